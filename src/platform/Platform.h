@@ -1,0 +1,42 @@
+#pragma once
+// The one place that answers questions whose answer depends on the
+// operating system. Engines call these functions and never test the
+// platform themselves. Every value is read afresh on each call, so tests
+// can point HOME (and the test overrides below) at fixtures.
+
+#include <QString>
+#include <optional>
+
+namespace Platform {
+
+// The user's home folder as the system reports it (QDir::homePath()),
+// without a trailing "/" and not standardised.
+QString homePath();
+
+// The application's own bundle: the .app folder on macOS, the running
+// executable file elsewhere. Tests may replace it.
+QString ownBundlePath();
+void setOwnBundlePathForTesting(const std::optional<QString>& path);
+
+enum class Tool { Mdfind, Ps, Lsof, Du, Launchctl, Osascript };
+// Absolute path of a system tool. The macOS-only tools keep their macOS
+// path on Linux, where they cannot start. Tests may point a tool at a
+// script of their own.
+QString toolPath(Tool tool);
+void setToolPathForTesting(Tool tool, const std::optional<QString>& path);
+
+enum class SystemFolder { Applications, SystemApplications, LibraryLaunchAgents, LibraryLaunchDaemons };
+// "/Applications", "/System/Applications", "/Library/LaunchAgents",
+// "/Library/LaunchDaemons"; under the test root when one is set
+// (root + "/Applications", ...).
+QString systemFolder(SystemFolder folder);
+void setSystemRootForTesting(const std::optional<QString>& root);
+
+// The Downloads folder (macOS: ~/Downloads; Linux: the desktop's download
+// folder, which follows HOME). Read on every call.
+QString downloadsPath();
+
+// The application's build number (CFBundleVersion on macOS).
+int buildNumber();
+
+} // namespace Platform

@@ -1,0 +1,31 @@
+#pragma once
+// The user's Trash. macOS: ~/.Trash and the system's own move to the
+// Trash. Linux: the freedesktop home Trash ($XDG_DATA_HOME/Trash, with
+// XDG_DATA_HOME defaulting to ~/.local/share), whose files/ and info/
+// folders are created (mode 0700) before any move.
+
+#include <QString>
+
+namespace Platform {
+
+// The folder the Trash screen lists (macOS ~/.Trash, Linux .../Trash/files).
+QString trashFilesPath();
+// Linux: .../Trash/info; macOS: empty.
+QString trashInfoPath();
+// Creates the Trash folders when missing. False when they cannot be made.
+bool ensureTrashFolders();
+
+struct TrashMoveResult {
+    bool ok = false;
+    QString trashedPath;   // where the item now lies (inside the Trash)
+    QString error;         // the system's text on failure
+};
+// Moves one file or folder (a link as itself) to the Trash. Succeeds only
+// when the item really left its place and its new path lies in the Trash.
+TrashMoveResult moveToTrash(const QString& path);
+
+// Linux: the .trashinfo file that belongs to an entry of the Trash folder
+// (empty on macOS).
+QString trashInfoFileFor(const QString& entryPath);
+
+} // namespace Platform

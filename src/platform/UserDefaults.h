@@ -1,0 +1,26 @@
+#pragma once
+// The user's persisted settings. macOS: the real user defaults. Linux: a
+// typed JSON store in the application's config folder
+// ($XDG_CONFIG_HOME/sweepbarrow/defaults.json) that keeps lists, strings
+// and empty lists apart. Thread-safe; every call reads the store afresh.
+
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Platform::UserDefaults {
+
+// The stored value, or an undefined QJsonValue when the key is missing.
+QJsonValue value(const QString& key);
+// The stored array when it is an array of strings; nothing otherwise.
+std::optional<QStringList> stringList(const QString& key);
+void setValue(const QString& key, const QJsonValue& value);
+void setStringList(const QString& key, const QStringList& list);
+void remove(const QString& key);
+
+// Where the store lives. Tests may point it at a file of their own.
+QString storePath();
+void setStorePathForTesting(const std::optional<QString>& path);
+
+} // namespace Platform::UserDefaults
