@@ -1,0 +1,3 @@
+# Records, results, report and disk capacity.
+set(MODEL_SOURCES
+)

@@ -1,0 +1,3 @@
+# Protected paths, whitelist, safe-file rules, file utilities.
+set(SAFETY_SOURCES
+)
