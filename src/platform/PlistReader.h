@@ -1,0 +1,64 @@
+#pragma once
+// Property lists (XML and binary) read into Qt values.
+//
+// Property-list files come from anywhere on disk (application bundles,
+// launchd folders) and are treated as untrusted: a file larger than
+// maxFileSize, a file that is not a regular file, a document nested deeper
+// than maxDepth or one that does not parse gives no value at all. Nothing
+// is reported; callers take an absent value as "cannot be read".
+//
+// Value mapping:
+//   dict    -> QVariantMap (keys are always strings)
+//   array   -> QVariantList
+//   string  -> QString
+//   boolean -> bool
+//   integer -> qint64
+//   real    -> double
+//   date    -> QDateTime (UTC)
+//   data    -> QByteArray
+//   uid     -> quint64
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <optional>
+
+namespace PlistReader {
+
+// Largest file read (8 MiB); bigger files are refused unread.
+inline constexpr qint64 maxFileSize = 8 * 1024 * 1024;
+// Deepest nesting of arrays and dictionaries accepted.
+inline constexpr int maxDepth = 128;
+
+// Parses a property list held in memory; the format is told by its first
+// bytes ("bplist00" binary, otherwise XML). Absent when it does not parse,
+// is larger than maxFileSize or nests deeper than maxDepth.
+std::optional<QVariant> parse(const QByteArray& data);
+
+// Reads and parses a file (a link to a regular file is followed).
+std::optional<QVariant> readFile(const QString& path);
+
+// As above, but only a document whose root is a dictionary counts.
+std::optional<QVariantMap> parseDictionary(const QByteArray& data);
+std::optional<QVariantMap> readDictionary(const QString& path);
+
+// Typed lookups in a dictionary: absent when the key is missing or holds a
+// value of another type.
+std::optional<QString> stringValue(const QVariantMap& dict, const QString& key);
+std::optional<bool> boolValue(const QVariantMap& dict, const QString& key);
+std::optional<qint64> integerValue(const QVariantMap& dict, const QString& key);
+std::optional<QVariantMap> dictionaryValue(const QVariantMap& dict, const QString& key);
+std::optional<QVariantList> arrayValue(const QVariantMap& dict, const QString& key);
+// An array whose elements are all strings (an empty array gives an empty
+// list); absent when the key is missing, not an array, or any element is
+// not a string.
+std::optional<QStringList> stringListValue(const QVariantMap& dict, const QString& key);
+
+// The "CFBundleIdentifier" string of a bundle's "Contents/Info.plist";
+// absent when the file is missing, unreadable, not a dictionary, or the key
+// is missing or not a string.
+std::optional<QString> bundleIdentifier(const QString& bundlePath);
+
+} // namespace PlistReader
