@@ -1,7 +1,9 @@
 # The platform layer (core part: no widgets, no network).
 set(PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/Platform.h
+  ${CMAKE_SOURCE_DIR}/src/platform/Platform.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/PathUtils.h
+  ${CMAKE_SOURCE_DIR}/src/platform/PathUtils.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/Trash.h
   ${CMAKE_SOURCE_DIR}/src/platform/UserDefaults.h
   ${CMAKE_SOURCE_DIR}/src/platform/DesktopServices.h

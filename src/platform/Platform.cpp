@@ -1,0 +1,181 @@
+#include "platform/Platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStandardPaths>
+
+#include <climits>
+#include <unistd.h>
+
+#ifndef SWEEP_BUILD_NUMBER
+#define SWEEP_BUILD_NUMBER 1
+#endif
+
+namespace Platform {
+
+namespace {
+
+struct Overrides {
+    QMutex mutex;
+    std::optional<QString> ownBundle;
+    std::optional<QString> systemRoot;
+    QHash<int, QString> tools;
+};
+
+Overrides& overrides()
+{
+    static Overrides o;
+    return o;
+}
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+QString runningExecutable()
+{
+    if (QCoreApplication::instance()) {
+        const QString p = QCoreApplication::applicationFilePath();
+        if (!p.isEmpty())
+            return p;
+    }
+    char buffer[PATH_MAX + 1];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
+    if (n > 0)
+        return QFile::decodeName(QByteArray(buffer, int(n)));
+    return QString();
+}
+
+} // namespace
+
+QString homePath()
+{
+    return withoutTrailingSlash(QDir::homePath());
+}
+
+QString ownBundlePath()
+{
+    {
+        Overrides& o = overrides();
+        QMutexLocker lock(&o.mutex);
+        if (o.ownBundle)
+            return *o.ownBundle;
+    }
+    const QString exe = runningExecutable();
+#ifdef Q_OS_MACOS
+    // .../Name.app/Contents/MacOS/Name -> .../Name.app
+    const QString marker = QStringLiteral(".app/Contents/MacOS/");
+    const int at = exe.lastIndexOf(marker);
+    if (at > 0)
+        return exe.left(at + 4);
+#endif
+    return exe;
+}
+
+void setOwnBundlePathForTesting(const std::optional<QString>& path)
+{
+    Overrides& o = overrides();
+    QMutexLocker lock(&o.mutex);
+    o.ownBundle = path;
+}
+
+QString toolPath(Tool tool)
+{
+    {
+        Overrides& o = overrides();
+        QMutexLocker lock(&o.mutex);
+        const auto it = o.tools.constFind(int(tool));
+        if (it != o.tools.constEnd())
+            return it.value();
+    }
+    switch (tool) {
+    case Tool::Mdfind:
+        return QStringLiteral("/usr/bin/mdfind");
+    case Tool::Ps:
+        return QStringLiteral("/bin/ps");
+    case Tool::Lsof:
+#ifdef Q_OS_MACOS
+        return QStringLiteral("/usr/sbin/lsof");
+#else
+        return QStringLiteral("/usr/bin/lsof");
+#endif
+    case Tool::Du:
+        return QStringLiteral("/usr/bin/du");
+    case Tool::Launchctl:
+        return QStringLiteral("/bin/launchctl");
+    case Tool::Osascript:
+        return QStringLiteral("/usr/bin/osascript");
+    }
+    return QString();
+}
+
+void setToolPathForTesting(Tool tool, const std::optional<QString>& path)
+{
+    Overrides& o = overrides();
+    QMutexLocker lock(&o.mutex);
+    if (path)
+        o.tools.insert(int(tool), *path);
+    else
+        o.tools.remove(int(tool));
+}
+
+QString systemFolder(SystemFolder folder)
+{
+    QString relative;
+    switch (folder) {
+    case SystemFolder::Applications:
+        relative = QStringLiteral("/Applications");
+        break;
+    case SystemFolder::SystemApplications:
+        relative = QStringLiteral("/System/Applications");
+        break;
+    case SystemFolder::LibraryLaunchAgents:
+        relative = QStringLiteral("/Library/LaunchAgents");
+        break;
+    case SystemFolder::LibraryLaunchDaemons:
+        relative = QStringLiteral("/Library/LaunchDaemons");
+        break;
+    }
+    Overrides& o = overrides();
+    QMutexLocker lock(&o.mutex);
+    if (o.systemRoot) {
+        QString root = *o.systemRoot;
+        while (root.endsWith(QLatin1Char('/')))
+            root.chop(1);
+        return root + relative;
+    }
+    return relative;
+}
+
+void setSystemRootForTesting(const std::optional<QString>& root)
+{
+    Overrides& o = overrides();
+    QMutexLocker lock(&o.mutex);
+    o.systemRoot = root;
+}
+
+QString downloadsPath()
+{
+#ifdef Q_OS_MACOS
+    return homePath() + QStringLiteral("/Downloads");
+#else
+    QString p = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (p.isEmpty())
+        p = homePath() + QStringLiteral("/Downloads");
+    return withoutTrailingSlash(p);
+#endif
+}
+
+int buildNumber()
+{
+    return SWEEP_BUILD_NUMBER;
+}
+
+} // namespace Platform
