@@ -1,0 +1,76 @@
+#pragma once
+// Records and results of the cache scan (~/Library/Caches) and of the
+// leftover scan (~/Library/Application Support).
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <utility>
+
+// One top-level entry of the cache folder.
+struct CacheItem {
+    QUuid id = QUuid::createUuid();
+    QString path;
+    QString name;
+    qint64 size = 0;
+    QString date;                // "yyyy-MM-dd"; empty when unreadable
+    QString kind;                // "缓存目录" or "缓存文件"
+    bool isProtected = false;
+
+    CacheItem() = default;
+    CacheItem(QString path, QString name, qint64 size, QString date, QString kind, bool isProtected)
+        : path(std::move(path)), name(std::move(name)), size(size), date(std::move(date)),
+          kind(std::move(kind)), isProtected(isProtected) {}
+    bool operator==(const CacheItem&) const = default;
+};
+
+struct CacheScanResult {
+    qint64 count = 0;
+    qint64 totalBytes = 0;
+    double elapsedSec = 0;
+    bool permissionDenied = false;   // the cache folder itself cannot be listed
+    qint64 permissionErrors = 0;     // 0 or 1
+    QList<CacheItem> items;          // largest first
+
+    CacheScanResult() = default;
+    CacheScanResult(qint64 count, qint64 totalBytes, double elapsedSec, bool permissionDenied,
+                    qint64 permissionErrors, QList<CacheItem> items)
+        : count(count), totalBytes(totalBytes), elapsedSec(elapsedSec),
+          permissionDenied(permissionDenied), permissionErrors(permissionErrors),
+          items(std::move(items)) {}
+};
+
+// One top-level folder of the application-support folder.
+struct ResidualItem {
+    QUuid id = QUuid::createUuid();
+    QString path;
+    QString name;
+    qint64 size = 0;
+    QString date;                // "yyyy-MM-dd"; empty when unreadable
+    bool isProtected = false;
+    bool isSuspect = false;      // never true while isProtected
+
+    ResidualItem() = default;
+    ResidualItem(QString path, QString name, qint64 size, QString date, bool isProtected,
+                 bool isSuspect)
+        : path(std::move(path)), name(std::move(name)), size(size), date(std::move(date)),
+          isProtected(isProtected), isSuspect(isSuspect) {}
+    bool operator==(const ResidualItem&) const = default;
+};
+
+struct ResidualScanResult {
+    qint64 count = 0;
+    qint64 totalBytes = 0;
+    double elapsedSec = 0;
+    bool permissionDenied = false;
+    qint64 permissionErrors = 0;     // 0 or 1
+    QList<ResidualItem> items;       // largest first
+    qint64 suspectCount = 0;
+
+    ResidualScanResult() = default;
+    ResidualScanResult(qint64 count, qint64 totalBytes, double elapsedSec, bool permissionDenied,
+                       qint64 permissionErrors, QList<ResidualItem> items, qint64 suspectCount)
+        : count(count), totalBytes(totalBytes), elapsedSec(elapsedSec),
+          permissionDenied(permissionDenied), permissionErrors(permissionErrors),
+          items(std::move(items)), suspectCount(suspectCount) {}
+};
