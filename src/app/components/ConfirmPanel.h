@@ -1,0 +1,86 @@
+#pragma once
+// The last question before a screen acts: title, message (inline marks
+// rendered), the affected entries with their sizes, a confirm and a cancel
+// button. 500 px wide. It shows what it is given and calls back; closing it
+// is the screen's business (ConfirmOverlay below does the drawing over the
+// window).
+//
+// The confirm button is never a default button: Enter and Return do not
+// confirm; only a click (or Space on the focused button) does. Focus starts
+// on the cancel button; Escape cancels.
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QListView;
+
+struct ConfirmItem {
+    qint64 size = 0;
+    QString text;   // plain text, shown on at most two lines
+};
+
+class ConfirmPanel : public QWidget {
+    Q_OBJECT
+public:
+    ConfirmPanel(const QString& title, const QString& message, const QList<ConfirmItem>& items,
+                 const QString& confirmTitle, bool destructive, std::function<void()> onConfirm,
+                 std::function<void()> onCancel, QWidget* parent = nullptr);
+
+    static constexpr int panelWidth = 500;
+    static constexpr int listMaxHeight = 160;
+    static constexpr int sizeColumnWidth = 92;
+
+    bool isDestructive() const { return m_destructive; }
+    QPushButton* confirmButton() const { return m_confirm; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* messageLabel() const { return m_message; }
+    // The list of items; nullptr when the panel was given none.
+    QListView* listView() const { return m_list; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_destructive;
+    QLabel* m_title;
+    QLabel* m_message;
+    QListView* m_list = nullptr;
+    QPushButton* m_confirm;
+    QPushButton* m_cancel;
+    std::function<void()> m_onConfirm;
+    std::function<void()> m_onCancel;
+};
+
+// Draws a panel over a screen: a black layer at opacity 0.35 over the whole
+// window of `screen`, the panel centred over the screen. A click on the
+// layer calls `onBackdrop` (screens usually close the confirmation then).
+// The overlay lives in the window but goes away with the screen; the
+// screen deletes it (or calls close()) when its confirmation closes. It
+// takes the panel as its child.
+class ConfirmOverlay : public QWidget {
+    Q_OBJECT
+public:
+    ConfirmOverlay(QWidget* screen, QWidget* panel, std::function<void()> onBackdrop = {});
+
+    QWidget* panel() const { return m_panel; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void relayout();
+
+    QWidget* m_screen;
+    QWidget* m_panel;
+    std::function<void()> m_onBackdrop;
+    bool m_pressOnBackdrop = false;
+};

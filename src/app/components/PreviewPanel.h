@@ -1,0 +1,70 @@
+#pragma once
+// The floating preview window: the file's name on top, then an image
+// (any format QImageReader reads), the first page of a PDF, the first
+// 64 KiB of a text file, or else the file's icon, name and size. Escape or
+// Space closes it. One shared instance serves the whole application.
+
+#include <QUrl>
+#include <QWidget>
+#include <optional>
+
+#include "PreviewController.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QStackedWidget;
+
+class PreviewPanel : public QWidget, public PreviewPanelInterface {
+    Q_OBJECT
+public:
+    enum class Kind { None, Image, Pdf, Text, Generic };
+
+    explicit PreviewPanel(QWidget* parent = nullptr);
+
+    // The one panel of the application (made on first use; needs a
+    // QApplication).
+    static PreviewPanel* shared();
+
+    // PreviewPanelInterface
+    void setDataSource(PreviewPanelDataSource* source) override;
+    bool isPanelVisible() const override;
+    void reloadData() override;
+    void makeKeyAndOrderFront() override;
+    void orderOut() override;
+
+    // Shows one file right away (also used by reloadData()).
+    void showFile(const std::optional<QUrl>& url);
+
+    // What is shown, for tests.
+    Kind kind() const { return m_kind; }
+    QString shownPath() const { return m_path; }
+    QString shownText() const;          // Text: the text shown
+    QSize shownImageSize() const;       // Image/Pdf: the pixmap's size
+    QString infoText() const;           // the line under the title
+
+    static constexpr qint64 textLimit = 64 * 1024;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showImage(const QImage& image);
+    void showGeneric(const QString& path);
+    void fitPixmap();
+
+    PreviewPanelDataSource* m_source = nullptr;
+    Kind m_kind = Kind::None;
+    QString m_path;
+    QImage m_image;
+    QLabel* m_title;
+    QLabel* m_info;
+    QStackedWidget* m_stack;
+    QLabel* m_imageLabel;
+    QPlainTextEdit* m_text;
+    QLabel* m_genericIcon;
+    QLabel* m_genericName;
+    QLabel* m_genericSize;
+    QWidget* m_genericPage;
+    QLabel* m_emptyLabel;
+};

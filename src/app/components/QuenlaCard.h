@@ -1,0 +1,26 @@
+#pragma once
+// The card look of the window's main cards: white, rounded (14 by default),
+// edged by a 1 px hairline, with an optional 2 px brand-gradient strip along
+// the top edge. Put a layout on it like on any QWidget.
+
+#include <QWidget>
+
+#include "Theme.h"
+
+class QuenlaCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuenlaCard(bool accentTopLine = false, int radius = ThemeRadius::card, QWidget* parent = nullptr);
+
+    bool accentTopLine() const { return m_accentTopLine; }
+    int radius() const { return m_radius; }
+    void setAccentTopLine(bool on);
+    void setRadius(int radius);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_accentTopLine;
+    int m_radius;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// A statistics tile: a small title above a large one-line value. The value
+// shrinks down to 70 % of its size to fit, then is cut off with "…". Both
+// texts are plain text. Tiles side by side share their row equally.
+
+#include <QString>
+
+#include "QuenlaCard.h"
+
+class ShrinkLabel;
+class QLabel;
+
+class StatCard : public QuenlaCard {
+    Q_OBJECT
+public:
+    StatCard(const QString& title, const QString& value, QWidget* parent = nullptr);
+
+    QString title() const;
+    QString value() const;
+    void setTitle(const QString& title);
+    void setValue(const QString& value);
+
+private:
+    QLabel* m_title;
+    ShrinkLabel* m_value;
+};
