@@ -5,7 +5,12 @@ set(PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/PathUtils.h
   ${CMAKE_SOURCE_DIR}/src/platform/PathUtils.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/Trash.h
+  ${CMAKE_SOURCE_DIR}/src/platform/Trash.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/UserDefaults.h
+  ${CMAKE_SOURCE_DIR}/src/platform/UserDefaults.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/DesktopServices.h
+  ${CMAKE_SOURCE_DIR}/src/platform/DesktopServices.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/DiskCapacity.h
+  ${CMAKE_SOURCE_DIR}/src/platform/ProcessRunner.h
+  ${CMAKE_SOURCE_DIR}/src/platform/ProcessRunner.cpp
 )

@@ -1,0 +1,265 @@
+#include "platform/ProcessRunner.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace Platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Fd {
+    int fd = -1;
+    ~Fd() { reset(); }
+    void reset()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
+
+bool makePipe(Fd& readEnd, Fd& writeEnd)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    readEnd.fd = fds[0];
+    writeEnd.fd = fds[1];
+    return true;
+}
+
+// Reads what is available without blocking. False at end of file or on a
+// hard error.
+bool readAvailable(int fd, QByteArray& into)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            into.append(buffer, int(n));
+            continue;
+        }
+        if (n == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+}
+
+void recordStatus(int status, ProcessResult& result)
+{
+    if (WIFEXITED(status)) {
+        result.exitedNormally = true;
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.exitSignal = WTERMSIG(status);
+    }
+}
+
+// Non-blocking reap. True once the child has been collected (or is gone).
+bool tryReap(pid_t pid, ProcessResult& result)
+{
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            recordStatus(status, result);
+            return true;
+        }
+        if (r == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        return true; // ECHILD: someone else collected it
+    }
+}
+
+// True once the child has ended, without collecting it.
+bool hasEnded(pid_t pid)
+{
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+            return info.si_pid == pid;
+        if (errno == EINTR)
+            continue;
+        return true;
+    }
+}
+
+void reapBlocking(pid_t pid, ProcessResult& result)
+{
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, 0);
+        if (r == pid) {
+            recordStatus(status, result);
+            return;
+        }
+        if (r < 0 && errno == EINTR)
+            continue;
+        return;
+    }
+}
+
+int millisecondsUntil(Clock::time_point when)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+    if (left <= 0)
+        return 0;
+    return left > 1000000 ? 1000000 : int(left);
+}
+
+// Signals the child's process group (the child leads it), falling back to
+// the child alone.
+void signalChild(pid_t pid, int signal)
+{
+    if (::kill(-pid, signal) != 0)
+        ::kill(pid, signal);
+}
+
+} // namespace
+
+ProcessResult runProcess(const QString& program, const QStringList& arguments, double timeoutSeconds)
+{
+    ProcessResult result;
+    const QByteArray programPath = QFile::encodeName(program);
+    if (programPath.isEmpty())
+        return result;
+
+    std::vector<QByteArray> argStorage;
+    argStorage.reserve(size_t(arguments.size()) + 1);
+    argStorage.push_back(programPath);
+    for (const QString& a : arguments)
+        argStorage.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    argv.reserve(argStorage.size() + 1);
+    for (QByteArray& a : argStorage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    Fd outRead, outWrite, errRead, errWrite;
+    if (!makePipe(outRead, outWrite) || !makePipe(errRead, errWrite))
+        return result;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outWrite.fd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errWrite.fd, STDERR_FILENO);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    sigset_t allSignals;
+    sigfillset(&allSignals);
+    posix_spawnattr_setsigmask(&attributes, &noSignals);
+    posix_spawnattr_setsigdefault(&attributes, &allSignals);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+
+    pid_t pid = -1;
+    const int spawnError = ::posix_spawn(&pid, programPath.constData(), &actions, &attributes,
+                                         argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    outWrite.reset();
+    errWrite.reset();
+    if (spawnError != 0 || pid <= 0)
+        return result;
+    result.started = true;
+
+    ::fcntl(outRead.fd, F_SETFL, ::fcntl(outRead.fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(errRead.fd, F_SETFL, ::fcntl(errRead.fd, F_GETFL) | O_NONBLOCK);
+
+    const bool hasDeadline = timeoutSeconds > 0;
+    const auto deadline = hasDeadline
+        ? Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds))
+        : Clock::time_point::max();
+
+    bool reaped = false;
+    auto drain = [&](int waitMs) {
+        pollfd fds[2];
+        int count = 0;
+        if (outRead.fd >= 0)
+            fds[count++] = {outRead.fd, POLLIN, 0};
+        if (errRead.fd >= 0)
+            fds[count++] = {errRead.fd, POLLIN, 0};
+        if (count == 0) {
+            if (waitMs > 0)
+                ::usleep(useconds_t(waitMs) * 1000);
+            return;
+        }
+        const int ready = ::poll(fds, nfds_t(count), waitMs);
+        if (ready <= 0)
+            return;
+        for (int i = 0; i < count; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            Fd& which = fds[i].fd == outRead.fd ? outRead : errRead;
+            QByteArray& into = fds[i].fd == outRead.fd ? result.standardOutput : result.standardError;
+            if (!readAvailable(which.fd, into))
+                which.reset();
+        }
+    };
+
+    // Run until the child ends or the deadline passes.
+    while (!reaped) {
+        if (hasDeadline && Clock::now() >= deadline)
+            break;
+        const bool pipesOpen = outRead.fd >= 0 || errRead.fd >= 0;
+        int wait = pipesOpen ? 50 : 10;
+        if (hasDeadline)
+            wait = std::min(wait, millisecondsUntil(deadline));
+        drain(wait);
+        reaped = tryReap(pid, result);
+    }
+
+    if (!reaped) {
+        result.timedOut = true;
+        signalChild(pid, SIGTERM);
+        const auto graceEnd = Clock::now() + std::chrono::milliseconds(terminateGraceMilliseconds);
+        while (!hasEnded(pid) && Clock::now() < graceEnd)
+            drain(std::min(10, millisecondsUntil(graceEnd)));
+        // The child is now ended or still running, but not yet collected, so
+        // its process group cannot have been reused: end whatever is left.
+        signalChild(pid, SIGKILL);
+        reapBlocking(pid, result);
+        return result;
+    }
+
+    // The child has ended: collect what is left in the pipes. Output the
+    // child wrote is already there; a descendant that keeps a pipe open is
+    // not waited for beyond a short pause.
+    while (outRead.fd >= 0 || errRead.fd >= 0) {
+        const QByteArray::size_type before = result.standardOutput.size() + result.standardError.size();
+        int wait = 100;
+        if (hasDeadline)
+            wait = std::min(wait, millisecondsUntil(deadline));
+        drain(wait);
+        const QByteArray::size_type after = result.standardOutput.size() + result.standardError.size();
+        const bool stillOpen = outRead.fd >= 0 || errRead.fd >= 0;
+        if (stillOpen && after == before)
+            break;
+    }
+    return result;
+}
+
+} // namespace Platform

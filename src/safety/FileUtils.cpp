@@ -1,0 +1,238 @@
+#include "safety/FileUtils.h"
+
+#include "platform/DesktopServices.h"
+#include "platform/PathUtils.h"
+#include "platform/Platform.h"
+#include "platform/ProcessRunner.h"
+
+#include <QFile>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileUtils {
+
+QString humanSize(qint64 bytes)
+{
+    if (bytes < 1)
+        return QStringLiteral("0 B");
+    static const char* const units[] = {"B", "KB", "MB", "GB", "TB"};
+    constexpr int lastUnit = 4;
+    double value = double(bytes);
+    int unit = 0;
+    if (value >= 1024.0) {
+        value *= 1.0 / 1024.0;
+        unit = 1;
+        while (value >= 1024.0 && unit < lastUnit) {
+            value *= 1.0 / 1024.0;
+            ++unit;
+        }
+    }
+    const int decimals = value < 100.0 ? 2 : 1;
+    return QString::number(value, 'f', decimals) + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+QString dateString(const QDateTime& date)
+{
+    if (!date.isValid())
+        return QString(QLatin1String(""));
+    return date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool isPackageExtension(const QString& lowerCaseExtension)
+{
+    static const QSet<QString> packages = {
+        QStringLiteral("app"),        QStringLiteral("bundle"),        QStringLiteral("framework"),
+        QStringLiteral("plugin"),     QStringLiteral("kext"),          QStringLiteral("appex"),
+        QStringLiteral("xpc"),        QStringLiteral("prefpane"),      QStringLiteral("qlgenerator"),
+        QStringLiteral("mdimporter"), QStringLiteral("photoslibrary"), QStringLiteral("rtfd"),
+    };
+    return packages.contains(lowerCaseExtension);
+}
+
+namespace {
+
+bool isPackageName(const char* name)
+{
+    const QString text = QFile::decodeName(name);
+    return isPackageExtension(Platform::pathExtension(text).toLower());
+}
+
+// Sums the regular files below an open folder; takes ownership of `fd`.
+qint64 sumFolder(int fd)
+{
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return 0;
+    }
+    qint64 total = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.')
+            continue; // hidden, and "." / ".."
+        unsigned char type = entry->d_type;
+        struct stat st;
+        bool haveStat = false;
+        if (type == DT_UNKNOWN) {
+            if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            haveStat = true;
+            type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        if (type == DT_REG) {
+            if (!haveStat && ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISREG(st.st_mode) && st.st_size > 0
+                && total <= std::numeric_limits<qint64>::max() - qint64(st.st_size))
+                total += qint64(st.st_size);
+        } else if (type == DT_DIR) {
+            if (isPackageName(name))
+                continue;
+            const int child = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0)
+                continue;
+            const qint64 inner = sumFolder(child);
+            if (total <= std::numeric_limits<qint64>::max() - inner)
+                total += inner;
+        }
+    }
+    ::closedir(dir);
+    return total;
+}
+
+} // namespace
+
+qint64 dirSize(const QString& path)
+{
+    if (path.isEmpty())
+        return 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    return sumFolder(fd);
+}
+
+qint64 dirSize(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return 0;
+    return dirSize(url.toLocalFile());
+}
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Parses "[+-]digits" after trimming blanks; nothing when it is not one.
+std::optional<qint64> parseInteger(QByteArray text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text.at(start)))
+        ++start;
+    while (end > start && isBlank(text.at(end - 1)))
+        --end;
+    text = text.mid(start, end - start);
+    if (text.isEmpty())
+        return std::nullopt;
+    bool negative = false;
+    qsizetype i = 0;
+    if (text.at(0) == '+' || text.at(0) == '-') {
+        negative = text.at(0) == '-';
+        i = 1;
+    }
+    if (i >= text.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const int digit = c - '0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+std::pair<qint64, bool> duSize(const QString& path, double timeout)
+{
+    // A path that begins with "-" would be read as an option.
+    const QString argument = path.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + path : path;
+    const Platform::ProcessResult run = Platform::runProcess(
+        Platform::toolPath(Platform::Tool::Du),
+        {QStringLiteral("-sk"), QStringLiteral("-x"), argument}, timeout);
+    if (!run.started)
+        return {0, false};
+    if (run.timedOut)
+        return {0, true};
+
+    // The size is read from the raw bytes: a name that is not UTF-8 later
+    // on the line does not matter.
+    QByteArray line;
+    for (const QByteArray& piece : run.standardOutput.split('\n')) {
+        if (!piece.isEmpty()) {
+            line = piece;
+            break;
+        }
+    }
+    if (line.isEmpty())
+        return {0, false};
+    QByteArray field;
+    for (const QByteArray& piece : line.split('\t')) {
+        if (!piece.isEmpty()) {
+            field = piece;
+            break;
+        }
+    }
+    const std::optional<qint64> kilobytes = parseInteger(field);
+    if (!kilobytes)
+        return {0, false};
+    constexpr qint64 limit = std::numeric_limits<qint64>::max() / 1024;
+    if (*kilobytes > limit || *kilobytes < -limit)
+        return {0, false};
+    return {*kilobytes * 1024, false};
+}
+
+QStringList runCommand(const QString& executable, const QStringList& args, double timeout)
+{
+    const Platform::ProcessResult run = Platform::runProcess(executable, args, timeout);
+    if (!run.started || run.timedOut)
+        return {};
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(run.standardOutput);
+    if (decoder.hasError())
+        return {};
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void openInFinder(const QString& path)
+{
+    struct stat st;
+    const bool exists = !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    Platform::DesktopServices& services = Platform::DesktopServices::instance();
+    if (exists)
+        services.revealInFileManager(path);
+    else
+        services.openUrl(QUrl::fromLocalFile(path));
+}
+
+void copyPath(const QString& path)
+{
+    Platform::DesktopServices::instance().copyText(path);
+}
+
+} // namespace FileUtils

@@ -1,0 +1,24 @@
+#pragma once
+// The user's whitelist: paths the cache and leftover cleaning never offer
+// nor move. Stored in the user defaults under "deepCleanWhiteListPaths" as
+// an array of strings, read afresh by every call.
+
+#include <QString>
+#include <QStringList>
+
+namespace WhiteListStore {
+
+inline const QString storageKey = QStringLiteral("deepCleanWhiteListPaths");
+
+// The stored entries in order; empty when missing or not a list of strings.
+QStringList list();
+// Trims blanks and newlines; ignores an empty text or one already listed.
+// Stores the text as trimmed ("~" kept, not standardised).
+void add(const QString& path);
+// Drops every entry exactly equal to the text and writes the list back.
+void remove(const QString& entry);
+// True when the standardised path equals or lies below a standardised
+// entry. An entry that standardises to "/" covers every absolute path.
+bool isProtected(const QString& path);
+
+} // namespace WhiteListStore
