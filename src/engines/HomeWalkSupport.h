@@ -1,0 +1,41 @@
+#pragma once
+// Small pieces shared by the home-walk engines (large files, duplicates,
+// installers): display paths, date texts and the checks a move repeats
+// just before it acts.
+
+#include "engines/LargeFileScanner.h"
+#include "platform/FileWalker.h"
+
+#include <QString>
+#include <functional>
+
+namespace HomeWalk {
+
+// "~/" + the rest when the path lies below home, else the path itself.
+QString displayPath(const QString& path, const QString& home);
+
+// "yyyy-MM-dd" of the modification time; of today when there is none.
+QString dateText(qint64 mtimeMs, bool hasMtime);
+// "yyyy-MM-dd" of a path's modification time read now (the item itself,
+// not a link's target); today when it cannot be read.
+QString dateTextOf(const QString& path);
+
+// The kept count for a limit: a negative limit keeps nothing.
+qsizetype keptCount(qsizetype available, qint64 limit);
+
+// Stable sort by size, largest first (entries arrive in walk order, so
+// equal sizes keep it).
+void sortBySizeDescending(QList<Platform::FileWalker::Entry>& entries);
+
+// True when the real folder of a standardised path (its parent with links
+// resolved, the last component kept) lies in a protected folder or one of
+// the excluded folders of the home walks (or their real places).
+bool realFolderIsProtected(const QString& standardizedPath);
+
+// The validated move shared by the large-file and installer engines.
+// Throws LargeFileServiceError for an empty list or more than maxBatch
+// paths. allowFolders: folders are moved too (sized by FileUtils::dirSize);
+// otherwise a folder is refused as not a regular file.
+LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders);
+
+} // namespace HomeWalk

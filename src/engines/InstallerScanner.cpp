@@ -1,0 +1,130 @@
+#include "engines/InstallerScanner.h"
+
+#include "engines/HomeWalkSupport.h"
+#include "platform/FileWalker.h"
+#include "platform/Platform.h"
+#include "safety/FileUtils.h"
+#include "safety/ProtectedPaths.h"
+#include "safety/SafetyClassifier.h"
+
+#include <QElapsedTimer>
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace InstallerScanner {
+
+namespace {
+
+constexpr std::array<std::string_view, 19> extensionList = {
+    "dmg", "pkg", "zip", "tar", "gz", "tgz", "bz2", "tbz", "tbz2", "7z",
+    "rar", "iso", "xz",  "txz", "zst", "cab", "apk", "ipa", "xip",
+};
+
+// The name's extension (text after its last "."), ASCII lower-cased, is one
+// of the installer extensions. Works on the listed bytes, before any
+// attribute is read.
+bool hasInstallerExtension(std::string_view name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 >= name.size())
+        return false;
+    const std::string_view ext = name.substr(dot + 1);
+    if (ext.size() > 4)
+        return false;
+    char lower[4];
+    for (size_t i = 0; i < ext.size(); ++i) {
+        const char c = ext[i];
+        lower[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    const std::string_view key(lower, ext.size());
+    for (std::string_view candidate : extensionList) {
+        if (candidate == key)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const QSet<QString>& installerExtensions()
+{
+    static const QSet<QString> set = [] {
+        QSet<QString> s;
+        for (std::string_view ext : extensionList)
+            s.insert(QString::fromLatin1(ext.data(), qsizetype(ext.size())));
+        return s;
+    }();
+    return set;
+}
+
+bool isInstallerDirectory(const QString& name)
+{
+    const QString lower = name.toLower();
+    return lower.endsWith(QLatin1String(".app")) || lower.endsWith(QLatin1String(".bundle"))
+        || lower.endsWith(QLatin1String(".prefpane"));
+}
+
+InstallerScanResult scan(int limit)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString home = Platform::homePath();
+
+    using Platform::FileWalker::FolderVerdict;
+    Platform::FileWalker::Options options;
+    options.skipHiddenFolders = true;
+    options.excludedFolders = LargeFileScanner::excludeDirs();
+    options.oneEntryPerFile = true;
+    options.folderVerdict = [](const QString& path, const QString& name) {
+        if (ProtectedPaths::isProtected(path))
+            return FolderVerdict::Skip;
+        if (isInstallerDirectory(name)) {
+            if (path.contains(QLatin1String("/Applications/")))
+                return FolderVerdict::Skip;
+            return FolderVerdict::Item;
+        }
+        return FolderVerdict::Continue;
+    };
+    options.fileNameFilter = hasInstallerExtension;
+
+    Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options);
+    if (walked.rootUnreadable)
+        return InstallerScanResult(0, 0, 0, true, 1, {});
+
+    // Files are checked against the protected paths here (folders were
+    // checked before they were entered); bundles get their size.
+    QList<Platform::FileWalker::Entry> found;
+    found.reserve(walked.entries.size());
+    for (Platform::FileWalker::Entry& e : walked.entries) {
+        if (e.isFolder)
+            e.size = FileUtils::dirSize(e.path);
+        else if (ProtectedPaths::isProtected(e.path))
+            continue;
+        found.append(std::move(e));
+    }
+    HomeWalk::sortBySizeDescending(found);
+    const qsizetype kept = HomeWalk::keptCount(found.size(), limit);
+
+    QList<InstallerFile> items;
+    items.reserve(kept);
+    qint64 total = 0;
+    for (qsizetype i = 0; i < kept; ++i) {
+        const Platform::FileWalker::Entry& e = found.at(i);
+        const bool safe = e.isFolder ? true : SafetyClassifier::isSafeFile(e.path, e.name);
+        items.append(InstallerFile(e.path, e.name, e.size, HomeWalk::dateText(e.mtimeMs, e.hasMtime),
+                                   HomeWalk::displayPath(e.path, home), safe));
+        total += e.size;
+    }
+    const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+    return InstallerScanResult(items.size(), total, elapsed, false, walked.unreadableFolders,
+                               std::move(items));
+}
+
+MoveResult moveToTrash(const QStringList& paths)
+{
+    return HomeWalk::moveHomeItems(paths, true);
+}
+
+} // namespace InstallerScanner

@@ -1,0 +1,122 @@
+#include "engines/LargeFileScanner.h"
+
+#include "engines/HomeWalkSupport.h"
+#include "platform/FileWalker.h"
+#include "platform/Platform.h"
+#include "safety/SafetyClassifier.h"
+
+#include <QElapsedTimer>
+
+// ---- LargeFileServiceError --------------------------------------------------
+
+LargeFileServiceError::LargeFileServiceError(Case c, const QString& payload, qint64 count)
+    : m_case(c), m_payload(payload), m_count(count)
+{
+    m_what = description().toUtf8();
+}
+
+LargeFileServiceError LargeFileServiceError::batchTooLarge(qint64 count)
+{
+    return LargeFileServiceError(Case::batchTooLarge, QString(), count);
+}
+
+LargeFileServiceError LargeFileServiceError::outsideHome(const QString& path)
+{
+    return LargeFileServiceError(Case::outsideHome, path, 0);
+}
+
+LargeFileServiceError LargeFileServiceError::protectedPath(const QString& path)
+{
+    return LargeFileServiceError(Case::protectedPath, path, 0);
+}
+
+LargeFileServiceError LargeFileServiceError::notExists(const QString& path)
+{
+    return LargeFileServiceError(Case::notExists, path, 0);
+}
+
+LargeFileServiceError LargeFileServiceError::notRegularFile(const QString& path)
+{
+    return LargeFileServiceError(Case::notRegularFile, path, 0);
+}
+
+LargeFileServiceError LargeFileServiceError::moveFailed(const QString& text)
+{
+    return LargeFileServiceError(Case::moveFailed, text, 0);
+}
+
+QString LargeFileServiceError::description() const
+{
+    switch (m_case) {
+    case Case::batchTooLarge:
+        return QStringLiteral("单批移入上限 10 个文件，当前 ") + QString::number(m_count) + QStringLiteral(" 个");
+    case Case::outsideHome:
+        return QStringLiteral("路径不在主目录内：") + m_payload;
+    case Case::protectedPath:
+        return QStringLiteral("路径位于受保护目录：") + m_payload;
+    case Case::notExists:
+        return QStringLiteral("文件不存在：") + m_payload;
+    case Case::notRegularFile:
+        return QStringLiteral("不是普通文件：") + m_payload;
+    case Case::moveFailed:
+        return QStringLiteral("移入回收站失败：") + m_payload;
+    }
+    return QString();
+}
+
+// ---- LargeFileScanner -------------------------------------------------------
+
+namespace LargeFileScanner {
+
+QSet<QString> excludeDirs()
+{
+    const QString home = Platform::homePath();
+    static const char* const names[] = {"/Library", "/.Trash", "/.cache", "/.npm",
+                                        "/.gradle", "/.m2",    "/.docker", "/node_modules"};
+    QSet<QString> set;
+    for (const char* name : names)
+        set.insert(home + QLatin1String(name));
+    return set;
+}
+
+LargeScanResult scan(int minMB, int limit)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString home = Platform::homePath();
+    const qint64 threshold = qint64(minMB) * 1048576;
+
+    Platform::FileWalker::Options options;
+    options.skipHiddenFolders = true;
+    options.excludedFolders = excludeDirs();
+    options.minFileSize = threshold;
+    options.oneEntryPerFile = true;
+    Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options);
+    if (walked.rootUnreadable)
+        return LargeScanResult(minMB, 0, 0, 0, true, 1, {});
+
+    QList<Platform::FileWalker::Entry>& found = walked.entries;
+    HomeWalk::sortBySizeDescending(found);
+    const qsizetype kept = HomeWalk::keptCount(found.size(), limit);
+
+    QList<LargeFile> items;
+    items.reserve(kept);
+    qint64 total = 0;
+    for (qsizetype i = 0; i < kept; ++i) {
+        const Platform::FileWalker::Entry& e = found.at(i);
+        items.append(LargeFile(e.path, e.name, e.size, HomeWalk::dateText(e.mtimeMs, e.hasMtime),
+                               HomeWalk::displayPath(e.path, home),
+                               SafetyClassifier::isSafeFile(e.path, e.name)));
+        total += e.size;
+    }
+    const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+    return LargeScanResult(minMB, items.size(), total, elapsed, false, walked.unreadableFolders,
+                           std::move(items));
+}
+
+MoveResult moveToTrash(const QStringList& paths)
+{
+    return HomeWalk::moveHomeItems(paths, false);
+}
+
+} // namespace LargeFileScanner

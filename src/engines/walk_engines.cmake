@@ -1,0 +1,11 @@
+# Home walks: large files, duplicates, installers.
+list(APPEND ENGINES_FILES_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/engines/LargeFileScanner.h
+  ${CMAKE_SOURCE_DIR}/src/engines/LargeFileScanner.cpp
+  ${CMAKE_SOURCE_DIR}/src/engines/HomeWalkSupport.h
+  ${CMAKE_SOURCE_DIR}/src/engines/HomeWalkSupport.cpp
+  ${CMAKE_SOURCE_DIR}/src/engines/DuplicateScanner.h
+  ${CMAKE_SOURCE_DIR}/src/engines/DuplicateScanner.cpp
+  ${CMAKE_SOURCE_DIR}/src/engines/InstallerScanner.h
+  ${CMAKE_SOURCE_DIR}/src/engines/InstallerScanner.cpp
+)

@@ -1,0 +1,101 @@
+#pragma once
+// The one folder walker behind the home walks (large files, duplicates,
+// installers) and folder sizes.
+//
+// The walk is depth first from a stack: a folder is listed, its
+// sub-folders are pushed in listing order, and the one pushed last is
+// walked next. The output is exactly that order (every found entry carries
+// its position in it), however many threads did the work: folders are
+// listed in parallel relative to their parent's descriptor, and the
+// results are put back into walk order at the end.
+//
+// Rules that always hold:
+// - A symbolic link to a folder is never entered and never listed; a link
+//   to anything else is an entry of its own (its own attributes, not its
+//   target's); a link that leads nowhere is skipped.
+// - Every folder entered is remembered by (device, inode): a folder met
+//   again (a bind mount, a loop) is not walked twice; the first place in
+//   walk order keeps it.
+// - A folder that cannot be listed is counted and skipped.
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <string_view>
+
+namespace Platform::FileWalker {
+
+enum class FolderVerdict {
+    Continue, // the hidden and excluded rules decide; then it is entered
+    Skip,     // neither entered nor listed
+    Item,     // listed as a found entry, not entered
+};
+
+struct Options {
+    // Folders whose name begins with "." are not entered.
+    bool skipHiddenFolders = false;
+    // Files whose name begins with "." are not looked at.
+    bool skipHiddenFiles = false;
+    // Only regular files are looked at (links, sockets, devices are not).
+    bool regularFilesOnly = false;
+    // Exact full paths of folders that are never entered.
+    QSet<QString> excludedFolders;
+    // Asked for every real folder before the hidden and excluded rules.
+    std::function<FolderVerdict(const QString& path, const QString& name)> folderVerdict;
+    // Files whose name (as bytes) fails are dropped before their
+    // attributes are read.
+    std::function<bool(std::string_view name)> fileNameFilter;
+    // Files smaller than this are dropped (folders listed as items are not
+    // measured here).
+    qint64 minFileSize = 0;
+    // false: no entries are kept, only the totals.
+    bool collectEntries = true;
+    // Two paths of one file (same device and inode, a hard link) give one
+    // entry: the one met first in walk order.
+    bool oneEntryPerFile = false;
+    // false: a root that is itself a symbolic link is not entered.
+    bool followRootLink = true;
+    // Worker threads at most; 0 picks a default for this machine.
+    int threads = 0;
+};
+
+struct Entry {
+    QString path;           // folder path + "/" + name
+    QString name;           // the name as listed
+    qint64 size = 0;        // own size attribute (of a link: the link's)
+    qint64 mtimeMs = 0;     // modification time, ms since the epoch
+    bool hasMtime = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    quint64 linkCount = 1;
+    bool isFolder = false;  // a folder listed by FolderVerdict::Item
+    bool isRegular = false; // a regular file
+    qint64 order = 0;       // position in walk order (0, 1, 2, ...)
+};
+
+struct Result {
+    bool rootUnreadable = false; // the root itself could not be listed
+    qint64 unreadableFolders = 0;  // folders below the root that could not be listed
+    QList<Entry> entries;        // in walk order
+    // Sum of the sizes of the regular files looked at (after the hidden,
+    // name and size rules), each (device, inode) counted once.
+    qint64 regularFileBytes = 0;
+    qint64 filesSeen = 0;        // files looked at (after the hidden rule)
+    qint64 foldersEntered = 0;   // folders listed, the root included
+};
+
+Result walk(const QString& root, const Options& options = Options());
+
+// The default number of worker threads.
+int defaultThreads();
+
+// The path with its parent folder's links resolved (the last component
+// kept as it is); empty when the parent cannot be resolved.
+QString realParentPath(const QString& path);
+
+// Tests: make the listing of chosen folders fail as if it were refused.
+// An empty function restores normal listing.
+void setListingFailureForTesting(std::function<bool(const QString& folderPath)> fails);
+
+} // namespace Platform::FileWalker
