@@ -1,0 +1,70 @@
+#include "engines/AppUsageScanner.h"
+
+#include "platform/Processes.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <csignal>
+
+namespace AppUsageScanner {
+
+namespace {
+const QString systemPrefix = QStringLiteral("com.apple.");
+}
+
+bool isProtected(const Platform::RunningApplication& app)
+{
+    return !app.bundleIdentifier || app.bundleIdentifier->startsWith(systemPrefix);
+}
+
+AppUsageScanResult scan()
+{
+    const qint32 self = Platform::currentProcessId();
+    QList<RunningAppItem> items;
+    qint64 protectedCount = 0;
+    qint64 systemCount = 0;
+    for (const Platform::RunningApplication& app : Platform::RunningApplications::instance().list()) {
+        if (app.pid == self)
+            continue;
+        if (app.activationPolicy == ActivationPolicy::prohibited)
+            continue;
+        if (!app.bundleIdentifier || app.bundleIdentifier->isEmpty())
+            continue;
+        const bool prot = isProtected(app);
+        const QString name = app.localizedName ? *app.localizedName : *app.bundleIdentifier;
+        items.append(RunningAppItem(app.pid, name, app.bundleIdentifier, app.icon, app.launchDate,
+                                    app.activationPolicy, prot));
+        if (prot)
+            ++protectedCount;
+        if (app.bundleIdentifier->startsWith(systemPrefix))
+            ++systemCount;
+    }
+    QCollator collator{QLocale::system()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(items.begin(), items.end(), [&](const RunningAppItem& a, const RunningAppItem& b) {
+        return collator.compare(a.name, b.name) < 0;
+    });
+    return AppUsageScanResult(items, protectedCount, systemCount);
+}
+
+bool terminate(const RunningAppItem& item)
+{
+    if (!item.canTerminate())
+        return false;
+    Platform::RunningApplications& provider = Platform::RunningApplications::instance();
+    const auto app = provider.find(item.pid);
+    if (!app)
+        return false;
+    // The pid must still be the application that was listed: a pid that
+    // was freed and taken by another program between the scan and the
+    // user's confirmation gets nothing.
+    if (app->bundleIdentifier != item.bundleIdentifier || app->launchDate != item.launchDate)
+        return false;
+    if (provider.requestQuit(*app))
+        return true;
+    return Platform::signalProcess(app->identity, SIGKILL) == Platform::SignalOutcome::Delivered;
+}
+
+} // namespace AppUsageScanner

@@ -1,0 +1,29 @@
+#pragma once
+// The running applications of the user, and quitting one of them.
+
+#include "model/AppRecords.h"
+#include "platform/RunningApplications.h"
+
+namespace AppUsageScanner {
+
+// Batch limit of the interface, like the other engines'; ending goes one
+// application per terminate() call, so nothing enforces it here.
+inline constexpr int maxBatch = 10;
+
+// The running applications, without the program itself, without
+// applications whose activation policy is prohibited and without those
+// that have no bundle identifier; sorted by name (locale-aware, case
+// insensitive; equal names keep the system's order). Never fails.
+AppUsageScanResult scan();
+
+// Asks one application to quit; when the request is refused, sends SIGKILL
+// at once. False without sending anything for a protected item, an
+// application that has quit, or a pid that now belongs to another program
+// (different bundle identifier or launch date). Does not wait.
+bool terminate(const RunningAppItem& item);
+
+// True when the application has no bundle identifier or one of the system's
+// own ("com.apple.").
+bool isProtected(const Platform::RunningApplication& app);
+
+} // namespace AppUsageScanner

@@ -1,0 +1,320 @@
+#include "engines/InstalledAppScanner.h"
+
+#include "platform/PathUtils.h"
+#include "platform/Platform.h"
+#include "platform/PlistReader.h"
+#include "platform/Processes.h"
+#include "platform/RunningApplications.h"
+#include "platform/Trash.h"
+#include "safety/FileUtils.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <dirent.h>
+#include <sys/stat.h>
+
+// ---- InstalledAppServiceError ----------------------------------------------
+
+InstalledAppServiceError::InstalledAppServiceError(Case c, const QString& payload, qint64 count)
+    : m_case(c), m_payload(payload), m_count(count)
+{
+    m_what = description().toUtf8();
+}
+
+InstalledAppServiceError InstalledAppServiceError::batchTooLarge(qint64 count)
+{
+    return InstalledAppServiceError(Case::batchTooLarge, QString(), count);
+}
+
+InstalledAppServiceError InstalledAppServiceError::outsideAllowedRoot(const QString& path)
+{
+    return InstalledAppServiceError(Case::outsideAllowedRoot, path, 0);
+}
+
+InstalledAppServiceError InstalledAppServiceError::protectedPath(const QString& path)
+{
+    return InstalledAppServiceError(Case::protectedPath, path, 0);
+}
+
+InstalledAppServiceError InstalledAppServiceError::runningApp(const QString& path)
+{
+    return InstalledAppServiceError(Case::runningApp, path, 0);
+}
+
+InstalledAppServiceError InstalledAppServiceError::notExists(const QString& pathOrText)
+{
+    return InstalledAppServiceError(Case::notExists, pathOrText, 0);
+}
+
+InstalledAppServiceError InstalledAppServiceError::moveFailed(const QString& reason)
+{
+    return InstalledAppServiceError(Case::moveFailed, reason, 0);
+}
+
+QString InstalledAppServiceError::description() const
+{
+    switch (m_case) {
+    case Case::batchTooLarge:
+        return QStringLiteral("单批移入上限 10 个程序，当前 ") + QString::number(m_count) + QStringLiteral(" 个");
+    case Case::outsideAllowedRoot:
+        return QStringLiteral("路径不在可删除的应用目录内：") + m_payload;
+    case Case::protectedPath:
+        return QStringLiteral("系统程序受保护，禁止删除：") + m_payload;
+    case Case::runningApp:
+        return QStringLiteral("程序正在运行，请先退出再删除：") + m_payload;
+    case Case::notExists:
+        return QStringLiteral("文件不存在：") + m_payload;
+    case Case::moveFailed:
+        return QStringLiteral("移入回收站失败：") + m_payload;
+    }
+    return QString();
+}
+
+// ---- InstalledAppScanner ----------------------------------------------------
+
+namespace InstalledAppScanner {
+
+namespace {
+
+const QString systemBundlePrefix = QStringLiteral("com.apple.");
+
+QString homeApplications()
+{
+    return Platform::homePath() + QStringLiteral("/Applications");
+}
+
+// The entry names of a folder in the order the file system gives them;
+// false when the folder cannot be listed.
+bool listNames(const QString& folder, QStringList& names)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return false;
+    while (const dirent* e = ::readdir(dir)) {
+        const char* n = e->d_name;
+        if ((n[0] == '.' && n[1] == 0) || (n[0] == '.' && n[1] == '.' && n[2] == 0))
+            continue;
+        names.append(QFile::decodeName(n));
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool isBundleName(const QString& name)
+{
+    const QString lower = name.toLower();
+    return lower.endsWith(QLatin1String(".app")) || lower.endsWith(QLatin1String(".bundle"));
+}
+
+// Something (a link included) is at this path.
+bool pathPresent(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool isSystemIdentifier(const std::optional<QString>& id)
+{
+    return id && id->startsWith(systemBundlePrefix);
+}
+
+// Where the path really lies (its folder with links resolved, then its own
+// name) must still be inside an allowed root's real folder: a link among
+// the folders above the bundle must not lead the move outside.
+bool realLocationAllowed(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString parent = QFileInfo(info.path()).canonicalFilePath();
+    if (parent.isEmpty())
+        return false;
+    const QString real = parent + QLatin1Char('/') + info.fileName();
+    for (const QString& root : {Platform::systemFolder(Platform::SystemFolder::Applications), homeApplications()}) {
+        const QString realRoot = QFileInfo(root).canonicalFilePath();
+        if (!realRoot.isEmpty() && real.startsWith(realRoot + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+// A running application belongs to the bundle when it has the bundle's
+// identifier, runs from the bundle, or its executable lies inside it.
+bool matches(const Platform::RunningApplication& app, const QString& path, const std::optional<QString>& bundleID)
+{
+    if (bundleID && app.bundleIdentifier && *app.bundleIdentifier == *bundleID)
+        return true;
+    if (app.bundlePath && *app.bundlePath == path)
+        return true;
+    return app.executablePath && app.executablePath->startsWith(path + QLatin1Char('/'));
+}
+
+bool isRunning(const QList<Platform::RunningApplication>& apps, const QString& path,
+               const std::optional<QString>& bundleID)
+{
+    for (const auto& app : apps) {
+        if (matches(app, path, bundleID))
+            return true;
+    }
+    return false;
+}
+
+bool hasEnded(qint32 pid)
+{
+    return !Platform::RunningApplications::instance().find(pid) && Platform::processHasEnded(pid);
+}
+
+bool allEnded(const QList<qint32>& pids)
+{
+    return std::all_of(pids.begin(), pids.end(), hasEnded);
+}
+
+bool waitForExit(const QList<qint32>& pids, double timeout)
+{
+    QDeadlineTimer deadline(qint64(timeout * 1000));
+    while (!deadline.hasExpired()) {
+        if (allEnded(pids))
+            return true;
+        QThread::msleep(ulong(quitPollSeconds * 1000));
+    }
+    return allEnded(pids);
+}
+
+// Quits every running application that belongs to the bundle and waits for
+// them: the polite request, a wait, SIGTERM, another wait. True when all
+// have ended. SIGKILL is never sent.
+bool terminateRunningApp(const QString& path, const std::optional<QString>& bundleID)
+{
+    Platform::RunningApplications& provider = Platform::RunningApplications::instance();
+    QList<Platform::RunningApplication> matching;
+    for (const auto& app : provider.list()) {
+        if (matches(app, path, bundleID))
+            matching.append(app);
+    }
+    QList<qint32> pids;
+    for (const auto& app : matching) {
+        if (app.pid > 0)
+            pids.append(app.pid);
+    }
+    for (const auto& app : matching)
+        provider.requestQuit(app);
+    if (waitForExit(pids, quitWaitSeconds))
+        return true;
+    for (const auto& app : matching) {
+        if (app.pid > 0)
+            Platform::signalProcess(app.identity, SIGTERM);
+    }
+    if (waitForExit(pids, quitWaitSeconds))
+        return true;
+    return allEnded(pids);
+}
+
+} // namespace
+
+QStringList searchRoots()
+{
+    return {Platform::systemFolder(Platform::SystemFolder::Applications), homeApplications(),
+            Platform::systemFolder(Platform::SystemFolder::SystemApplications)};
+}
+
+bool isProtectedPath(const QString& path)
+{
+    if (path.startsWith(QLatin1String("/System/")))
+        return true;
+    const QString systemApps = Platform::systemFolder(Platform::SystemFolder::SystemApplications);
+    return path.startsWith(systemApps + QLatin1Char('/'));
+}
+
+bool isAllowedDeleteRoot(const QString& path)
+{
+    return path.startsWith(Platform::systemFolder(Platform::SystemFolder::Applications) + QLatin1Char('/'))
+        || path.startsWith(homeApplications() + QLatin1Char('/'));
+}
+
+InstalledAppScanResult scan()
+{
+    const QString ownBundle = Platform::ownBundlePath();
+    const QList<Platform::RunningApplication> running = Platform::RunningApplications::instance().list();
+    QList<InstalledApp> items;
+    qint64 permissionErrors = 0;
+    for (const QString& root : searchRoots()) {
+        QStringList names;
+        if (!listNames(root, names)) {
+            ++permissionErrors;
+            continue;
+        }
+        for (const QString& name : names) {
+            const QString path = root + QLatin1Char('/') + name;
+            if (!QFileInfo(path).isDir() || !isBundleName(name))
+                continue;
+            const std::optional<QString> bundleID = PlistReader::bundleIdentifier(path);
+            const bool prot = isProtectedPath(path) || isSystemIdentifier(bundleID) || path == ownBundle;
+            const qint64 size = FileUtils::dirSize(path);
+            const std::optional<QString> icon = path;
+            const bool runs = isRunning(running, path, bundleID);
+            items.append(InstalledApp(path, name, bundleID, icon, size, prot, runs));
+        }
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const InstalledApp& a, const InstalledApp& b) { return a.size > b.size; });
+    qint64 total = 0, runningCount = 0, protectedCount = 0;
+    for (const InstalledApp& app : items) {
+        total += app.size;
+        if (app.isRunning)
+            ++runningCount;
+        if (app.isProtected)
+            ++protectedCount;
+    }
+    return InstalledAppScanResult(items.size(), total, items, runningCount, protectedCount, permissionErrors);
+}
+
+MoveResult moveToTrash(const QStringList& paths)
+{
+    if (paths.size() > maxBatch)
+        throw InstalledAppServiceError::batchTooLarge(paths.size());
+    if (paths.isEmpty())
+        throw InstalledAppServiceError::notExists(QStringLiteral("空路径列表"));
+
+    MoveResult out;
+    const QString ownBundle = Platform::ownBundlePath();
+    for (const QString& original : paths) {
+        ReportItem item(original, 0, false, std::nullopt);
+        try {
+            if (original.isEmpty())
+                throw InstalledAppServiceError::notExists(original);
+            const QString path = Platform::standardizeFileUrlPath(original);
+            if (!isAllowedDeleteRoot(path) || !realLocationAllowed(path))
+                throw InstalledAppServiceError::outsideAllowedRoot(original);
+            if (isProtectedPath(path))
+                throw InstalledAppServiceError::protectedPath(original);
+            if (path == ownBundle)
+                throw InstalledAppServiceError::protectedPath(original);
+            if (!QFileInfo(path).isDir())
+                throw InstalledAppServiceError::notExists(original);
+            const std::optional<QString> bundleID = PlistReader::bundleIdentifier(path);
+            if (isSystemIdentifier(bundleID))
+                throw InstalledAppServiceError::protectedPath(original);
+            if (isRunning(Platform::RunningApplications::instance().list(), path, bundleID)
+                && !terminateRunningApp(path, bundleID))
+                throw InstalledAppServiceError::runningApp(original);
+            const qint64 size = FileUtils::dirSize(path);
+            const Platform::TrashMoveResult moved = Platform::moveToTrash(path);
+            if (!moved.ok)
+                throw InstalledAppServiceError::moveFailed(moved.error);
+            if (pathPresent(path))
+                throw InstalledAppServiceError::moveFailed(QStringLiteral("移入回收站后原文件仍存在"));
+            item.size = size;
+            item.ok = true;
+            out.freed += size;
+        } catch (const InstalledAppServiceError& e) {
+            item.error = e.description();
+        }
+        out.results.append(item);
+    }
+    return out;
+}
+
+} // namespace InstalledAppScanner

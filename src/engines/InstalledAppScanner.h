@@ -1,0 +1,82 @@
+#pragma once
+// The application bundles of the three application folders, and moving
+// chosen ones to the Trash (quitting them first when they run).
+
+#include "model/AppRecords.h"
+#include "model/CleanupReport.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <exception>
+
+// Why a move was refused or failed. Screens show description() only.
+class InstalledAppServiceError : public std::exception {
+public:
+    enum class Case { batchTooLarge, outsideAllowedRoot, protectedPath, runningApp, notExists, moveFailed };
+
+    static InstalledAppServiceError batchTooLarge(qint64 count);
+    static InstalledAppServiceError outsideAllowedRoot(const QString& path);
+    static InstalledAppServiceError protectedPath(const QString& path);
+    static InstalledAppServiceError runningApp(const QString& path);
+    static InstalledAppServiceError notExists(const QString& pathOrText);
+    static InstalledAppServiceError moveFailed(const QString& reason);
+
+    Case errorCase() const { return m_case; }
+    // The path or text the error carries ("" for batchTooLarge).
+    QString payload() const { return m_payload; }
+    // The count of batchTooLarge (0 otherwise).
+    qint64 count() const { return m_count; }
+
+    // The exact Chinese text shown to the user.
+    QString description() const;
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    InstalledAppServiceError(Case c, const QString& payload, qint64 count);
+    Case m_case;
+    QString m_payload;
+    qint64 m_count = 0;
+    QByteArray m_what;
+};
+
+namespace InstalledAppScanner {
+
+// The most paths one moveToTrash call accepts.
+inline constexpr int maxBatch = 10;
+// How long one wait for quitting applications lasts, and how often it looks.
+inline constexpr double quitWaitSeconds = 2.5;
+inline constexpr double quitPollSeconds = 0.2;
+
+// "/Applications", home + "/Applications", "/System/Applications", in this
+// order (the two system folders follow Platform::systemFolder()).
+QStringList searchRoots();
+
+// True when the path lies under "/System/" (or under the system
+// applications folder, wherever Platform::systemFolder() puts it).
+bool isProtectedPath(const QString& path);
+
+// True when the path lies under "/Applications/" (Platform::systemFolder())
+// or home + "/Applications/".
+bool isAllowedDeleteRoot(const QString& path);
+
+// The bundles (".app" and ".bundle" folders) of the search roots, largest
+// first (equal sizes keep root order, then listing order). Never throws; a
+// root that cannot be listed counts in permissionErrors.
+InstalledAppScanResult scan();
+
+// The outcome of one batch: one line per path, in the order passed, and the
+// bytes actually freed.
+struct MoveResult {
+    QList<ReportItem> results;
+    qint64 freed = 0;
+};
+
+// Moves 1 to maxBatch bundles to the Trash, checking each path again and
+// quitting (then waiting for) a running application first. Throws
+// InstalledAppServiceError only for an empty list or more than maxBatch
+// paths; every other fault is that path's line.
+MoveResult moveToTrash(const QStringList& paths);
+
+} // namespace InstalledAppScanner

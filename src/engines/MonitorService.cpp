@@ -1,0 +1,283 @@
+#include "engines/MonitorService.h"
+
+#include "platform/Platform.h"
+#include "platform/Processes.h"
+
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <csignal>
+
+namespace MonitorService {
+
+const QStringList& aiKeywords()
+{
+    static const QStringList words = {
+        QStringLiteral("ollama"), QStringLiteral("comfyui"), QStringLiteral("python"), QStringLiteral("node"),
+        QStringLiteral("gpt"), QStringLiteral("llama"), QStringLiteral("diffusion"), QStringLiteral("stable"),
+        QStringLiteral("openai"), QStringLiteral("claude"), QStringLiteral("lmstudio"), QStringLiteral("vllm"),
+        QStringLiteral("tensorflow"), QStringLiteral("pytorch"), QStringLiteral("jupyter"), QStringLiteral("codex"),
+        QStringLiteral("copilot"), QStringLiteral("cursor"), QStringLiteral("uvicorn"), QStringLiteral("gradio"),
+    };
+    return words;
+}
+
+const QSet<QString>& systemNames()
+{
+    static const QSet<QString> names = [] {
+        const char* list[] = {
+            "launchd", "kernel_task", "WindowServer", "loginwindow", "systemstats", "coreservicesd",
+            "runningboardd", "cfprefsd", "distnoted", "logd", "syspolicyd", "amfid", "mds", "mdworker",
+            "rapportd", "usbd", "airportd", "bluetoothd", "hidd", "symptomsd", "configd", "opendirectoryd",
+            "mDNSResponder", "securityd", "system_installd", "softwareupdated", "spindump", "ReportCrash",
+            "backupd", "diskmanagementd", "coreaudiod", "mds_stores", "UserEventAgent", "suggestd",
+            "searchpartyd", "powerd", "notifyd", "installd", "networkd", "usernoted", "watchdogd",
+            "fseventsd", "identityservicesd", "apsd", "nsurlsessiond", "assistantd", "sharingd", "locationd",
+            "pkd", "thermalmanagerd", "siriactionsd", "kdebugd", "netbiosd", "trustd", "uninstalld",
+            "secinitd", "sysmond",
+        };
+        QSet<QString> set;
+        for (const char* n : list)
+            set.insert(QLatin1String(n));
+        return set;
+    }();
+    return names;
+}
+
+qint32 selfPID()
+{
+    return Platform::currentProcessId();
+}
+
+namespace {
+
+// Who each pid of the last scan was. Ending a process is only allowed for
+// a pid that a scan listed and that still runs the same program; without
+// this, a pid that ended and was reused between the scan and the user's
+// confirmation would receive the signal meant for the listed program.
+struct ListedProcesses {
+    QMutex mutex;
+    QHash<qint32, Platform::ProcessIdentity> identities;
+};
+
+ListedProcesses& listed()
+{
+    static ListedProcesses l;
+    return l;
+}
+
+// The text of a ps field run: skips blanks, returns the next word.
+bool nextField(const QString& line, qsizetype& pos, QString& field)
+{
+    while (pos < line.size() && line.at(pos) == QLatin1Char(' '))
+        ++pos;
+    if (pos >= line.size())
+        return false;
+    const qsizetype start = pos;
+    while (pos < line.size() && line.at(pos) != QLatin1Char(' '))
+        ++pos;
+    field = line.mid(start, pos - start);
+    return true;
+}
+
+} // namespace
+
+namespace detail {
+
+QString nameFromArgs(const QString& args)
+{
+    if (args.isEmpty())
+        return QString(QLatin1String(""));
+    QString s = args;
+    while (s.size() > 1 && s.endsWith(QLatin1Char('/')))
+        s.chop(1);
+    if (s == QLatin1String("/"))
+        return s;
+    const qsizetype slash = s.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? s : s.mid(slash + 1);
+}
+
+QList<RawProc> parseProcessLines(const QStringList& lines)
+{
+    QList<RawProc> procs;
+    for (const QString& line : lines) {
+        if (line.isEmpty())
+            continue;
+        qsizetype pos = 0;
+        QString f1, f2, f3;
+        if (!nextField(line, pos, f1) || !nextField(line, pos, f2) || !nextField(line, pos, f3))
+            continue;
+        bool ok1 = false, ok2 = false, ok3 = false;
+        const qint32 pid = f1.toInt(&ok1);
+        const double cpu = f2.toDouble(&ok2);
+        const double mem = f3.toDouble(&ok3);
+        if (!ok1 || !ok2 || !ok3)
+            continue;
+        RawProc p;
+        p.pid = pid;
+        p.cpu = cpu;
+        p.mem = mem;
+        // The command line is the rest after the one blank that ends the
+        // third field, unchanged.
+        p.args = pos < line.size() ? line.mid(pos + 1) : QString(QLatin1String(""));
+        p.name = nameFromArgs(p.args);
+        procs.append(p);
+    }
+    return procs;
+}
+
+QList<std::pair<qint32, int>> parsePorts(const QStringList& lines)
+{
+    QList<std::pair<qint32, int>> pairs;
+    for (const QString& line : lines) {
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() < 2)
+            continue;
+        bool ok = false;
+        const qint32 pid = fields.at(1).toInt(&ok);
+        if (!ok)
+            continue;
+        QString name = line;
+        const qsizetype paren = name.indexOf(QLatin1String(" ("));
+        if (paren >= 0)
+            name.truncate(paren);
+        const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        const QString portText = name.mid(colon + 1);
+        bool digits = !portText.isEmpty();
+        for (QChar c : portText) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                digits = false;
+                break;
+            }
+        }
+        if (!digits)
+            continue;
+        const int port = portText.toInt(&ok);
+        if (!ok)
+            continue;
+        pairs.append({pid, port});
+    }
+    return pairs;
+}
+
+} // namespace detail
+
+namespace {
+
+QStringList runLines(const QString& program, const QStringList& args)
+{
+    const auto out = Platform::runToolOutput(program, args);
+    return out ? Platform::decodeLines(*out) : QStringList();
+}
+
+// The executable name of one process (`ps -p PID -o comm=`, last path
+// component); "" when the process does not exist.
+QString getProcessName(qint32 pid)
+{
+    const auto out = Platform::runToolOutput(Platform::toolPath(Platform::Tool::Ps),
+                                             {QStringLiteral("-p"), QString::number(pid),
+                                              QStringLiteral("-o"), QStringLiteral("comm=")});
+    if (!out)
+        return QString(QLatin1String(""));
+    const QString text = QString::fromUtf8(*out).trimmed();
+    return detail::nameFromArgs(text);
+}
+
+} // namespace
+
+MonitorScanResult scan()
+{
+    const QList<detail::RawProc> procs = detail::parseProcessLines(
+        runLines(Platform::toolPath(Platform::Tool::Ps),
+                 {QStringLiteral("-axo"), QStringLiteral("pid=,pcpu=,pmem=,args=")}));
+    QHash<qint32, QList<int>> portsByPid;
+    const auto pairs = detail::parsePorts(
+        runLines(Platform::toolPath(Platform::Tool::Lsof),
+                 {QStringLiteral("-nP"), QStringLiteral("-iTCP"), QStringLiteral("-sTCP:LISTEN")}));
+    for (const auto& [pid, port] : pairs)
+        portsByPid[pid].append(port);
+
+    const qint32 self = selfPID();
+    const QStringList& keywords = aiKeywords();
+    const QSet<QString>& system = systemNames();
+    QList<ProcessPortItem> items;
+    items.reserve(procs.size());
+    QHash<qint32, Platform::ProcessIdentity> identities;
+    for (const detail::RawProc& p : procs) {
+        const QString lowerName = p.name.toLower();
+        const QString lowerArgs = p.args.toLower();
+        bool ai = false;
+        for (const QString& k : keywords) {
+            if (lowerName.contains(k)) {
+                ai = true;
+                break;
+            }
+        }
+        if (!ai) {
+            for (const QString& k : keywords) {
+                if (lowerArgs.contains(k)) {
+                    ai = true;
+                    break;
+                }
+            }
+        }
+        QList<int> ports = portsByPid.value(p.pid);
+        std::sort(ports.begin(), ports.end());
+        const bool isProtected = p.pid == self || system.contains(p.name);
+        items.append(ProcessPortItem(p.pid, p.name, p.cpu, p.mem, p.args, ports, ai, isProtected));
+        if (const auto id = Platform::processIdentity(p.pid))
+            identities.insert(p.pid, *id);
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const ProcessPortItem& a, const ProcessPortItem& b) { return a.cpu > b.cpu; });
+
+    qint64 protectedCount = 0, aiCount = 0, portCount = 0;
+    for (const ProcessPortItem& item : items) {
+        if (item.isProtected)
+            ++protectedCount;
+        if (item.aiRelated)
+            ++aiCount;
+        portCount += item.ports.size();
+    }
+
+    {
+        ListedProcesses& l = listed();
+        QMutexLocker lock(&l.mutex);
+        l.identities = std::move(identities);
+    }
+    return MonitorScanResult(items, protectedCount, aiCount, portCount);
+}
+
+bool terminate(qint32 pid)
+{
+    if (pid <= 0)
+        return false;
+    if (pid == selfPID())
+        return false;
+    if (systemNames().contains(getProcessName(pid)))
+        return false;
+    Platform::ProcessIdentity expected;
+    {
+        ListedProcesses& l = listed();
+        QMutexLocker lock(&l.mutex);
+        const auto it = l.identities.constFind(pid);
+        if (it == l.identities.constEnd())
+            return false;
+        expected = it.value();
+    }
+    const Platform::SignalOutcome term = Platform::signalProcess(expected, SIGTERM);
+    if (term == Platform::SignalOutcome::Delivered)
+        return true;
+    if (term == Platform::SignalOutcome::NotSameProcess)
+        return false;
+    return Platform::signalProcess(expected, SIGKILL) == Platform::SignalOutcome::Delivered;
+}
+
+} // namespace MonitorService

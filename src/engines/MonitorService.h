@@ -1,0 +1,61 @@
+#pragma once
+// Every process of the system with its CPU and memory share, its command
+// line and the TCP ports it listens on (read with `ps` and `lsof`), and
+// ending one process on request.
+//
+// Ending a process is checked against what the last scan saw: the pid must
+// have been listed and must still belong to the same program (same
+// executable, same start time), or nothing is sent.
+
+#include "model/AppRecords.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+namespace MonitorService {
+
+// Lower-case words that mark a process as belonging to an AI tool, in the
+// order they are tried.
+const QStringList& aiKeywords();
+// Exact names of operating-system processes that are never ended.
+const QSet<QString>& systemNames();
+// The program's own process id, read on every call.
+qint32 selfPID();
+
+// All processes, highest CPU share first (equal shares keep `ps` order).
+// Never fails: a tool that cannot run gives no items (ps) or no ports (lsof).
+// Blocks while `ps` and `lsof` run (no time-out).
+MonitorScanResult scan();
+
+// Ends one process: SIGTERM, and SIGKILL only when SIGTERM could not be
+// sent. False without sending anything for a pid <= 0, the program
+// itself, a process whose executable name is in systemNames(), a pid the
+// last scan did not list, or a pid that now belongs to another program.
+// Does not wait for the process to end.
+bool terminate(qint32 pid);
+
+// Parsing of the tools' output, exposed for tests.
+namespace detail {
+
+struct RawProc {
+    qint32 pid = 0;
+    double cpu = 0;
+    double mem = 0;
+    QString name;
+    QString args;
+};
+
+// Lines of `ps -axo pid=,pcpu=,pmem=,args=`.
+QList<RawProc> parseProcessLines(const QStringList& lines);
+// The last path component of a command line, as a path: the text after
+// the last "/" that is not at the end ("" for "").
+QString nameFromArgs(const QString& args);
+// Lines of `lsof -nP -iTCP -sTCP:LISTEN`: (pid, port) pairs in output order.
+QList<std::pair<qint32, int>> parsePorts(const QStringList& lines);
+
+} // namespace detail
+
+} // namespace MonitorService

@@ -1,0 +1,9 @@
+# Property lists, running applications and process helpers.
+list(APPEND PLATFORM_SYSTEM_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/platform/PlistReader.h
+  ${CMAKE_SOURCE_DIR}/src/platform/PlistReader.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/Processes.h
+  ${CMAKE_SOURCE_DIR}/src/platform/Processes.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/RunningApplications.h
+  ${CMAKE_SOURCE_DIR}/src/platform/RunningApplications.cpp
+)
