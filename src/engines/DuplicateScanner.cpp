@@ -264,8 +264,8 @@ DuplicateScanResult scan()
     std::stable_sort(items.begin(), items.end(),
                      [](const DuplicateItem& a, const DuplicateItem& b) { return a.size > b.size; });
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
-    return DuplicateScanResult(groups, items.size(), total, elapsed, false, walked.unreadableFolders,
-                               std::move(items));
+    const qint64 count = items.size();
+    return DuplicateScanResult(groups, count, total, elapsed, false, walked.unreadableFolders, std::move(items));
 }
 
 } // namespace DuplicateScanner

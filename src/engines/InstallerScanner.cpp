@@ -118,8 +118,8 @@ InstallerScanResult scan(int limit)
         total += e.size;
     }
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
-    return InstallerScanResult(items.size(), total, elapsed, false, walked.unreadableFolders,
-                               std::move(items));
+    const qint64 count = items.size();
+    return InstallerScanResult(count, total, elapsed, false, walked.unreadableFolders, std::move(items));
 }
 
 MoveResult moveToTrash(const QStringList& paths)

@@ -110,8 +110,8 @@ LargeScanResult scan(int minMB, int limit)
         total += e.size;
     }
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
-    return LargeScanResult(minMB, items.size(), total, elapsed, false, walked.unreadableFolders,
-                           std::move(items));
+    const qint64 count = items.size();
+    return LargeScanResult(minMB, count, total, elapsed, false, walked.unreadableFolders, std::move(items));
 }
 
 MoveResult moveToTrash(const QStringList& paths)
