@@ -1,0 +1,10 @@
+# Platform layer: paths, system answers, user defaults, Trash, commands.
+sweep_add_test(NAME tst_platform_paths
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_platform_paths.cpp
+  LIBS sweep_base)
+sweep_add_test(NAME tst_trash
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trash.cpp
+  LIBS sweep_base)
+sweep_add_test(NAME tst_process_runner
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_process_runner.cpp
+  LIBS sweep_base)

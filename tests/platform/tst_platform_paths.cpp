@@ -1,0 +1,287 @@
+// Path standardisation, the platform answers, user defaults and the
+// desktop-services hook.
+
+#include "FixtureHome.h"
+
+#include "platform/DesktopServices.h"
+#include "platform/PathUtils.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace Platform;
+
+class TestPlatformPaths : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FixtureHome> home;
+    QString savedCwd;
+
+private slots:
+    void initTestCase()
+    {
+        home = std::make_unique<FixtureHome>();
+        QVERIFY(home->isValid());
+        savedCwd = QDir::currentPath();
+    }
+    void cleanupTestCase()
+    {
+        QDir::setCurrent(savedCwd);
+        UserDefaults::setStorePathForTesting(std::nullopt);
+        home.reset();
+    }
+
+    void standardizePath_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        const QString h = home->path();
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("root") << "/" << "/";
+        QTest::newRow("tilde alone") << "~" << h;
+        QTest::newRow("tilde slash") << "~/" << h;
+        QTest::newRow("tilde folder trailing slash") << "~/Documents/" << h + "/Documents";
+        QTest::newRow("other user's tilde kept") << "~nobody/x" << "~nobody/x";
+        QTest::newRow("tilde inside kept") << "/x/~/y" << "/x/~/y";
+        QTest::newRow("duplicate slashes and dots") << "/a//b/./c/" << "/a/b/c";
+        QTest::newRow("dot-dot") << "/a/b/../c" << "/a/c";
+        QTest::newRow("dot-dot above root") << "/../../a" << "/a";
+        QTest::newRow("home dot-dot") << "~/Movies/../Library/x" << h + "/Library/x";
+        QTest::newRow("relative stays relative") << "a/./b//c/" << "a/b/c";
+        QTest::newRow("relative leading dot-dot kept") << "../x/./y" << "../x/y";
+        QTest::newRow("relative dot-dot resolved") << "a/b/../c" << "a/c";
+        QTest::newRow("private stripped where shortened exists") << "/private/etc" << "/etc";
+        QTest::newRow("private kept where shortened missing")
+            << "/private/sweepbarrow-no-such-folder/x" << "/private/sweepbarrow-no-such-folder/x";
+        QTest::newRow("private alone kept") << "/private" << "/private";
+        QTest::newRow("privatex not a prefix") << "/privatex/etc" << "/privatex/etc";
+    }
+    void standardizePath()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(Platform::standardizePath(input), expected);
+    }
+
+    void standardizeDoesNotResolveLinks()
+    {
+        const QString real = home->makeDir(QStringLiteral("links/real/sub"));
+        const QString link = home->makeSymlink(real, QStringLiteral("links/alias"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        // Lexical: ".." goes back to "links", not to "links/real".
+        QCOMPARE(Platform::standardizePath(link + QStringLiteral("/..")), home->filePath(QStringLiteral("links")));
+        QCOMPARE(Platform::standardizePath(link + QStringLiteral("/./")), link);
+        QCOMPARE(Platform::standardizeFileUrlPath(link + QStringLiteral("/..")), home->filePath(QStringLiteral("links")));
+    }
+
+    void standardizeFileUrlPath_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("relativeToCwd"); // "" when absolute
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty stays empty") << "" << "" << "";
+        QTest::newRow("absolute") << "/a/./b//c/" << "" << "/a/b/c";
+        QTest::newRow("absolute dot-dot") << "/a/b/../../c" << "" << "/c";
+        QTest::newRow("private not stripped") << "/private/etc" << "" << "/private/etc";
+        QTest::newRow("relative") << "x/y/../z" << "x/z" << "";
+        QTest::newRow("tilde not expanded") << "~/a" << "~/a" << "";
+        QTest::newRow("relative dot") << "./k/" << "k" << "";
+    }
+    void standardizeFileUrlPath()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, relativeToCwd);
+        QFETCH(QString, expected);
+        const QString cwd = home->makeDir(QStringLiteral("cwd"));
+        QVERIFY(QDir::setCurrent(cwd));
+        const QString want = relativeToCwd.isEmpty() ? expected : cwd + QLatin1Char('/') + relativeToCwd;
+        QCOMPARE(Platform::standardizeFileUrlPath(input), want);
+        QVERIFY(QDir::setCurrent(savedCwd));
+    }
+
+    void pathExtensionAndLastComponent_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("dot file") << "/a/.DS_Store" << "DS_Store" << ".DS_Store";
+        QTest::newRow("double extension") << "/a/b.tar.gz" << "gz" << "b.tar.gz";
+        QTest::newRow("case kept") << "~/Downloads/Setup.DMG" << "DMG" << "Setup.DMG";
+        QTest::newRow("none") << "/a/notes" << "" << "notes";
+        QTest::newRow("ends with dot") << "/a/name." << "" << "name.";
+        QTest::newRow("dot only in folder") << "/x.y/name" << "" << "name";
+        QTest::newRow("trailing slash") << "/Applications/Foo.app/" << "app" << "Foo.app";
+        QTest::newRow("root") << "/" << "" << "";
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("bare name") << "a.txt" << "txt" << "a.txt";
+        QTest::newRow("dot-dot") << "/a/.." << "" << "..";
+    }
+    void pathExtensionAndLastComponent()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, extension);
+        QFETCH(QString, last);
+        QCOMPARE(Platform::pathExtension(path), extension);
+        QCOMPARE(Platform::lastPathComponent(path), last);
+    }
+
+    void homePathFollowsHomeWithoutTrailingSlash()
+    {
+        const QByteArray saved = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home->path() + QStringLiteral("/")));
+        QCOMPARE(homePath(), home->path());
+        qputenv("HOME", saved);
+        QCOMPARE(homePath(), home->path());
+    }
+
+    void downloadsFollowsHome()
+    {
+        QCOMPARE(downloadsPath(), home->path() + QStringLiteral("/Downloads"));
+        FixtureHome other;
+        QVERIFY(other.isValid());
+        QCOMPARE(downloadsPath(), other.path() + QStringLiteral("/Downloads"));
+    }
+
+    void toolPathsAndOverrides()
+    {
+        QCOMPARE(toolPath(Tool::Ps), QStringLiteral("/bin/ps"));
+        QCOMPARE(toolPath(Tool::Du), QStringLiteral("/usr/bin/du"));
+        QCOMPARE(toolPath(Tool::Lsof), QStringLiteral("/usr/bin/lsof"));
+        QCOMPARE(toolPath(Tool::Mdfind), QStringLiteral("/usr/bin/mdfind"));
+        QCOMPARE(toolPath(Tool::Launchctl), QStringLiteral("/bin/launchctl"));
+        QCOMPARE(toolPath(Tool::Osascript), QStringLiteral("/usr/bin/osascript"));
+        // The tools the program runs here really exist.
+        QVERIFY(QFileInfo(toolPath(Tool::Ps)).isExecutable());
+        QVERIFY(QFileInfo(toolPath(Tool::Du)).isExecutable());
+
+        setToolPathForTesting(Tool::Mdfind, home->filePath(QStringLiteral("fake-mdfind")));
+        QCOMPARE(toolPath(Tool::Mdfind), home->filePath(QStringLiteral("fake-mdfind")));
+        QCOMPARE(toolPath(Tool::Du), QStringLiteral("/usr/bin/du"));
+        setToolPathForTesting(Tool::Mdfind, std::nullopt);
+        QCOMPARE(toolPath(Tool::Mdfind), QStringLiteral("/usr/bin/mdfind"));
+    }
+
+    void systemFoldersAndTestRoot()
+    {
+        QCOMPARE(systemFolder(SystemFolder::Applications), QStringLiteral("/Applications"));
+        QCOMPARE(systemFolder(SystemFolder::SystemApplications), QStringLiteral("/System/Applications"));
+        QCOMPARE(systemFolder(SystemFolder::LibraryLaunchAgents), QStringLiteral("/Library/LaunchAgents"));
+        QCOMPARE(systemFolder(SystemFolder::LibraryLaunchDaemons), QStringLiteral("/Library/LaunchDaemons"));
+        setSystemRootForTesting(home->path() + QStringLiteral("/sys/"));
+        QCOMPARE(systemFolder(SystemFolder::LibraryLaunchDaemons), home->path() + QStringLiteral("/sys/Library/LaunchDaemons"));
+        setSystemRootForTesting(std::nullopt);
+        QCOMPARE(systemFolder(SystemFolder::Applications), QStringLiteral("/Applications"));
+    }
+
+    void ownBundleIsTheRunningExecutable()
+    {
+        QCOMPARE(ownBundlePath(), QCoreApplication::applicationFilePath());
+        QVERIFY(QFileInfo(ownBundlePath()).isExecutable());
+        setOwnBundlePathForTesting(home->filePath(QStringLiteral("Sweepbarrow.app")));
+        QCOMPARE(ownBundlePath(), home->filePath(QStringLiteral("Sweepbarrow.app")));
+        setOwnBundlePathForTesting(std::nullopt);
+        QCOMPARE(ownBundlePath(), QCoreApplication::applicationFilePath());
+    }
+
+    void buildNumberComesFromTheBuild() { QCOMPARE(buildNumber(), SWEEP_BUILD_NUMBER); }
+
+    void defaultsLiveInTheConfigFolder()
+    {
+        UserDefaults::setStorePathForTesting(std::nullopt);
+        QCOMPARE(UserDefaults::storePath(), home->path() + QStringLiteral("/.config/sweepbarrow/defaults.json"));
+        // The folder is made on the first write.
+        UserDefaults::setValue(QStringLiteral("k"), QStringLiteral("v"));
+        QVERIFY(QFileInfo::exists(UserDefaults::storePath()));
+        QCOMPARE(UserDefaults::value(QStringLiteral("k")).toString(), QStringLiteral("v"));
+    }
+
+    void defaultsKeepTypesApart()
+    {
+        UserDefaults::setStorePathForTesting(home->filePath(QStringLiteral("store/types.json")));
+        const QString list = QStringLiteral("list"), empty = QStringLiteral("empty"), text = QStringLiteral("text"),
+                      mixed = QStringLiteral("mixed");
+        UserDefaults::setStringList(list, {QStringLiteral("~/a"), QStringLiteral("中文 路径")});
+        UserDefaults::setStringList(empty, {});
+        UserDefaults::setValue(text, QStringLiteral("~/a"));
+        UserDefaults::setValue(mixed, QJsonArray{QStringLiteral("a"), 3});
+
+        QCOMPARE(UserDefaults::stringList(list), std::optional<QStringList>({QStringLiteral("~/a"), QStringLiteral("中文 路径")}));
+        QVERIFY(UserDefaults::stringList(empty).has_value());
+        QVERIFY(UserDefaults::stringList(empty)->isEmpty());
+        QVERIFY(!UserDefaults::stringList(text).has_value());
+        QVERIFY(!UserDefaults::stringList(mixed).has_value());
+        QVERIFY(!UserDefaults::stringList(QStringLiteral("missing")).has_value());
+        QVERIFY(UserDefaults::value(QStringLiteral("missing")).isUndefined());
+        QVERIFY(UserDefaults::value(text).isString());
+
+        UserDefaults::remove(list);
+        QVERIFY(UserDefaults::value(list).isUndefined());
+        QVERIFY(UserDefaults::value(empty).isArray());
+        UserDefaults::setStorePathForTesting(std::nullopt);
+    }
+
+    void damagedStoreReadsEmptyAndIsKeptAside()
+    {
+        const QString path = home->makeFileWithContent(QStringLiteral("store/damaged.json"), "{\"a\": [1, 2");
+        UserDefaults::setStorePathForTesting(path);
+        QVERIFY(UserDefaults::value(QStringLiteral("a")).isUndefined());
+        QVERIFY(!UserDefaults::stringList(QStringLiteral("a")).has_value());
+        UserDefaults::setValue(QStringLiteral("b"), true);
+        QCOMPARE(UserDefaults::value(QStringLiteral("b")), QJsonValue(true));
+        QFile aside(path + QStringLiteral(".damaged"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("{\"a\": [1, 2"));
+
+        // A store whose top level is not an object reads as empty too.
+        home->makeFileWithContent(QStringLiteral("store/array.json"), "[\"x\"]");
+        UserDefaults::setStorePathForTesting(home->filePath(QStringLiteral("store/array.json")));
+        QVERIFY(UserDefaults::value(QStringLiteral("0")).isUndefined());
+        UserDefaults::setStorePathForTesting(std::nullopt);
+    }
+
+    void defaultsSurviveConcurrentWriters()
+    {
+        UserDefaults::setStorePathForTesting(home->filePath(QStringLiteral("store/threads.json")));
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([t] {
+                for (int i = 0; i < 15; ++i)
+                    UserDefaults::setValue(QStringLiteral("t%1-%2").arg(t).arg(i), i);
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        for (int t = 0; t < 4; ++t)
+            for (int i = 0; i < 15; ++i)
+                QCOMPARE(UserDefaults::value(QStringLiteral("t%1-%2").arg(t).arg(i)).toInt(-1), i);
+        UserDefaults::setStorePathForTesting(std::nullopt);
+    }
+
+    void desktopServicesDefaultAndInstalled()
+    {
+        // The default does nothing and reports that it opened nothing.
+        QVERIFY(!DesktopServices::instance().openUrl(QUrl(QStringLiteral("https://example.org"))));
+        RecordingDesktopServices recorder;
+        DesktopServices::setInstance(&recorder);
+        DesktopServices::instance().copyText(QStringLiteral("/a"));
+        QCOMPARE(recorder.calls.size(), 1);
+        QCOMPARE(recorder.calls.at(0).kind, QStringLiteral("copy"));
+        DesktopServices::setInstance(nullptr);
+        DesktopServices::instance().copyText(QStringLiteral("/b"));
+        QCOMPARE(recorder.calls.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlatformPaths)
+#include "tst_platform_paths.moc"

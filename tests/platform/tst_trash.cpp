@@ -1,0 +1,169 @@
+// The home Trash against a fresh fixture home whose data folder does not
+// exist yet.
+
+#include "FixtureHome.h"
+
+#include "platform/Trash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace Platform;
+
+namespace {
+
+bool lexists(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+int modeOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestTrash : public QObject {
+    Q_OBJECT
+
+private:
+    QString savedCwd;
+
+private slots:
+    void initTestCase() { savedCwd = QDir::currentPath(); }
+    void cleanup() { QDir::setCurrent(savedCwd); }
+
+    void firstMoveCreatesPrivateTrashFolders()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString data = home.filePath(QStringLiteral(".local/share"));
+        QVERIFY(!QFileInfo::exists(data));
+        QCOMPARE(trashFilesPath(), data + QStringLiteral("/Trash/files"));
+        QCOMPARE(trashInfoPath(), data + QStringLiteral("/Trash/info"));
+
+        // Qt would drop the file into ./files of the working directory when
+        // the Trash is missing: work from a folder where that would show.
+        const QString cwd = home.makeDir(QStringLiteral("work"));
+        QVERIFY(QDir::setCurrent(cwd));
+
+        const QString file = home.makeFileWithContent(QStringLiteral("Documents/report one.txt"), "hello");
+        const TrashMoveResult r = moveToTrash(file);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(r.error.isEmpty());
+        QCOMPARE(r.trashedPath, trashFilesPath() + QStringLiteral("/report one.txt"));
+        QVERIFY(!lexists(file));
+        QCOMPARE(readAll(r.trashedPath), QByteArray("hello"));
+        QVERIFY(!QFileInfo::exists(cwd + QStringLiteral("/files")));
+
+        QCOMPARE(modeOf(trashFilesPath()), 0700);
+        QCOMPARE(modeOf(trashInfoPath()), 0700);
+        QCOMPARE(modeOf(data + QStringLiteral("/Trash")), 0700);
+
+        const QString info = trashInfoFileFor(r.trashedPath);
+        QCOMPARE(info, trashInfoPath() + QStringLiteral("/report one.txt.trashinfo"));
+        const QByteArray infoText = readAll(info);
+        QVERIFY(infoText.startsWith("[Trash Info]"));
+        // Qt writes the path as it is; the freedesktop form escapes it.
+        QVERIFY(infoText.contains("\nPath=" + QFile::encodeName(file) + "\n")
+                || infoText.contains("\nPath=" + QUrl::toPercentEncoding(file, "/") + "\n"));
+    }
+
+    void sameNameTwiceGivesTwoEntries()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString a = home.makeFileWithContent(QStringLiteral("a/same.log"), "first");
+        const QString b = home.makeFileWithContent(QStringLiteral("b/same.log"), "second");
+        const TrashMoveResult ra = moveToTrash(a);
+        const TrashMoveResult rb = moveToTrash(b);
+        QVERIFY(ra.ok && rb.ok);
+        QVERIFY(ra.trashedPath != rb.trashedPath);
+        QCOMPARE(readAll(ra.trashedPath), QByteArray("first"));
+        QCOMPARE(readAll(rb.trashedPath), QByteArray("second"));
+        QVERIFY(QFileInfo::exists(trashInfoFileFor(rb.trashedPath)));
+    }
+
+    void foldersAndLinksMoveAsThemselves()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        home.makeFile(QStringLiteral("proj/build/out.o"), 100);
+        const QString folder = home.filePath(QStringLiteral("proj/build"));
+        const TrashMoveResult rf = moveToTrash(folder + QStringLiteral("/"));
+        QVERIFY2(rf.ok, qPrintable(rf.error));
+        QVERIFY(!lexists(folder));
+        QVERIFY(QFileInfo::exists(rf.trashedPath + QStringLiteral("/out.o")));
+
+        // A link to a folder goes to the Trash as a link; its target stays.
+        const QString target = home.makeDir(QStringLiteral("keep"));
+        home.makeFile(QStringLiteral("keep/data.bin"), 10);
+        const QString link = home.makeSymlink(target, QStringLiteral("shortcut"));
+        const TrashMoveResult rl = moveToTrash(link);
+        QVERIFY2(rl.ok, qPrintable(rl.error));
+        QVERIFY(!lexists(link));
+        QVERIFY(QFileInfo(rl.trashedPath).isSymLink());
+        QVERIFY(QFileInfo::exists(target + QStringLiteral("/data.bin")));
+
+        // A link whose target is gone is still an item of its own.
+        const QString dangling = home.makeSymlink(home.filePath(QStringLiteral("nowhere")), QStringLiteral("dangling"));
+        const TrashMoveResult rd = moveToTrash(dangling);
+        QVERIFY2(rd.ok, qPrintable(rd.error));
+        QVERIFY(!lexists(dangling));
+        QVERIFY(lexists(rd.trashedPath));
+        QVERIFY(rd.trashedPath.startsWith(trashFilesPath() + QStringLiteral("/")));
+        QVERIFY(readAll(trashInfoFileFor(rd.trashedPath)).startsWith("[Trash Info]\nPath="));
+    }
+
+    void failuresAreReportedAndNothingMoves()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const TrashMoveResult missing = moveToTrash(home.filePath(QStringLiteral("no-such-file")));
+        QVERIFY(!missing.ok);
+        QVERIFY(!missing.error.isEmpty());
+        QVERIFY(missing.trashedPath.isEmpty());
+
+        QVERIFY(!moveToTrash(QString()).ok);
+
+        // The data folder cannot be made (a file stands where it should be).
+        const QString blocker = home.makeFileWithContent(QStringLiteral("blocker"), "x");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(blocker + QStringLiteral("/share")));
+        QVERIFY(!ensureTrashFolders());
+        const QString file = home.makeFileWithContent(QStringLiteral("stay.txt"), "stay");
+        const QString cwd = home.makeDir(QStringLiteral("work"));
+        QVERIFY(QDir::setCurrent(cwd));
+        const TrashMoveResult r = moveToTrash(file);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(readAll(file), QByteArray("stay"));
+        QVERIFY(!QFileInfo::exists(cwd + QStringLiteral("/files")));
+    }
+
+    void infoFileNamesFollowTheEntry()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        QCOMPARE(trashInfoFileFor(trashFilesPath() + QStringLiteral("/a b.tar.gz")),
+                 trashInfoPath() + QStringLiteral("/a b.tar.gz.trashinfo"));
+        QCOMPARE(trashInfoFileFor(trashFilesPath() + QStringLiteral("/dir/")),
+                 trashInfoPath() + QStringLiteral("/dir.trashinfo"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTrash)
+#include "tst_trash.moc"
