@@ -1,0 +1,200 @@
+#pragma once
+// Helpers of the application and process tests: property lists written
+// with libplist, application bundles whose executable is a copy of
+// /bin/sleep, and child processes that are always ended and reaped.
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <QThread>
+#include <QTimeZone>
+#include <QVariant>
+
+#include <plist/plist.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace AppTest {
+
+inline plist_t toPlist(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return plist_new_bool(v.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return plist_new_uint(uint64_t(v.toLongLong()));
+    case QMetaType::Double:
+        return plist_new_real(v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return plist_new_data(b.constData(), uint64_t(b.size()));
+    }
+    case QMetaType::QDateTime: {
+        const qint64 secs = v.toDateTime().toSecsSinceEpoch() - 978307200;
+        return plist_new_date(int32_t(secs), 0);
+    }
+    case QMetaType::QVariantList: {
+        plist_t a = plist_new_array();
+        for (const QVariant& e : v.toList())
+            plist_array_append_item(a, toPlist(e));
+        return a;
+    }
+    case QMetaType::QVariantMap: {
+        plist_t d = plist_new_dict();
+        const QVariantMap m = v.toMap();
+        for (auto it = m.constBegin(); it != m.constEnd(); ++it)
+            plist_dict_set_item(d, it.key().toUtf8().constData(), toPlist(it.value()));
+        return d;
+    }
+    default:
+        return plist_new_string(v.toString().toUtf8().constData());
+    }
+}
+
+// A property list in XML or binary form.
+inline QByteArray plistBytes(const QVariant& root, bool binary)
+{
+    plist_t node = toPlist(root);
+    char* out = nullptr;
+    uint32_t length = 0;
+    if (binary)
+        plist_to_bin(node, &out, &length);
+    else
+        plist_to_xml(node, &out, &length);
+    QByteArray bytes(out, qsizetype(length));
+    std::free(out);
+    plist_free(node);
+    return bytes;
+}
+
+inline bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+// A copy of /bin/sleep at the given path, executable.
+inline bool copySleep(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    if (!QFile::copy(QStringLiteral("/bin/sleep"), path))
+        return false;
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                           | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                           | QFileDevice::ReadOther | QFileDevice::ExeOther);
+}
+
+struct BundleSpec {
+    QVariantMap info;          // Info.plist content (empty: no Info.plist)
+    bool binary = false;       // binary or XML Info.plist
+    qint64 payloadBytes = 0;   // size of Contents/Resources/payload
+};
+
+// folder/name with Contents/Info.plist, Contents/MacOS/<executable> (a copy
+// of /bin/sleep) and a payload file. Returns the executable path.
+inline QString makeBundle(const QString& bundlePath, const BundleSpec& spec, const QString& executable = QStringLiteral("app"))
+{
+    QDir().mkpath(bundlePath + QStringLiteral("/Contents/MacOS"));
+    if (!spec.info.isEmpty())
+        writeFile(bundlePath + QStringLiteral("/Contents/Info.plist"), plistBytes(spec.info, spec.binary));
+    if (spec.payloadBytes > 0)
+        writeFile(bundlePath + QStringLiteral("/Contents/Resources/payload"), QByteArray(spec.payloadBytes, 'p'));
+    const QString exe = bundlePath + QStringLiteral("/Contents/MacOS/") + executable;
+    copySleep(exe);
+    return exe;
+}
+
+// A child process that is always ended and reaped.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { stop(); }
+
+    bool start(const QString& program, const QStringList& args,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    {
+        m_process = std::make_unique<QProcess>();
+        m_process->setProgram(program);
+        m_process->setArguments(args);
+        m_process->setProcessEnvironment(env);
+        m_process->setStandardOutputFile(QProcess::nullDevice());
+        m_process->setStandardErrorFile(QProcess::nullDevice());
+        m_process->start();
+        return m_process->waitForStarted(5000);
+    }
+
+    // A program started with SIGTERM ignored (the setting survives exec).
+    bool startIgnoringTerm(const QString& program, const QStringList& args)
+    {
+        QStringList shArgs{QStringLiteral("-c"), QStringLiteral("trap '' TERM; exec \"$0\" \"$@\""), program};
+        shArgs += args;
+        return start(QStringLiteral("/bin/sh"), shArgs);
+    }
+
+    qint32 pid() const { return m_process ? qint32(m_process->processId()) : 0; }
+    QProcess* process() const { return m_process.get(); }
+
+    // Waits for the child to end; false at the time-out.
+    bool waitEnded(int ms = 5000)
+    {
+        if (!m_process)
+            return true;
+        return m_process->state() == QProcess::NotRunning || m_process->waitForFinished(ms);
+    }
+    bool running() const { return m_process && m_process->state() != QProcess::NotRunning; }
+
+    void stop()
+    {
+        if (m_process && m_process->state() != QProcess::NotRunning) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+        m_process.reset();
+    }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+};
+
+// The executable the process runs now ("" when unreadable).
+inline QString exeOf(qint32 pid)
+{
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+}
+
+// Polls a condition (processing events) until it holds or the time is up.
+inline bool waitFor(const std::function<bool()>& condition, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        QTest::qWait(20);
+    }
+    return condition();
+}
+
+// Waits until the process runs the given executable (after an exec).
+inline bool waitExe(qint32 pid, const QString& exe, int ms = 5000)
+{
+    return waitFor([&] { return exeOf(pid) == exe; }, ms);
+}
+
+} // namespace AppTest

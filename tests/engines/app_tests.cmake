@@ -1,0 +1,4 @@
+# Property lists, installed applications, running applications, processes.
+sweep_add_test(NAME tst_plist
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_plist.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
+  LIBS sweep_base PkgConfig::PLIST)
