@@ -1,7 +1,7 @@
 // Path standardisation, the platform answers, user defaults and the
 // desktop-services hook.
 
-#include "FixtureHome.h"
+#include "support/FixtureHome.h"
 
 #include "platform/DesktopServices.h"
 #include "platform/PathUtils.h"

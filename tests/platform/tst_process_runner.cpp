@@ -2,7 +2,7 @@
 // programs that cannot start, time-outs with a real sleep, a script that
 // ignores the terminate request, and reaping.
 
-#include "FixtureHome.h"
+#include "support/FixtureHome.h"
 
 #include "platform/ProcessRunner.h"
 

@@ -1,7 +1,7 @@
 // The home Trash against a fresh fixture home whose data folder does not
 // exist yet.
 
-#include "FixtureHome.h"
+#include "support/FixtureHome.h"
 
 #include "platform/Trash.h"
 

@@ -1,7 +1,7 @@
 // Size and date texts, folder sizes, du, command output and the
 // file-manager actions.
 
-#include "FixtureHome.h"
+#include "support/FixtureHome.h"
 
 #include "platform/DesktopServices.h"
 #include "platform/Platform.h"

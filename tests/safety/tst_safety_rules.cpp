@@ -1,7 +1,7 @@
 // Protected paths, the whitelist against its own store, the safe-file
 // rules and the Full Disk Access link.
 
-#include "FixtureHome.h"
+#include "support/FixtureHome.h"
 
 #include "platform/DesktopServices.h"
 #include "platform/Platform.h"
