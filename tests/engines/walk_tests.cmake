@@ -11,3 +11,11 @@ sweep_add_test(NAME tst_large_file_scanner
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_large_file_scanner.cpp ${CMAKE_CURRENT_LIST_DIR}/walk_test_support.h
   LIBS sweep_core)
 add_dependencies(tst_large_file_scanner walk_probe)
+sweep_add_test(NAME tst_duplicate_scanner
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_duplicate_scanner.cpp ${CMAKE_CURRENT_LIST_DIR}/walk_test_support.h
+  LIBS sweep_core)
+add_dependencies(tst_duplicate_scanner walk_probe)
+sweep_add_test(NAME tst_installer_scanner
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_installer_scanner.cpp ${CMAKE_CURRENT_LIST_DIR}/walk_test_support.h
+  LIBS sweep_core)
+add_dependencies(tst_installer_scanner walk_probe)

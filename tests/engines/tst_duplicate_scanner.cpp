@@ -1,0 +1,270 @@
+// The duplicate engine: candidates by size and name, the groups and their
+// order, the caps, one file reached by two paths, unreadable copies.
+
+#include "engines/DuplicateScanner.h"
+#include "platform/FileWalker.h"
+#include "support/FixtureHome.h"
+#include "walk_test_support.h"
+
+#include <QtTest>
+
+namespace {
+constexpr qint64 Min = DuplicateScanner::minHashSize;
+
+QStringList pathsOf(const QList<DuplicateItem>& items)
+{
+    QStringList paths;
+    for (const DuplicateItem& d : items)
+        paths.append(d.path);
+    return paths;
+}
+} // namespace
+
+class TestDuplicateScanner : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Platform::FileWalker::setListingFailureForTesting({}); }
+
+    void constants()
+    {
+        QCOMPARE(DuplicateScanner::minHashSize, 262144);
+        QCOMPARE(DuplicateScanner::maxHashPerGroup, 100);
+        QCOMPARE(DuplicateScanner::maxGroups, 500);
+        QCOMPARE(DuplicateScanner::maxItemsPerGroup, 50);
+    }
+
+    void threeCopiesMakeOneGroupOfTwo()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QByteArray content = QByteArray(300000, 'q') + "tail";
+        home.makeFileWithContent("b/a.bin", content);
+        home.makeFileWithContent("a/a.bin", content);
+        home.makeFileWithContent("c/deeper/a.bin", content);
+
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        QCOMPARE(r.groupCount, 1);
+        QCOMPARE(r.count, 2);
+        QCOMPARE(r.totalBytes, 2 * qint64(content.size()));
+        QVERIFY(!r.permissionDenied);
+        QCOMPARE(r.permissionErrors, 0);
+        // The path first in string order is kept and not listed.
+        QCOMPARE(pathsOf(r.items), QStringList({home.filePath("b/a.bin"), home.filePath("c/deeper/a.bin")}));
+        const QString digest = WalkTest::md5Hex(home.filePath("a/a.bin"));
+        for (const DuplicateItem& d : r.items) {
+            QCOMPARE(d.hash, digest.left(8));
+            QCOMPARE(d.name, QStringLiteral("a.bin"));
+            QCOMPARE(d.size, qint64(content.size()));
+            QCOMPARE(d.date, QDate::currentDate().toString("yyyy-MM-dd"));
+        }
+        QCOMPARE(r.items.at(1).display, QStringLiteral("~/c/deeper/a.bin"));
+    }
+
+    void onlySameSizeAndNameAndContent_data()
+    {
+        QTest::addColumn<QString>("secondName");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QByteArray>("secondTag");
+        QTest::addColumn<qint64>("tagOffset");
+        QTest::addColumn<int>("groups");
+        QTest::newRow("identical") << "x.bin" << Min << QByteArray("same") << qint64(0) << 1;
+        QTest::newRow("other name") << "y.bin" << Min << QByteArray("same") << qint64(0) << 0;
+        QTest::newRow("other head") << "x.bin" << Min << QByteArray("diff") << qint64(0) << 0;
+        // Heads agree, the difference lies past the head block.
+        QTest::newRow("other tail") << "x.bin" << 4 * Min << QByteArray("diff") << 4 * Min - 10 << 0;
+        QTest::newRow("one byte too small") << "x.bin" << Min - 1 << QByteArray("same") << qint64(0) << 0;
+    }
+    void onlySameSizeAndNameAndContent()
+    {
+        QFETCH(QString, secondName);
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, secondTag);
+        QFETCH(qint64, tagOffset);
+        QFETCH(int, groups);
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        WalkTest::makeTaggedFile(home, "one/x.bin", size, "same", tagOffset);
+        WalkTest::makeTaggedFile(home, "two/" + secondName, size, secondTag, tagOffset);
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        QCOMPARE(r.groupCount, groups);
+        QCOMPARE(r.count, groups);
+    }
+
+    void twoPairsUnderOneKey()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        WalkTest::makeTaggedFile(home, "p/k.bin", Min, "AAAA");
+        WalkTest::makeTaggedFile(home, "q/k.bin", Min, "AAAA");
+        WalkTest::makeTaggedFile(home, "r/k.bin", Min, "BBBB");
+        WalkTest::makeTaggedFile(home, "s/k.bin", Min, "BBBB");
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        QCOMPARE(r.groupCount, 2);
+        QCOMPARE(r.count, 2);
+        QVERIFY(r.items.at(0).hash != r.items.at(1).hash);
+        QStringList listed = pathsOf(r.items);
+        listed.sort();
+        QCOMPARE(listed, QStringList({home.filePath("q/k.bin"), home.filePath("s/k.bin")}));
+    }
+
+    void onlyTheFirstHundredOfAKeyAreRead()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        for (int i = 0; i < 150; ++i)
+            WalkTest::makeTaggedFile(home, QStringLiteral("d%1/k.bin").arg(i), Min, QByteArray::number(i) + "#");
+        WalkTest::RefOptions ro;
+        const QStringList walkOrder = WalkTest::pathsOf(WalkTest::referenceWalk(home.path(), ro));
+        QCOMPARE(walkOrder.size(), 150);
+        // Make a pair among the first 100 found and a pair among the rest.
+        auto copy = [](const QString& from, const QString& to) {
+            QFile::remove(to);
+            QVERIFY(QFile::copy(from, to));
+        };
+        copy(walkOrder.at(3), walkOrder.at(90));
+        copy(walkOrder.at(120), walkOrder.at(140));
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        QCOMPARE(r.groupCount, 1);
+        QCOMPARE(r.count, 1);
+        QCOMPARE(r.items.at(0).path, std::max(walkOrder.at(3), walkOrder.at(90)));
+    }
+
+    void aBigGroupListsFifty()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        QStringList paths;
+        for (int i = 0; i < 60; ++i)
+            paths.append(WalkTest::makeTaggedFile(home, QStringLiteral("g%1/same.bin").arg(i, 2, 10, QLatin1Char('0')), Min, "z"));
+        std::sort(paths.begin(), paths.end());
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        QCOMPARE(r.groupCount, 1);
+        QCOMPARE(r.count, 50);
+        QCOMPARE(pathsOf(r.items), paths.mid(1, 50));
+        QCOMPARE(r.totalBytes, 50 * Min);
+    }
+
+    void groupCapAndOrder()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        // 501 groups of distinct sizes: the cap keeps the 500 largest.
+        for (int i = 0; i < 501; ++i) {
+            const QString name = QStringLiteral("n%1.bin").arg(i);
+            WalkTest::makeTaggedFile(home, "x/" + name, Min + i, QByteArray::number(i));
+            WalkTest::makeTaggedFile(home, "y/" + name, Min + i, QByteArray::number(i));
+        }
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        QCOMPARE(r.groupCount, 500);
+        QCOMPARE(r.count, 500);
+        QCOMPARE(r.items.first().size, Min + 500);
+        QCOMPARE(r.items.last().size, Min + 1);
+        for (qsizetype i = 1; i < r.items.size(); ++i)
+            QVERIFY(r.items.at(i - 1).size > r.items.at(i).size);
+    }
+
+    void equalSizesKeepTheOrderGroupsWereMade()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        // Two groups of one size under different names, three copies each.
+        for (const char* dir : {"a", "b", "c"}) {
+            WalkTest::makeTaggedFile(home, QStringLiteral("%1/first.bin").arg(dir), Min, "1");
+            WalkTest::makeTaggedFile(home, QStringLiteral("%1/second.bin").arg(dir), Min, "2");
+        }
+        const DuplicateScanResult r1 = DuplicateScanner::scan();
+        const DuplicateScanResult r2 = DuplicateScanner::scan();
+        QCOMPARE(r1.count, 4);
+        QCOMPARE(pathsOf(r1.items), pathsOf(r2.items));
+        // The copies of one group stand together, in path order.
+        QCOMPARE(r1.items.at(0).name, r1.items.at(1).name);
+        QVERIFY(r1.items.at(0).path < r1.items.at(1).path);
+        QCOMPARE(r1.items.at(2).name, r1.items.at(3).name);
+        QVERIFY(r1.items.at(0).name != r1.items.at(2).name);
+    }
+
+    void oneFileIsNeverItsOwnCopy()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString original = WalkTest::makeTaggedFile(home, "docs/one.bin", Min, "x");
+        home.makeDir("other");
+        QCOMPARE(::link(QFile::encodeName(original).constData(),
+                        QFile::encodeName(home.filePath("other/one.bin")).constData()), 0);
+        // The same folder once more through a link, and a loop.
+        home.makeSymlink(home.filePath("docs"), "again");
+        home.makeSymlink(home.path(), "docs/loop");
+        QCOMPARE(DuplicateScanner::scan().count, 0);
+
+        // A real copy next to the two paths of one file: one pair.
+        WalkTest::makeTaggedFile(home, "third/one.bin", Min, "x");
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        QCOMPARE(r.groupCount, 1);
+        QCOMPARE(r.count, 1);
+        WalkTest::RefOptions ro;
+        ro.oneEntryPerFile = true;
+        QStringList inGroup;
+        for (const QString& p : WalkTest::pathsOf(WalkTest::referenceWalk(home.path(), ro)))
+            inGroup.append(p);
+        std::sort(inGroup.begin(), inGroup.end());
+        QCOMPARE(inGroup.size(), 2);
+        QCOMPARE(r.items.at(0).path, inGroup.at(1));
+    }
+
+    void hiddenAndExcluded()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        WalkTest::makeTaggedFile(home, ".hidden-dir/h.bin", Min, "h");
+        WalkTest::makeTaggedFile(home, "seen/h.bin", Min, "h");
+        WalkTest::makeTaggedFile(home, "node_modules/n.bin", Min, "n");
+        WalkTest::makeTaggedFile(home, "seen/n.bin", Min, "n");
+        WalkTest::makeTaggedFile(home, ".dot.bin", Min, "d");
+        WalkTest::makeTaggedFile(home, "seen/.dot.bin", Min, "d");
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        QCOMPARE(pathsOf(r.items), QStringList({home.filePath("seen/.dot.bin")}));
+    }
+
+    void unreadableFoldersAndCopies()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        WalkTest::makeTaggedFile(home, "a/c.bin", Min, "c");
+        WalkTest::makeTaggedFile(home, "b/c.bin", Min, "c");
+        WalkTest::makeTaggedFile(home, "d/c.bin", Min, "c");
+        WalkTest::makeTaggedFile(home, "shut/c.bin", Min, "c");
+        WalkTest::makeTaggedFile(home, "e/other.bin", Min, "o");
+        WalkTest::makeTaggedFile(home, "f/other.bin", Min, "o");
+        // One copy cannot be read: it has no digest, the rest still group.
+        QVERIFY(QFile::setPermissions(home.filePath("a/c.bin"), QFileDevice::Permissions()));
+        QVERIFY(QFile::setPermissions(home.filePath("shut"), QFileDevice::Permissions()));
+        const QJsonObject r = WalkTest::runProbe({"duplicates"});
+        QVERIFY2(!r.isEmpty(), "the probe did not run");
+        QCOMPARE(r.value("permissionErrors").toInt(), 1);
+        QStringList listed;
+        for (const QJsonValue& v : r.value("paths").toArray())
+            listed.append(v.toString());
+        listed.sort();
+        QCOMPARE(listed, QStringList({home.filePath("d/c.bin"), home.filePath("f/other.bin")}));
+
+        const QJsonObject md5 = WalkTest::runProbe({"md5", home.filePath("a/c.bin")});
+        QVERIFY(md5.value("digest").isNull());
+        QCOMPARE(DuplicateScanner::md5OfFile(home.filePath("b/c.bin")).value_or(QString()),
+                 WalkTest::md5Hex(home.filePath("b/c.bin")));
+        QVERIFY(!DuplicateScanner::md5OfFile(home.filePath("missing")).has_value());
+        QVERIFY(!DuplicateScanner::md5OfFile(home.filePath("b")).has_value());
+
+        const QString root = home.path();
+        Platform::FileWalker::setListingFailureForTesting([root](const QString& p) { return p == root; });
+        const DuplicateScanResult denied = DuplicateScanner::scan();
+        QVERIFY(denied.permissionDenied);
+        QCOMPARE(denied.permissionErrors, 1);
+        QCOMPARE(denied.groupCount, 0);
+        QCOMPARE(denied.count, 0);
+        QCOMPARE(denied.elapsedSec, 0.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDuplicateScanner)
+#include "tst_duplicate_scanner.moc"
