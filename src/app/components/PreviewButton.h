@@ -16,7 +16,8 @@ private:
 };
 
 namespace QuickLookActions {
-// Calls `action` on a left double click anywhere on `widget` (its children
-// included, unless a child takes the double click itself).
+// Calls `action` on a left double click anywhere on `widget`, its children
+// (also those added later) included. For item views use their own
+// doubleClicked signal instead.
 void onDoubleClick(QWidget* widget, std::function<void()> action);
 } // namespace QuickLookActions

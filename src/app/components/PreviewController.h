@@ -65,6 +65,8 @@ public:
     // remembered panel and the current URL.
     using PanelProvider = std::function<PreviewPanelInterface*()>;
     void setPanelProvider(PanelProvider provider);
+    // A panel going away tells the controller, which forgets it.
+    void panelDestroyed(PreviewPanelInterface* panel);
 
     QuickLookPanelController();
 

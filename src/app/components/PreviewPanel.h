@@ -20,6 +20,7 @@ public:
     enum class Kind { None, Image, Pdf, Text, Generic };
 
     explicit PreviewPanel(QWidget* parent = nullptr);
+    ~PreviewPanel() override;
 
     // The one panel of the application (made on first use; needs a
     // QApplication).

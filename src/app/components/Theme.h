@@ -59,6 +59,10 @@ const QColor& separator();           // black at 10 %
 // corner (brandGradientEnd), in object-bounding-box coordinates: set it on a
 // QBrush and it stretches over whatever rectangle it fills.
 const QLinearGradient& brandGradient();
+// The same gradient laid out for one rectangle (logical coordinates): from
+// its top-left to its bottom-right corner, colour bands perpendicular to
+// that diagonal on screen (so a thin strip runs from start to end).
+QLinearGradient brandGradient(const QRectF& rect);
 
 // `color` with its alpha replaced by `opacity` (0..1).
 QColor withOpacity(const QColor& color, double opacity);

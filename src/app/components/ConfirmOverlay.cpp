@@ -1,0 +1,107 @@
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include "ConfirmPanel.h"
+#include "Theme.h"
+
+ConfirmOverlay::ConfirmOverlay(QWidget* screen, QWidget* panel, std::function<void()> onBackdrop)
+    : QWidget(screen ? screen->window() : nullptr), m_screen(screen), m_panel(panel), m_onBackdrop(std::move(onBackdrop))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::StrongFocus);
+    if (m_panel) {
+        m_panel->setParent(this);
+        m_panel->show();
+    }
+    if (QWidget* window = parentWidget())
+        window->installEventFilter(this);
+    if (m_screen && m_screen != parentWidget()) {
+        m_screen->installEventFilter(this);
+        // The overlay lives in the window but belongs to the screen.
+        QPointer<ConfirmOverlay> self(this);
+        connect(m_screen, &QObject::destroyed, this, [self] {
+            if (self) {
+                self->m_screen = nullptr;
+                self->hide();
+                self->deleteLater();
+            }
+        });
+    }
+    relayout();
+    raise();
+    show();
+    if (m_panel)
+        m_panel->setFocus(Qt::OtherFocusReason);
+}
+
+void ConfirmOverlay::relayout()
+{
+    QWidget* window = parentWidget();
+    if (window)
+        setGeometry(window->rect());
+    if (!m_panel)
+        return;
+    // Centre the panel over the screen's content (the whole overlay when the
+    // screen is the window itself).
+    QRect area = rect();
+    if (m_screen && window && m_screen != window && m_screen->isVisible())
+        area = QRect(m_screen->mapTo(window, QPoint(0, 0)), m_screen->size());
+    const int w = m_panel->minimumWidth() > 0 && m_panel->minimumWidth() == m_panel->maximumWidth()
+                      ? m_panel->minimumWidth()
+                      : std::min(m_panel->sizeHint().width(), area.width());
+    int h = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(w) : m_panel->sizeHint().height();
+    if (h <= 0)
+        h = m_panel->sizeHint().height();
+    h = std::min(h, std::max(0, height() - 24));
+    QRect r(0, 0, w, h);
+    r.moveCenter(area.center());
+    // Keep it inside the window.
+    r.moveTop(std::clamp(r.top(), 12, std::max(12, height() - h - 12)));
+    r.moveLeft(std::clamp(r.left(), 0, std::max(0, width() - w)));
+    m_panel->setGeometry(r);
+}
+
+bool ConfirmOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::LayoutRequest:
+        if (watched == parentWidget() || watched == m_screen)
+            relayout();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ConfirmOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), ThemeColors::withOpacity(Qt::black, 0.35));
+}
+
+void ConfirmOverlay::mousePressEvent(QMouseEvent* event)
+{
+    // Presses the panel leaves unhandled arrive here too: they are not
+    // on the backdrop.
+    const bool onPanel = m_panel && m_panel->geometry().contains(event->position().toPoint());
+    m_pressOnBackdrop = event->button() == Qt::LeftButton && !onPanel;
+    event->accept();
+}
+
+void ConfirmOverlay::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const bool fire = m_pressOnBackdrop && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+                      !(m_panel && m_panel->geometry().contains(event->position().toPoint()));
+    m_pressOnBackdrop = false;
+    if (fire && m_onBackdrop)
+        m_onBackdrop();
+}

@@ -1,0 +1,38 @@
+#include "HintBanner.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "InlineMarks.h"
+#include "Theme.h"
+
+HintBanner::HintBanner(const QString& text, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::RichText);
+    m_label->setWordWrap(true);
+    m_label->setOpenExternalLinks(false);
+    m_label->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_label->setFont(ThemeFont::system(12));
+    Theme::setTextColor(m_label, ThemeColors::secondaryLabel());
+    layout->addWidget(m_label);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    setText(text);
+}
+
+void HintBanner::setText(const QString& text)
+{
+    m_text = text;
+    m_label->setText(InlineMarks::toHtml(text, Theme::monoFamily()));
+}
+
+void HintBanner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QColor& brand = ThemeColors::brandPrimary();
+    Theme::paintRoundedBox(painter, QRectF(rect()), 8, ThemeColors::withOpacity(brand, 0.06),
+                           ThemeColors::withOpacity(brand, 0.2));
+}

@@ -1,0 +1,94 @@
+#include "PreviewController.h"
+
+#include <QFileInfo>
+#include <QString>
+
+#include "PreviewPanel.h"
+
+namespace QuickLookPreview {
+
+std::optional<QUrl> url(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    // Follows a final link: a link whose target is gone counts as missing.
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    return QUrl::fromLocalFile(path);
+}
+
+} // namespace QuickLookPreview
+
+QuickLookPanelController& QuickLookPanelController::shared()
+{
+    static QuickLookPanelController controller;
+    return controller;
+}
+
+QuickLookPanelController::QuickLookPanelController()
+    : m_provider([]() -> PreviewPanelInterface* { return PreviewPanel::shared(); })
+{
+}
+
+void QuickLookPanelController::setPanelProvider(PanelProvider provider)
+{
+    m_provider = std::move(provider);
+    m_panel = nullptr;
+    m_currentURL.reset();
+}
+
+void QuickLookPanelController::panelDestroyed(PreviewPanelInterface* panel)
+{
+    if (m_panel == panel)
+        m_panel = nullptr;
+}
+
+void QuickLookPanelController::update(const std::optional<QUrl>& url)
+{
+    m_currentURL = url;
+    if (m_currentURL) {
+        showPanel();
+        return;
+    }
+    if (m_panel)
+        m_panel->orderOut();
+}
+
+void QuickLookPanelController::showPanel()
+{
+    PreviewPanelInterface* panel = m_provider ? m_provider() : nullptr;
+    if (!panel)
+        return;
+    m_panel = panel;
+    m_panel->setDataSource(this);
+    if (m_panel->isPanelVisible())
+        m_panel->reloadData();
+    else
+        m_panel->makeKeyAndOrderFront();
+}
+
+int QuickLookPanelController::numberOfPreviewItems() const
+{
+    return m_currentURL ? 1 : 0;
+}
+
+std::optional<QUrl> QuickLookPanelController::previewItemAt(int) const
+{
+    return m_currentURL;
+}
+
+QuickLookPanelHost::QuickLookPanelHost()
+{
+    QuickLookPanelController::shared().update(m_url);
+}
+
+void QuickLookPanelHost::setUrl(const std::optional<QUrl>& url)
+{
+    m_url = url;
+    QuickLookPanelController::shared().update(m_url);
+}
+
+void QuickLookPanelHost::previewPath(const QString& path)
+{
+    setUrl(QuickLookPreview::url(path));
+}

@@ -1,0 +1,363 @@
+#include "PreviewPanel.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStringDecoder>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Theme.h"
+#include "safety/FileUtils.h"
+
+namespace {
+
+constexpr int kMaxDecodedSide = 2400;   // larger images are decoded scaled down
+
+enum Page { EmptyPage = 0, ImagePage, TextPage, GenericPage };
+
+bool looksLikePdf(const QString& path, const QMimeType& mime)
+{
+    return mime.inherits(QStringLiteral("application/pdf")) || path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+}
+
+QImage readImage(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return QImage();
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxDecodedSide || size.height() > kMaxDecodedSide))
+        reader.setScaledSize(size.scaled(kMaxDecodedSide, kMaxDecodedSide, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+QImage renderFirstPdfPage(const QString& path, int* pageCount)
+{
+    QPdfDocument doc;
+    if (doc.load(path) != QPdfDocument::Error::None || doc.pageCount() < 1)
+        return QImage();
+    *pageCount = doc.pageCount();
+    const QSizeF points = doc.pagePointSize(0);
+    if (points.isEmpty())
+        return QImage();
+    const QSize target = points.scaled(QSizeF(1200, 1200), Qt::KeepAspectRatio).toSize();
+    QImage page = doc.render(0, target);
+    if (page.isNull())
+        return page;
+    // Pages are transparent where nothing is drawn: put them on white.
+    QImage flat(page.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, page);
+    return flat;
+}
+
+// The first 64 KiB of a text file, or nothing when the file is not text.
+std::optional<QString> readText(const QString& path, const QMimeType& mime, bool* truncated)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(PreviewPanel::textLimit);
+    *truncated = file.size() > PreviewPanel::textLimit;
+    const bool textType = mime.inherits(QStringLiteral("text/plain"));
+    if (head.contains('\0'))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(head);
+    if (!textType) {
+        // Unknown types count as text only when they decode cleanly.
+        if (decoder.hasError() || (mime.isValid() && !mime.isDefault()))
+            return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
+PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    setWindowTitle(QStringLiteral("预览"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(640, 520);
+    setMinimumSize(320, 240);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ThemeColors::surface());
+    setPalette(pal);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 12, 14, 14);
+    layout->setSpacing(8);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(8);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(2);
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(ThemeFont::title());
+    Theme::setTextColor(m_title, ThemeColors::ink());
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_info = new QLabel(this);
+    m_info->setTextFormat(Qt::PlainText);
+    m_info->setFont(ThemeFont::body(11));
+    Theme::setTextColor(m_info, ThemeColors::ink3());
+    titles->addWidget(m_title);
+    titles->addWidget(m_info);
+    header->addLayout(titles, 1);
+    auto* close = new QToolButton(this);
+    close->setIcon(Theme::symbol(QStringLiteral("xmark"), ThemeColors::ink2(), 12));
+    close->setToolTip(QStringLiteral("关闭"));
+    close->setAutoRaise(true);
+    close->setFocusPolicy(Qt::NoFocus);
+    Theme::styleButton(close, Theme::ButtonStyle::Plain);
+    connect(close, &QToolButton::clicked, this, [this] { orderOut(); });
+    header->addWidget(close, 0, Qt::AlignTop);
+    layout->addLayout(header);
+
+    m_stack = new QStackedWidget(this);
+
+    m_emptyLabel = new QLabel(QStringLiteral("没有可预览的文件"), m_stack);
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->setFont(ThemeFont::body(12));
+    Theme::setTextColor(m_emptyLabel, ThemeColors::ink2());
+    m_stack->addWidget(m_emptyLabel);
+
+    m_imageLabel = new QLabel(m_stack);
+    m_imageLabel->setAlignment(Qt::AlignCenter);
+    m_imageLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_imageLabel->setAutoFillBackground(true);
+    QPalette imagePal = m_imageLabel->palette();
+    imagePal.setColor(QPalette::Window, ThemeColors::surfaceMuted());
+    m_imageLabel->setPalette(imagePal);
+    m_stack->addWidget(m_imageLabel);
+
+    m_text = new QPlainTextEdit(m_stack);
+    m_text->setReadOnly(true);
+    m_text->setFont(ThemeFont::mono(12));
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { background: #F5F6F8; color: #121417; border: 1px solid #E5E8EC; border-radius: 8px; padding: 6px; }"));
+    m_stack->addWidget(m_text);
+
+    m_genericPage = new QWidget(m_stack);
+    auto* g = new QVBoxLayout(m_genericPage);
+    g->setSpacing(8);
+    g->addStretch(1);
+    m_genericIcon = new QLabel(m_genericPage);
+    m_genericIcon->setAlignment(Qt::AlignCenter);
+    m_genericName = new QLabel(m_genericPage);
+    m_genericName->setTextFormat(Qt::PlainText);
+    m_genericName->setAlignment(Qt::AlignCenter);
+    m_genericName->setWordWrap(true);
+    m_genericName->setFont(ThemeFont::body(13, QFont::DemiBold));
+    Theme::setTextColor(m_genericName, ThemeColors::ink());
+    m_genericSize = new QLabel(m_genericPage);
+    m_genericSize->setTextFormat(Qt::PlainText);
+    m_genericSize->setAlignment(Qt::AlignCenter);
+    m_genericSize->setFont(ThemeFont::body(12));
+    Theme::setTextColor(m_genericSize, ThemeColors::ink2());
+    g->addWidget(m_genericIcon);
+    g->addWidget(m_genericName);
+    g->addWidget(m_genericSize);
+    g->addStretch(1);
+    m_stack->addWidget(m_genericPage);
+
+    layout->addWidget(m_stack, 1);
+}
+
+PreviewPanel::~PreviewPanel()
+{
+    QuickLookPanelController::shared().panelDestroyed(this);
+}
+
+PreviewPanel* PreviewPanel::shared()
+{
+    static QPointer<PreviewPanel> panel;
+    if (!panel && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        panel = new PreviewPanel();
+    return panel.data();
+}
+
+void PreviewPanel::setDataSource(PreviewPanelDataSource* source)
+{
+    m_source = source;
+}
+
+bool PreviewPanel::isPanelVisible() const
+{
+    return isVisible();
+}
+
+void PreviewPanel::reloadData()
+{
+    if (m_source && m_source->numberOfPreviewItems() > 0)
+        showFile(m_source->previewItemAt(0));
+    else
+        showFile(std::nullopt);
+}
+
+void PreviewPanel::makeKeyAndOrderFront()
+{
+    reloadData();
+    if (!isVisible()) {
+        // Centre over the active window (or the screen) when opened.
+        QRect area;
+        if (QWidget* active = QApplication::activeWindow(); active && active != this)
+            area = active->frameGeometry();
+        else if (QScreen* screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+        if (area.isValid()) {
+            QRect r(QPoint(0, 0), size());
+            r.moveCenter(area.center());
+            move(r.topLeft());
+        }
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void PreviewPanel::orderOut()
+{
+    hide();
+}
+
+void PreviewPanel::showFile(const std::optional<QUrl>& url)
+{
+    m_image = QImage();
+    m_imageLabel->clear();
+    m_text->clear();
+    m_kind = Kind::None;
+    m_path.clear();
+
+    if (!url || !url->isLocalFile()) {
+        m_title->setText(QString());
+        m_info->setText(QString());
+        m_stack->setCurrentIndex(EmptyPage);
+        return;
+    }
+    m_path = url->toLocalFile();
+    const QFileInfo info(m_path);
+    m_title->setText(info.fileName().isEmpty() ? m_path : info.fileName());
+    m_title->setToolTip(m_path);
+
+    if (!info.isFile() || !info.isReadable()) {
+        showGeneric(m_path);
+        return;
+    }
+    const QString size = FileUtils::humanSize(info.size());
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
+
+    if (looksLikePdf(m_path, mime)) {
+        int pages = 0;
+        const QImage page = renderFirstPdfPage(m_path, &pages);
+        if (!page.isNull()) {
+            m_kind = Kind::Pdf;
+            m_info->setText(QStringLiteral("PDF · 共 %1 页 · %2").arg(pages).arg(size));
+            showImage(page);
+            return;
+        }
+    }
+    if (!mime.inherits(QStringLiteral("text/plain"))) {
+        const QImage image = readImage(m_path);
+        if (!image.isNull()) {
+            m_kind = Kind::Image;
+            m_info->setText(QStringLiteral("图片 · %1 × %2 · %3").arg(image.width()).arg(image.height()).arg(size));
+            showImage(image);
+            return;
+        }
+    }
+    bool truncated = false;
+    if (const std::optional<QString> text = readText(m_path, mime, &truncated)) {
+        m_kind = Kind::Text;
+        m_text->setPlainText(*text);
+        m_info->setText(truncated ? QStringLiteral("文本 · %1 · 仅显示前 64 KB").arg(size)
+                                  : QStringLiteral("文本 · %1").arg(size));
+        m_stack->setCurrentIndex(TextPage);
+        return;
+    }
+    showGeneric(m_path);
+}
+
+void PreviewPanel::showImage(const QImage& image)
+{
+    m_image = image;
+    m_stack->setCurrentIndex(ImagePage);
+    fitPixmap();
+}
+
+void PreviewPanel::fitPixmap()
+{
+    if (m_image.isNull())
+        return;
+    const QSize area = m_imageLabel->size().isEmpty() ? QSize(600, 420) : m_imageLabel->size();
+    QImage shown = m_image;
+    // Shrink to fit; small pictures keep their own size.
+    if (shown.width() > area.width() || shown.height() > area.height())
+        shown = shown.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_imageLabel->setPixmap(QPixmap::fromImage(shown));
+}
+
+void PreviewPanel::showGeneric(const QString& path)
+{
+    m_kind = Kind::Generic;
+    const QFileInfo info(path);
+    QFileIconProvider icons;
+    const QIcon icon = icons.icon(info);
+    QPixmap pm = icon.pixmap(64, 64);
+    if (pm.isNull())
+        pm = Theme::symbolPixmap(info.isDir() ? QStringLiteral("folder") : QStringLiteral("doc"), ThemeColors::ink2(), 64,
+                                 devicePixelRatioF());
+    m_genericIcon->setPixmap(pm);
+    m_genericName->setText(info.fileName().isEmpty() ? path : info.fileName());
+    const QString sizeText = info.isDir() ? QStringLiteral("文件夹") : FileUtils::humanSize(info.size());
+    m_genericSize->setText(sizeText);
+    m_info->setText(sizeText);
+    m_stack->setCurrentIndex(GenericPage);
+}
+
+QString PreviewPanel::shownText() const
+{
+    return m_kind == Kind::Text ? m_text->toPlainText() : QString();
+}
+
+QSize PreviewPanel::shownImageSize() const
+{
+    return m_image.size();
+}
+
+QString PreviewPanel::infoText() const
+{
+    return m_info->text();
+}
+
+void PreviewPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Space) {
+        event->accept();
+        orderOut();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PreviewPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitPixmap();
+}

@@ -1,0 +1,23 @@
+# Shared widgets: theme, shared views, confirmation panel, previews.
+set(COMPONENTS_DIR ${CMAKE_SOURCE_DIR}/src/app/components)
+add_library(sweep_components STATIC
+  ${COMPONENTS_DIR}/Theme.h ${COMPONENTS_DIR}/Theme.cpp
+  ${COMPONENTS_DIR}/QuenlaCard.h ${COMPONENTS_DIR}/QuenlaCard.cpp
+  ${COMPONENTS_DIR}/ShrinkLabel.h ${COMPONENTS_DIR}/ShrinkLabel.cpp
+  ${COMPONENTS_DIR}/StatCard.h ${COMPONENTS_DIR}/StatCard.cpp
+  ${COMPONENTS_DIR}/ResultBar.h ${COMPONENTS_DIR}/ResultBar.cpp
+  ${COMPONENTS_DIR}/HintBanner.h ${COMPONENTS_DIR}/HintBanner.cpp
+  ${COMPONENTS_DIR}/TCCBanner.h ${COMPONENTS_DIR}/TCCBanner.cpp
+  ${COMPONENTS_DIR}/EmptyStateView.h ${COMPONENTS_DIR}/EmptyStateView.cpp
+  ${COMPONENTS_DIR}/LoadingView.h ${COMPONENTS_DIR}/LoadingView.cpp
+  ${COMPONENTS_DIR}/InlineMarks.h ${COMPONENTS_DIR}/InlineMarks.cpp
+  ${COMPONENTS_DIR}/ConfirmText.h ${COMPONENTS_DIR}/ConfirmText.cpp
+  ${COMPONENTS_DIR}/ConfirmPanel.h ${COMPONENTS_DIR}/ConfirmPanel.cpp
+  ${COMPONENTS_DIR}/ConfirmOverlay.cpp
+  ${COMPONENTS_DIR}/PreviewController.h ${COMPONENTS_DIR}/PreviewController.cpp
+  ${COMPONENTS_DIR}/PreviewPanel.h ${COMPONENTS_DIR}/PreviewPanel.cpp
+  ${COMPONENTS_DIR}/PreviewButton.h ${COMPONENTS_DIR}/PreviewButton.cpp
+  ${CMAKE_SOURCE_DIR}/resources/icons.qrc
+)
+target_include_directories(sweep_components PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/app/components)
+target_link_libraries(sweep_components PUBLIC sweep_core Qt6::Widgets Qt6::Svg Qt6::Pdf Qt6::PdfWidgets)

@@ -1,0 +1,280 @@
+// The confirmation panel and the overlay that draws it over a screen.
+
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "ConfirmPanel.h"
+#include "ConfirmText.h"
+#include "Theme.h"
+#include "snapshot_util.h"
+
+namespace {
+
+QString shownPlainText(const QLabel* label)
+{
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    return doc.toPlainText();
+}
+
+QList<ConfirmItem> items(int n)
+{
+    QList<ConfirmItem> out;
+    for (int i = 0; i < n; ++i)
+        out.append({qint64(i + 1) * 1024 * 1024 * 37, QStringLiteral("~/Movies/素材/拍摄-%1.mov").arg(i + 1)});
+    return out;
+}
+
+struct Counts {
+    int confirmed = 0;
+    int cancelled = 0;
+};
+
+ConfirmPanel* makePanel(Counts& counts, int n, bool destructive)
+{
+    qint64 total = 0;
+    const QList<ConfirmItem> list = items(n);
+    for (const ConfirmItem& i : list)
+        total += i.size;
+    return new ConfirmPanel(QStringLiteral("⚠ 最终确认"), ConfirmText::moveToTrashMessage(QStringLiteral("文件"), n, total),
+                            list, QStringLiteral("✔ 确认移入回收站（可恢复）"), destructive,
+                            [&counts] { ++counts.confirmed; }, [&counts] { ++counts.cancelled; });
+}
+
+// A window with a header strip and a "screen" under it.
+struct ScreenWindow {
+    QWidget* window;
+    QWidget* screen;
+};
+
+ScreenWindow makeWindow()
+{
+    auto* window = new QWidget();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(860, 640);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QLabel(QStringLiteral("标题栏"), window);
+    header->setFixedHeight(120);
+    layout->addWidget(header);
+    auto* screen = new QWidget(window);
+    auto* sl = new QVBoxLayout(screen);
+    for (int i = 0; i < 8; ++i)
+        sl->addWidget(new QLabel(QStringLiteral("列表行 %1").arg(i), screen));
+    layout->addWidget(screen, 1);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        qFatal("window not exposed");
+    return {window, screen};
+}
+
+} // namespace
+
+class TestConfirmPanel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Theme::apply(*qApp); }
+
+    void batchNoteInMessage_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("ten: no note") << 10 << QString();
+        QTest::newRow("eleven: two batches") << 11 << QStringLiteral("⚠ 数量超过 10 个，将自动分 2 批依次移入回收站。");
+        QTest::newRow("twenty-five: three batches") << 25 << QStringLiteral("⚠ 数量超过 10 个，将自动分 3 批依次移入回收站。");
+    }
+    void batchNoteInMessage()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, note);
+        Counts counts;
+        ConfirmPanel* panel = makePanel(counts, count, false);
+        QWidget* w = Snapshot::host(panel, 540);
+        const QString shown = shownPlainText(panel->messageLabel());
+        QVERIFY2(shown.startsWith(QStringLiteral("以下 %1 个文件（共 ").arg(count)), qPrintable(shown));
+        QVERIFY(!shown.contains(QStringLiteral("**")));
+        if (note.isEmpty()) {
+            QVERIFY(!shown.contains(QStringLiteral("数量超过")));
+            QVERIFY(!shown.contains(QLatin1Char('\n')));
+        } else {
+            QVERIFY2(shown.endsWith(QStringLiteral("\n\n") + note), qPrintable(shown));
+        }
+        // Every item is in the list.
+        QCOMPARE(panel->listView()->model()->rowCount(), count);
+        if (count == 25)
+            Snapshot::save(w, QStringLiteral("confirm_panel_batches"));
+        w->close();
+    }
+
+    void enterDoesNotConfirmClickDoes()
+    {
+        Counts counts;
+        ConfirmPanel* panel = makePanel(counts, 3, true);
+        QWidget* w = Snapshot::host(panel, 540);
+        QPushButton* confirm = panel->confirmButton();
+        QVERIFY(!confirm->isDefault());
+        QVERIFY(!confirm->autoDefault());
+
+        // Focus starts away from the confirm button.
+        QApplication::setActiveWindow(w);
+        panel->setFocus();
+        QVERIFY(QApplication::focusWidget() != confirm);
+
+        for (QWidget* target : {static_cast<QWidget*>(panel), static_cast<QWidget*>(confirm),
+                                static_cast<QWidget*>(panel->cancelButton())}) {
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Return);
+            QTest::keyClick(target, Qt::Key_Enter);
+        }
+        QCOMPARE(counts.confirmed, 0);
+        QCOMPARE(counts.cancelled, 0);
+
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QCOMPARE(counts.confirmed, 1);
+        QCOMPARE(counts.cancelled, 0);
+
+        QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+        QCOMPARE(counts.confirmed, 1);
+        QCOMPARE(counts.cancelled, 1);
+
+        // Escape is a cancel, never a confirm.
+        panel->setFocus();
+        QTest::keyClick(panel, Qt::Key_Escape);
+        QCOMPARE(counts.cancelled, 2);
+        QCOMPARE(counts.confirmed, 1);
+        w->close();
+    }
+
+    void layoutAndColours_data()
+    {
+        QTest::addColumn<bool>("destructive");
+        QTest::newRow("destructive") << true;
+        QTest::newRow("plain") << false;
+    }
+    void layoutAndColours()
+    {
+        QFETCH(bool, destructive);
+        Counts counts;
+        ConfirmPanel* panel = makePanel(counts, 2, destructive);
+        QWidget* w = Snapshot::host(panel, 540);
+        QCOMPARE(panel->width(), 500);
+        QCOMPARE(panel->titleLabel()->text(), QStringLiteral("⚠ 最终确认"));
+        QCOMPARE(panel->cancelButton()->text(), QStringLiteral(" 取消"));
+        QCOMPARE(panel->confirmButton()->text(), QStringLiteral("✔ 确认移入回收站（可恢复）"));
+        const QColor title = panel->titleLabel()->palette().color(QPalette::WindowText);
+        if (destructive)
+            QCOMPARE(title.rgb(), ThemeColors::systemRed().rgb());
+        else
+            QCOMPARE(title, ThemeColors::primaryLabel());
+        // Confirm before cancel, both at the trailing edge.
+        QVERIFY(panel->confirmButton()->x() < panel->cancelButton()->x());
+        QVERIFY(panel->cancelButton()->geometry().right() >= panel->width() - 20 - 2);
+        // The confirm button is filled with red or brand orange.
+        const QImage button = panel->confirmButton()->grab().toImage();
+        const QColor fill = button.pixelColor(6, button.height() / 2);
+        const QColor expected = destructive ? ThemeColors::systemRed() : ThemeColors::brandPrimary();
+        QVERIFY2(std::abs(fill.red() - expected.red()) + std::abs(fill.green() - expected.green()) +
+                         std::abs(fill.blue() - expected.blue()) < 30,
+                 qPrintable(fill.name()));
+        Snapshot::save(w, QStringLiteral("confirm_panel_") + QTest::currentDataTag());
+        w->close();
+    }
+
+    void listBox()
+    {
+        Counts counts;
+        // No items: no list box, the message is followed by the buttons.
+        ConfirmPanel* none = makePanel(counts, 0, false);
+        QWidget* w0 = Snapshot::host(none, 540);
+        QVERIFY(none->listView() == nullptr);
+        QVERIFY(none->confirmButton()->y() - none->messageLabel()->geometry().bottom() < 30);
+        Snapshot::save(w0, QStringLiteral("confirm_panel_no_items"));
+        w0->close();
+
+        // Many items: the list scrolls and stays at most 160 high.
+        ConfirmPanel* many = makePanel(counts, 40, true);
+        QWidget* w1 = Snapshot::host(many, 540);
+        QListView* list = many->listView();
+        QVERIFY(list->height() <= ConfirmPanel::listMaxHeight);
+        QVERIFY(list->height() >= ConfirmPanel::listMaxHeight - 4);
+        QVERIFY(list->verticalScrollBar()->maximum() > 0);
+        w1->close();
+
+        // Data is plain text, long text keeps to two lines and the size
+        // column its width.
+        const QString tricky = QStringLiteral("<b>粗体?</b> & **不是标记** ") + QString(200, QLatin1Char('x'));
+        auto* panel = new ConfirmPanel(QStringLiteral("标题 <i>"), QStringLiteral("说明"), {{0, tricky}, {5, QStringLiteral("短")}},
+                                       QStringLiteral("确认"), false, [] {}, [] {});
+        QWidget* w2 = Snapshot::host(panel, 540);
+        QCOMPARE(panel->titleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(panel->listView()->model()->index(0, 0).data().toString(), tricky);
+        const int lineHeight = QFontMetrics(ThemeFont::system(12)).height();
+        QCOMPARE(panel->listView()->sizeHintForRow(0), 2 * lineHeight + 4);
+        QCOMPARE(panel->listView()->sizeHintForRow(1), lineHeight);
+        Snapshot::save(w2, QStringLiteral("confirm_panel_plain_data"));
+        w2->close();
+    }
+
+    void overlayOverScreen()
+    {
+        ScreenWindow sw = makeWindow();
+        Counts counts;
+        int backdrop = 0;
+        QPointer<ConfirmOverlay> overlay = new ConfirmOverlay(sw.screen, makePanel(counts, 12, false), [&] { ++backdrop; });
+        QApplication::processEvents();
+        // The layer covers the whole window; the panel is centred over the
+        // screen below the header.
+        QCOMPARE(overlay->geometry(), sw.window->rect());
+        const QRect panelRect = overlay->panel()->geometry();
+        const QRect screenRect(sw.screen->mapTo(sw.window, QPoint(0, 0)), sw.screen->size());
+        QVERIFY(qAbs(panelRect.center().x() - screenRect.center().x()) <= 1);
+        QVERIFY(qAbs(panelRect.center().y() - screenRect.center().y()) <= 1);
+        QCOMPARE(panelRect.width(), 500);
+        Snapshot::save(sw.window, QStringLiteral("confirm_overlay"));
+
+        // A click on the layer calls the backdrop action, not the buttons.
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(backdrop, 1);
+        QCOMPARE(counts.confirmed + counts.cancelled, 0);
+        // A click inside the panel is not a backdrop click.
+        QTest::mouseClick(overlay->panel(), Qt::LeftButton, {}, QPoint(30, 30));
+        QCOMPARE(backdrop, 1);
+
+        // Follows the window's size.
+        sw.window->resize(1000, 700);
+        QApplication::processEvents();
+        QCOMPARE(overlay->geometry(), sw.window->rect());
+
+        // Goes away with its screen.
+        delete sw.screen;
+        QTRY_VERIFY(overlay.isNull());
+        sw.window->close();
+    }
+
+    void overlayClosedByScreen()
+    {
+        ScreenWindow sw = makeWindow();
+        QPointer<ConfirmOverlay> overlay;
+        Counts counts;
+        auto* panel = new ConfirmPanel(QStringLiteral("⚠ 确认结束进程"), QStringLiteral("结束 **1** 个进程"), {},
+                                       QStringLiteral("结束"), true, [&] { ++counts.confirmed; overlay->close(); },
+                                       [&] { ++counts.cancelled; overlay->close(); });
+        overlay = new ConfirmOverlay(sw.screen, panel);
+        QApplication::processEvents();
+        QTest::mouseClick(panel->confirmButton(), Qt::LeftButton);
+        QCOMPARE(counts.confirmed, 1);
+        QTRY_VERIFY(overlay.isNull());
+        sw.window->close();
+    }
+};
+
+QTEST_MAIN(TestConfirmPanel)
+#include "tst_confirm_panel.moc"

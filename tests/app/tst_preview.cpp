@@ -1,0 +1,291 @@
+// Previews: the controller with a fake panel, and the real floating panel.
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTest>
+#include <QToolButton>
+
+#include "support/FixtureHome.h"
+#include "PreviewButton.h"
+#include "PreviewController.h"
+#include "PreviewPanel.h"
+#include "Theme.h"
+#include "snapshot_util.h"
+
+namespace {
+
+// Records what the controller asks of it; the test plays the user.
+class FakePanel : public PreviewPanelInterface {
+public:
+    void setDataSource(PreviewPanelDataSource* s) override { source = s; calls << QStringLiteral("source"); }
+    bool isPanelVisible() const override { return visible; }
+    void reloadData() override
+    {
+        calls << QStringLiteral("reload");
+        shown = current();
+    }
+    void makeKeyAndOrderFront() override
+    {
+        calls << QStringLiteral("front");
+        shown = current();
+        visible = true;
+    }
+    void orderOut() override
+    {
+        calls << QStringLiteral("out");
+        visible = false;
+    }
+    std::optional<QUrl> current() const
+    {
+        return source && source->numberOfPreviewItems() > 0 ? source->previewItemAt(0) : std::nullopt;
+    }
+
+    PreviewPanelDataSource* source = nullptr;
+    bool visible = false;
+    std::optional<QUrl> shown;
+    QStringList calls;
+};
+
+QImage testImage()
+{
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(QColor(0x2E, 0x86, 0xDE));
+    QPainter p(&image);
+    p.fillRect(QRect(40, 40, 120, 80), QColor(0xFF, 0xB3, 0x5C));
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 140, 320, 40), Qt::AlignCenter, QStringLiteral("预览"));
+    return image;
+}
+
+} // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Theme::apply(*qApp); }
+
+    void cleanup()
+    {
+        // Back to the real panel for the next test.
+        QuickLookPanelController::shared().setPanelProvider([]() -> PreviewPanelInterface* { return PreviewPanel::shared(); });
+        if (PreviewPanel::shared())
+            PreviewPanel::shared()->orderOut();
+    }
+
+    void urlForPath()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString file = home.makeFile(QStringLiteral("a b/文件.txt"), 3);
+        const QString folder = home.makeDir(QStringLiteral("folder"));
+        const QString dangling = home.makeSymlink(home.filePath(QStringLiteral("gone")), QStringLiteral("dangling"));
+        QCOMPARE(QuickLookPreview::url(file), std::optional<QUrl>(QUrl::fromLocalFile(file)));
+        QCOMPARE(QuickLookPreview::url(folder), std::optional<QUrl>(QUrl::fromLocalFile(folder)));
+        QVERIFY(!QuickLookPreview::url(home.filePath(QStringLiteral("missing.txt"))).has_value());
+        QVERIFY(!QuickLookPreview::url(dangling).has_value());
+        QVERIFY(!QuickLookPreview::url(QString()).has_value());
+    }
+
+    void controllerWithFakePanel()
+    {
+        FakePanel fake;
+        int asked = 0;
+        auto& controller = QuickLookPanelController::shared();
+        controller.setPanelProvider([&]() -> PreviewPanelInterface* { ++asked; return &fake; });
+        const QUrl a = QUrl::fromLocalFile(QStringLiteral("/x/a.png"));
+        const QUrl b = QUrl::fromLocalFile(QStringLiteral("/x/b.pdf"));
+
+        // None at start: nothing to order out yet, no panel asked for.
+        controller.update(std::nullopt);
+        QCOMPARE(asked, 0);
+        QVERIFY(fake.calls.isEmpty());
+
+        // Open: hidden panel comes to the front with the file.
+        controller.update(a);
+        QCOMPARE(fake.calls, QStringList({"source", "front"}));
+        QVERIFY(fake.visible);
+        QCOMPARE(fake.shown, std::optional<QUrl>(a));
+
+        // Another file while visible: reload, stays visible.
+        fake.calls.clear();
+        controller.update(b);
+        QCOMPARE(fake.calls, QStringList({"source", "reload"}));
+        QCOMPARE(fake.shown, std::optional<QUrl>(b));
+
+        // No URL: ordered out; a URL again brings it back.
+        fake.calls.clear();
+        controller.update(std::nullopt);
+        QCOMPARE(fake.calls, QStringList({"out"}));
+        QVERIFY(!fake.visible);
+        QCOMPARE(controller.numberOfPreviewItems(), 0);
+        controller.update(b);
+        QVERIFY(fake.visible);
+        QCOMPARE(fake.shown, std::optional<QUrl>(b));
+
+        // The user closes the panel; pressing preview for the same file
+        // opens it again.
+        fake.visible = false;
+        fake.calls.clear();
+        controller.update(b);
+        QCOMPARE(fake.calls, QStringList({"source", "front"}));
+        QVERIFY(fake.visible);
+        QCOMPARE(fake.shown, std::optional<QUrl>(b));
+
+        // At most one item, whatever index is asked.
+        QCOMPARE(controller.numberOfPreviewItems(), 1);
+        QCOMPARE(controller.previewItemAt(5), std::optional<QUrl>(b));
+        QCOMPARE(controller.previewItemAt(-1), std::optional<QUrl>(b));
+    }
+
+    void hostSendsEmptyStartAndEveryPress()
+    {
+        FakePanel fake;
+        auto& controller = QuickLookPanelController::shared();
+        controller.setPanelProvider([&]() -> PreviewPanelInterface* { return &fake; });
+        FixtureHome home;
+        const QString file = home.makeFile(QStringLiteral("movie.mov"), 10);
+
+        // An earlier screen left the panel open.
+        controller.update(QUrl::fromLocalFile(file));
+        QVERIFY(fake.visible);
+        // A new screen starts with an empty state: the panel goes out.
+        QuickLookPanelHost host;
+        QVERIFY(!fake.visible);
+        QVERIFY(!host.url().has_value());
+
+        host.previewPath(file);
+        QVERIFY(fake.visible);
+        fake.visible = false;   // closed by the user
+        host.previewPath(file); // same row again
+        QVERIFY(fake.visible);
+        // A path that vanished gives no URL and orders the panel out.
+        host.previewPath(home.filePath(QStringLiteral("deleted.mov")));
+        QVERIFY(!host.url().has_value());
+        QVERIFY(!fake.visible);
+    }
+
+    void noPanelAvailable()
+    {
+        auto& controller = QuickLookPanelController::shared();
+        controller.setPanelProvider([]() -> PreviewPanelInterface* { return nullptr; });
+        controller.update(QUrl::fromLocalFile(QStringLiteral("/x/a.png")));
+        controller.update(std::nullopt);
+        QCOMPARE(controller.numberOfPreviewItems(), 0);
+    }
+
+    void realPanelShowsFiles()
+    {
+        FixtureHome home;
+        const QString png = home.filePath(QStringLiteral("图片/照片 1.png"));
+        home.makeDir(QStringLiteral("图片"));
+        QVERIFY(testImage().save(png));
+        const QString text = home.makeFileWithContent(QStringLiteral("说明.txt"),
+                                                      QStringLiteral("第一行 <b>不是粗体</b> & 原样\n第二行\n").toUtf8());
+        QByteArray big(PreviewPanel::textLimit + 5000, 'a');
+        for (int i = 80; i < big.size(); i += 81)
+            big[i] = '\n';
+        const QString bigText = home.makeFileWithContent(QStringLiteral("big.log"), big);
+        QByteArray binary(4096, '\0');
+        binary[0] = char(0x7f);
+        const QString bin = home.makeFileWithContent(QStringLiteral("data.bin"), binary);
+        const QString pdf = home.filePath(QStringLiteral("report.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            writer.setPageSize(QPageSize(QPageSize::A5));
+            QPainter p(&writer);
+            p.setFont(QFont(Theme::sansFamily(), 28));
+            p.drawText(QRect(0, 0, writer.width(), writer.height() / 3), Qt::AlignCenter, QStringLiteral("第一页 PDF"));
+            p.fillRect(QRect(writer.width() / 4, writer.height() / 2, writer.width() / 2, writer.height() / 5),
+                       QColor(0xFF, 0x7A, 0x3D));
+            writer.newPage();
+            p.drawText(QRect(0, 0, writer.width(), writer.height()), Qt::AlignCenter, QStringLiteral("第二页"));
+        }
+
+        PreviewPanel panel;
+        panel.resize(640, 520);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+        panel.showFile(QUrl::fromLocalFile(png));
+        QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
+        QCOMPARE(panel.shownImageSize(), QSize(320, 200));
+        QVERIFY(panel.infoText().contains(QStringLiteral("320 × 200")));
+        Snapshot::save(&panel, QStringLiteral("preview_image"));
+
+        panel.showFile(QUrl::fromLocalFile(text));
+        QCOMPARE(panel.kind(), PreviewPanel::Kind::Text);
+        QCOMPARE(panel.shownText(), QStringLiteral("第一行 <b>不是粗体</b> & 原样\n第二行\n"));
+        Snapshot::save(&panel, QStringLiteral("preview_text"));
+
+        panel.showFile(QUrl::fromLocalFile(bigText));
+        QCOMPARE(panel.kind(), PreviewPanel::Kind::Text);
+        QCOMPARE(panel.shownText().size(), PreviewPanel::textLimit);
+        QVERIFY(panel.infoText().contains(QStringLiteral("64 KB")));
+
+        panel.showFile(QUrl::fromLocalFile(pdf));
+        QCOMPARE(panel.kind(), PreviewPanel::Kind::Pdf);
+        QVERIFY(panel.infoText().contains(QStringLiteral("共 2 页")));
+        QVERIFY(panel.shownImageSize().height() > panel.shownImageSize().width());
+        Snapshot::save(&panel, QStringLiteral("preview_pdf"));
+
+        panel.showFile(QUrl::fromLocalFile(bin));
+        QCOMPARE(panel.kind(), PreviewPanel::Kind::Generic);
+        QCOMPARE(panel.infoText(), QStringLiteral("4.00 KB"));
+        Snapshot::save(&panel, QStringLiteral("preview_generic"));
+
+        panel.showFile(QUrl::fromLocalFile(home.filePath(QStringLiteral("图片"))));
+        QCOMPARE(panel.kind(), PreviewPanel::Kind::Generic);
+        QCOMPARE(panel.infoText(), QStringLiteral("文件夹"));
+
+        panel.showFile(std::nullopt);
+        QCOMPARE(panel.kind(), PreviewPanel::Kind::None);
+    }
+
+    void realPanelThroughController()
+    {
+        FixtureHome home;
+        const QString png = home.filePath(QStringLiteral("shot.png"));
+        QVERIFY(testImage().save(png));
+        PreviewPanel* panel = PreviewPanel::shared();
+        QVERIFY(panel);
+        QCOMPARE(PreviewPanel::shared(), panel);
+
+        // A row's eye button asks for the preview.
+        QuickLookPanelHost host;
+        auto* button = new PreviewButton([&] { host.previewPath(png); });
+        QCOMPARE(button->toolTip(), QStringLiteral("QuickLook 大图预览（图片/视频/PDF/文档）"));
+        QWidget* w = Snapshot::host(button, 80);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(panel->kind(), PreviewPanel::Kind::Image);
+        QCOMPARE(panel->shownPath(), png);
+
+        // Escape closes it; the same row's button opens it again.
+        QTest::keyClick(panel, Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(panel->shownPath(), png);
+
+        // A double click on a row (blank part included) previews too.
+        auto* row = new QWidget();
+        row->setFixedSize(300, 40);
+        auto* inner = new QWidget(row);
+        inner->setGeometry(0, 0, 100, 40);
+        int doubles = 0;
+        QuickLookActions::onDoubleClick(row, [&] { ++doubles; });
+        QWidget* rw = Snapshot::host(row, 340);
+        QTest::mouseDClick(row, Qt::LeftButton, {}, QPoint(250, 20));
+        QTest::mouseDClick(inner, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(doubles, 2);
+        rw->close();
+        w->close();
+    }
+};
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"
