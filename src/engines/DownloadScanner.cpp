@@ -1,0 +1,174 @@
+#include "engines/DownloadScanner.h"
+
+#include "engines/FolderEngineSupport.h"
+#include "platform/PathUtils.h"
+#include "platform/Platform.h"
+#include "platform/Trash.h"
+#include "safety/ProtectedPaths.h"
+#include "safety/SafetyClassifier.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+// ---- DownloadServiceError ---------------------------------------------------
+
+DownloadServiceError::DownloadServiceError(Case c, const QString& payload, qint64 count)
+    : m_case(c), m_payload(payload), m_count(count), m_what(description().toUtf8())
+{
+}
+
+DownloadServiceError DownloadServiceError::batchTooLarge(qint64 count)
+{
+    return DownloadServiceError(Case::batchTooLarge, QString(), count);
+}
+DownloadServiceError DownloadServiceError::outsideDownloads(const QString& path)
+{
+    return DownloadServiceError(Case::outsideDownloads, path, 0);
+}
+DownloadServiceError DownloadServiceError::protectedPath(const QString& path)
+{
+    return DownloadServiceError(Case::protectedPath, path, 0);
+}
+DownloadServiceError DownloadServiceError::notExists(const QString& pathOrReason)
+{
+    return DownloadServiceError(Case::notExists, pathOrReason, 0);
+}
+DownloadServiceError DownloadServiceError::moveFailed(const QString& reason)
+{
+    return DownloadServiceError(Case::moveFailed, reason, 0);
+}
+
+QString DownloadServiceError::description() const
+{
+    switch (m_case) {
+    case Case::batchTooLarge:
+        return QStringLiteral("单批移入上限 10 个条目，当前 ") + QString::number(m_count) + QStringLiteral(" 个");
+    case Case::outsideDownloads:
+        return QStringLiteral("路径不在下载目录内：") + m_payload;
+    case Case::protectedPath:
+        return QStringLiteral("路径位于受保护目录：") + m_payload;
+    case Case::notExists:
+        return QStringLiteral("条目不存在：") + m_payload;
+    case Case::moveFailed:
+        return QStringLiteral("移入回收站失败：") + m_payload;
+    }
+    return QString();
+}
+
+// ---- DownloadScanner -----------------------------------------------------------
+
+namespace DownloadScanner {
+
+namespace {
+
+using namespace FolderEngineSupport;
+
+QString kindOf(const QString& name, bool isFolder)
+{
+    if (isFolder)
+        return QStringLiteral("文件夹");
+    return Platform::pathExtension(name).toUpper() + QStringLiteral(" 文件");
+}
+
+} // namespace
+
+QString downloadsRoot()
+{
+    return Platform::downloadsPath();
+}
+
+DownloadScanResult scan()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QString root = downloadsRoot();
+    const QString home = Platform::homePath();
+
+    struct stat rootStat;
+    if (::stat(QFile::encodeName(root).constData(), &rootStat) != 0) {
+        // Missing: simply empty. There but out of reach: no permission.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return DownloadScanResult(0, 0, 0, false, 0, {});
+        return DownloadScanResult(0, 0, 0, true, 1, {});
+    }
+    const auto names = listFolder(root);
+    if (!names)
+        return DownloadScanResult(0, 0, 0, true, 1, {});
+
+    QList<DownloadItem> items;
+    for (const QString& name : *names) {
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
+        const QString path = root + QLatin1Char('/') + name;
+        // Something must be there, links resolved: a link whose target is
+        // missing is left out.
+        const auto target = targetStat(path);
+        const auto own = linkStat(path);
+        if (!target || !own)
+            continue;
+        if (ProtectedPaths::isProtected(path))
+            continue;
+        const bool isFolder = S_ISDIR(target->st_mode);
+        items.append(DownloadItem(path, name, entrySize(path, *own), modificationDay(*own), kindOf(name, isFolder),
+                                  displayPath(path, home), SafetyClassifier::isSafeFile(path, name)));
+    }
+
+    std::stable_sort(items.begin(), items.end(),
+                     [](const DownloadItem& a, const DownloadItem& b) { return a.size > b.size; });
+    qint64 total = 0;
+    for (const DownloadItem& item : items)
+        total += item.size;
+    return DownloadScanResult(items.size(), total, double(clock.nsecsElapsed()) / 1e9, false, 0, items);
+}
+
+MoveResult moveToTrash(const QStringList& paths)
+{
+    if (paths.size() > maxBatch)
+        throw DownloadServiceError::batchTooLarge(paths.size());
+    if (paths.isEmpty())
+        throw DownloadServiceError::notExists(QStringLiteral("空路径列表"));
+
+    const QString root = downloadsRoot();
+    MoveResult outcome;
+    for (const QString& path : paths) {
+        ReportItem item(path, 0, false, std::nullopt);
+        const auto fail = [&item](const DownloadServiceError& e) { item.error = e.description(); };
+
+        [&] {
+            if (path.isEmpty())
+                return fail(DownloadServiceError::notExists(path));
+            const QString standardized = Platform::standardizeFileUrlPath(path);
+            // Only entries strictly below the folder; never the folder itself.
+            if (!standardized.startsWith(root + QLatin1Char('/')))
+                return fail(DownloadServiceError::outsideDownloads(path));
+            if (ProtectedPaths::isProtected(standardized))
+                return fail(DownloadServiceError::protectedPath(path));
+            // The folder the entry really lies in, links resolved.
+            const auto real = realParentForm(standardized);
+            const auto st = linkStat(standardized);
+            if (!real || !st)
+                return fail(DownloadServiceError::notExists(path));
+            if (ProtectedPaths::isProtected(*real) || holdsHome(*real))
+                return fail(DownloadServiceError::protectedPath(path));
+            const qint64 size = entrySize(standardized, *st);
+
+            const Platform::TrashMoveResult moved = Platform::moveToTrash(standardized);
+            if (!moved.ok)
+                return fail(DownloadServiceError::moveFailed(moved.error));
+            if (existsNoFollow(standardized))
+                return fail(DownloadServiceError::moveFailed(QStringLiteral("移入回收站后原文件仍存在")));
+            item.ok = true;
+            item.size = size;
+            outcome.freed += size;
+        }();
+        outcome.results.append(item);
+    }
+    return outcome;
+}
+
+} // namespace DownloadScanner

@@ -1,0 +1,219 @@
+#include "engines/FolderEngineSupport.h"
+
+#include "platform/Platform.h"
+#include "safety/FileUtils.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QList>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace FolderEngineSupport {
+
+namespace {
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+std::optional<QString> realPath(const QString& path)
+{
+    char buffer[PATH_MAX + 1];
+    if (::realpath(native(path).constData(), buffer) == nullptr)
+        return std::nullopt;
+    return QFile::decodeName(buffer);
+}
+
+bool atOrUnder(const QString& path, const QString& root)
+{
+    return path == root || path.startsWith(root + QLatin1Char('/'));
+}
+
+} // namespace
+
+std::optional<struct stat> linkStat(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
+std::optional<struct stat> targetStat(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(native(path).constData(), &st) != 0)
+        return std::nullopt;
+    return st;
+}
+
+bool existsNoFollow(const QString& path)
+{
+    return linkStat(path).has_value();
+}
+
+bool isFolderFollowingLinks(const QString& path)
+{
+    const auto st = targetStat(path);
+    return st && S_ISDIR(st->st_mode);
+}
+
+qint64 entrySize(const QString& path, const struct stat& st)
+{
+    if (S_ISLNK(st.st_mode))
+        return qint64(st.st_size);
+    if (S_ISDIR(st.st_mode))
+        return FileUtils::dirSize(path);
+    return qint64(st.st_size);
+}
+
+QString modificationDay(const struct stat& st)
+{
+    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return FileUtils::dateString(QDateTime::fromMSecsSinceEpoch(ms));
+}
+
+std::optional<QString> realParentForm(const QString& standardizedPath)
+{
+    const int slash = int(standardizedPath.lastIndexOf(QLatin1Char('/')));
+    if (slash < 0 || slash == standardizedPath.size() - 1)
+        return std::nullopt;
+    const QString parent = slash == 0 ? QStringLiteral("/") : standardizedPath.left(slash);
+    const QString name = standardizedPath.mid(slash + 1);
+    const auto realDir = realPath(parent);
+    if (!realDir)
+        return std::nullopt;
+    QString real = *realDir == QLatin1String("/") ? QLatin1Char('/') + name : *realDir + QLatin1Char('/') + name;
+
+    const QString home = Platform::homePath();
+    const QString realHome = realPath(home).value_or(home);
+    if (realHome != home && atOrUnder(real, realHome))
+        real = home + real.mid(realHome.size());
+    return real;
+}
+
+bool holdsHome(const QString& realPath_)
+{
+    const QString home = Platform::homePath();
+    const QString realHome = realPath(home).value_or(home);
+    for (const QString& h : {home, realHome}) {
+        if (realPath_ == h || h.startsWith(realPath_ + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+QString displayPath(const QString& path, const QString& home)
+{
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QStringLiteral("~/") + path.mid(home.size() + 1);
+    return path;
+}
+
+std::optional<QStringList> listFolder(const QString& path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QStringList names;
+    bool failed = false;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            failed = errno != 0;
+            break;
+        }
+        const char* n = entry->d_name;
+        if ((n[0] == '.' && n[1] == '\0') || (n[0] == '.' && n[1] == '.' && n[2] == '\0'))
+            continue;
+        names.append(QFile::decodeName(n));
+    }
+    ::closedir(dir);
+    if (failed)
+        return std::nullopt;
+    return names;
+}
+
+namespace {
+
+int removeTreeBytes(int parentFd, const QByteArray& n)
+{
+    struct stat st;
+    if (::fstatat(parentFd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(parentFd, n.constData(), 0) == 0 ? 0 : errno;
+
+    int firstError = 0;
+    const int fd = ::openat(parentFd, n.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        firstError = errno;
+    } else {
+        // Read all names first, then remove, so the listing is not changed
+        // under the reader.
+        QList<QByteArray> children;
+        const int listFd = ::dup(fd);
+        DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+        if (!dir) {
+            firstError = errno;
+            if (listFd >= 0)
+                ::close(listFd);
+        } else {
+            for (;;) {
+                errno = 0;
+                const dirent* entry = ::readdir(dir);
+                if (!entry) {
+                    if (errno != 0 && firstError == 0)
+                        firstError = errno;
+                    break;
+                }
+                const char* c = entry->d_name;
+                if ((c[0] == '.' && c[1] == '\0') || (c[0] == '.' && c[1] == '.' && c[2] == '\0'))
+                    continue;
+                children.append(QByteArray(c));
+            }
+            ::closedir(dir);
+        }
+        for (const QByteArray& child : children) {
+            const int rc = removeTreeBytes(fd, child);
+            if (rc != 0 && firstError == 0)
+                firstError = rc;
+        }
+        ::close(fd);
+    }
+    if (::unlinkat(parentFd, n.constData(), AT_REMOVEDIR) != 0 && firstError == 0)
+        firstError = errno;
+    return firstError;
+}
+
+} // namespace
+
+int removeTreeAt(int parentFd, const QString& name)
+{
+    return removeTreeBytes(parentFd, native(name));
+}
+
+QString errorText(int code)
+{
+    char buffer[256];
+    // GNU strerror_r: returns the text, which may or may not be in buffer.
+    return QString::fromLocal8Bit(::strerror_r(code, buffer, sizeof buffer));
+}
+
+} // namespace FolderEngineSupport

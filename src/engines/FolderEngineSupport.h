@@ -1,0 +1,54 @@
+#pragma once
+// Small file-system helpers shared by the large-folder, Downloads and
+// Trash engines. None of them follows a final symbolic link unless it
+// says so.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace FolderEngineSupport {
+
+// lstat of a path; nullopt when nothing is there (a dangling link is there).
+std::optional<struct stat> linkStat(const QString& path);
+// stat of a path (links followed); nullopt when it cannot be read.
+std::optional<struct stat> targetStat(const QString& path);
+// Something is at the path (the link itself counts).
+bool existsNoFollow(const QString& path);
+// A folder, or a link to a folder.
+bool isFolderFollowingLinks(const QString& path);
+
+// The size an entry frees when it goes: a link is measured as the link
+// itself, a folder by FileUtils::dirSize, anything else by its own size.
+qint64 entrySize(const QString& path, const struct stat& st);
+// "yyyy-MM-dd" of the entry's own modification time.
+QString modificationDay(const struct stat& st);
+
+// The real form of a standardised absolute path: its parent folder with
+// every link resolved and the final component kept as it is. A real path
+// at or under the real home folder is written under the home folder as
+// the system reports it, so that home-relative rules still apply.
+// nullopt when the parent cannot be resolved.
+std::optional<QString> realParentForm(const QString& standardizedPath);
+
+// The path equals the home folder (as given or resolved) or is one of its
+// ancestors: moving it would take the whole home folder along.
+bool holdsHome(const QString& realPath);
+
+// "~" for home itself, "~/" + rest for a path under home + "/", else the path.
+QString displayPath(const QString& path, const QString& home);
+
+// The names of a folder's entries ("." and ".." left out), in listing
+// order; nullopt when the folder cannot be opened or read.
+std::optional<QStringList> listFolder(const QString& path);
+
+// The whole tree at parentFd/name removed for good without following any
+// link; 0 on success, else the first error number met.
+int removeTreeAt(int parentFd, const QString& name);
+
+// The system's text for an error number.
+QString errorText(int code);
+
+} // namespace FolderEngineSupport

@@ -1,0 +1,294 @@
+#include "engines/LargeFolderScanner.h"
+
+#include "engines/FolderClassifier.h"
+#include "engines/FolderEngineSupport.h"
+#include "platform/PathUtils.h"
+#include "platform/Platform.h"
+#include "platform/Trash.h"
+#include "safety/FileUtils.h"
+#include "safety/ProtectedPaths.h"
+#include "safety/SafetyClassifier.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace LargeFolderScanner {
+
+namespace {
+
+using namespace FolderEngineSupport;
+
+bool atOrUnder(const QString& path, const QString& root)
+{
+    return path == root || path.startsWith(root + QLatin1Char('/'));
+}
+
+LargeFolder makeFolder(const QString& path, qint64 size, const QString& home)
+{
+    const QString name = Platform::lastPathComponent(path);
+    const FolderClassifier::Info info = FolderClassifier::classify(path, home);
+    const bool safe = SafetyClassifier::isSafeFolder(path, name, info.category, info.advice);
+    return LargeFolder(path, displayPath(path, home), name, size, info.category, info.purpose, info.advice,
+                       info.appHint, safe);
+}
+
+LargeFolder makeTimedOutFolder(const QString& path, const QString& home)
+{
+    return LargeFolder(path, displayPath(path, home), Platform::lastPathComponent(path), 0,
+                       QStringLiteral("unknown"),
+                       QStringLiteral("目录扫描超时（可能占用大量空间，建议手动查看）"),
+                       QStringLiteral("caution"), std::nullopt, false);
+}
+
+// A key (device, inode) so that two paths of one file are counted once.
+quint64 fileKey(const struct stat& st)
+{
+    return (quint64(st.st_dev) << 40) ^ quint64(st.st_ino);
+}
+
+// The rest of a path below home + "/" lies in one of the refused home
+// sub-folders.
+bool inRefusedHomeFolder(const QString& path, const QString& home)
+{
+    if (!path.startsWith(home + QLatin1Char('/')))
+        return false;
+    const QString rest = path.mid(home.size() + 1);
+    for (const QString& folder : refusedHomeFolders()) {
+        if (atOrUnder(rest, folder))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+QStringList skipSetFor(const QString& home)
+{
+    return {QStringLiteral("/Users"),
+            home,
+            home + QStringLiteral("/Library"),
+            home + QStringLiteral("/Library/Caches"),
+            home + QStringLiteral("/Library/Application Support"),
+            home + QStringLiteral("/Library/Containers"),
+            home + QStringLiteral("/Library/Group Containers"),
+            home + QStringLiteral("/Library/Developer"),
+            QStringLiteral("/Library"),
+            QStringLiteral("/System"),
+            QStringLiteral("/System/Library"),
+            QStringLiteral("/System/Volumes"),
+            QStringLiteral("/System/Volumes/Data")};
+}
+
+} // namespace
+
+QStringList skipSet()
+{
+    return skipSetFor(Platform::homePath());
+}
+
+QStringList fallbackFolders()
+{
+    const QString home = Platform::homePath();
+    return {home,
+            home + QStringLiteral("/.quirmdale"),
+            home + QStringLiteral("/.cache"),
+            home + QStringLiteral("/Library"),
+            home + QStringLiteral("/Library/Caches"),
+            home + QStringLiteral("/Library/Application Support"),
+            home + QStringLiteral("/Library/Containers"),
+            home + QStringLiteral("/Library/Group Containers"),
+            QStringLiteral("/Library")};
+}
+
+QStringList refusedHomeFolders()
+{
+    return {QStringLiteral("Desktop"), QStringLiteral("Documents"), QStringLiteral("Downloads"),
+            QStringLiteral("Movies"),  QStringLiteral("Music"),     QStringLiteral("Pictures")};
+}
+
+namespace {
+
+QString keyFolderWith(const QString& filePath, const QSet<QString>& skipped)
+{
+    QString path = filePath;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const int n = int(parts.size());
+    if (n < 2)
+        return path;
+    const auto prefix = [&parts](int depth) {
+        return QLatin1Char('/') + QStringList(parts.mid(0, depth)).join(QLatin1Char('/'));
+    };
+    for (int d = 2; d <= std::min(n, 5); ++d) {
+        const QString candidate = prefix(d);
+        if (!skipped.contains(candidate))
+            return candidate;
+    }
+    return n > 6 ? prefix(6) : path;
+}
+
+QSet<QString> skippedFor(const QString& home)
+{
+    const QStringList skip = skipSetFor(home);
+    return QSet<QString>(skip.cbegin(), skip.cend());
+}
+
+} // namespace
+
+QString keyFolderFor(const QString& filePath, const QString& home)
+{
+    return keyFolderWith(filePath, skippedFor(home));
+}
+
+LargeFolderScanResult scan(int minMB, double timeoutPerDir)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 threshold = qint64(minMB) * 1048576;
+    const QString home = Platform::homePath();
+
+    if (!listFolder(home))
+        return LargeFolderScanResult(minMB, 0, 0, 0, 0, 0, true, {});
+
+    // The index pass.
+    const QStringList lines = FileUtils::runCommand(
+        Platform::toolPath(Platform::Tool::Mdfind),
+        {QStringLiteral("-onlyin"), QStringLiteral("/"), QStringLiteral("kMDItemFSSize > %1").arg(fileMinBytes)},
+        mdfindTimeout);
+    const qint64 scannedCount = lines.size();
+
+    const QSet<QString> skipped = skippedFor(home);
+    QHash<QString, qint64> sums;
+    QSet<quint64> seenFiles;
+    for (const QString& line : lines) {
+        // Only absolute paths: a relative line would be read against the
+        // working folder.
+        if (!line.startsWith(QLatin1Char('/')))
+            continue;
+        // "a/" names the same item as "a"; a file is not readable as "a/".
+        QString path = line;
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        const auto st = linkStat(path);
+        if (!st)
+            continue;
+        const quint64 key = fileKey(*st);
+        if (seenFiles.contains(key))
+            continue;
+        seenFiles.insert(key);
+        sums[keyFolderWith(path, skipped)] += qint64(st->st_size);
+    }
+
+    QStringList keys = sums.keys();
+    std::sort(keys.begin(), keys.end());
+    QList<LargeFolder> folders;
+    for (const QString& key : keys) {
+        const qint64 size = sums.value(key);
+        if (size >= threshold)
+            folders.append(makeFolder(key, size, home));
+    }
+
+    // The du pass, for what the index misses.
+    qint64 timeoutCount = 0;
+    QList<LargeFolder> measured;
+    const QStringList fallback = fallbackFolders();
+    QStringList existing;
+    for (const QString& folder : fallback) {
+        if (targetStat(folder))
+            existing.append(folder);
+    }
+    bool skipFallback = false;
+    if (folders.size() >= 20) {
+        QSet<QString> found;
+        for (const LargeFolder& f : folders)
+            found.insert(f.path);
+        skipFallback = std::all_of(existing.cbegin(), existing.cend(),
+                                   [&found](const QString& p) { return found.contains(p); });
+    }
+    if (!skipFallback) {
+        for (const QString& folder : existing) {
+            const auto [bytes, timedOut] = FileUtils::duSize(folder, timeoutPerDir);
+            if (timedOut) {
+                measured.append(makeTimedOutFolder(folder, home));
+                ++timeoutCount;
+            } else if (bytes >= threshold) {
+                measured.append(makeFolder(folder, bytes, home));
+            }
+        }
+    }
+
+    // Merge by path: a measured folder is added when new and replaces an
+    // indexed one only when it is strictly larger.
+    for (const LargeFolder& m : measured) {
+        auto it = std::find_if(folders.begin(), folders.end(),
+                               [&m](const LargeFolder& f) { return f.path == m.path; });
+        if (it == folders.end())
+            folders.append(m);
+        else if (m.size > it->size)
+            *it = m;
+    }
+
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const LargeFolder& a, const LargeFolder& b) { return a.size > b.size; });
+    qint64 total = 0;
+    for (const LargeFolder& f : folders)
+        total += f.size;
+    const double elapsed = double(clock.nsecsElapsed()) / 1e9;
+    return LargeFolderScanResult(minMB, folders.size(), total, elapsed, scannedCount, timeoutCount, false, folders);
+}
+
+MoveResult moveToTrash(const QStringList& paths)
+{
+    if (paths.size() > LargeFileScanner::maxBatch)
+        throw LargeFileServiceError::batchTooLarge(paths.size());
+    if (paths.isEmpty())
+        throw LargeFileServiceError::notExists(QStringLiteral("空路径列表"));
+
+    const QString home = Platform::homePath();
+    MoveResult outcome;
+    for (const QString& path : paths) {
+        ReportItem item(path, 0, false, std::nullopt);
+        const auto fail = [&item](const LargeFileServiceError& e) { item.error = e.description(); };
+
+        [&] {
+            if (path.isEmpty())
+                return fail(LargeFileServiceError::notExists(path));
+            const QString standardized = Platform::standardizeFileUrlPath(path);
+            if (!standardized.startsWith(home + QLatin1Char('/')))
+                return fail(LargeFileServiceError::outsideHome(path));
+            if (ProtectedPaths::isProtected(standardized) || inRefusedHomeFolder(standardized, home))
+                return fail(LargeFileServiceError::protectedPath(path));
+            // The folder the path really lies in, links resolved.
+            const auto real = realParentForm(standardized);
+            if (!real || !existsNoFollow(standardized))
+                return fail(LargeFileServiceError::notExists(path));
+            if (ProtectedPaths::isProtected(*real) || inRefusedHomeFolder(*real, home) || holdsHome(*real))
+                return fail(LargeFileServiceError::protectedPath(path));
+            if (!isFolderFollowingLinks(standardized))
+                return fail(LargeFileServiceError::notRegularFile(path));
+            const auto st = linkStat(standardized);
+            if (!st)
+                return fail(LargeFileServiceError::notExists(path));
+            const qint64 size = entrySize(standardized, *st);
+
+            const Platform::TrashMoveResult moved = Platform::moveToTrash(standardized);
+            if (!moved.ok)
+                return fail(LargeFileServiceError::moveFailed(moved.error));
+            if (existsNoFollow(standardized))
+                return fail(LargeFileServiceError::moveFailed(QStringLiteral("移入回收站后原目录仍存在")));
+            item.ok = true;
+            item.size = size;
+            outcome.freed += size;
+        }();
+        outcome.results.append(item);
+    }
+    return outcome;
+}
+
+} // namespace LargeFolderScanner

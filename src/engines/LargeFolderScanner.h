@@ -1,0 +1,47 @@
+#pragma once
+// The folders that take the most space on the start-up volume, and the
+// validated move of chosen folders to the Trash.
+//
+// The scan does not walk the disk: it asks the file index (mdfind) for
+// every file above fileMinBytes, adds each file's size to one key folder
+// chosen from its path, then measures a fixed list of usually large
+// folders with du for what the index misses. Where mdfind cannot start
+// (Linux), only the du measurements remain.
+
+#include "engines/LargeFileScanner.h"
+#include "model/FileRecords.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace LargeFolderScanner {
+
+// Files above this many bytes are asked from the index.
+inline constexpr qint64 fileMinBytes = 512000;
+// Default time-out in seconds of each du measurement.
+inline constexpr double timeoutPerDir = 60;
+// Time-out in seconds of the index query.
+inline constexpr double mdfindTimeout = 30;
+
+using MoveResult = LargeFileScanner::MoveResult;
+
+// The 13 folders never chosen as key folders (built from the current home).
+QStringList skipSet();
+// The 9 folders measured with du, in order (built from the current home).
+QStringList fallbackFolders();
+// The home sub-folders whose contents a move refuses.
+QStringList refusedHomeFolders();
+
+// The key folder a file path counts toward (home is the home folder path).
+QString keyFolderFor(const QString& filePath, const QString& home);
+
+// Folders of at least minMB MiB, classified and sorted largest first.
+// Never throws.
+LargeFolderScanResult scan(int minMB, double timeoutPerDir = LargeFolderScanner::timeoutPerDir);
+
+// Moves 1 to LargeFileScanner::maxBatch folders strictly below the home
+// folder to the Trash, checking each path again. Throws
+// LargeFileServiceError only for an empty list or more than maxBatch paths.
+MoveResult moveToTrash(const QStringList& paths);
+
+} // namespace LargeFolderScanner

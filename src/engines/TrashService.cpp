@@ -1,0 +1,265 @@
+#include "engines/TrashService.h"
+
+#include "engines/FolderEngineSupport.h"
+#include "platform/PathUtils.h"
+#include "platform/Platform.h"
+#include "platform/Trash.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ---- TrashServiceError ----------------------------------------------------------
+
+TrashServiceError::TrashServiceError(Case c, const QString& payload, qint64 count)
+    : m_case(c), m_payload(payload), m_count(count), m_what(description().toUtf8())
+{
+}
+
+TrashServiceError TrashServiceError::invalidPath(const QString& text)
+{
+    return TrashServiceError(Case::invalidPath, text, 0);
+}
+TrashServiceError TrashServiceError::outsideTrash(const QString& path)
+{
+    return TrashServiceError(Case::outsideTrash, path, 0);
+}
+TrashServiceError TrashServiceError::notExists(const QString& path)
+{
+    return TrashServiceError(Case::notExists, path, 0);
+}
+TrashServiceError TrashServiceError::batchTooLarge(qint64 count)
+{
+    return TrashServiceError(Case::batchTooLarge, QString(), count);
+}
+TrashServiceError TrashServiceError::deleteFailed(const QString& reason)
+{
+    return TrashServiceError(Case::deleteFailed, reason, 0);
+}
+TrashServiceError TrashServiceError::noAccess()
+{
+    return TrashServiceError(Case::noAccess, QString(), 0);
+}
+
+QString TrashServiceError::description() const
+{
+    switch (m_case) {
+    case Case::invalidPath:
+        return QStringLiteral("无效路径：") + m_payload;
+    case Case::outsideTrash:
+        return QStringLiteral("路径不在回收站内：") + m_payload;
+    case Case::notExists:
+        return QStringLiteral("文件不存在：") + m_payload;
+    case Case::batchTooLarge:
+        return QStringLiteral("单批删除上限 10 个条目，当前 ") + QString::number(m_count) + QStringLiteral(" 个");
+    case Case::deleteFailed:
+        return QStringLiteral("删除失败：") + m_payload;
+    case Case::noAccess:
+        return QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」");
+    }
+    return QString();
+}
+
+// ---- TrashService -----------------------------------------------------------------
+
+namespace TrashService {
+
+namespace {
+
+using namespace FolderEngineSupport;
+
+QString kindOf(const QString& name, bool isFolder)
+{
+    if (isFolder)
+        return QStringLiteral("文件夹");
+    const QString extension = Platform::pathExtension(name);
+    if (extension.isEmpty())
+        return QStringLiteral("文件");
+    return extension.toLower().toUpper() + QStringLiteral(" 文件");
+}
+
+std::optional<QString> realPath(const QString& path)
+{
+    char buffer[PATH_MAX + 1];
+    if (::realpath(QFile::encodeName(path).constData(), buffer) == nullptr)
+        return std::nullopt;
+    return QFile::decodeName(buffer);
+}
+
+// Removes the entry's .trashinfo (Linux); nothing on macOS.
+void removeTrashInfo(const QString& entryPath)
+{
+    const QString info = Platform::trashInfoFileFor(entryPath);
+    if (!info.isEmpty())
+        ::unlink(QFile::encodeName(info).constData());
+}
+
+// The names in an open folder; nullopt when it cannot be read.
+std::optional<QStringList> namesIn(int folderFd)
+{
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0)
+        return std::nullopt;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return std::nullopt;
+    }
+    QStringList names;
+    bool failed = false;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            failed = errno != 0;
+            break;
+        }
+        const char* n = entry->d_name;
+        if ((n[0] == '.' && n[1] == '\0') || (n[0] == '.' && n[1] == '.' && n[2] == '\0'))
+            continue;
+        names.append(QFile::decodeName(n));
+    }
+    ::closedir(dir);
+    if (failed)
+        return std::nullopt;
+    return names;
+}
+
+} // namespace
+
+QString trashRoot()
+{
+    return Platform::trashFilesPath();
+}
+
+TrashScanResult scan()
+{
+    const QString root = trashRoot();
+    const auto names = listFolder(root);
+    if (!names)
+        return TrashScanResult(0, 0, {});
+
+    struct Entry {
+        QList<uint> key;
+        TrashItem item;
+    };
+    QList<Entry> entries;
+    for (const QString& name : *names) {
+        const QString path = root + QLatin1Char('/') + name;
+        const auto own = linkStat(path);
+        const bool isFolder = isFolderFollowingLinks(path);
+        const qint64 size = own ? entrySize(path, *own) : 0;
+        const QString date = own ? modificationDay(*own) : QString(QLatin1String(""));
+        entries.append(Entry{name.toUcs4(), TrashItem(name, kindOf(name, isFolder), size, date, path, isFolder)});
+    }
+    // Code-point order, not locale-aware; equal names keep listing order.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+
+    QList<TrashItem> items;
+    qint64 total = 0;
+    for (const Entry& e : entries) {
+        items.append(e.item);
+        total += e.item.size;
+    }
+    return TrashScanResult(items.size(), total, items);
+}
+
+DeleteResult deleteSelected(const QStringList& paths)
+{
+    if (paths.size() > maxBatch)
+        throw TrashServiceError::batchTooLarge(paths.size());
+    if (paths.isEmpty())
+        throw TrashServiceError::invalidPath(QStringLiteral("空路径列表"));
+
+    const QString root = trashRoot();
+    DeleteResult outcome;
+    for (const QString& path : paths) {
+        ReportItem item(path, 0, false, std::nullopt);
+        const auto fail = [&item](const TrashServiceError& e) { item.error = e.description(); };
+
+        [&] {
+            if (path.isEmpty())
+                return fail(TrashServiceError::invalidPath(path));
+            const QString standardized = Platform::standardizePath(path);
+            if (!standardized.startsWith(root + QLatin1Char('/')))
+                return fail(TrashServiceError::outsideTrash(path));
+
+            // Only a direct entry of the Trash folder, judged by the real
+            // folder it lies in.
+            const QString name = Platform::lastPathComponent(standardized);
+            const QString parent = standardized.left(standardized.size() - name.size() - 1);
+            const auto realParent = realPath(parent);
+            const auto realRoot = realPath(root);
+            if (!realParent || !realRoot)
+                return fail(TrashServiceError::notExists(path));
+            if (*realParent != *realRoot)
+                return fail(TrashServiceError::outsideTrash(path));
+            const auto st = linkStat(standardized);
+            if (!st)
+                return fail(TrashServiceError::notExists(path));
+
+            const bool isFolder = isFolderFollowingLinks(standardized);
+            const qint64 size = entrySize(standardized, *st);
+
+            const int folderFd = ::open(QFile::encodeName(*realRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (folderFd < 0)
+                return fail(TrashServiceError::deleteFailed(errorText(errno)));
+            const int rc = removeTreeAt(folderFd, name);
+            ::close(folderFd);
+            if (rc != 0)
+                return fail(TrashServiceError::deleteFailed(errorText(rc)));
+            if (existsNoFollow(standardized))
+                return fail(TrashServiceError::deleteFailed(QStringLiteral("删除后文件仍存在")));
+            removeTrashInfo(standardized);
+
+            item.ok = true;
+            item.size = size;
+            outcome.freed += size;
+            outcome.removed.append(
+                TrashItem(name, kindOf(name, isFolder), size, QString(QLatin1String("")), standardized, isFolder));
+        }();
+        outcome.results.append(item);
+    }
+    return outcome;
+}
+
+EmptyResult emptyTrash()
+{
+    EmptyResult outcome;
+    outcome.before = scan();
+
+    const QString root = trashRoot();
+    const int folderFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        // A missing Trash is simply empty; one that is there but cannot be
+        // opened is reported.
+        if (targetStat(root) || existsNoFollow(root))
+            throw TrashServiceError::noAccess();
+    } else {
+        const auto names = namesIn(folderFd);
+        if (!names) {
+            ::close(folderFd);
+            throw TrashServiceError::noAccess();
+        }
+        for (const QString& name : *names) {
+            if (removeTreeAt(folderFd, name) == 0)
+                removeTrashInfo(root + QLatin1Char('/') + name);
+        }
+        ::close(folderFd);
+    }
+
+    QThread::msleep(300);
+    outcome.after = scan();
+    outcome.freed = std::max<qint64>(0, outcome.before.totalBytes - outcome.after.totalBytes);
+    return outcome;
+}
+
+} // namespace TrashService

@@ -1,0 +1,79 @@
+// A small helper the folder-engine tests start as a child process without
+// the rights that let root read any folder, so that "cannot read" cases can
+// be exercised while the tests run as root. It runs one engine call with
+// the HOME it was given and prints the outcome as one JSON object.
+
+#include "engines/DownloadScanner.h"
+#include "engines/LargeFolderScanner.h"
+#include "engines/TrashService.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+QJsonArray lines(const QList<ReportItem>& items)
+{
+    QJsonArray out;
+    for (const ReportItem& item : items) {
+        QJsonObject o;
+        o.insert(QStringLiteral("path"), item.path);
+        o.insert(QStringLiteral("ok"), item.ok);
+        o.insert(QStringLiteral("size"), double(item.size));
+        o.insert(QStringLiteral("error"), item.error.value_or(QString()));
+        out.append(o);
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return 2;
+    const QString op = args.first();
+    const QStringList rest = args.mid(1);
+    QJsonObject out;
+    try {
+        if (op == QLatin1String("largefolder-scan")) {
+            const LargeFolderScanResult r = LargeFolderScanner::scan(rest.value(0).toInt(), 20);
+            out.insert(QStringLiteral("denied"), r.permissionDenied);
+            out.insert(QStringLiteral("count"), double(r.count));
+        } else if (op == QLatin1String("largefolder-move")) {
+            out.insert(QStringLiteral("results"), lines(LargeFolderScanner::moveToTrash(rest).results));
+        } else if (op == QLatin1String("downloads-scan")) {
+            const DownloadScanResult r = DownloadScanner::scan();
+            out.insert(QStringLiteral("denied"), r.permissionDenied);
+            out.insert(QStringLiteral("errors"), double(r.permissionErrors));
+            out.insert(QStringLiteral("count"), double(r.count));
+        } else if (op == QLatin1String("downloads-move")) {
+            out.insert(QStringLiteral("results"), lines(DownloadScanner::moveToTrash(rest).results));
+        } else if (op == QLatin1String("trash-scan")) {
+            out.insert(QStringLiteral("count"), double(TrashService::scan().count));
+        } else if (op == QLatin1String("trash-delete")) {
+            out.insert(QStringLiteral("results"), lines(TrashService::deleteSelected(rest).results));
+        } else if (op == QLatin1String("trash-empty")) {
+            const TrashService::EmptyResult r = TrashService::emptyTrash();
+            out.insert(QStringLiteral("freed"), double(r.freed));
+        } else {
+            return 2;
+        }
+    } catch (const TrashServiceError& e) {
+        out.insert(QStringLiteral("thrown"), e.description());
+    } catch (const DownloadServiceError& e) {
+        out.insert(QStringLiteral("thrown"), e.description());
+    } catch (const LargeFileServiceError& e) {
+        out.insert(QStringLiteral("thrown"), e.description());
+    }
+    const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Compact);
+    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+    return 0;
+}

@@ -1,0 +1,21 @@
+# Folder engines: large folders, folder classification, Downloads, Trash.
+
+# A child the tests start without root's right to read any folder.
+add_executable(folder_probe ${CMAKE_CURRENT_LIST_DIR}/folder_probe.cpp)
+target_link_libraries(folder_probe PRIVATE sweep_core)
+
+sweep_add_test(NAME tst_folder_classifier
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_folder_classifier.cpp
+  LIBS sweep_core)
+sweep_add_test(NAME tst_large_folders
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_large_folders.cpp ${CMAKE_CURRENT_LIST_DIR}/folder_test_support.h
+  LIBS sweep_core)
+add_dependencies(tst_large_folders folder_probe)
+sweep_add_test(NAME tst_downloads
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_downloads.cpp ${CMAKE_CURRENT_LIST_DIR}/folder_test_support.h
+  LIBS sweep_core)
+add_dependencies(tst_downloads folder_probe)
+sweep_add_test(NAME tst_trash_service
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trash_service.cpp ${CMAKE_CURRENT_LIST_DIR}/folder_test_support.h
+  LIBS sweep_core)
+add_dependencies(tst_trash_service folder_probe)

@@ -1,0 +1,300 @@
+// The Downloads engine: what the scan lists and how it measures it, the
+// permission-denied result, and the validated move with every refusal.
+
+#include "engines/DownloadScanner.h"
+#include "engines/FolderEngineSupport.h"
+#include "folder_test_support.h"
+#include "platform/PathUtils.h"
+#include "platform/Platform.h"
+#include "platform/Trash.h"
+#include "support/FixtureHome.h"
+
+#include <QtTest>
+
+using FolderTest::lexists;
+
+namespace {
+
+const DownloadItem* find(const DownloadScanResult& r, const QString& name)
+{
+    for (const DownloadItem& item : r.items)
+        if (item.name == name)
+            return &item;
+    return nullptr;
+}
+
+QString moveError(const QString& path)
+{
+    const auto outcome = DownloadScanner::moveToTrash({path});
+    if (outcome.results.size() != 1)
+        return QStringLiteral("<no line>");
+    return outcome.results.first().error.value_or(QStringLiteral("<ok>"));
+}
+
+void setModified(const QString& path, const QDateTime& when)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+class DownloadsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void downloadsFolderFollowsHome();
+    void scanListsTheTopLevel();
+    void missingFolderIsEmpty();
+    void unreadableFolderIsPermissionDenied();
+    void batchLimits();
+    void refusals_data();
+    void refusals();
+    void movesEntriesMeasuredAtTheMove();
+    void failedMoveKeepsTheEntry();
+};
+
+void DownloadsTest::downloadsFolderFollowsHome()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QCOMPARE(DownloadScanner::downloadsRoot(), home.path() + "/Downloads");
+}
+
+void DownloadsTest::scanListsTheTopLevel()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString h = home.path();
+    const QString d = h + "/Downloads";
+    home.makeFile("Downloads/Setup.DMG", 3000);
+    home.makeFile("Downloads/report.Pdf", 2000);
+    home.makeFile("Downloads/notes", 1000);
+    home.makeFile("Downloads/.DS_Store", 5000);
+    home.makeFile("Downloads/.hidden-dir/x", 5000);
+    home.makeFile("Downloads/Folder/a.bin", 500);
+    home.makeFile("Downloads/Folder/nested/b.bin", 700);
+    home.makeFile("Downloads/Folder/.hidden", 9999);
+    home.makeFile("Downloads/eq1.zip", 1500);
+    home.makeFile("Downloads/eq2.zip", 1500);
+    home.makeFile("elsewhere/big.bin", 100000);
+    home.makeSymlink(h + "/elsewhere", "Downloads/dirlink");
+    home.makeSymlink(d + "/Setup.DMG", "Downloads/filelink.dmg");
+    home.makeSymlink(h + "/nowhere", "Downloads/dangling");
+    setModified(d + "/notes", QDateTime(QDate(2021, 3, 4), QTime(12, 0)));
+
+    const DownloadScanResult r = DownloadScanner::scan();
+    QVERIFY(!r.permissionDenied);
+    QCOMPARE(r.permissionErrors, qint64(0));
+    QStringList names;
+    for (const DownloadItem& item : r.items)
+        names << item.name;
+    QCOMPARE(names.size(), 8);
+    QVERIFY(!names.contains(".DS_Store"));
+    QVERIFY(!names.contains(".hidden-dir"));
+    QVERIFY(!names.contains("dangling"));
+    QVERIFY(!names.contains("a.bin"));
+
+    const DownloadItem* dmg = find(r, "Setup.DMG");
+    QVERIFY(dmg);
+    QCOMPARE(dmg->kind, QStringLiteral("DMG 文件"));
+    QCOMPARE(dmg->size, qint64(3000));
+    QCOMPARE(dmg->path, d + "/Setup.DMG");
+    QCOMPARE(dmg->display, QStringLiteral("~/Downloads/Setup.DMG"));
+    QVERIFY(dmg->safe);
+    QCOMPARE(find(r, "report.Pdf")->kind, QStringLiteral("PDF 文件"));
+    QVERIFY(!find(r, "report.Pdf")->safe);
+    QCOMPARE(find(r, "notes")->kind, QStringLiteral(" 文件"));
+    QCOMPARE(find(r, "notes")->date, QStringLiteral("2021-03-04"));
+
+    const DownloadItem* folder = find(r, "Folder");
+    QVERIFY(folder);
+    QCOMPARE(folder->kind, QStringLiteral("文件夹"));
+    QCOMPARE(folder->size, qint64(1200)); // hidden files are not counted
+
+    // Links at the top are measured as the links themselves.
+    const DownloadItem* dirlink = find(r, "dirlink");
+    QVERIFY(dirlink);
+    QCOMPARE(dirlink->kind, QStringLiteral("文件夹"));
+    QCOMPARE(dirlink->size, qint64(QFile::encodeName(h + "/elsewhere").size()));
+    const DownloadItem* filelink = find(r, "filelink.dmg");
+    QVERIFY(filelink);
+    QCOMPARE(filelink->size, qint64(QFile::encodeName(d + "/Setup.DMG").size()));
+
+    // Largest first; equal sizes in listing order.
+    for (int i = 1; i < r.items.size(); ++i)
+        QVERIFY(r.items[i - 1].size >= r.items[i].size);
+    const QStringList listing = FolderEngineSupport::listFolder(d).value_or(QStringList());
+    const bool eq1First = listing.indexOf("eq1.zip") < listing.indexOf("eq2.zip");
+    QCOMPARE(names.indexOf("eq1.zip") < names.indexOf("eq2.zip"), eq1First);
+    QCOMPARE(names.indexOf("eq1.zip") + 1 == names.indexOf("eq2.zip") || names.indexOf("eq2.zip") + 1 == names.indexOf("eq1.zip"), true);
+
+    qint64 total = 0;
+    for (const DownloadItem& item : r.items)
+        total += item.size;
+    QCOMPARE(r.count, qint64(8));
+    QCOMPARE(r.totalBytes, total);
+}
+
+void DownloadsTest::missingFolderIsEmpty()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const DownloadScanResult r = DownloadScanner::scan();
+    QCOMPARE(r.count, qint64(0));
+    QCOMPARE(r.totalBytes, qint64(0));
+    QVERIFY(!r.permissionDenied);
+    QCOMPARE(r.permissionErrors, qint64(0));
+    QVERIFY(r.items.isEmpty());
+}
+
+void DownloadsTest::unreadableFolderIsPermissionDenied()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    home.makeFile("Downloads/a.zip", 10);
+    QVERIFY(FolderTest::chmodPath(home.path() + "/Downloads", 0));
+    const QJsonObject r = FolderTest::runProbe({"downloads-scan"});
+    QVERIFY(FolderTest::chmodPath(home.path() + "/Downloads", 0755));
+    QVERIFY2(!r.isEmpty(), "the probe ran");
+    QCOMPARE(r.value("denied").toBool(), true);
+    QCOMPARE(r.value("errors").toInt(), 1);
+    QCOMPARE(r.value("count").toInt(), 0);
+}
+
+void DownloadsTest::batchLimits()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QStringList eleven;
+    for (int i = 0; i < 11; ++i)
+        eleven << home.makeFile(QStringLiteral("Downloads/f%1.zip").arg(i), 10);
+    try {
+        DownloadScanner::moveToTrash(eleven);
+        QFAIL("11 paths must be refused");
+    } catch (const DownloadServiceError& e) {
+        QCOMPARE(e.description(), QStringLiteral("单批移入上限 10 个条目，当前 11 个"));
+    }
+    for (const QString& p : eleven)
+        QVERIFY(lexists(p));
+    try {
+        DownloadScanner::moveToTrash({});
+        QFAIL("an empty list must be refused");
+    } catch (const DownloadServiceError& e) {
+        QCOMPARE(e.description(), QStringLiteral("条目不存在：空路径列表"));
+    }
+    const auto outcome = DownloadScanner::moveToTrash(eleven.mid(1));
+    QCOMPARE(outcome.results.size(), 10);
+    QCOMPARE(outcome.freed, qint64(100));
+}
+
+void DownloadsTest::refusals_data()
+{
+    QTest::addColumn<QString>("path"); // "$D" the Downloads folder, "$H" home, "$N" home's name
+    QTest::addColumn<QString>("prefix");
+    const QString outside = QStringLiteral("路径不在下载目录内：");
+    const QString guarded = QStringLiteral("路径位于受保护目录：");
+    const QString missing = QStringLiteral("条目不存在：");
+    QTest::newRow("empty") << "" << missing;
+    QTest::newRow("Downloads itself") << "$D" << outside;
+    QTest::newRow("Downloads with slash") << "$D/" << outside;
+    QTest::newRow("Downloads with dot") << "$D/." << outside;
+    QTest::newRow("another folder") << "$H/Documents/x" << outside;
+    QTest::newRow("dotdot out") << "$D/../Documents/x" << outside;
+    QTest::newRow("beside Downloads") << "$D-old/x" << outside;
+    QTest::newRow("missing") << "$D/missing.zip" << missing;
+    QTest::newRow("through a link to .ssh") << "$D/sshlink/id" << guarded;
+    QTest::newRow("through a link above home") << "$D/up/$N" << guarded;
+}
+
+void DownloadsTest::refusals()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, prefix);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString h = home.path();
+    home.makeFile("Downloads/keep.zip", 10);
+    home.makeFile("Documents/x", 10);
+    home.makeFile("Downloads-old/x", 10);
+    home.makeFile(".ssh/id", 10);
+    home.makeSymlink(h + "/.ssh", "Downloads/sshlink");
+    home.makeSymlink(QFileInfo(h).absolutePath(), "Downloads/up");
+
+    path.replace("$D", h + "/Downloads").replace("$H", h).replace("$N", QFileInfo(h).fileName());
+    QCOMPARE(moveError(path), prefix + path);
+    QVERIFY(lexists(h + "/Downloads/keep.zip"));
+    QVERIFY(lexists(h + "/Documents/x"));
+    QVERIFY(lexists(h + "/.ssh/id"));
+}
+
+void DownloadsTest::movesEntriesMeasuredAtTheMove()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString h = home.path();
+    const QString d = h + "/Downloads";
+    home.makeFile("Downloads/Setup.dmg", 4000);
+    home.makeFile("Downloads/Folder/a.bin", 500);
+    home.makeFile("target/big.bin", 100000);
+    home.makeSymlink(h + "/target", "Downloads/link");
+    QTemporaryDir elsewhere(FixtureHome::realHome() + "/.sweepbarrow-elsewhere-XXXXXX");
+    QVERIFY(elsewhere.isValid());
+    const QString other = QFileInfo(elsewhere.path()).canonicalFilePath();
+    QDir().mkpath(other + "/pkg");
+    QFile f(other + "/pkg/x.bin");
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(321, 'x'));
+    f.close();
+    home.makeSymlink(other, "Downloads/ext");
+
+    const DownloadScanResult scanned = DownloadScanner::scan();
+    QCOMPARE(find(scanned, "Folder")->size, qint64(500));
+    home.makeFile("Downloads/Folder/late.bin", 25);
+
+    const auto outcome = DownloadScanner::moveToTrash(
+        {d + "/Setup.dmg", d + "/Folder/", d + "/link", d + "/ext/pkg", d + "/gone.zip"});
+    QCOMPARE(outcome.results.size(), 5);
+    QCOMPARE(outcome.results[0].size, qint64(4000));
+    QCOMPARE(outcome.results[1].size, qint64(525));
+    QCOMPARE(outcome.results[1].path, d + "/Folder/");
+    const qint64 linkSize = QFile::encodeName(h + "/target").size();
+    QCOMPARE(outcome.results[2].size, linkSize);
+    QCOMPARE(outcome.results[3].size, qint64(321));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(outcome.results[i].ok, qPrintable(outcome.results[i].error.value_or(QString())));
+    QCOMPARE(outcome.results[4].error, std::optional<QString>(QStringLiteral("条目不存在：") + d + "/gone.zip"));
+    QCOMPARE(outcome.freed, 4000 + 525 + linkSize + 321);
+
+    QVERIFY(!lexists(d + "/Setup.dmg"));
+    QVERIFY(!lexists(d + "/Folder"));
+    QVERIFY(!lexists(d + "/link"));
+    QVERIFY(!lexists(other + "/pkg"));
+    QVERIFY(lexists(h + "/target/big.bin")); // the link's target stays
+    const QString trash = Platform::trashFilesPath();
+    QVERIFY(lexists(trash + "/Setup.dmg"));
+    QVERIFY(lexists(trash + "/Folder/late.bin"));
+    QVERIFY(QFileInfo(trash + "/link").isSymLink());
+}
+
+void DownloadsTest::failedMoveKeepsTheEntry()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString d = home.path() + "/Downloads";
+    home.makeFile("Downloads/stuck.zip", 10);
+    QVERIFY(Platform::ensureTrashFolders());
+    QVERIFY(FolderTest::chmodPath(d, 0555));
+    const QJsonObject r = FolderTest::runProbe({"downloads-move", d + "/stuck.zip"});
+    QVERIFY(FolderTest::chmodPath(d, 0755));
+    const QJsonObject line = r.value("results").toArray().at(0).toObject();
+    QCOMPARE(line.value("ok").toBool(), false);
+    QCOMPARE(line.value("size").toInt(), 0);
+    QVERIFY2(line.value("error").toString().startsWith(QStringLiteral("移入回收站失败：")),
+             qPrintable(line.value("error").toString()));
+    QVERIFY(lexists(d + "/stuck.zip"));
+}
+
+QTEST_GUILESS_MAIN(DownloadsTest)
+#include "tst_downloads.moc"

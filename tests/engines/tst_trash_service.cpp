@@ -1,0 +1,350 @@
+// The Trash engine: the listing of the Trash folder, permanent deletion of
+// chosen entries with every refusal, emptying the Trash, and the round trip
+// through the platform's own move to the Trash.
+
+#include "engines/TrashService.h"
+#include "folder_test_support.h"
+#include "platform/PathUtils.h"
+#include "platform/Platform.h"
+#include "platform/Trash.h"
+#include "support/FixtureHome.h"
+
+#include <QtTest>
+
+using FolderTest::lexists;
+
+namespace {
+
+const TrashItem* find(const TrashScanResult& r, const QString& name)
+{
+    for (const TrashItem& item : r.items)
+        if (item.name == name)
+            return &item;
+    return nullptr;
+}
+
+QString deleteError(const QString& path)
+{
+    const auto outcome = TrashService::deleteSelected({path});
+    if (outcome.results.size() != 1)
+        return QStringLiteral("<no line>");
+    return outcome.results.first().error.value_or(QStringLiteral("<ok>"));
+}
+
+// A file put into the Trash folder directly, with its .trashinfo.
+QString putInTrash(const QString& name, qint64 size)
+{
+    Platform::ensureTrashFolders();
+    const QString path = Platform::trashFilesPath() + "/" + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QByteArray(size, 'x'));
+    f.close();
+    const QString top = Platform::trashFilesPath() + "/" + name.section('/', 0, 0);
+    QFile info(Platform::trashInfoFileFor(top));
+    if (info.open(QIODevice::WriteOnly))
+        info.write("[Trash Info]\nPath=/x\nDeletionDate=2024-01-01T00:00:00\n");
+    return path;
+}
+
+} // namespace
+
+class TrashServiceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void trashRootIsThePlatformTrash();
+    void scanListsTheTopLevel();
+    void missingTrashIsEmpty();
+    void roundTripThroughThePlatformTrash();
+    void batchLimits();
+    void refusals_data();
+    void refusals();
+    void deletesLinksAsLinks();
+    void failedDeletionKeepsTheEntry();
+    void emptyTrashRemovesEverything();
+    void emptyTrashOnMissingTrash();
+    void unreadableTrash();
+};
+
+void TrashServiceTest::trashRootIsThePlatformTrash()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QCOMPARE(TrashService::trashRoot(), Platform::trashFilesPath());
+    QVERIFY(TrashService::trashRoot().startsWith(home.path() + "/"));
+}
+
+void TrashServiceTest::scanListsTheTopLevel()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString h = home.path();
+    const QString t = Platform::trashFilesPath();
+    putInTrash("Zeta", 10);
+    putInTrash("alpha", 20);
+    putInTrash("Beta", 30);
+    putInTrash(".DS_Store", 40);
+    putInTrash("Photo.JPG", 50);
+    putInTrash("Stuff.app/inner/a.bin", 600);
+    putInTrash("Stuff.app/.hidden", 7000);
+    home.makeFile("target/big.bin", 100000);
+    QVERIFY(QFile::link(h + "/target", t + "/dirlink"));
+    QVERIFY(QFile::link(h + "/nowhere", t + "/dangling.txt"));
+    {
+        QFile f(t + "/Photo.JPG");
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime(QDate(2022, 11, 30), QTime(8, 0)), QFileDevice::FileModificationTime));
+    }
+
+    const TrashScanResult r = TrashService::scan();
+    QStringList names;
+    for (const TrashItem& item : r.items)
+        names << item.name;
+    QCOMPARE(names, QStringList({".DS_Store", "Beta", "Photo.JPG", "Stuff.app", "Zeta", "alpha", "dangling.txt",
+                                 "dirlink"}));
+    QCOMPARE(find(r, "Photo.JPG")->kind, QStringLiteral("JPG 文件"));
+    QCOMPARE(find(r, "Photo.JPG")->date, QStringLiteral("2022-11-30"));
+    QCOMPARE(find(r, "Photo.JPG")->path, t + "/Photo.JPG");
+    QCOMPARE(find(r, "Zeta")->kind, QStringLiteral("文件"));
+    QVERIFY(!find(r, "Zeta")->isDirectory);
+    const TrashItem* folder = find(r, "Stuff.app");
+    QCOMPARE(folder->kind, QStringLiteral("文件夹"));
+    QVERIFY(folder->isDirectory);
+    QCOMPARE(folder->size, qint64(600));
+    // Links are measured as the links themselves.
+    QCOMPARE(find(r, "dirlink")->size, qint64(QFile::encodeName(h + "/target").size()));
+    QCOMPARE(find(r, "dirlink")->kind, QStringLiteral("文件夹"));
+    QCOMPARE(find(r, "dangling.txt")->size, qint64(QFile::encodeName(h + "/nowhere").size()));
+    QCOMPARE(find(r, "dangling.txt")->kind, QStringLiteral("TXT 文件"));
+
+    qint64 total = 0;
+    for (const TrashItem& item : r.items)
+        total += item.size;
+    QCOMPARE(r.count, qint64(8));
+    QCOMPARE(r.totalBytes, total);
+}
+
+void TrashServiceTest::missingTrashIsEmpty()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const TrashScanResult r = TrashService::scan();
+    QCOMPARE(r.count, qint64(0));
+    QCOMPARE(r.totalBytes, qint64(0));
+    QVERIFY(r.items.isEmpty());
+}
+
+void TrashServiceTest::roundTripThroughThePlatformTrash()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString doc = home.makeFile("Documents/draft.txt", 1234);
+    const Platform::TrashMoveResult moved = Platform::moveToTrash(doc);
+    QVERIFY2(moved.ok, qPrintable(moved.error));
+    const QString info = Platform::trashInfoFileFor(moved.trashedPath);
+    QVERIFY(lexists(info));
+
+    const TrashScanResult r = TrashService::scan();
+    QCOMPARE(r.count, qint64(1));
+    QCOMPARE(r.items[0].path, moved.trashedPath);
+    QCOMPARE(r.items[0].size, qint64(1234));
+    QCOMPARE(r.items[0].kind, QStringLiteral("TXT 文件"));
+
+    const auto outcome = TrashService::deleteSelected({r.items[0].path});
+    QCOMPARE(outcome.results.size(), 1);
+    QVERIFY(outcome.results[0].ok);
+    QCOMPARE(outcome.results[0].size, qint64(1234));
+    QCOMPARE(outcome.freed, qint64(1234));
+    QCOMPARE(outcome.removed.size(), 1);
+    const TrashItem& removed = outcome.removed[0];
+    QCOMPARE(removed.name, Platform::lastPathComponent(moved.trashedPath));
+    QCOMPARE(removed.kind, QStringLiteral("TXT 文件"));
+    QCOMPARE(removed.date, QStringLiteral(""));
+    QCOMPARE(removed.path, moved.trashedPath);
+    QVERIFY(!removed.isDirectory);
+    QVERIFY(!lexists(moved.trashedPath));
+    QVERIFY2(!lexists(info), "the .trashinfo goes with the entry");
+    QCOMPARE(TrashService::scan().count, qint64(0));
+}
+
+void TrashServiceTest::batchLimits()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QStringList eleven;
+    for (int i = 0; i < 11; ++i)
+        eleven << putInTrash(QStringLiteral("f%1").arg(i), 10);
+    try {
+        TrashService::deleteSelected(eleven);
+        QFAIL("11 paths must be refused");
+    } catch (const TrashServiceError& e) {
+        QCOMPARE(e.description(), QStringLiteral("单批删除上限 10 个条目，当前 11 个"));
+    }
+    for (const QString& p : eleven)
+        QVERIFY(lexists(p));
+    try {
+        TrashService::deleteSelected({});
+        QFAIL("an empty list must be refused");
+    } catch (const TrashServiceError& e) {
+        QCOMPARE(e.description(), QStringLiteral("无效路径：空路径列表"));
+    }
+    const auto outcome = TrashService::deleteSelected(eleven.mid(1));
+    QCOMPARE(outcome.removed.size(), 10);
+    QCOMPARE(outcome.freed, qint64(100));
+    QCOMPARE(TrashService::scan().count, qint64(1));
+    QCOMPARE(TrashServiceError::noAccess().description(),
+             QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」"));
+}
+
+void TrashServiceTest::refusals_data()
+{
+    QTest::addColumn<QString>("path"); // "$T" the Trash folder, "$H" home
+    QTest::addColumn<QString>("prefix");
+    const QString invalid = QStringLiteral("无效路径：");
+    const QString outside = QStringLiteral("路径不在回收站内：");
+    const QString missing = QStringLiteral("文件不存在：");
+    QTest::newRow("empty") << "" << invalid;
+    QTest::newRow("another folder") << "$H/Documents/x" << outside;
+    QTest::newRow("the Trash itself") << "$T" << outside;
+    QTest::newRow("the Trash with slash") << "$T/" << outside;
+    QTest::newRow("dotdot out") << "$T/../info/keep.trashinfo" << outside;
+    QTest::newRow("beside the Trash") << "$T-old/x" << outside;
+    QTest::newRow("deeper than the top") << "$T/folder/inner" << outside;
+    QTest::newRow("through a link out") << "$T/docs/x" << outside;
+    QTest::newRow("missing") << "$T/missing" << missing;
+}
+
+void TrashServiceTest::refusals()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, prefix);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString h = home.path();
+    const QString t = Platform::trashFilesPath();
+    putInTrash("folder/inner", 10);
+    putInTrash("keep", 10);
+    home.makeFile("Documents/x", 10);
+    QDir().mkpath(t + "-old");
+    QFile(t + "-old/x").open(QIODevice::WriteOnly);
+    QVERIFY(QFile::link(h + "/Documents", t + "/docs"));
+
+    path.replace("$T", t).replace("$H", h);
+    QCOMPARE(deleteError(path), prefix + path);
+    QVERIFY(lexists(t + "/folder/inner"));
+    QVERIFY(lexists(t + "/keep"));
+    QVERIFY(lexists(Platform::trashInfoPath() + "/keep.trashinfo"));
+    QVERIFY(lexists(h + "/Documents/x"));
+    QVERIFY(lexists(t + "-old/x"));
+}
+
+void TrashServiceTest::deletesLinksAsLinks()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString h = home.path();
+    const QString t = Platform::trashFilesPath();
+    putInTrash("plain.bin", 77);
+    home.makeFile("target/keep.bin", 5000);
+    QVERIFY(QFile::link(h + "/target", t + "/dirlink"));
+    QVERIFY(QFile::link(h + "/nowhere", t + "/dangling"));
+
+    // A leading "~" is expanded before the test.
+    const QString tilde = "~" + t.mid(h.size()) + "/plain.bin";
+    const auto outcome = TrashService::deleteSelected({t + "/dirlink", t + "/dangling", tilde});
+    QCOMPARE(outcome.results.size(), 3);
+    for (const ReportItem& item : outcome.results)
+        QVERIFY2(item.ok, qPrintable(item.error.value_or(QString())));
+    QCOMPARE(outcome.results[2].path, tilde);
+    const qint64 linkSize = QFile::encodeName(h + "/target").size();
+    QCOMPARE(outcome.results[0].size, linkSize);
+    QCOMPARE(outcome.freed, linkSize + qint64(QFile::encodeName(h + "/nowhere").size()) + 77);
+    QCOMPARE(outcome.removed.size(), 3);
+    QCOMPARE(outcome.removed[0].kind, QStringLiteral("文件夹"));
+    QCOMPARE(outcome.removed[2].path, t + "/plain.bin");
+    QVERIFY(!lexists(t + "/dirlink"));
+    QVERIFY(!lexists(t + "/dangling"));
+    QVERIFY(!lexists(t + "/plain.bin"));
+    QVERIFY(!lexists(Platform::trashInfoPath() + "/plain.bin.trashinfo"));
+    QVERIFY2(lexists(h + "/target/keep.bin"), "a link's target is never touched");
+}
+
+void TrashServiceTest::failedDeletionKeepsTheEntry()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString t = Platform::trashFilesPath();
+    putInTrash("locked/ro/a.bin", 10);
+    putInTrash("fine.bin", 10);
+    QVERIFY(FolderTest::chmodPath(t + "/locked/ro", 0555));
+    const QJsonObject r = FolderTest::runProbe({"trash-delete", t + "/locked", t + "/fine.bin"});
+    QVERIFY(FolderTest::chmodPath(t + "/locked/ro", 0755));
+    const QJsonArray lines = r.value("results").toArray();
+    QCOMPARE(lines.size(), 2);
+    const QString error = lines.at(0).toObject().value("error").toString();
+    QCOMPARE(lines.at(0).toObject().value("ok").toBool(), false);
+    QVERIFY2(error.startsWith(QStringLiteral("删除失败：")) && error.size() > 5, qPrintable(error));
+    QVERIFY(lexists(t + "/locked/ro/a.bin"));
+    QVERIFY(lexists(Platform::trashInfoPath() + "/locked.trashinfo"));
+    QCOMPARE(lines.at(1).toObject().value("ok").toBool(), true);
+    QVERIFY(!lexists(t + "/fine.bin"));
+}
+
+void TrashServiceTest::emptyTrashRemovesEverything()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString h = home.path();
+    const QString t = Platform::trashFilesPath();
+    putInTrash("a.bin", 100);
+    putInTrash(".hidden", 200);
+    putInTrash("folder/deep/b.bin", 300);
+    home.makeFile("target/keep.bin", 5000);
+    QVERIFY(QFile::link(h + "/target", t + "/dirlink"));
+
+    const TrashService::EmptyResult r = TrashService::emptyTrash();
+    QCOMPARE(r.before.count, qint64(4));
+    QCOMPARE(r.after.count, qint64(0));
+    QCOMPARE(r.after.totalBytes, qint64(0));
+    QCOMPARE(r.freed, r.before.totalBytes);
+    QVERIFY(QDir(t).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    QVERIFY(QDir(Platform::trashInfoPath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(lexists(h + "/target/keep.bin"));
+    QVERIFY(QFileInfo(t).isDir());
+
+    // Emptying an empty Trash frees nothing.
+    const TrashService::EmptyResult again = TrashService::emptyTrash();
+    QCOMPARE(again.freed, qint64(0));
+}
+
+void TrashServiceTest::emptyTrashOnMissingTrash()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(!lexists(Platform::trashFilesPath()));
+    const TrashService::EmptyResult r = TrashService::emptyTrash();
+    QCOMPARE(r.before.count, qint64(0));
+    QCOMPARE(r.freed, qint64(0));
+}
+
+void TrashServiceTest::unreadableTrash()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString t = Platform::trashFilesPath();
+    putInTrash("a.bin", 100);
+    QVERIFY(FolderTest::chmodPath(t, 0));
+    const QJsonObject scanned = FolderTest::runProbe({"trash-scan"});
+    const QJsonObject emptied = FolderTest::runProbe({"trash-empty"});
+    QVERIFY(FolderTest::chmodPath(t, 0700));
+    QVERIFY2(!scanned.isEmpty() && !emptied.isEmpty(), "the probe ran");
+    QCOMPARE(scanned.value("count").toInt(), 0);
+    QCOMPARE(emptied.value("thrown").toString(),
+             QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」"));
+    QVERIFY(lexists(t + "/a.bin"));
+}
+
+QTEST_GUILESS_MAIN(TrashServiceTest)
+#include "tst_trash_service.moc"
