@@ -42,15 +42,20 @@ bool makePipe(Fd& readEnd, Fd& writeEnd)
     return true;
 }
 
-// Reads what is available without blocking. False at end of file or on a
-// hard error.
-bool readAvailable(int fd, QByteArray& into)
+// Reads what is available without blocking, a bounded amount per call so
+// that a fast writer cannot keep the caller from its deadline. Output past
+// `cap` is dropped. False at end of file or on a hard error.
+bool readAvailable(int fd, QByteArray& into, qint64 cap, bool& truncated)
 {
     char buffer[65536];
-    for (;;) {
+    for (int round = 0; round < 16; ++round) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
-            into.append(buffer, int(n));
+            const qint64 room = cap - qint64(into.size());
+            if (room > 0)
+                into.append(buffer, int(std::min<qint64>(room, qint64(n))));
+            if (qint64(n) > room)
+                truncated = true;
             continue;
         }
         if (n == 0)
@@ -59,6 +64,7 @@ bool readAvailable(int fd, QByteArray& into)
             continue;
         return errno == EAGAIN || errno == EWOULDBLOCK;
     }
+    return true;
 }
 
 void recordStatus(int status, ProcessResult& result)
@@ -135,7 +141,8 @@ void signalChild(pid_t pid, int signal)
 
 } // namespace
 
-ProcessResult runProcess(const QString& program, const QStringList& arguments, double timeoutSeconds)
+ProcessResult runProcess(const QString& program, const QStringList& arguments, double timeoutSeconds,
+                         qint64 outputCap)
 {
     ProcessResult result;
     const QByteArray programPath = QFile::encodeName(program);
@@ -215,7 +222,7 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, d
                 continue;
             Fd& which = fds[i].fd == outRead.fd ? outRead : errRead;
             QByteArray& into = fds[i].fd == outRead.fd ? result.standardOutput : result.standardError;
-            if (!readAvailable(which.fd, into))
+            if (!readAvailable(which.fd, into, outputCap, result.outputTruncated))
                 which.reset();
         }
     };
@@ -248,12 +255,10 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, d
     // The child has ended: collect what is left in the pipes. Output the
     // child wrote is already there; a descendant that keeps a pipe open is
     // not waited for beyond a short pause.
-    while (outRead.fd >= 0 || errRead.fd >= 0) {
+    const auto drainEnd = std::min(deadline, Clock::now() + std::chrono::seconds(2));
+    while ((outRead.fd >= 0 || errRead.fd >= 0) && Clock::now() < drainEnd) {
         const QByteArray::size_type before = result.standardOutput.size() + result.standardError.size();
-        int wait = 100;
-        if (hasDeadline)
-            wait = std::min(wait, millisecondsUntil(deadline));
-        drain(wait);
+        drain(std::min(100, millisecondsUntil(drainEnd)));
         const QByteArray::size_type after = result.standardOutput.size() + result.standardError.size();
         const bool stillOpen = outRead.fd >= 0 || errRead.fd >= 0;
         if (stillOpen && after == before)

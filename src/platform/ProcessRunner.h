@@ -20,13 +20,18 @@ struct ProcessResult {
     int exitSignal = 0;       // the ending signal otherwise
     QByteArray standardOutput;
     QByteArray standardError;
+    bool outputTruncated = false; // more than the cap arrived; the rest was dropped
 };
+
+// Output beyond this many bytes (per stream) is read and dropped.
+inline constexpr qint64 defaultOutputCap = qint64(256) * 1024 * 1024;
 
 // The grace between the terminate request and the kill.
 inline constexpr int terminateGraceMilliseconds = 200;
 
 // `timeoutSeconds` <= 0 means no time-out. Standard input reads from
 // /dev/null. `program` is an absolute path.
-ProcessResult runProcess(const QString& program, const QStringList& arguments, double timeoutSeconds);
+ProcessResult runProcess(const QString& program, const QStringList& arguments, double timeoutSeconds,
+                         qint64 outputCap = defaultOutputCap);
 
 } // namespace Platform

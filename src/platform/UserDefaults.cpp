@@ -10,6 +10,9 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
+#ifdef Q_OS_MACOS
+#include <QSettings>
+#endif
 
 namespace Platform::UserDefaults {
 
@@ -78,10 +81,38 @@ bool writeStore(const QString& path, const QJsonObject& object, ReadState before
     return file.commit();
 }
 
+#ifdef Q_OS_MACOS
+// macOS keeps the settings in the real user defaults (types kept); a
+// test store path switches to the JSON file.
+bool useNativeDefaults() { return !testPath().has_value(); }
+#endif
+
 template <typename Change>
 void modify(Change change)
 {
     QMutexLocker lock(&storeMutex());
+#ifdef Q_OS_MACOS
+    if (useNativeDefaults()) {
+        QSettings settings;
+        QJsonObject object;
+        const QStringList keys = settings.childKeys();
+        for (const QString& k : keys)
+            object.insert(k, QJsonValue::fromVariant(settings.value(k)));
+        const QJsonObject before = object;
+        if (!change(object))
+            return;
+        for (const QString& k : before.keys()) {
+            if (!object.contains(k))
+                settings.remove(k);
+        }
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (before.value(it.key()) != it.value())
+                settings.setValue(it.key(), it.value().toVariant());
+        }
+        settings.sync();
+        return;
+    }
+#endif
     const QString path = currentStorePath();
     ReadState state = ReadState::Missing;
     QJsonObject object = readStore(path, &state);
@@ -94,6 +125,14 @@ void modify(Change change)
 QJsonValue value(const QString& key)
 {
     QMutexLocker lock(&storeMutex());
+#ifdef Q_OS_MACOS
+    if (useNativeDefaults()) {
+        QSettings settings;
+        if (!settings.contains(key))
+            return QJsonValue(QJsonValue::Undefined);
+        return QJsonValue::fromVariant(settings.value(key));
+    }
+#endif
     ReadState state = ReadState::Missing;
     const QJsonObject object = readStore(currentStorePath(), &state);
     const auto it = object.constFind(key);

@@ -1,6 +1,7 @@
 #include "safety/FileUtils.h"
 
 #include "platform/DesktopServices.h"
+#include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/ProcessRunner.h"
@@ -113,10 +114,20 @@ qint64 dirSize(const QString& path)
 {
     if (path.isEmpty())
         return 0;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    return sumFolder(fd);
+    // The shared walker: folders listed in parallel, links never followed,
+    // every folder entered once, a hard-linked file counted once.
+    Platform::FileWalker::Options options;
+    options.skipHiddenFolders = true;
+    options.skipHiddenFiles = true;
+    options.regularFilesOnly = true;
+    options.collectEntries = false;
+    options.followRootLink = false;
+    options.folderVerdict = [](const QString&, const QString& name) {
+        return isPackageExtension(Platform::pathExtension(name).toLower()) ? Platform::FileWalker::FolderVerdict::Skip
+                                                                           : Platform::FileWalker::FolderVerdict::Continue;
+    };
+    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(path, options);
+    return walked.rootUnreadable ? 0 : walked.regularFileBytes;
 }
 
 qint64 dirSize(const QUrl& url)
@@ -210,7 +221,7 @@ std::pair<qint64, bool> duSize(const QString& path, double timeout)
 QStringList runCommand(const QString& executable, const QStringList& args, double timeout)
 {
     const Platform::ProcessResult run = Platform::runProcess(executable, args, timeout);
-    if (!run.started || run.timedOut)
+    if (!run.started || run.timedOut || run.outputTruncated)
         return {};
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(run.standardOutput);

@@ -99,6 +99,19 @@ private slots:
         QVERIFY(noChildrenLeft());
     }
 
+    void endlessOutputIsCappedAndStillTimesOut()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const ProcessResult r = runProcess(QStringLiteral("/usr/bin/yes"), {}, 0.3, 1024 * 1024);
+        QVERIFY(r.started);
+        QVERIFY(r.timedOut);
+        QVERIFY(r.outputTruncated);
+        QCOMPARE(r.standardOutput.size(), 1024 * 1024);
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(noChildrenLeft());
+    }
+
     void standardInputIsEmpty()
     {
         QElapsedTimer timer;
