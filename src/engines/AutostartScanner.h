@@ -1,0 +1,52 @@
+#pragma once
+// What starts by itself when the user logs in or the machine boots: the
+// user's login items (asked of System Events through osascript) and the
+// launchd property lists of ~/Library/LaunchAgents, /Library/LaunchAgents
+// and /Library/LaunchDaemons. Only login items and the user's own launch
+// agents can be disabled or removed; system items are listed but refused.
+//
+// Every command goes through AutostartRunner (temporary output files, a
+// time-out, terminate then kill). The one piece of state kept between
+// calls is the moment the login-item query last timed out: for 120 s after
+// it, scans report the login items as unreadable without asking again.
+
+#include "model/SweepRecords.h"
+
+#include <QSet>
+#include <QString>
+#include <optional>
+
+namespace AutostartScanner {
+
+// osascript runs (listing and removing login items).
+inline constexpr double loginTimeoutSec = 4.0;
+// Every launchctl run.
+inline constexpr double launchctlTimeoutSec = 10.0;
+// How long a timed-out login-item query suppresses the next ones.
+inline constexpr double loginBackoffSec = 120.0;
+
+// Login items first, then the user's agents, the system's agents and the
+// system's daemons; within a source by name (runs of digits by value).
+// Never throws; blocks for up to 4 s (login items) plus 10 s (launchctl).
+AutostartScanResult scan();
+
+// A user agent is booted out and disabled in the user's launchd domain; its
+// property list stays. Login items and system items are refused. Success
+// only when "launchctl disable" ran and exited 0.
+AutostartActionResult disable(const AutostartItem& item);
+
+// A login item is deleted through System Events (its name is handed to the
+// script as an argument); a user agent is booted out and its property list
+// moved to the Trash. System items are refused.
+AutostartActionResult remove(const AutostartItem& item);
+
+// "Finder order" of two names: case-insensitive, runs of digits compared by
+// value ("item 2" before "item 10"). Negative, 0 or positive.
+int standardCompare(const QString& a, const QString& b);
+
+// Test hooks for the login-item back-off: how many seconds ago the last
+// time-out happened (nothing when there is none), and setting that age.
+std::optional<double> loginTimeoutAgeForTesting();
+void setLoginTimeoutAgeForTesting(std::optional<double> secondsAgo);
+
+} // namespace AutostartScanner

@@ -1,0 +1,302 @@
+#include "engines/PrivacyService.h"
+
+#include "engines/SweepFs.h"
+#include "platform/PathUtils.h"
+#include "platform/Platform.h"
+#include "platform/Trash.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSet>
+#include <QUrl>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace PrivacyService {
+
+namespace {
+
+struct Row {
+    const char* relative;   // home + this
+    RiskLevel level;
+    const char* detail;
+    bool cleanable;
+};
+
+const QString& aiRecommendation()
+{
+    static const QString text =
+        QStringLiteral("如不再使用对应 AI 工具，可移入回收站释放空间（不影响其它应用）");
+    return text;
+}
+
+QList<Row> aiRows()
+{
+    return {
+        {"/.ollama", RiskLevel::high, "Ollama 本地模型库（含权重文件，占用空间大）", true},
+        {"/.ollama/models", RiskLevel::high, "Ollama 模型目录", true},
+        {"/.comfyui", RiskLevel::high, "ComfyUI 工作区（含工作流与模型缓存）", true},
+        {"/.cache/huggingface", RiskLevel::medium, "Hugging Face 模型缓存", true},
+        {"/.lmstudio", RiskLevel::medium, "LM Studio 本地模型数据", true},
+        {"/.cursor", RiskLevel::medium, "Cursor 编辑器配置与缓存", true},
+        {"/.claude", RiskLevel::medium, "Claude 桌面端配置与历史", true},
+        {"/.config/opencode", RiskLevel::medium, "OpenCode 配置", true},
+        {"/.config/ollama", RiskLevel::medium, "Ollama 配置文件", true},
+    };
+}
+
+QList<Row> credentialRows()
+{
+    return {
+        {"/.ssh/id_rsa", RiskLevel::high, "SSH 私钥 id_rsa 明文存在（泄露风险极高）", true},
+        {"/.ssh/id_dsa", RiskLevel::high, "SSH 私钥 id_dsa 明文存在", true},
+        {"/.ssh/id_ecdsa", RiskLevel::high, "SSH 私钥 id_ecdsa 明文存在", true},
+        {"/.ssh/id_ed25519", RiskLevel::high, "SSH 私钥 id_ed25519 明文存在", true},
+        {"/.ssh/known_hosts", RiskLevel::low, "SSH 已知主机列表（含主机指纹，敏感度较低）", false},
+        {"/.aws/credentials", RiskLevel::high, "AWS 凭据明文（AK/SK 泄露即账户风险）", true},
+        {"/.aws/config", RiskLevel::medium, "AWS 配置（含区域与可能的凭据引用）", false},
+        {"/.kube/config", RiskLevel::high, "Kubernetes 集群凭据明文", true},
+        {"/.env", RiskLevel::high, ".env 环境变量文件（常含 API Key / 密码）", true},
+        {"/.config/openai", RiskLevel::medium, "OpenAI CLI 配置（可能含 API Key）", true},
+        {"/.openai", RiskLevel::medium, "OpenAI 历史数据（可能含会话与 Key）", true},
+        {"/.chatgpt", RiskLevel::medium, "ChatGPT 桌面端数据目录", true},
+    };
+}
+
+QList<Row> permissionRows()
+{
+    return {
+        {"/.ssh", RiskLevel::medium, ".ssh 目录权限建议 700（当前目录下存在私钥）", false},
+        {"/.aws", RiskLevel::medium, ".aws 目录权限建议 700（含云凭据）", false},
+        {"/.kube", RiskLevel::medium, ".kube 目录权限建议 700（含集群凭据）", false},
+    };
+}
+
+bool isPlistName(const QString& name)
+{
+    return name.endsWith(QLatin1String(".plist"));
+}
+
+// A rename that never replaces an existing item.
+bool renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+#if defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without no-replace renames: test, then rename.
+#elif defined(__APPLE__) && defined(RENAME_EXCL)
+    return ::renamex_np(from.constData(), to.constData(), RENAME_EXCL) == 0;
+#endif
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+bool lexists(const QString& path)
+{
+    return SweepFs::existsNoFollow(path);
+}
+
+// "name", then "stem 1.ext", "stem 2.ext", ... (the dot is written even
+// when the name has no extension).
+QString candidateName(const QString& name, int n)
+{
+    if (n == 0)
+        return name;
+    const QString ext = Platform::pathExtension(name);
+    const QString stem = ext.isEmpty() ? name : name.left(name.size() - ext.size() - 1);
+    return stem + QLatin1Char(' ') + QString::number(n) + QLatin1Char('.') + ext;
+}
+
+QByteArray trashInfoText(const QString& originalPath)
+{
+    return QByteArray("[Trash Info]\nPath=") + QUrl::toPercentEncoding(originalPath, "/")
+        + QByteArray("\nDeletionDate=")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8()
+        + QByteArray("\n");
+}
+
+// Reserves the .trashinfo name of a candidate (Linux). 0 when reserved,
+// EEXIST when the name is taken, another errno on failure.
+int reserveInfo(const QString& infoFile, const QString& originalPath)
+{
+    const int fd = ::open(QFile::encodeName(infoFile).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    const QByteArray text = trashInfoText(originalPath);
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
+    const int code = written ? 0 : (errno ? errno : EIO);
+    ::close(fd);
+    if (!written) {
+        ::unlink(QFile::encodeName(infoFile).constData());
+        return code == EEXIST ? EIO : code;
+    }
+    return 0;
+}
+
+// Moves one item into the Trash folder. Empty text on success, else why.
+QString moveIntoTrash(const QString& source, const QString& trashDir, const QString& infoDir)
+{
+    const QString name = Platform::lastPathComponent(source);
+    const QByteArray from = QFile::encodeName(source);
+    for (int n = 0; n < 100000; ++n) {
+        const QString candidate = candidateName(name, n);
+        const QString target = trashDir + QLatin1Char('/') + candidate;
+        if (lexists(target))
+            continue;
+        QString infoFile;
+        if (!infoDir.isEmpty()) {
+            infoFile = infoDir + QLatin1Char('/') + candidate + QStringLiteral(".trashinfo");
+            const int code = reserveInfo(infoFile, source);
+            if (code == EEXIST)
+                continue;
+            if (code != 0)
+                return qt_error_string(code);
+        }
+        if (renameNoReplace(from, QFile::encodeName(target)))
+            return QString();
+        const int code = errno;
+        if (!infoFile.isEmpty())
+            ::unlink(QFile::encodeName(infoFile).constData());
+        if (code == EEXIST)
+            continue;
+        return qt_error_string(code);
+    }
+    return qt_error_string(EEXIST);
+}
+
+} // namespace
+
+PrivacyScanResult scan()
+{
+    const QString home = Platform::homePath();
+    QList<PrivacyRiskItem> items;
+
+    // 1. Data of local AI tools.
+    for (const Row& row : aiRows()) {
+        const QString path = home + QString::fromUtf8(row.relative);
+        if (SweepFs::existsFollowing(path))
+            items.append(PrivacyRiskItem(QStringLiteral("ai_residual"), row.level, path,
+                                         QString::fromUtf8(row.detail), aiRecommendation(), true));
+    }
+
+    // 2. Plain-text keys and credentials.
+    for (const Row& row : credentialRows()) {
+        const QString path = home + QString::fromUtf8(row.relative);
+        if (!SweepFs::existsFollowing(path))
+            continue;
+        const QString recommendation = row.cleanable
+            ? QStringLiteral("确认已备份后移入回收站；否则建议先修改对应密钥或转移至密码管理器")
+            : QStringLiteral("建议改为 600 权限并妥善保管");
+        items.append(PrivacyRiskItem(QStringLiteral("credential"), row.level, path,
+                                     QString::fromUtf8(row.detail), recommendation, row.cleanable));
+    }
+
+    // 3. The user's launch agents, one finding each.
+    const QString userAgents = home + QStringLiteral("/Library/LaunchAgents");
+    if (const std::optional<QStringList> names = SweepFs::listNames(userAgents)) {
+        for (const QString& name : *names) {
+            if (!isPlistName(name))
+                continue;
+            items.append(PrivacyRiskItem(QStringLiteral("autostart"), RiskLevel::medium,
+                                         userAgents + QLatin1Char('/') + name,
+                                         QStringLiteral("开机自启常驻程序：") + name,
+                                         QStringLiteral("如非必要可移入回收站；如需保留建议先确认其来源"),
+                                         true));
+        }
+    }
+
+    // 4. The system's launch agents, one summary finding.
+    const QString systemAgents = Platform::systemFolder(Platform::SystemFolder::LibraryLaunchAgents);
+    if (const std::optional<QStringList> names = SweepFs::listNames(systemAgents)) {
+        const qsizetype count = std::count_if(names->begin(), names->end(), isPlistName);
+        if (count > 0)
+            items.append(PrivacyRiskItem(
+                QStringLiteral("autostart"), RiskLevel::low, systemAgents,
+                QStringLiteral("系统级自启程序 ") + QString::number(count)
+                    + QStringLiteral(" 个（多为厂商安装，需管理员权限）"),
+                QStringLiteral("如确认不需要，请使用系统「登录项与扩展」管理，勿直接删除"), false));
+    }
+
+    // 5. Credential folders open to the group or to others.
+    for (const Row& row : permissionRows()) {
+        const QString path = home + QString::fromUtf8(row.relative);
+        const std::optional<uint> mode = SweepFs::permissions(path);
+        if (!mode || (*mode & 077) == 0)
+            continue;
+        items.append(PrivacyRiskItem(QStringLiteral("sensitive_dir"), row.level, path,
+                                     QString::fromUtf8(row.detail) + QStringLiteral("（当前权限 ")
+                                         + QString::asprintf("%04o", *mode) + QStringLiteral("）"),
+                                     QStringLiteral("可在终端执行 chmod 700 收紧权限"), false));
+    }
+
+    // 6. A Git repository in the home folder itself.
+    const QString git = home + QStringLiteral("/.git");
+    if (SweepFs::existsFollowing(git))
+        items.append(PrivacyRiskItem(QStringLiteral("sensitive_dir"), RiskLevel::low, git,
+                                     QStringLiteral("主目录存在 .git 仓库（可能暴露历史配置与密钥）"),
+                                     QStringLiteral("如非必要建议移除或迁移至专用目录"), false));
+
+    std::stable_sort(items.begin(), items.end(), [](const PrivacyRiskItem& a, const PrivacyRiskItem& b) {
+        return score(a.level) > score(b.level);
+    });
+    return PrivacyScanResult(items);
+}
+
+MoveResult moveToTrash(const QStringList& paths)
+{
+    MoveResult result;
+    if (paths.isEmpty())
+        return result;
+
+    // Only what the check itself offers for cleaning right now.
+    QSet<QString> cleanable;
+    for (const PrivacyRiskItem& item : scan().items) {
+        if (item.cleanable)
+            cleanable.insert(Platform::standardizePath(item.path));
+    }
+
+    const bool trashReady = Platform::ensureTrashFolders();
+    const QString trashDir = Platform::trashFilesPath();
+    const QString infoDir = Platform::trashInfoPath();
+
+    auto fail = [&result](const QString& path, const QString& reason) {
+        ++result.fail;
+        result.failures.append({path, reason});
+    };
+
+    for (const QString& path : paths) {
+        if (!SweepFs::existsFollowing(path)) {
+            fail(path, QStringLiteral("路径不存在"));
+            continue;
+        }
+        const QString standardized = Platform::standardizePath(path);
+        if (!cleanable.contains(standardized)) {
+            fail(path, QStringLiteral("不是可清理的隐私项，未移动"));
+            continue;
+        }
+        if (!trashReady) {
+            fail(path, QStringLiteral("无法使用回收站文件夹：") + trashDir);
+            continue;
+        }
+        const QString error = moveIntoTrash(standardized, trashDir, infoDir);
+        if (error.isEmpty())
+            ++result.ok;
+        else
+            fail(path, error);
+    }
+    return result;
+}
+
+} // namespace PrivacyService

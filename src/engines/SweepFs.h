@@ -1,0 +1,49 @@
+#pragma once
+// Small file-system helpers shared by the cache, leftover, privacy and
+// autostart engines. Paths are plain strings; nothing here follows a link
+// unless its name says so.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace SweepFs {
+
+// The names of a folder's entries ("." and ".." left out, hidden names
+// kept), sorted by character code. Absent when the folder cannot be listed.
+std::optional<QStringList> listNames(const QString& folder);
+
+// Whether something exists at the path, following links (a dangling link
+// does not exist).
+bool existsFollowing(const QString& path);
+// Whether something exists at the path itself (a dangling link exists).
+bool existsNoFollow(const QString& path);
+// Whether the path is a folder, following links.
+bool isDirFollowing(const QString& path);
+// Whether the path itself is a symbolic link.
+bool isSymlink(const QString& path);
+
+struct Entry {
+    bool isLink = false;
+    bool isDir = false;       // the entry itself (a link is never a folder)
+    qint64 size = 0;          // the entry's own size (a link: its own length)
+    std::optional<QDateTime> modified;
+};
+// The entry itself, without following a link. Absent when it cannot be read.
+std::optional<Entry> entryInfo(const QString& path);
+
+// Permission bits (mode & 07777) of the path, following links.
+std::optional<uint> permissions(const QString& path);
+
+// True when every component of path below root, except the last, is a real
+// folder and not a link, so that a string that lies under root also lies
+// under it on disk. path must begin with root + "/".
+bool parentsAreRealFolders(const QString& root, const QString& path);
+
+// The size the engines report for an entry they list or move: a folder's
+// total (FileUtils::dirSize), a file's size, a link's own size (a link is
+// moved as itself, so its target is never counted).
+qint64 entrySize(const QString& path);
+
+} // namespace SweepFs

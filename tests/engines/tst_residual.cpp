@@ -1,0 +1,216 @@
+// The leftover engine: installed bundle identifiers from fixture
+// application folders (XML and binary Info.plist), the suspect and
+// protection rules, and the validated move to the Trash.
+
+#include "engines/ResidualScanner.h"
+#include "platform/Platform.h"
+#include "platform/Trash.h"
+#include "safety/WhiteListStore.h"
+
+#include "support/FixtureHome.h"
+#include "tst_sweep_support.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+class TestResidual : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FixtureHome> home;
+    QString support(const QString& name = QString()) const
+    {
+        const QString root = home->filePath(QStringLiteral("Library/Application Support"));
+        return name.isEmpty() ? root : root + QLatin1Char('/') + name;
+    }
+    void makeApp(const QString& folder, const QString& bundle, const QByteArray& id, bool binary)
+    {
+        SweepTest::writePlist(folder + QLatin1Char('/') + bundle + QStringLiteral("/Contents/Info.plist"),
+                              "<dict><key>CFBundleIdentifier</key><string>" + id
+                                  + "</string><key>CFBundleName</key><string>x</string></dict>",
+                              binary);
+    }
+    void makeApps()
+    {
+        const QString sys = home->filePath(QStringLiteral("sysroot"));
+        makeApp(sys + QStringLiteral("/Applications"), QStringLiteral("Editor.app"), "com.example.Editor", false);
+        makeApp(home->filePath(QStringLiteral("Applications")), QStringLiteral("Tool.APP"), "org.Tool", true);
+        makeApp(sys + QStringLiteral("/System/Applications"), QStringLiteral("Plugin.bundle"), "net.plug", true);
+        // Not read: inside a sub-folder, not a bundle name, no dictionary.
+        makeApp(sys + QStringLiteral("/Applications/Utilities"), QStringLiteral("Inner.app"), "com.inner", false);
+        makeApp(sys + QStringLiteral("/Applications"), QStringLiteral("Plain"), "com.plain", false);
+        SweepTest::writeFile(sys + QStringLiteral("/Applications/Broken.app/Contents/Info.plist"), "garbage");
+        SweepTest::writePlist(sys + QStringLiteral("/Applications/Array.app/Contents/Info.plist"),
+                              "<array><string>x</string></array>", false);
+        // Identifier of another type: the name still counts.
+        SweepTest::writePlist(sys + QStringLiteral("/Applications/NoId.app/Contents/Info.plist"),
+                              "<dict><key>CFBundleIdentifier</key><integer>5</integer></dict>", true);
+    }
+
+private slots:
+    void init()
+    {
+        home = std::make_unique<FixtureHome>();
+        QVERIFY(home->isValid());
+        Platform::setSystemRootForTesting(home->filePath(QStringLiteral("sysroot")));
+    }
+    void cleanup()
+    {
+        Platform::setSystemRootForTesting(std::nullopt);
+        home.reset();
+    }
+
+    void installedIdentifiers()
+    {
+        makeApps();
+        const QSet<QString> ids = ResidualScanner::installedBundleIDs();
+        const QSet<QString> expected = {"com.example.editor", "editor.app", "org.tool", "tool.app",
+                                        "net.plug", "plugin.bundle", "noid.app"};
+        QCOMPARE(ids, expected);
+    }
+
+    void missingFolderGivesEmptyResult()
+    {
+        const ResidualScanResult r = ResidualScanner::scan();
+        QCOMPARE(r.count, 0);
+        QCOMPARE(r.totalBytes, 0);
+        QVERIFY(!r.permissionDenied);
+        QCOMPARE(r.permissionErrors, 0);
+        QCOMPARE(r.suspectCount, 0);
+        QVERIFY(r.items.isEmpty());
+    }
+
+    void unlistableFolderIsDenied()
+    {
+        home->makeFile(QStringLiteral("Library/Application Support"), 1);
+        const ResidualScanResult r = ResidualScanner::scan();
+        QVERIFY(r.permissionDenied);
+        QCOMPARE(r.permissionErrors, 1);
+        QVERIFY(r.items.isEmpty());
+    }
+
+    void scanMarksSuspectsAndProtected()
+    {
+        makeApps();
+        home->makeFile(QStringLiteral("Library/Application Support/com.example.editor/db"), 900);
+        home->makeFile(QStringLiteral("Library/Application Support/Editor/db"), 800);      // display name only
+        home->makeFile(QStringLiteral("Library/Application Support/TOOL.app/db"), 700);    // bundle file name
+        home->makeFile(QStringLiteral("Library/Application Support/com.apple.sharedfilelist/x"), 600);
+        home->makeFile(QStringLiteral("Library/Application Support/Tolvra-Cache/x"), 500);
+        home->makeFile(QStringLiteral("Library/Application Support/Mine/x"), 400);        // whitelisted
+        home->makeFile(QStringLiteral("Library/Application Support/Gone App/x"), 300);
+        home->makeFile(QStringLiteral("Library/Application Support/Gone App/.hidden"), 5000);
+        home->makeFile(QStringLiteral("Library/Application Support/loose.txt"), 10000);   // a file: not listed
+        home->makeFile(QStringLiteral("Library/Application Support/.hidden/x"), 10000);
+        SweepTest::symlink(QStringLiteral("nowhere"), support(QStringLiteral("dangling")));
+        WhiteListStore::add(QStringLiteral("  ~/Library/Application Support/Mine  "));
+
+        const ResidualScanResult r = ResidualScanner::scan();
+        QStringList got;
+        for (const ResidualItem& i : r.items) {
+            got << QStringLiteral("%1|%2|%3|%4").arg(i.name).arg(i.size).arg(i.isProtected).arg(i.isSuspect);
+            QCOMPARE(i.path, support(i.name));
+            QCOMPARE(i.date, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        }
+        const QStringList expected = {
+            "com.example.editor|900|0|0",
+            "Editor|800|0|1",
+            "TOOL.app|700|0|0",
+            "com.apple.sharedfilelist|600|1|0",
+            "Tolvra-Cache|500|1|0",
+            "Mine|400|1|0",
+            "Gone App|300|0|1",
+        };
+        QCOMPARE(got, expected);
+        QCOMPARE(r.count, 7);
+        QCOMPARE(r.totalBytes, 900 + 800 + 700 + 600 + 500 + 400 + 300);
+        QCOMPARE(r.suspectCount, 2);
+        QVERIFY(!r.permissionDenied);
+    }
+
+    void batchFaults_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("eleven") << 11 << QStringLiteral("单批移入上限 10 个目录，当前 11 个");
+        QTest::newRow("none") << 0 << QStringLiteral("目录不存在：空路径列表");
+    }
+    void batchFaults()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, message);
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << home->makeFile(QStringLiteral("Library/Application Support/d%1/x").arg(i), 1);
+        try {
+            ResidualScanner::moveToTrash(paths);
+            QFAIL("no error thrown");
+        } catch (const ResidualServiceError& e) {
+            QCOMPARE(e.description(), message);
+        }
+    }
+
+    void moveValidatesEachPath()
+    {
+        const QString good = home->makeFile(QStringLiteral("Library/Application Support/Old App/data"), 1234);
+        home->makeFile(QStringLiteral("Library/Application Support/Old App/.prefs"), 66);
+        home->makeFile(QStringLiteral("Library/Application Support/com.apple.sharedfilelist/x"), 1);
+        home->makeFile(QStringLiteral("Library/Application Support/TOLVRA/x"), 1);
+        home->makeFile(QStringLiteral("Library/Application Support/Mine/x"), 1);
+        home->makeFile(QStringLiteral("Library/Caches/x"), 1);
+        const QString outsideFile = home->makeFile(QStringLiteral("Documents/keep.txt"), 1);
+        SweepTest::symlink(home->filePath(QStringLiteral("Documents")), support(QStringLiteral("escape")));
+        WhiteListStore::add(support(QStringLiteral("Mine")));
+
+        const QStringList paths = {
+            support(QStringLiteral("Old App")),
+            support(),
+            home->filePath(QStringLiteral("Library/Caches/x")),
+            support(QStringLiteral("com.apple.sharedfilelist")),
+            support(QStringLiteral("TOLVRA")),
+            support(QStringLiteral("Mine")),
+            support(QStringLiteral("Nothing Here")),
+            support(QStringLiteral("escape/keep.txt")),
+            QString(),
+        };
+        const ResidualScanner::MoveResult r = ResidualScanner::moveToTrash(paths);
+        QCOMPARE(r.results.size(), paths.size());
+        QVERIFY(r.results.at(0).ok);
+        QCOMPARE(r.results.at(0).size, 1234); // hidden files are not counted
+        QCOMPARE(r.freed, 1234);
+        const QStringList reasons = {
+            QString(),
+            QStringLiteral("路径不在应用支持目录内：") + paths.at(1),
+            QStringLiteral("路径不在应用支持目录内：") + paths.at(2),
+            QStringLiteral("路径位于受保护目录：") + paths.at(3),
+            QStringLiteral("路径位于受保护目录：") + paths.at(4),
+            QStringLiteral("路径位于受保护目录：") + paths.at(5),
+            QStringLiteral("目录不存在：") + paths.at(6),
+            QStringLiteral("路径不在应用支持目录内：") + paths.at(7),
+            QStringLiteral("目录不存在："),
+        };
+        for (int i = 1; i < paths.size(); ++i) {
+            QVERIFY(!r.results.at(i).ok);
+            QCOMPARE(r.results.at(i).size, 0);
+            QCOMPARE(r.results.at(i).error, std::optional<QString>(reasons.at(i)));
+            QCOMPARE(r.results.at(i).path, paths.at(i));
+        }
+        QVERIFY(!QFileInfo::exists(good));
+        QVERIFY(QFileInfo(Platform::trashFilesPath() + QStringLiteral("/Old App/data")).isFile());
+        QVERIFY(QFileInfo::exists(outsideFile));
+        QVERIFY(QFileInfo::exists(support(QStringLiteral("Mine/x"))));
+    }
+
+    void protectedNames()
+    {
+        QVERIFY(ResidualScanner::isProtectedName(QStringLiteral("com.apple.something")));
+        QVERIFY(ResidualScanner::isProtectedName(QStringLiteral("COM.APPLE.x")));
+        QVERIFY(ResidualScanner::isProtectedName(QStringLiteral("Tolvra-anything")));
+        QVERIFY(ResidualScanner::isProtectedName(QStringLiteral("tolvra")));
+        QVERIFY(!ResidualScanner::isProtectedName(QStringLiteral("my.tolvra")));
+        QVERIFY(!ResidualScanner::isProtectedName(QStringLiteral("com.applesauce")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResidual)
+#include "tst_residual.moc"

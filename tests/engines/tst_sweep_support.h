@@ -1,0 +1,129 @@
+#pragma once
+// Helpers for the system-engine tests: fake macOS tools written into the
+// fixture folder, which print what the real tool would print and record
+// the arguments of every call.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTest>
+
+#include <plist/plist.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SweepTest {
+
+struct FakeTool {
+    QString script;      // the executable to hand to Platform::setToolPathForTesting
+    QString recordDir;   // one file per call, arguments separated by NUL
+};
+
+enum class Hang { No, Sleep, IgnoreTerm };
+
+// A shell script that records its arguments, prints stdoutText and
+// stderrText (verbatim, from files beside it), then exits with exitCode or
+// keeps running (Hang::Sleep answers SIGTERM by leaving, IgnoreTerm
+// ignores it and must be killed).
+inline FakeTool writeFakeTool(const QString& dir, const QString& name, const QByteArray& stdoutText,
+                              const QByteArray& stderrText = QByteArray(), int exitCode = 0,
+                              Hang hang = Hang::No)
+{
+    QDir().mkpath(dir);
+    FakeTool tool;
+    tool.script = dir + QLatin1Char('/') + name;
+    tool.recordDir = dir + QLatin1Char('/') + name + QStringLiteral(".calls");
+    QDir().mkpath(tool.recordDir);
+    const QString outFile = tool.script + QStringLiteral(".stdout");
+    const QString errFile = tool.script + QStringLiteral(".stderr");
+    {
+        QFile f(outFile);
+        f.open(QIODevice::WriteOnly);
+        f.write(stdoutText);
+    }
+    {
+        QFile f(errFile);
+        f.open(QIODevice::WriteOnly);
+        f.write(stderrText);
+    }
+    QByteArray body = "#!/bin/sh\n";
+    body += "f='" + QFile::encodeName(tool.recordDir) + "'/call-$(date +%s%N)-$$\n";
+    body += "printf '%s\\0' \"$@\" > \"$f\"\n";
+    body += "cat '" + QFile::encodeName(outFile) + "'\n";
+    body += "cat '" + QFile::encodeName(errFile) + "' >&2\n";
+    if (hang == Hang::Sleep)
+        body += "trap 'exit 0' TERM\nwhile :; do sleep 0.05; done\n";
+    else if (hang == Hang::IgnoreTerm)
+        body += "trap '' TERM\nwhile :; do sleep 0.05; done\n";
+    body += "exit " + QByteArray::number(exitCode) + "\n";
+    QFile f(tool.script);
+    f.open(QIODevice::WriteOnly);
+    f.write(body);
+    f.close();
+    ::chmod(QFile::encodeName(tool.script).constData(), 0755);
+    return tool;
+}
+
+// The argument lists of the recorded calls, oldest first.
+inline QList<QStringList> calls(const FakeTool& tool)
+{
+    QList<QStringList> result;
+    QDir dir(tool.recordDir);
+    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        QFile f(dir.filePath(file));
+        f.open(QIODevice::ReadOnly);
+        QByteArray data = f.readAll();
+        QStringList args;
+        if (!data.isEmpty()) {
+            data.chop(1); // the final NUL
+            for (const QByteArray& part : data.split('\0'))
+                args.append(QString::fromUtf8(part));
+        }
+        result.append(args);
+    }
+    return result;
+}
+
+inline void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+}
+
+// A symbolic link holding exactly the given target text.
+inline void symlink(const QString& target, const QString& link)
+{
+    QDir().mkpath(link.left(link.lastIndexOf(QLatin1Char('/'))));
+    QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0);
+}
+
+// A property list file from XML text, written as XML or converted to the
+// binary format with libplist.
+inline void writePlist(const QString& path, const QByteArray& xmlDict, bool binary)
+{
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                           "<plist version=\"1.0\">\n"
+        + xmlDict + "\n</plist>\n";
+    if (!binary) {
+        writeFile(path, xml);
+        return;
+    }
+    plist_t root = nullptr;
+    plist_from_xml(xml.constData(), uint32_t(xml.size()), &root);
+    QVERIFY2(root, "fixture property list does not parse");
+    char* bin = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &bin, &length);
+    plist_free(root);
+    QVERIFY(bin && length > 8);
+    writeFile(path, QByteArray(bin, int(length)));
+    free(bin);
+}
+
+} // namespace SweepTest
