@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPair>
 #include <QSet>
 
 #include <algorithm>
@@ -43,10 +44,10 @@ LargeFolder makeTimedOutFolder(const QString& path, const QString& home)
                        QStringLiteral("caution"), std::nullopt, false);
 }
 
-// A key (device, inode) so that two paths of one file are counted once.
-quint64 fileKey(const struct stat& st)
+// (device, inode): two paths of one file are counted once.
+QPair<quint64, quint64> fileKey(const struct stat& st)
 {
-    return (quint64(st.st_dev) << 40) ^ quint64(st.st_ino);
+    return {quint64(st.st_dev), quint64(st.st_ino)};
 }
 
 // The rest of a path below home + "/" lies in one of the refused home
@@ -165,7 +166,7 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir)
 
     const QSet<QString> skipped = skippedFor(home);
     QHash<QString, qint64> sums;
-    QSet<quint64> seenFiles;
+    QSet<QPair<quint64, quint64>> seenFiles;
     for (const QString& line : lines) {
         // Only absolute paths: a relative line would be read against the
         // working folder.
@@ -178,7 +179,7 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir)
         const auto st = linkStat(path);
         if (!st)
             continue;
-        const quint64 key = fileKey(*st);
+        const auto key = fileKey(*st);
         if (seenFiles.contains(key))
             continue;
         seenFiles.insert(key);

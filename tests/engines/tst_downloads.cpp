@@ -31,6 +31,12 @@ QString moveError(const QString& path)
     return outcome.results.first().error.value_or(QStringLiteral("<ok>"));
 }
 
+// Points the program's own bundle at a path for the life of the object.
+struct OwnBundle {
+    explicit OwnBundle(const QString& path) { Platform::setOwnBundlePathForTesting(path); }
+    ~OwnBundle() { Platform::setOwnBundlePathForTesting(std::nullopt); }
+};
+
 void setModified(const QString& path, const QDateTime& when)
 {
     QFile f(path);
@@ -83,6 +89,9 @@ void DownloadsTest::scanListsTheTopLevel()
     home.makeSymlink(d + "/Setup.DMG", "Downloads/filelink.dmg");
     home.makeSymlink(h + "/nowhere", "Downloads/dangling");
     setModified(d + "/notes", QDateTime(QDate(2021, 3, 4), QTime(12, 0)));
+    // The program's own bundle is protected: never listed.
+    home.makeFile("Downloads/Sweepbarrow.app/Contents/x", 10);
+    OwnBundle bundle(d + "/Sweepbarrow.app");
 
     const DownloadScanResult r = DownloadScanner::scan();
     QVERIFY(!r.permissionDenied);
@@ -94,6 +103,7 @@ void DownloadsTest::scanListsTheTopLevel()
     QVERIFY(!names.contains(".DS_Store"));
     QVERIFY(!names.contains(".hidden-dir"));
     QVERIFY(!names.contains("dangling"));
+    QVERIFY(!names.contains("Sweepbarrow.app"));
     QVERIFY(!names.contains("a.bin"));
 
     const DownloadItem* dmg = find(r, "Setup.DMG");
@@ -204,6 +214,8 @@ void DownloadsTest::refusals_data()
     QTest::newRow("dotdot out") << "$D/../Documents/x" << outside;
     QTest::newRow("beside Downloads") << "$D-old/x" << outside;
     QTest::newRow("missing") << "$D/missing.zip" << missing;
+    QTest::newRow("own bundle") << "$D/Sweepbarrow.app" << guarded;
+    QTest::newRow("inside own bundle") << "$D/Sweepbarrow.app/Contents" << guarded;
     QTest::newRow("through a link to .ssh") << "$D/sshlink/id" << guarded;
     QTest::newRow("through a link above home") << "$D/up/$N" << guarded;
 }
@@ -221,12 +233,15 @@ void DownloadsTest::refusals()
     home.makeFile(".ssh/id", 10);
     home.makeSymlink(h + "/.ssh", "Downloads/sshlink");
     home.makeSymlink(QFileInfo(h).absolutePath(), "Downloads/up");
+    home.makeFile("Downloads/Sweepbarrow.app/Contents/x", 10);
+    OwnBundle bundle(h + "/Downloads/Sweepbarrow.app");
 
     path.replace("$D", h + "/Downloads").replace("$H", h).replace("$N", QFileInfo(h).fileName());
     QCOMPARE(moveError(path), prefix + path);
     QVERIFY(lexists(h + "/Downloads/keep.zip"));
     QVERIFY(lexists(h + "/Documents/x"));
     QVERIFY(lexists(h + "/.ssh/id"));
+    QVERIFY(lexists(h + "/Downloads/Sweepbarrow.app/Contents/x"));
 }
 
 void DownloadsTest::movesEntriesMeasuredAtTheMove()

@@ -137,7 +137,17 @@ void LargeFoldersTest::indexRoadSumsKeyFoldersAndMergesMeasurements()
     const QString quirm = home.makeFile(".quirmdale/listed.bin", 1100000);
     home.makeFile(".quirmdale/unlisted.bin", 2 * MiB);
 
-    const QStringList lines = {big1, big2 + "/", hard, cache1, cache2, small, sparse, quirm,
+    // A folder beside home whose name begins with home's path.
+    QTemporaryDir beside(h + "-XXXXXX");
+    QVERIFY(beside.isValid());
+    const QString besideFile = beside.path() + "/f.bin";
+    {
+        QFile f(besideFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(2 * MiB));
+    }
+
+    const QStringList lines = {big1, big2 + "/", hard, cache1, cache2, small, sparse, quirm, besideFile,
                                h + "/missing.bin", QStringLiteral("relative.bin")};
     ToolOverride mdfind(Platform::Tool::Mdfind, fakeMdfind(home, lines));
     ToolOverride du(Platform::Tool::Du, recordingDu(home));
@@ -170,6 +180,10 @@ void LargeFoldersTest::indexRoadSumsKeyFoldersAndMergesMeasurements()
     QVERIFY(example->safe);
 
     QVERIFY2(!find(r, h + "/Small"), "a key folder below the minimum is dropped");
+
+    const LargeFolder* besideFolder = find(r, beside.path());
+    QVERIFY(besideFolder);
+    QCOMPARE(besideFolder->display, beside.path());
 
     const LargeFolder* cache = find(r, h + "/.cache");
     QVERIFY(cache);
