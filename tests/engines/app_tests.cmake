@@ -5,3 +5,6 @@ sweep_add_test(NAME tst_plist
 sweep_add_test(NAME tst_process_monitor
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_process_monitor.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
   LIBS sweep_engines_system Qt6::Network PkgConfig::PLIST)
+sweep_add_test(NAME tst_running_apps
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_running_apps.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
+  LIBS sweep_engines_system PkgConfig::PLIST)
