@@ -43,6 +43,7 @@ inline QWidget* host(QWidget* content, int width, int height = -1)
     auto* layout = new QVBoxLayout(w);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(content);
+    layout->addStretch(1);
     if (height > 0)
         w->resize(width, height);
     else

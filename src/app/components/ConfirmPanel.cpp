@@ -15,6 +15,7 @@
 
 #include "InlineMarks.h"
 #include "Theme.h"
+#include "WrapLabel.h"
 #include "safety/FileUtils.h"
 
 namespace {
@@ -199,26 +200,21 @@ ConfirmPanel::ConfirmPanel(const QString& title, const QString& message, const Q
     : QWidget(parent), m_destructive(destructive), m_onConfirm(std::move(onConfirm)), m_onCancel(std::move(onCancel))
 {
     setFixedWidth(panelWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
     setFocusPolicy(Qt::StrongFocus);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
 
-    m_title = new QLabel(title, this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setWordWrap(true);
+    m_title = new WrapLabel(title, Qt::PlainText, this);
     m_title->setFont(ThemeFont::system(15, QFont::DemiBold));
     Theme::setTextColor(m_title, destructive ? ThemeColors::systemRed() : ThemeColors::primaryLabel());
     layout->addWidget(m_title);
 
-    m_message = new QLabel(this);
-    m_message->setTextFormat(Qt::RichText);
-    m_message->setText(InlineMarks::toHtml(message, Theme::monoFamily()));
-    m_message->setWordWrap(true);
+    m_message = new WrapLabel(InlineMarks::toHtml(message, Theme::monoFamily()), Qt::RichText, this);
     m_message->setTextInteractionFlags(Qt::NoTextInteraction);
     m_message->setFont(ThemeFont::system(13));
-    m_message->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     Theme::setTextColor(m_message, ThemeColors::primaryLabel());
     layout->addWidget(m_message);
 
@@ -230,7 +226,13 @@ ConfirmPanel::ConfirmPanel(const QString& title, const QString& message, const Q
         list->setFrameShape(QFrame::NoFrame);
         list->setAutoFillBackground(false);
         list->viewport()->setAutoFillBackground(false);
-        list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+        list->setStyleSheet(QStringLiteral(
+            "QListView { background: transparent; }"
+            "QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
+            "QScrollBar::handle:vertical { background: rgba(0,0,0,0.28); border-radius: 3px; min-height: 24px;"
+            " margin: 0 1px; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
         list->setSelectionMode(QAbstractItemView::NoSelection);
         list->setFocusPolicy(Qt::NoFocus);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -279,6 +281,16 @@ ConfirmPanel::ConfirmPanel(const QString& title, const QString& message, const Q
     shadow->setOffset(0, 0);
     shadow->setColor(ThemeColors::withOpacity(Qt::black, 0.25));
     setGraphicsEffect(shadow);
+}
+
+QSize ConfirmPanel::sizeHint() const
+{
+    return QSize(panelWidth, heightForWidth(panelWidth));
+}
+
+QSize ConfirmPanel::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 void ConfirmPanel::paintEvent(QPaintEvent*)

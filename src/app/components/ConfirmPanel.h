@@ -42,6 +42,11 @@ public:
     // The list of items; nullptr when the panel was given none.
     QListView* listView() const { return m_list; }
 
+    // Its height at its fixed width (word-wrapped texts would otherwise be
+    // measured at a guessed width).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

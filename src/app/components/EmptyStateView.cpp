@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "Theme.h"
+#include "WrapLabel.h"
 
 namespace {
 // The 28 px ring, stroked 1.5 px with lineStrong.
@@ -34,10 +35,8 @@ EmptyStateView::EmptyStateView(const QString& /*emoji*/, const QString& text, QW
     layout->addStretch(1);
     auto* ring = new Ring(this);
     layout->addWidget(ring, 0, Qt::AlignHCenter);
-    m_label = new QLabel(text, this);
-    m_label->setTextFormat(Qt::PlainText);
+    m_label = new WrapLabel(text, Qt::PlainText, this);
     m_label->setAlignment(Qt::AlignHCenter);
-    m_label->setWordWrap(true);
     m_label->setFont(ThemeFont::body(12));
     Theme::setTextColor(m_label, ThemeColors::ink2());
     layout->addWidget(m_label);

@@ -6,14 +6,13 @@
 
 #include "InlineMarks.h"
 #include "Theme.h"
+#include "WrapLabel.h"
 
 HintBanner::HintBanner(const QString& text, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
-    m_label = new QLabel(this);
-    m_label->setTextFormat(Qt::RichText);
-    m_label->setWordWrap(true);
+    m_label = new WrapLabel(QString(), Qt::RichText, this);
     m_label->setOpenExternalLinks(false);
     m_label->setTextInteractionFlags(Qt::NoTextInteraction);
     m_label->setFont(ThemeFont::system(12));

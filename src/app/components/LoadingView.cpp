@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Theme.h"
+#include "WrapLabel.h"
 
 LoadingView::LoadingView(const QString& text, QWidget* parent) : QWidget(parent)
 {
@@ -15,10 +16,8 @@ LoadingView::LoadingView(const QString& text, QWidget* parent) : QWidget(parent)
     layout->addStretch(1);
     m_spinner = new Spinner(16, this);
     layout->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_label = new QLabel(text, this);
-    m_label->setTextFormat(Qt::PlainText);
+    m_label = new WrapLabel(text, Qt::PlainText, this);
     m_label->setAlignment(Qt::AlignHCenter);
-    m_label->setWordWrap(true);
     m_label->setFont(ThemeFont::body(12));
     Theme::setTextColor(m_label, ThemeColors::ink2());
     layout->addWidget(m_label);

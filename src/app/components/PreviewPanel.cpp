@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -317,13 +316,9 @@ void PreviewPanel::showGeneric(const QString& path)
 {
     m_kind = Kind::Generic;
     const QFileInfo info(path);
-    QFileIconProvider icons;
-    const QIcon icon = icons.icon(info);
-    QPixmap pm = icon.pixmap(64, 64);
-    if (pm.isNull())
-        pm = Theme::symbolPixmap(info.isDir() ? QStringLiteral("folder") : QStringLiteral("doc"), ThemeColors::ink2(), 64,
-                                 devicePixelRatioF());
-    m_genericIcon->setPixmap(pm);
+    // Our own symbols, so the panel looks the same on every desktop.
+    m_genericIcon->setPixmap(Theme::symbolPixmap(info.isDir() ? QStringLiteral("folder") : QStringLiteral("doc"),
+                                                 ThemeColors::ink3(), 64, devicePixelRatioF()));
     m_genericName->setText(info.fileName().isEmpty() ? path : info.fileName());
     const QString sizeText = info.isDir() ? QStringLiteral("文件夹") : FileUtils::humanSize(info.size());
     m_genericSize->setText(sizeText);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "Theme.h"
+#include "WrapLabel.h"
 
 QColor barKindColor(BarKind kind)
 {
@@ -23,9 +24,7 @@ ResultBar::ResultBar(const QString& text, BarKind kind, QWidget* parent) : QWidg
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
-    m_label = new QLabel(this);
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setWordWrap(true);
+    m_label = new WrapLabel(QString(), Qt::PlainText, this);
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_label->setFont(ThemeFont::system(12));
     layout->addWidget(m_label);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "Theme.h"
+#include "WrapLabel.h"
 #include "safety/TCCService.h"
 
 TCCBanner::TCCBanner(const QString& statusText, std::function<void()> onRetry, QWidget* parent)
@@ -32,9 +33,7 @@ TCCBanner::TCCBanner(const QString& statusText, std::function<void()> onOpenSett
     titleRow->addStretch(1);
     layout->addLayout(titleRow);
 
-    m_status = new QLabel(statusText, this);
-    m_status->setTextFormat(Qt::PlainText);
-    m_status->setWordWrap(true);
+    m_status = new WrapLabel(statusText, Qt::PlainText, this);
     m_status->setFont(ThemeFont::system(12));
     Theme::setTextColor(m_status, ThemeColors::secondaryLabel());
     layout->addWidget(m_status);
