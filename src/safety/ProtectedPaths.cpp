@@ -2,6 +2,7 @@
 
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/Trash.h"
 
 namespace ProtectedPaths {
 
@@ -64,6 +65,12 @@ bool isProtected(const QString& path)
                 return true;
         }
     }
+
+    // The desktop's own Trash folders (on macOS ~/.Trash, covered above):
+    // items there are only ever handled by the Trash engine.
+    if (isAtOrBelow(standardized, Platform::standardizePath(Platform::trashFilesPath()))
+        || isAtOrBelow(standardized, Platform::standardizePath(Platform::trashInfoPath())))
+        return true;
 
     const QString bundle = Platform::standardizePath(Platform::ownBundlePath());
     return !bundle.isEmpty() && isAtOrBelow(standardized, bundle);

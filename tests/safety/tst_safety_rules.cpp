@@ -100,6 +100,9 @@ private slots:
         QTest::newRow("own bundle trailing slash") << bundle + "/" << true;
         QTest::newRow("sibling of own bundle") << bundle + "x" << false;
         QTest::newRow("relative path") << "Documents/a.txt" << true;
+        QTest::newRow("desktop Trash files") << h + "/.local/share/Trash/files/a" << true;
+        QTest::newRow("desktop Trash info") << h + "/.local/share/Trash/info/a.trashinfo" << true;
+        QTest::newRow("beside desktop Trash") << h + "/.local/share/Trashy/a" << false;
     }
     void isProtected()
     {
