@@ -105,15 +105,18 @@ struct BundleSpec {
     qint64 payloadBytes = 0;   // size of Contents/Resources/payload
 };
 
-// folder/name with Contents/Info.plist, Contents/MacOS/<executable> (a copy
-// of /bin/sleep) and a payload file. Returns the executable path.
+// A bundle folder with Contents/Info.plist, Contents/MacOS/<executable> (a
+// copy of /bin/sleep; none when the name is empty) and a payload file.
+// Returns the executable path.
 inline QString makeBundle(const QString& bundlePath, const BundleSpec& spec, const QString& executable = QStringLiteral("app"))
 {
-    QDir().mkpath(bundlePath + QStringLiteral("/Contents/MacOS"));
+    QDir().mkpath(bundlePath + QStringLiteral("/Contents"));
     if (!spec.info.isEmpty())
         writeFile(bundlePath + QStringLiteral("/Contents/Info.plist"), plistBytes(spec.info, spec.binary));
     if (spec.payloadBytes > 0)
         writeFile(bundlePath + QStringLiteral("/Contents/Resources/payload"), QByteArray(spec.payloadBytes, 'p'));
+    if (executable.isEmpty())
+        return QString();
     const QString exe = bundlePath + QStringLiteral("/Contents/MacOS/") + executable;
     copySleep(exe);
     return exe;

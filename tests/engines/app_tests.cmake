@@ -8,3 +8,6 @@ sweep_add_test(NAME tst_process_monitor
 sweep_add_test(NAME tst_running_apps
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_running_apps.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
   LIBS sweep_engines_system PkgConfig::PLIST)
+sweep_add_test(NAME tst_installed_apps
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_installed_apps.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
+  LIBS sweep_engines_system PkgConfig::PLIST)

@@ -1,0 +1,341 @@
+// The installed-applications engine on real bundles of a fixture home and a
+// redirected system root: the listing, the checks before a move, and
+// quitting a running bundle (a copy of /bin/sleep) before it is moved.
+
+#include "app_test_support.h"
+#include "support/FixtureHome.h"
+
+#include "engines/InstalledAppScanner.h"
+#include "platform/Platform.h"
+#include "platform/Trash.h"
+#include "safety/FileUtils.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace {
+
+AppTest::BundleSpec spec(std::optional<QString> id, qint64 payload, bool binary = false)
+{
+    AppTest::BundleSpec s;
+    if (id)
+        s.info.insert(QStringLiteral("CFBundleIdentifier"), *id);
+    s.payloadBytes = payload;
+    s.binary = binary;
+    return s;
+}
+
+// A fixture home with a system root of its own; undone on destruction.
+struct Fixture {
+    FixtureHome home;
+    QString root;
+    QString apps;       // <root>/Applications
+    QString userApps;   // ~/Applications
+    QString systemApps; // <root>/System/Applications
+
+    Fixture()
+    {
+        root = home.makeDir(QStringLiteral("root"));
+        apps = root + QStringLiteral("/Applications");
+        userApps = home.filePath(QStringLiteral("Applications"));
+        systemApps = root + QStringLiteral("/System/Applications");
+        Platform::setSystemRootForTesting(root);
+        Platform::setOwnBundlePathForTesting(apps + QStringLiteral("/Sweepbarrow.app"));
+    }
+    ~Fixture()
+    {
+        Platform::setSystemRootForTesting(std::nullopt);
+        Platform::setOwnBundlePathForTesting(std::nullopt);
+    }
+    QString bundle(const QString& folder, const QString& name, const AppTest::BundleSpec& s,
+                   const QString& executable = QString())
+    {
+        const QString path = folder + QLatin1Char('/') + name;
+        AppTest::makeBundle(path, s, executable);
+        return path;
+    }
+};
+
+const InstalledApp* findApp(const InstalledAppScanResult& r, const QString& name)
+{
+    for (const InstalledApp& a : r.items) {
+        if (a.name == name)
+            return &a;
+    }
+    return nullptr;
+}
+
+bool present(const QString& path)
+{
+    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+}
+
+} // namespace
+
+class TestInstalledApps : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roots();
+    void scanListsBundlesOfTheThreeRoots();
+    void unreadableRootsAreCounted();
+    void runningBundlesAreMarked();
+    void batchLimits();
+    void refusals_data();
+    void refusals();
+    void movesAndMeasures();
+    void runningApplicationIsQuitThenMoved();
+    void applicationThatWillNotQuitStays();
+};
+
+void TestInstalledApps::roots()
+{
+    Fixture f;
+    QCOMPARE(InstalledAppScanner::searchRoots(), (QStringList{f.apps, f.userApps, f.systemApps}));
+    QVERIFY(InstalledAppScanner::isProtectedPath(QStringLiteral("/System/Applications/Calculator.app")));
+    QVERIFY(InstalledAppScanner::isProtectedPath(f.systemApps + QStringLiteral("/Calc.app")));
+    QVERIFY(!InstalledAppScanner::isProtectedPath(f.apps + QStringLiteral("/Calc.app")));
+    QVERIFY(InstalledAppScanner::isAllowedDeleteRoot(f.apps + QStringLiteral("/X.app")));
+    QVERIFY(InstalledAppScanner::isAllowedDeleteRoot(f.userApps + QStringLiteral("/X.app")));
+    QVERIFY(!InstalledAppScanner::isAllowedDeleteRoot(f.apps));
+    QVERIFY(!InstalledAppScanner::isAllowedDeleteRoot(f.apps + QStringLiteral("Extra/X.app")));
+    QVERIFY(!InstalledAppScanner::isAllowedDeleteRoot(f.home.filePath(QStringLiteral("Documents/X.app"))));
+    QCOMPARE(InstalledAppScanner::maxBatch, 10);
+}
+
+void TestInstalledApps::scanListsBundlesOfTheThreeRoots()
+{
+    Fixture f;
+    f.bundle(f.apps, QStringLiteral("Big.app"), spec(QStringLiteral("org.example.big"), 9000));
+    f.bundle(f.apps, QStringLiteral("Safari.app"), spec(QStringLiteral("com.apple.Safari"), 1000, true));
+    f.bundle(f.apps, QStringLiteral("UPPER.APP"), spec(std::nullopt, 3000));
+    f.bundle(f.apps, QStringLiteral("Tool.bundle"), spec(std::nullopt, 100));
+    f.bundle(f.apps, QStringLiteral(".Hidden.app"), spec(std::nullopt, 50));
+    f.bundle(f.apps, QStringLiteral("Sweepbarrow.app"), spec(QStringLiteral("org.sweepbarrow"), 10));
+    f.home.makeFile(QStringLiteral("root/Applications/fake.app"), 5000);
+    f.home.makeFile(QStringLiteral("root/Applications/Folder/payload"), 5000);
+    f.bundle(f.userApps, QStringLiteral("Mine.app"), spec(std::nullopt, 3000));
+    f.bundle(f.systemApps, QStringLiteral("Calc.app"), spec(QStringLiteral("org.example.calc"), 2000));
+
+    const InstalledAppScanResult r = InstalledAppScanner::scan();
+    QStringList names;
+    for (const InstalledApp& a : r.items)
+        names << a.name;
+    // Largest first (an Info.plist adds its own bytes); the two equal sizes
+    // keep root order (/Applications before ~/Applications).
+    QCOMPARE(names, (QStringList{QStringLiteral("Big.app"), QStringLiteral("UPPER.APP"), QStringLiteral("Mine.app"),
+                                 QStringLiteral("Calc.app"), QStringLiteral("Safari.app"), QStringLiteral("Sweepbarrow.app"),
+                                 QStringLiteral("Tool.bundle"), QStringLiteral(".Hidden.app")}));
+
+    qint64 total = 0;
+    for (const InstalledApp& a : r.items) {
+        QCOMPARE(a.size, FileUtils::dirSize(a.path));
+        QCOMPARE(a.icon, std::optional<QString>(a.path));
+        QVERIFY(!a.isRunning);
+        total += a.size;
+    }
+    QCOMPARE(r.count, 8);
+    QCOMPARE(r.totalBytes, total);
+    QCOMPARE(r.runningCount, 0);
+    QCOMPARE(r.protectedCount, 3);
+    QCOMPARE(r.deletableCount(), 5);
+    QCOMPARE(r.permissionErrors, 0);
+
+    const InstalledApp* big = findApp(r, QStringLiteral("Big.app"));
+    QCOMPARE(big->path, f.apps + QStringLiteral("/Big.app"));
+    QCOMPARE(big->bundleIdentifier, std::optional<QString>(QStringLiteral("org.example.big")));
+    QVERIFY(!big->isProtected);
+    QCOMPARE(findApp(r, QStringLiteral("Safari.app"))->bundleIdentifier,
+             std::optional<QString>(QStringLiteral("com.apple.Safari")));
+    QVERIFY(findApp(r, QStringLiteral("Safari.app"))->isProtected);
+    QVERIFY(findApp(r, QStringLiteral("Calc.app"))->isProtected);
+    QVERIFY(findApp(r, QStringLiteral("Sweepbarrow.app"))->isProtected);
+    QCOMPARE(findApp(r, QStringLiteral("Sweepbarrow.app"))->statusText(), std::optional<QString>(QStringLiteral(" 系统")));
+    QVERIFY(!findApp(r, QStringLiteral("UPPER.APP"))->bundleIdentifier.has_value());
+    QCOMPARE(findApp(r, QStringLiteral("Mine.app"))->path, f.userApps + QStringLiteral("/Mine.app"));
+}
+
+void TestInstalledApps::unreadableRootsAreCounted()
+{
+    Fixture f;
+    QCOMPARE(InstalledAppScanner::scan().permissionErrors, 3);
+    f.bundle(f.apps, QStringLiteral("A.app"), spec(std::nullopt, 10));
+    const InstalledAppScanResult r = InstalledAppScanner::scan();
+    QCOMPARE(r.permissionErrors, 2);
+    QCOMPARE(r.count, 1);
+    QDir().mkpath(f.userApps);
+    QDir().mkpath(f.systemApps);
+    QCOMPARE(InstalledAppScanner::scan().permissionErrors, 0);
+}
+
+void TestInstalledApps::runningBundlesAreMarked()
+{
+    Fixture f;
+    const QString viewer = f.bundle(f.apps, QStringLiteral("Viewer.app"), spec(QStringLiteral("org.example.viewer"), 10),
+                                    QStringLiteral("Viewer"));
+    // Another copy with the same identifier counts as running too.
+    f.bundle(f.userApps, QStringLiteral("Viewer Copy.app"), spec(QStringLiteral("org.example.viewer"), 10));
+    f.bundle(f.userApps, QStringLiteral("Idle.app"), spec(QStringLiteral("org.example.idle"), 10), QStringLiteral("Idle"));
+    AppTest::Child child;
+    QVERIFY(child.start(viewer + QStringLiteral("/Contents/MacOS/Viewer"), {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), viewer + QStringLiteral("/Contents/MacOS/Viewer")));
+
+    const InstalledAppScanResult r = InstalledAppScanner::scan();
+    QVERIFY(findApp(r, QStringLiteral("Viewer.app"))->isRunning);
+    QCOMPARE(findApp(r, QStringLiteral("Viewer.app"))->statusText(), std::optional<QString>(QStringLiteral(" 运行中")));
+    QVERIFY(findApp(r, QStringLiteral("Viewer Copy.app"))->isRunning);
+    QVERIFY(!findApp(r, QStringLiteral("Idle.app"))->isRunning);
+    QCOMPARE(r.runningCount, 2);
+}
+
+void TestInstalledApps::batchLimits()
+{
+    Fixture f;
+    QStringList paths;
+    for (int i = 0; i < 11; ++i)
+        paths << f.bundle(f.userApps, QStringLiteral("App%1.app").arg(i), spec(std::nullopt, 10));
+    try {
+        InstalledAppScanner::moveToTrash(paths);
+        QFAIL("eleven paths must be refused");
+    } catch (const InstalledAppServiceError& e) {
+        QCOMPARE(e.errorCase(), InstalledAppServiceError::Case::batchTooLarge);
+        QCOMPARE(e.description(), QStringLiteral("单批移入上限 10 个程序，当前 11 个"));
+    }
+    for (const QString& p : paths)
+        QVERIFY(present(p));
+    try {
+        InstalledAppScanner::moveToTrash({});
+        QFAIL("an empty list must be refused");
+    } catch (const InstalledAppServiceError& e) {
+        QCOMPARE(e.description(), QStringLiteral("文件不存在：空路径列表"));
+    }
+    const auto out = InstalledAppScanner::moveToTrash(paths.mid(0, 10));
+    QCOMPARE(out.results.size(), 10);
+    for (const ReportItem& item : out.results)
+        QVERIFY2(item.ok, qPrintable(item.error.value_or(QString())));
+    QVERIFY(present(paths.last()));
+}
+
+void TestInstalledApps::refusals_data()
+{
+    // {apps} = <root>/Applications, {user} = ~/Applications, {home} = the
+    // fixture home, {sys} = <root>/System/Applications.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << "" << "文件不存在：";
+    QTest::newRow("outside the roots") << "{home}/Documents/Doc.app" << "路径不在可删除的应用目录内：";
+    QTest::newRow("climbs out with ..") << "{apps}/../Documents/Doc.app" << "路径不在可删除的应用目录内：";
+    QTest::newRow("the root itself") << "{apps}" << "路径不在可删除的应用目录内：";
+    QTest::newRow("system applications") << "{sys}/Calc.app" << "路径不在可删除的应用目录内：";
+    QTest::newRow("a link leading outside") << "{user}/Linked/Victim.app" << "路径不在可删除的应用目录内：";
+    QTest::newRow("own bundle") << "{apps}/Sweepbarrow.app" << "系统程序受保护，禁止删除：";
+    QTest::newRow("system identifier") << "{apps}/Safari.app" << "系统程序受保护，禁止删除：";
+    QTest::newRow("missing") << "{apps}/Gone.app" << "文件不存在：";
+    QTest::newRow("a file") << "{apps}/fake.app" << "文件不存在：";
+}
+
+void TestInstalledApps::refusals()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    Fixture f;
+    f.home.makeFile(QStringLiteral("root/Documents/Doc.app/Contents/payload"), 10);
+    f.home.makeFile(QStringLiteral("Documents/Doc.app/Contents/payload"), 10);
+    f.bundle(f.systemApps, QStringLiteral("Calc.app"), spec(std::nullopt, 10));
+    f.bundle(f.apps, QStringLiteral("Sweepbarrow.app"), spec(std::nullopt, 10));
+    f.bundle(f.apps, QStringLiteral("Safari.app"), spec(QStringLiteral("com.apple.Safari"), 10, true));
+    f.home.makeFile(QStringLiteral("root/Applications/fake.app"), 10);
+    f.bundle(f.home.filePath(QStringLiteral("outside")), QStringLiteral("Victim.app"), spec(std::nullopt, 10));
+    QDir().mkpath(f.userApps);
+    f.home.makeSymlink(f.home.filePath(QStringLiteral("outside")), QStringLiteral("Applications/Linked"));
+
+    path.replace(QLatin1String("{apps}"), f.apps)
+        .replace(QLatin1String("{user}"), f.userApps)
+        .replace(QLatin1String("{sys}"), f.systemApps)
+        .replace(QLatin1String("{home}"), f.home.path());
+    const bool existed = present(path);
+    const auto out = InstalledAppScanner::moveToTrash({path});
+    QCOMPARE(out.results.size(), 1);
+    const ReportItem& item = out.results.first();
+    QCOMPARE(item.path, path);
+    QVERIFY(!item.ok);
+    QCOMPARE(item.size, 0);
+    QCOMPARE(item.error, std::optional<QString>(message + path));
+    QCOMPARE(out.freed, 0);
+    QCOMPARE(present(path), existed);
+    QVERIFY(present(f.home.filePath(QStringLiteral("outside/Victim.app"))));
+}
+
+void TestInstalledApps::movesAndMeasures()
+{
+    Fixture f;
+    const QString a = f.bundle(f.apps, QStringLiteral("A.app"), spec(QStringLiteral("org.example.a"), 4000, true),
+                               QStringLiteral("A"));
+    const QString b = f.bundle(f.userApps, QStringLiteral("B.app"), spec(std::nullopt, 1500));
+    const qint64 sizeA = FileUtils::dirSize(a);
+    const qint64 sizeB = FileUtils::dirSize(b);
+    // The caller's spelling is kept in the report; the path is standardised
+    // before it is checked and moved.
+    const QString spelledB = f.userApps + QStringLiteral("//B.app/");
+    const auto out = InstalledAppScanner::moveToTrash({a, spelledB, a});
+    QCOMPARE(out.results.size(), 3);
+    QVERIFY(out.results[0].ok);
+    QCOMPARE(out.results[0].size, sizeA);
+    QVERIFY(!out.results[0].error.has_value());
+    QVERIFY(out.results[1].ok);
+    QCOMPARE(out.results[1].path, spelledB);
+    QCOMPARE(out.results[1].size, sizeB);
+    // The same bundle twice: the second is gone by then.
+    QVERIFY(!out.results[2].ok);
+    QCOMPARE(out.results[2].error, std::optional<QString>(QStringLiteral("文件不存在：") + a));
+    QCOMPARE(out.freed, sizeA + sizeB);
+    QVERIFY(!present(a));
+    QVERIFY(!present(b));
+    QVERIFY(present(Platform::trashFilesPath() + QStringLiteral("/A.app/Contents/Info.plist")));
+    QVERIFY(present(Platform::trashFilesPath() + QStringLiteral("/B.app")));
+}
+
+void TestInstalledApps::runningApplicationIsQuitThenMoved()
+{
+    Fixture f;
+    const QString bundle = f.bundle(f.userApps, QStringLiteral("Player.app"), spec(QStringLiteral("org.example.player"), 100),
+                                    QStringLiteral("Player"));
+    const QString exe = bundle + QStringLiteral("/Contents/MacOS/Player");
+    AppTest::Child child;
+    QVERIFY(child.start(exe, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), exe));
+
+    QElapsedTimer t;
+    t.start();
+    const auto out = InstalledAppScanner::moveToTrash({bundle});
+    QVERIFY2(out.results.first().ok, qPrintable(out.results.first().error.value_or(QString())));
+    // It ended on the first (polite) request, well within the first wait.
+    QVERIFY(t.elapsed() < 2500);
+    QVERIFY(child.waitEnded());
+    QCOMPARE(child.process()->exitStatus(), QProcess::CrashExit);
+    QVERIFY(!present(bundle));
+}
+
+void TestInstalledApps::applicationThatWillNotQuitStays()
+{
+    Fixture f;
+    const QString bundle = f.bundle(f.userApps, QStringLiteral("Stubborn.app"), spec(QStringLiteral("org.example.stubborn"), 100),
+                                    QStringLiteral("Stubborn"));
+    const QString exe = bundle + QStringLiteral("/Contents/MacOS/Stubborn");
+    AppTest::Child child;
+    QVERIFY(child.startIgnoringTerm(exe, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), exe));
+
+    QElapsedTimer t;
+    t.start();
+    const auto out = InstalledAppScanner::moveToTrash({bundle});
+    // The polite request, a wait, SIGTERM, another wait; never SIGKILL.
+    QVERIFY(t.elapsed() >= 4800);
+    QCOMPARE(out.results.first().error,
+             std::optional<QString>(QStringLiteral("程序正在运行，请先退出再删除：") + bundle));
+    QVERIFY(present(exe));
+    QVERIFY(child.running());
+}
+
+QTEST_GUILESS_MAIN(TestInstalledApps)
+#include "tst_installed_apps.moc"
