@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -21,6 +22,8 @@
 #include "StatCard.h"
 #include "TCCBanner.h"
 #include "Theme.h"
+#include "platform/DesktopServices.h"
+#include "safety/TCCService.h"
 #include "snapshot_util.h"
 
 using Seg = InlineMarks::Segment;
@@ -158,6 +161,21 @@ private slots:
             }
         QVERIFY2(drawn > 20, qPrintable(name));
         QVERIFY(!Theme::symbol(name, Qt::black, 14).isNull());
+    }
+
+    void symbolSheet()
+    {
+        // Every symbol at 14 and 28 px, for the eye.
+        const QStringList names = Theme::symbolNames();
+        QImage sheet(names.size() * 40, 56, QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        for (int i = 0; i < names.size(); ++i) {
+            p.drawPixmap(i * 40 + 6, 4, Theme::symbolPixmap(names[i], ThemeColors::ink(), 28, 2.0));
+            p.drawPixmap(i * 40 + 13, 38, Theme::symbolPixmap(names[i], ThemeColors::brandPrimary(), 14, 2.0));
+        }
+        p.end();
+        QVERIFY(sheet.save(Snapshot::dir() + QStringLiteral("/symbols.png")));
     }
 
     void unknownSymbols()
@@ -390,6 +408,20 @@ private slots:
         QVERIFY(shownPlainText(banner->findChildren<QLabel*>().first()).contains(QStringLiteral("需要磁盘访问授权")));
         Snapshot::save(w, QStringLiteral("tcc_banner"));
         w->close();
+    }
+
+    void tccBannerDefaultOpensFullDiskAccess()
+    {
+        Platform::RecordingDesktopServices recorder;
+        Platform::DesktopServices::setInstance(&recorder);
+        int retried = 0;
+        TCCBanner banner(QStringLiteral("无法读取"), [&] { ++retried; });
+        QTest::mouseClick(banner.openSettingsButton(), Qt::LeftButton);
+        Platform::DesktopServices::setInstance(nullptr);
+        QCOMPARE(recorder.calls.size(), 1);
+        QCOMPARE(recorder.calls.first().kind, QStringLiteral("openUrl"));
+        QCOMPARE(recorder.calls.first().value, TCCService::settingsLink);
+        QCOMPARE(retried, 0);
     }
 
     void emptyAndLoading()

@@ -145,6 +145,15 @@ private slots:
         QCOMPARE(counts.confirmed, 1);
         QCOMPARE(counts.cancelled, 1);
 
+        // Tab moves between the two buttons only; Enter still does nothing.
+        panel->cancelButton()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(confirm));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel->cancelButton()));
+        QCOMPARE(counts.confirmed, 1);
+
         // Escape is a cancel, never a confirm.
         panel->setFocus();
         QTest::keyClick(panel, Qt::Key_Escape);

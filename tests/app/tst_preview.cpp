@@ -221,6 +221,12 @@ private slots:
         QCOMPARE(panel.shownText(), QStringLiteral("第一行 <b>不是粗体</b> & 原样\n第二行\n"));
         Snapshot::save(&panel, QStringLiteral("preview_text"));
 
+        const QString svg = home.makeFileWithContent(QStringLiteral("logo.svg"),
+            QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
+                       "<rect width=\"40\" height=\"30\" fill=\"#FF7A3D\"/></svg>"));
+        panel.showFile(QUrl::fromLocalFile(svg));
+        QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
+
         panel.showFile(QUrl::fromLocalFile(bigText));
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Text);
         QCOMPARE(panel.shownText().size(), PreviewPanel::textLimit);

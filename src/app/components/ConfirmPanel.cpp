@@ -299,6 +299,13 @@ void ConfirmPanel::paintEvent(QPaintEvent*)
     Theme::paintRoundedBox(p, QRectF(rect()), ThemeRadius::card, ThemeColors::warmCard(), QColor());
 }
 
+bool ConfirmPanel::focusNextPrevChild(bool)
+{
+    QPushButton* target = m_cancel->hasFocus() ? m_confirm : m_cancel;
+    target->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 void ConfirmPanel::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {

@@ -50,6 +50,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab stays on the panel's two buttons.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool m_destructive;

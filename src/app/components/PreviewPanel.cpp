@@ -272,7 +272,8 @@ void PreviewPanel::showFile(const std::optional<QUrl>& url)
             return;
         }
     }
-    if (!mime.inherits(QStringLiteral("text/plain"))) {
+    // Image formats first (an SVG is text too, but shows as a picture).
+    if (mime.name().startsWith(QStringLiteral("image/")) || !mime.inherits(QStringLiteral("text/plain"))) {
         const QImage image = readImage(m_path);
         if (!image.isNull()) {
             m_kind = Kind::Image;
