@@ -1,2 +1,35 @@
 # Shared widgets (theme, shared views, confirmation panel, previews).
 include(${CMAKE_SOURCE_DIR}/src/app/components/sources.cmake OPTIONAL)
+
+# The application shell: main view, scan modes, home screen, disk card,
+# cleanup report view and its Markdown writer.
+set(APP_DIR ${CMAKE_SOURCE_DIR}/src/app)
+add_library(sweep_ui STATIC
+  ${APP_DIR}/ScanMode.h ${APP_DIR}/ScanMode.cpp
+  ${APP_DIR}/HomeEntries.h ${APP_DIR}/HomeEntries.cpp
+  ${APP_DIR}/DiskStatusText.h ${APP_DIR}/DiskStatusText.cpp
+  ${APP_DIR}/ReportTexts.h ${APP_DIR}/ReportTexts.cpp
+  ${APP_DIR}/MarkdownReportWriter.h ${APP_DIR}/MarkdownReportWriter.cpp
+  ${APP_DIR}/GuiDesktopServices.h ${APP_DIR}/GuiDesktopServices.cpp
+  ${APP_DIR}/DiskStatusCard.h ${APP_DIR}/DiskStatusCard.cpp
+  ${APP_DIR}/ModeStrip.h ${APP_DIR}/ModeStrip.cpp
+  ${APP_DIR}/HomeTabView.h ${APP_DIR}/HomeTabView.cpp
+  ${APP_DIR}/ReportView.h ${APP_DIR}/ReportView.cpp
+  ${APP_DIR}/OverlayLayer.h ${APP_DIR}/OverlayLayer.cpp
+  ${APP_DIR}/ScreenHost.h ${APP_DIR}/ScreenHost.cpp
+  ${APP_DIR}/AppScreens.cpp
+  ${APP_DIR}/ContentView.h ${APP_DIR}/ContentView.cpp
+  ${APP_DIR}/SweepbarrowApp.h ${APP_DIR}/SweepbarrowApp.cpp
+)
+target_include_directories(sweep_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(sweep_ui PUBLIC sweep_core sweep_components Qt6::Widgets Qt6::Concurrent)
+
+# Reveal in the file manager goes through D-Bus where Qt has it.
+find_package(Qt6 QUIET COMPONENTS DBus)
+if(TARGET Qt6::DBus)
+  target_link_libraries(sweep_ui PRIVATE Qt6::DBus)
+  target_compile_definitions(sweep_ui PRIVATE SWEEP_HAVE_DBUS)
+endif()
+
+add_executable(sweepbarrow ${APP_DIR}/main.cpp)
+target_link_libraries(sweepbarrow PRIVATE sweep_ui)

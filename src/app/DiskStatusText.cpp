@@ -1,0 +1,22 @@
+#include "app/DiskStatusText.h"
+
+#include "safety/FileUtils.h"
+
+#include <algorithm>
+
+namespace DiskStatusText {
+
+QString capacityText(const DiskInfo& info)
+{
+    return QStringLiteral("可用 ") + FileUtils::humanSize(info.free) + QStringLiteral(" / 已用 ")
+        + FileUtils::humanSize(info.used) + QStringLiteral(" / 总容量 ") + FileUtils::humanSize(info.total);
+}
+
+double gaugeFillWidth(double trackWidth, double usedPercent)
+{
+    const double p = usedPercent / 100.0;
+    const double width = p < 1.0 ? trackWidth * p : trackWidth;
+    return std::max(width, minimumFill);
+}
+
+} // namespace DiskStatusText

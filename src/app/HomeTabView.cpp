@@ -1,0 +1,237 @@
+#include "app/HomeTabView.h"
+
+#include "app/HomeEntries.h"
+#include "app/components/HintBanner.h"
+#include "app/components/QuenlaCard.h"
+#include "app/components/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The glyph of a mode on a muted 30 × 30 tile.
+class GlyphTile : public QLabel {
+public:
+    explicit GlyphTile(QWidget* parent) : QLabel(parent)
+    {
+        setFixedSize(30, 30);
+        setAlignment(Qt::AlignCenter);
+        setTextFormat(Qt::PlainText);
+        setFont(ThemeFont::mono(13, QFont::DemiBold));
+        Theme::setTextColor(this, ThemeColors::ink2());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            Theme::paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ThemeRadius::control,
+                                   ThemeColors::surfaceMuted(), ThemeColors::line());
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
+QToolButton* arrowButton(const QString& symbol, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setFixedSize(24, 24);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    QIcon icon;
+    const QColor ink = ThemeColors::ink();
+    for (qreal dpr : {1.0, 2.0}) {
+        icon.addPixmap(Theme::symbolPixmap(symbol, ink, 11, dpr), QIcon::Normal);
+        icon.addPixmap(Theme::symbolPixmap(symbol, ThemeColors::withOpacity(ink, 0.3), 11, dpr), QIcon::Disabled);
+    }
+    button->setIcon(icon);
+    button->setIconSize(QSize(11, 11));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+                                         "QToolButton:hover:enabled { background: rgba(18,20,23,0.06);"
+                                         " border-radius: 4px; }"));
+    return button;
+}
+
+} // namespace
+
+HomeEntryCard::HomeEntryCard(ScanMode mode, bool isFirst, bool isLast, std::function<void()> onMoveUp,
+                             std::function<void()> onMoveDown, std::function<void()> onOpen, QWidget* parent)
+    : QWidget(parent), m_mode(mode)
+{
+    setObjectName(QStringLiteral("homeEntryCard"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+
+    m_glyph = new GlyphTile(this);
+    row->addWidget(m_glyph, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(3);
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(ThemeFont::body(12.5, QFont::DemiBold));
+    Theme::setTextColor(m_title, ThemeColors::ink());
+    m_description = new QLabel(this);
+    m_description->setTextFormat(Qt::PlainText);
+    m_description->setFont(ThemeFont::body(11));
+    Theme::setTextColor(m_description, ThemeColors::ink3());
+    texts->addWidget(m_title);
+    texts->addWidget(m_description);
+    row->addLayout(texts, 1);
+
+    auto* arrows = new QHBoxLayout();
+    arrows->setSpacing(4);
+    m_up = arrowButton(QStringLiteral("arrow.up"), this);
+    m_up->setObjectName(QStringLiteral("moveUp"));
+    m_up->setToolTip(QStringLiteral("上移"));
+    m_down = arrowButton(QStringLiteral("arrow.down"), this);
+    m_down->setObjectName(QStringLiteral("moveDown"));
+    m_down->setToolTip(QStringLiteral("下移"));
+    arrows->addWidget(m_up);
+    arrows->addWidget(m_down);
+    row->addLayout(arrows);
+
+    m_open = new QPushButton(QStringLiteral("进入"), this);
+    m_open->setObjectName(QStringLiteral("open"));
+    m_open->setAutoDefault(false);
+    m_open->setCursor(Qt::PointingHandCursor);
+    m_open->setFont(ThemeFont::body(11.5, QFont::DemiBold));
+    m_open->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: %4px;"
+                       " padding: 5px 12px; }"
+                       "QPushButton:hover { background: %5; }"
+                       "QPushButton:pressed { background: %6; }")
+            .arg(ThemeColors::ink().name(), ThemeColors::surface().name(), ThemeColors::lineStrong().name())
+            .arg(ThemeRadius::control)
+            .arg(ThemeColors::surfaceMuted().name(), ThemeColors::line().name()));
+    row->addWidget(m_open, 0, Qt::AlignVCenter);
+
+    connect(m_up, &QToolButton::clicked, this, [cb = std::move(onMoveUp)] { if (cb) cb(); });
+    connect(m_down, &QToolButton::clicked, this, [cb = std::move(onMoveDown)] { if (cb) cb(); });
+    connect(m_open, &QPushButton::clicked, this, [cb = std::move(onOpen)] { if (cb) cb(); });
+
+    setEntry(mode, isFirst, isLast);
+}
+
+void HomeEntryCard::setEntry(ScanMode mode, bool isFirst, bool isLast)
+{
+    m_mode = mode;
+    m_glyph->setText(ScanModes::icon(mode));
+    m_title->setText(rawValue(mode));
+    m_description->setText(HomeEntries::description(mode));
+    m_up->setEnabled(!isFirst);
+    m_down->setEnabled(!isLast);
+}
+
+QString HomeEntryCard::titleText() const
+{
+    return m_title->text();
+}
+
+QString HomeEntryCard::descriptionText() const
+{
+    return m_description->text();
+}
+
+void HomeEntryCard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    Theme::paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ThemeRadius::control + 2,
+                           ThemeColors::surface(), ThemeColors::line());
+}
+
+HomeTabView::HomeTabView(const std::optional<DiskInfo>& diskInfo, std::function<void(ScanMode)> onNavigate,
+                         QWidget* parent)
+    : QScrollArea(parent), m_diskInfo(diskInfo), m_onNavigate(std::move(onNavigate)),
+      m_entries(HomeEntries::loadOrder())
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("HomeTabView { background: transparent; }"));
+
+    auto* content = new QWidget(this);
+    content->setAutoFillBackground(false);
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(14);
+    stack->addWidget(new HintBanner(QString::fromUtf8(hintText), content));
+
+    auto* card = new QuenlaCard(false, ThemeRadius::card, content);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(14, 14, 14, 14);
+    cardLayout->setSpacing(8);
+
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(4, 0, 4, 0);
+    auto* title = new QLabel(QStringLiteral("清理入口"), card);
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(ThemeFont::section());
+    Theme::setTextColor(title, ThemeColors::ink());
+    auto* note = new QLabel(QStringLiteral("排序自动保存"), card);
+    note->setTextFormat(Qt::PlainText);
+    note->setFont(ThemeFont::body(11));
+    Theme::setTextColor(note, ThemeColors::ink3());
+    header->addWidget(title);
+    header->addStretch(1);
+    header->addWidget(note);
+    cardLayout->addLayout(header);
+
+    auto* list = new QVBoxLayout();
+    list->setSpacing(10);
+    const int count = int(m_entries.size());
+    for (int i = 0; i < count; ++i) {
+        auto* entry = new HomeEntryCard(
+            m_entries.at(i), i == 0, i == count - 1, [this, i] { moveUp(i); }, [this, i] { moveDown(i); },
+            [this, i] {
+                if (m_onNavigate && i < m_entries.size())
+                    m_onNavigate(m_entries.at(i));
+            },
+            card);
+        list->addWidget(entry);
+        m_cards.append(entry);
+    }
+    cardLayout->addLayout(list);
+    stack->addWidget(card);
+    stack->addStretch(1);
+    setWidget(content);
+    content->setAutoFillBackground(false);   // setWidget() turns it on
+}
+
+void HomeTabView::moveUp(int index)
+{
+    if (const auto moved = HomeEntries::movedUp(m_entries, index))
+        persist(*moved);
+}
+
+void HomeTabView::moveDown(int index)
+{
+    if (const auto moved = HomeEntries::movedDown(m_entries, index))
+        persist(*moved);
+}
+
+void HomeTabView::persist(const QList<ScanMode>& entries)
+{
+    m_entries = entries;
+    refreshCards();
+    HomeEntries::persist(m_entries);
+}
+
+void HomeTabView::refreshCards()
+{
+    const int count = int(m_entries.size());
+    for (int i = 0; i < m_cards.size() && i < count; ++i)
+        m_cards.at(i)->setEntry(m_entries.at(i), i == 0, i == count - 1);
+}

@@ -1,0 +1,103 @@
+#include "app/MarkdownReportWriter.h"
+
+#include "platform/Platform.h"
+#include "safety/FileUtils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace MarkdownReportWriter {
+
+namespace {
+
+bool isControl(char32_t c)
+{
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+}
+
+} // namespace
+
+QString escapeText(const QString& text)
+{
+    static const QString markup = QStringLiteral("\\`*_[]<>|");
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const char32_t c : text.toUcs4()) {
+        if (isControl(c)) {
+            out += QString::asprintf("\\x%02X", unsigned(c));
+        } else if (c == 0x2028 || c == 0x2029) {
+            out += QString::asprintf("\\u%04X", unsigned(c));
+        } else if (c < 0x80 && markup.contains(QChar(char16_t(c)))) {
+            out += QLatin1Char('\\');
+            out += QChar(char16_t(c));
+        } else {
+            out += QString::fromUcs4(&c, 1);
+        }
+    }
+    return out;
+}
+
+QString markdown(const CleanupReport& report)
+{
+    using FileUtils::humanSize;
+    QStringList lines;
+    lines << QStringLiteral("# 磁盘清理报告") << QString();
+    lines << QStringLiteral("- 操作类型：") + report.operationTypeText();
+    lines << QStringLiteral("- 操作时间：") + escapeText(report.timestamp);
+    lines << QStringLiteral("- 释放空间：") + humanSize(report.freedBytes);
+    lines << QStringLiteral("- 成功：") + QString::number(report.successCount) + QStringLiteral(" / 失败：")
+            + QString::number(report.failedCount);
+    lines << QStringLiteral("- 磁盘状态：操作前 可用 ") + humanSize(report.diskBefore.free)
+            + QStringLiteral(" / 已用 ") + humanSize(report.diskBefore.used)
+            + QStringLiteral("；操作后 可用 ") + humanSize(report.diskAfter.free)
+            + QStringLiteral(" / 已用 ") + humanSize(report.diskAfter.used);
+    lines << QString() << QStringLiteral("## 文件明细") << QString();
+
+    if (report.isTrashEmptyAction()) {
+        for (const TrashItem& item : report.itemsRemoved)
+            lines << QStringLiteral("- [") + humanSize(item.size) + QStringLiteral("] ") + escapeText(item.path);
+    } else {
+        for (const ReportItem& item : report.results) {
+            if (item.ok) {
+                lines << QStringLiteral("- [") + humanSize(item.size) + QStringLiteral("] ") + escapeText(item.path);
+            } else {
+                lines << QStringLiteral("- [失败] ") + escapeText(item.path) + QStringLiteral(" — ")
+                        + escapeText(item.error.value_or(QString()));
+            }
+        }
+    }
+
+    lines << QString() << QStringLiteral("> 由 Sweepbarrow 生成");
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString fileNameFor(const QDateTime& moment)
+{
+    return QStringLiteral("磁盘清理报告-") + moment.toString(QStringLiteral("yyyyMMdd-HHmmss"))
+        + QStringLiteral(".md");
+}
+
+std::optional<QString> write(const CleanupReport& report)
+{
+    const QString text = markdown(report);
+    const QString folder = Platform::downloadsPath();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        return std::nullopt;
+    const QString path = folder + QLatin1Char('/') + fileNameFor(QDateTime::currentDateTime());
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return std::nullopt;
+    }
+    if (!file.commit())
+        return std::nullopt;
+    return path;
+}
+
+} // namespace MarkdownReportWriter

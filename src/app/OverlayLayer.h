@@ -1,0 +1,41 @@
+#pragma once
+// A layer over the whole main view: black at the given opacity from edge to
+// edge, with one content widget centred on it. The layer takes every click
+// and wheel turn, so nothing under it reacts; a click on the backdrop calls
+// onBackdropTap when one is given and otherwise does nothing. The layer
+// follows the size of its host and takes the content as its child.
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class OverlayLayer : public QWidget {
+    Q_OBJECT
+public:
+    OverlayLayer(QWidget* host, QWidget* content, double opacity, std::function<void()> onBackdropTap = {});
+
+    QWidget* content() const { return m_content; }
+    double opacity() const { return m_opacity; }
+
+    // Higher ranks lie above lower ones (the main view keeps them in order).
+    int rank() const { return m_rank; }
+    void setRank(int rank) { m_rank = rank; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void relayout();
+
+    QPointer<QWidget> m_host;
+    QPointer<QWidget> m_content;
+    double m_opacity;
+    std::function<void()> m_onBackdropTap;
+    bool m_pressOnBackdrop = false;
+    int m_rank = 0;
+};

@@ -1,0 +1,66 @@
+#include "app/SweepbarrowApp.h"
+
+#include "app/ContentView.h"
+#include "app/GuiDesktopServices.h"
+#include "app/ScreenHost.h"
+#include "app/components/Theme.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Tolvra Sweepbarrow"));
+    setMinimumSize(minimumWidth, minimumHeight);
+    resize(minimumWidth, minimumHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_content = new ContentView(this);
+    layout->addWidget(m_content);
+}
+
+void SweepbarrowApp::silenceMessages()
+{
+    qInstallMessageHandler(dropMessage);
+}
+
+SweepbarrowApp::SweepbarrowApp(QApplication& app) : m_services(std::make_unique<GuiDesktopServices>())
+{
+    Theme::apply(app);
+    Platform::DesktopServices::setInstance(m_services.get());
+    registerAppScreens();
+}
+
+SweepbarrowApp::~SweepbarrowApp()
+{
+    m_window.reset();
+    Platform::DesktopServices::setInstance(nullptr);
+}
+
+MainWindow* SweepbarrowApp::window()
+{
+    if (!m_window)
+        m_window = std::make_unique<MainWindow>();
+    return m_window.get();
+}
+
+void SweepbarrowApp::show()
+{
+    MainWindow* w = window();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+    w->show();
+}

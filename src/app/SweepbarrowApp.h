@@ -1,0 +1,45 @@
+#pragma once
+// The application: the theme and font, the desktop services, and one window
+// of at least 860 × 640 holding the main view. No menu, no settings window,
+// no second window.
+
+#include <QWidget>
+#include <memory>
+
+class QApplication;
+class ContentView;
+class GuiDesktopServices;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ContentView* contentView() const { return m_content; }
+
+    static constexpr int minimumWidth = 860;
+    static constexpr int minimumHeight = 640;
+
+private:
+    ContentView* m_content;
+};
+
+class SweepbarrowApp {
+public:
+    // Routes every Qt message nowhere: nothing reaches the console.
+    static void silenceMessages();
+
+    // Applies the theme, installs the desktop services and registers the
+    // screens; the window is made by window().
+    explicit SweepbarrowApp(QApplication& app);
+    ~SweepbarrowApp();
+    SweepbarrowApp(const SweepbarrowApp&) = delete;
+    SweepbarrowApp& operator=(const SweepbarrowApp&) = delete;
+
+    MainWindow* window();
+    // Shows the window centred on the primary screen.
+    void show();
+
+private:
+    std::unique_ptr<GuiDesktopServices> m_services;
+    std::unique_ptr<MainWindow> m_window;
+};

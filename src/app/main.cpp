@@ -1,0 +1,14 @@
+#include "app/SweepbarrowApp.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    SweepbarrowApp::silenceMessages();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sweepbarrow"));
+    QApplication::setOrganizationName(QStringLiteral("Tolvra"));
+    SweepbarrowApp sweepbarrow(app);
+    sweepbarrow.show();
+    return app.exec();
+}

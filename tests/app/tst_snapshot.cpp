@@ -1,0 +1,281 @@
+// Renders the window and the shared panels offscreen, with the CJK font,
+// into PNG files under ${SWEEP_BUILD_DIR}/snapshots/, and fails when one
+// comes out blank. Each screen of the window adds its own row to cases().
+
+#include "app/ContentView.h"
+#include "app/ReportView.h"
+#include "app/SweepbarrowApp.h"
+#include "app/components/ConfirmPanel.h"
+#include "app/components/PreviewPanel.h"
+#include "app/components/Theme.h"
+#include "platform/DesktopServices.h"
+#include "platform/DiskCapacity.h"
+#include "support/FixtureHome.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const qint64 kGiB = 1024LL * 1024 * 1024;
+
+CleanupReport sampleReport()
+{
+    const qint64 mib = 1024 * 1024;
+    QList<ReportItem> results;
+    results << ReportItem(QStringLiteral("/Users/demo/Movies/家庭录像 2019-08 海边.mov"), 3200 * mib, true, std::nullopt);
+    results << ReportItem(QStringLiteral("/Users/demo/Downloads/Xcode_15.2.xip"), 7100 * mib, true, std::nullopt);
+    results << ReportItem(QStringLiteral("/Users/demo/Library/Containers/com.example.editor/Data/Library/Application "
+                                         "Support/Backups/very/deep/folder/structure/archive-2023-12-31.tar.gz"),
+                          420 * mib, true, std::nullopt);
+    results << ReportItem(QStringLiteral("/Users/demo/Documents/<b>not bold</b>.pdf"), 0, false,
+                          QStringLiteral("路径受保护，已跳过"));
+    results << ReportItem(QStringLiteral("/Users/demo/Desktop/locked.dmg"), 0, false, std::nullopt);
+    for (int i = 0; i < 8; ++i)
+        results << ReportItem(QStringLiteral("/Users/demo/Pictures/导出/IMG_%1.HEIC").arg(4100 + i), 3 * mib + i * 1000,
+                              true, std::nullopt);
+    qint64 freed = 0;
+    for (const ReportItem& r : results)
+        freed += r.size;
+    return CleanupReport(ReportActionType::moveToTrash, freed, results, {},
+                         DiskInfo(994 * kGiB, 812 * kGiB, 182 * kGiB), DiskInfo(994 * kGiB, 801 * kGiB, 193 * kGiB));
+}
+
+// Share of pixels that differ from the most common colour, and how many
+// colours there are.
+struct Ink {
+    double share = 0;
+    int colours = 0;
+};
+
+Ink inkOf(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    const QImage img = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[line[x]];
+    }
+    int top = 0;
+    for (int c : counts)
+        top = std::max(top, c);
+    const double total = double(img.width()) * img.height();
+    return {total > 0 ? 1.0 - top / total : 0.0, int(counts.size())};
+}
+
+} // namespace
+
+class TstSnapshot : public QObject {
+    Q_OBJECT
+
+public:
+    // One picture: the widget to render (already shown and laid out), made
+    // by the test for this row.
+    using Maker = std::function<QWidget*(TstSnapshot&)>;
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void snapshots_data();
+    void snapshots();
+
+private:
+    // The main window on a mode, after the first disk reading arrived.
+    QWidget* mainWindowOn(ScanMode mode);
+    QWidget* keep(QWidget* widget);
+    static QList<QPair<QString, Maker>> cases();
+    QString snapshotDir() const;
+
+    std::unique_ptr<FixtureHome> m_home;
+    std::unique_ptr<SweepbarrowApp> m_app;
+    std::vector<std::unique_ptr<QWidget>> m_widgets;
+};
+
+QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
+{
+    QList<QPair<QString, Maker>> list;
+    list.append({QStringLiteral("main-home"), [](TstSnapshot& t) { return t.mainWindowOn(ScanMode::home); }});
+    list.append({QStringLiteral("main-home-narrow"), [](TstSnapshot& t) {
+                     QWidget* w = t.mainWindowOn(ScanMode::home);
+                     w->resize(860, 640);
+                     QApplication::processEvents();
+                     return w;
+                 }});
+    list.append({QStringLiteral("main-report"), [](TstSnapshot& t) {
+                     QWidget* w = t.mainWindowOn(ScanMode::home);
+                     t.m_app->window()->contentView()->showReport(sampleReport());
+                     QApplication::processEvents();
+                     return w;
+                 }});
+    list.append({QStringLiteral("report-view"), [](TstSnapshot& t) {
+                     auto* view = new ReportView(sampleReport(), [] {});
+                     t.keep(view)->show();
+                     return view;
+                 }});
+    list.append({QStringLiteral("report-view-saved"), [](TstSnapshot& t) {
+                     QDir(t.m_home->path()).mkpath(QStringLiteral("Downloads"));
+                     auto* view = new ReportView(sampleReport(), [] {});
+                     t.keep(view)->show();
+                     view->downloadMarkdown();
+                     return view;
+                 }});
+    list.append({QStringLiteral("report-view-trash-failed-save"), [](TstSnapshot& t) {
+                     QDir(t.m_home->filePath(QStringLiteral("Downloads"))).removeRecursively();
+                     QList<TrashItem> items;
+                     for (int i = 0; i < 3; ++i)
+                         items << TrashItem(QStringLiteral("旧项目%1").arg(i), QStringLiteral("文件夹"), (i + 1) * kGiB,
+                                            QStringLiteral("2024-03-0%1").arg(i + 1),
+                                            QStringLiteral("/Users/demo/.Trash/旧项目%1").arg(i), true);
+                     const CleanupReport report(ReportActionType::emptyTrash, 6 * kGiB, {}, items, DiskInfo::empty,
+                                                DiskInfo::empty);
+                     auto* view = new ReportView(report, [] {});
+                     t.keep(view)->show();
+                     view->downloadMarkdown();
+                     return view;
+                 }});
+    list.append({QStringLiteral("confirm-panel"), [](TstSnapshot& t) {
+                     QList<ConfirmItem> items;
+                     items << ConfirmItem{3200LL * 1024 * 1024, QStringLiteral("~/Movies/家庭录像 2019-08 海边.mov")};
+                     items << ConfirmItem{7100LL * 1024 * 1024, QStringLiteral("~/Downloads/Xcode_15.2.xip")};
+                     items << ConfirmItem{0, QStringLiteral("~/Library/Containers/com.example.editor/Data/Library/"
+                                                            "Application Support/Backups/archive-2023-12-31.tar.gz")};
+                     auto* panel = new ConfirmPanel(
+                         QStringLiteral("⚠ 最终确认"),
+                         QStringLiteral("即将把 **3** 个文件移入回收站。\n可在回收站中恢复。"), items,
+                         QStringLiteral("✔ 确认移入回收站（可恢复）"), true, [] {}, [] {});
+                     auto* host = new QWidget();
+                     host->setAutoFillBackground(true);
+                     QPalette p = host->palette();
+                     p.setColor(QPalette::Window, QColor(0x8C, 0x8C, 0x8C));
+                     host->setPalette(p);
+                     panel->setParent(host);
+                     const QSize size = panel->sizeHint();
+                     host->resize(size.width() + 80, size.height() + 80);
+                     panel->setGeometry(40, 40, size.width(), size.height());
+                     t.keep(host)->show();
+                     return host;
+                 }});
+    list.append({QStringLiteral("preview-text"), [](TstSnapshot& t) {
+                     const QString path = t.m_home->makeFileWithContent(
+                         QStringLiteral("notes/清理记录.txt"),
+                         QStringLiteral("第一行：缓存已清理\nsecond line: 1.2 GB freed\n第三行 ✓\n").toUtf8());
+                     auto* panel = new PreviewPanel();
+                     panel->showFile(QUrl::fromLocalFile(path));
+                     t.keep(panel)->show();
+                     return panel;
+                 }});
+    list.append({QStringLiteral("preview-image"), [](TstSnapshot& t) {
+                     QImage image(480, 300, QImage::Format_RGB32);
+                     image.fill(QColor(0x2E, 0x86, 0xDE));
+                     QPainter painter(&image);
+                     painter.fillRect(QRect(60, 60, 200, 120), QColor(0xFF, 0xB3, 0x5C));
+                     painter.end();
+                     const QString path = t.m_home->filePath(QStringLiteral("photo.png"));
+                     image.save(path);
+                     auto* panel = new PreviewPanel();
+                     panel->showFile(QUrl::fromLocalFile(path));
+                     t.keep(panel)->show();
+                     return panel;
+                 }});
+    // Screens of the scan modes add their rows here, for example:
+    //   list.append({"main-trash", [](TstSnapshot& t) { return t.mainWindowOn(ScanMode::trash); }});
+    return list;
+}
+
+void TstSnapshot::initTestCase()
+{
+    m_home = std::make_unique<FixtureHome>();
+    QVERIFY(m_home->isValid());
+    Platform::setCapacitySourcesForTesting(
+        [](const QString&) { return Platform::VolumeCapacity{994 * kGiB, 182 * kGiB}; }, {});
+    m_app = std::make_unique<SweepbarrowApp>(*qApp);
+    QVERIFY(QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")));
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Noto Sans CJK SC"));
+    // Saving reveals the file: nothing may open on the test machine.
+    static Platform::RecordingDesktopServices recorder;
+    Platform::DesktopServices::setInstance(&recorder);
+}
+
+void TstSnapshot::cleanupTestCase()
+{
+    m_widgets.clear();
+    m_app.reset();
+    Platform::setCapacitySourcesForTesting({}, {});
+    Platform::DesktopServices::setInstance(nullptr);
+    QApplication::processEvents();
+    m_home.reset();
+}
+
+QString TstSnapshot::snapshotDir() const
+{
+    QString base = qEnvironmentVariable("SWEEP_BUILD_DIR");
+    if (base.isEmpty())
+        base = QDir::currentPath();
+    const QString dir = base + QStringLiteral("/snapshots/app");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QWidget* TstSnapshot::keep(QWidget* widget)
+{
+    m_widgets.emplace_back(widget);
+    return widget;
+}
+
+QWidget* TstSnapshot::mainWindowOn(ScanMode mode)
+{
+    MainWindow* window = m_app->window();
+    if (!window->isVisible()) {
+        window->resize(1080, 760);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return window;
+    }
+    ContentView* view = window->contentView();
+    if (view->report())
+        view->closeReport();
+    view->setMode(mode);
+    QTest::qWait(0);
+    QApplication::processEvents();
+    if (!QTest::qWaitFor([view] { return view->diskInfo().has_value(); }, 5000))
+        return window;
+    QApplication::processEvents();
+    return window;
+}
+
+void TstSnapshot::snapshots_data()
+{
+    QTest::addColumn<int>("index");
+    const auto list = cases();
+    for (int i = 0; i < list.size(); ++i)
+        QTest::newRow(qPrintable(list.at(i).first)) << i;
+}
+
+void TstSnapshot::snapshots()
+{
+    QFETCH(int, index);
+    const auto entry = cases().at(index);
+    QWidget* widget = entry.second(*this);
+    QVERIFY(widget);
+    QApplication::processEvents();
+    const QImage image = widget->grab().toImage();
+    QVERIFY(!image.isNull());
+    const QString path = snapshotDir() + QLatin1Char('/') + entry.first + QStringLiteral(".png");
+    QVERIFY(image.save(path));
+    const Ink ink = inkOf(image);
+    QVERIFY2(ink.colours >= 8 && ink.share > 0.01,
+             qPrintable(QStringLiteral("%1 looks blank (%2 colours, %3 ink)").arg(entry.first).arg(ink.colours).arg(ink.share)));
+}
+
+QTEST_MAIN(TstSnapshot)
+#include "tst_snapshot.moc"
