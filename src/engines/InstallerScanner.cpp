@@ -2,12 +2,16 @@
 
 #include "engines/HomeWalkSupport.h"
 #include "platform/FileWalker.h"
+#include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/SafetyClassifier.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+
+#include <memory>
 
 #include <array>
 #include <cstring>
@@ -46,6 +50,43 @@ bool hasInstallerExtension(std::string_view name)
     return false;
 }
 
+bool endsWithNoCase(std::string_view name, std::string_view suffix)
+{
+    if (name.size() < suffix.size())
+        return false;
+    const std::string_view tail = name.substr(name.size() - suffix.size());
+    for (size_t i = 0; i < suffix.size(); ++i) {
+        const char c = tail[i];
+        if (((c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c) != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+// Which folders of the walk must be asked about at all. A folder below a
+// folder that is not protected is itself protected only when it is one of
+// the protected folders, so only names that end one of them (and bundle
+// names) need the full test. Where the home folder's own path is unusual
+// (protected, not in standard form, "/" or under "/private") every folder
+// is asked.
+std::function<bool(std::string_view)> folderNeedsVerdict(const QString& home)
+{
+    const QString standard = Platform::standardizePath(home);
+    if (standard != home || home == QLatin1String("/") || home.isEmpty() || home.startsWith(QLatin1String("/private"))
+        || ProtectedPaths::isProtected(home))
+        return {};
+    auto names = std::make_shared<QSet<QByteArray>>();
+    for (const QString& prefix : ProtectedPaths::protectedPrefixes())
+        names->insert(QFile::encodeName(Platform::lastPathComponent(prefix)));
+    for (const QString& sub : ProtectedPaths::homeProtectedSubpaths())
+        names->insert(QFile::encodeName(Platform::lastPathComponent(sub)));
+    names->insert(QFile::encodeName(Platform::lastPathComponent(Platform::ownBundlePath())));
+    return [names](std::string_view name) {
+        return endsWithNoCase(name, ".app") || endsWithNoCase(name, ".bundle") || endsWithNoCase(name, ".prefpane")
+            || names->contains(QByteArray::fromRawData(name.data(), qsizetype(name.size())));
+    };
+}
+
 } // namespace
 
 const QSet<QString>& installerExtensions()
@@ -77,6 +118,7 @@ InstallerScanResult scan(int limit)
     options.skipHiddenFolders = true;
     options.excludedFolders = LargeFileScanner::excludeDirs();
     options.oneEntryPerFile = true;
+    options.folderVerdictNameFilter = folderNeedsVerdict(home);
     options.folderVerdict = [](const QString& path, const QString& name) {
         if (ProtectedPaths::isProtected(path))
             return FolderVerdict::Skip;

@@ -319,7 +319,8 @@ private:
             if (type == DT_DIR) {
                 size_t nameOffset = 0;
                 std::string full = joinPath(task.path, name, len, &nameOffset);
-                if (o.folderVerdict) {
+                if (o.folderVerdict
+                    && (!o.folderVerdictNameFilter || o.folderVerdictNameFilter(std::string_view(name, len)))) {
                     const FolderVerdict verdict = o.folderVerdict(
                         QFile::decodeName(QByteArray::fromRawData(full.data(), qsizetype(full.size()))),
                         QFile::decodeName(QByteArray::fromRawData(name, qsizetype(len))));

@@ -43,6 +43,10 @@ struct Options {
     QSet<QString> excludedFolders;
     // Asked for every real folder before the hidden and excluded rules.
     std::function<FolderVerdict(const QString& path, const QString& name)> folderVerdict;
+    // When set, folderVerdict is asked only for folders whose name (as
+    // bytes) passes; the others go on as Continue. Saves building texts
+    // for every folder.
+    std::function<bool(std::string_view name)> folderVerdictNameFilter;
     // Files whose name (as bytes) fails are dropped before their
     // attributes are read.
     std::function<bool(std::string_view name)> fileNameFilter;

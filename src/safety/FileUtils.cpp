@@ -122,6 +122,8 @@ qint64 dirSize(const QString& path)
     options.regularFilesOnly = true;
     options.collectEntries = false;
     options.followRootLink = false;
+    // Only a name with a "." can be a package.
+    options.folderVerdictNameFilter = [](std::string_view name) { return name.find('.') != std::string_view::npos; };
     options.folderVerdict = [](const QString&, const QString& name) {
         return isPackageExtension(Platform::pathExtension(name).toLower()) ? Platform::FileWalker::FolderVerdict::Skip
                                                                            : Platform::FileWalker::FolderVerdict::Continue;

@@ -111,6 +111,13 @@ private slots:
         names = namesOf(InstallerScanner::scan().items);
         names.sort();
         QCOMPARE(names, QStringList({"other.dmg", "own.dmg"}));
+        // A protected folder that looks like any other folder is not entered.
+        home.makeFile("Builds/sweep/inside.zip", 10);
+        home.makeFile("Builds/sweep2/inside2.zip", 10);
+        Platform::setOwnBundlePathForTesting(home.filePath("Builds/sweep"));
+        names = namesOf(InstallerScanner::scan().items);
+        names.sort();
+        QCOMPARE(names, QStringList({"Own.app", "inside2.zip", "other.dmg", "own.dmg"}));
     }
 
     void limitKeepsTheLargest()

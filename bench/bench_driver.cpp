@@ -1,0 +1,62 @@
+// Runs one engine on a given home folder and prints its time, what it
+// found and the peak memory of the process.
+//
+//   bench_driver large HOME [MIN_MB=100]
+//   bench_driver duplicates HOME
+//   bench_driver installers HOME
+//   bench_driver dirsize FOLDER
+//
+// The last line is "seconds=<s> peak_kib=<k>" for the script to read.
+
+#include "engines/DuplicateScanner.h"
+#include "engines/InstallerScanner.h"
+#include "engines/LargeFileScanner.h"
+#include "safety/FileUtils.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s large|duplicates|installers|dirsize HOME [MIN_MB]\n", argv[0]);
+        return 2;
+    }
+    const char* what = argv[1];
+    // The engines read the home folder from HOME on every call.
+    qputenv("HOME", argv[2]);
+    QCoreApplication app(argc, argv);
+
+    QElapsedTimer timer;
+    timer.start();
+    if (std::strcmp(what, "large") == 0) {
+        const int minMB = argc > 3 ? std::atoi(argv[3]) : 100;
+        const LargeScanResult r = LargeFileScanner::scan(minMB, LargeFileScanner::defaultLimit);
+        std::printf("large files >= %d MB: %lld files, %lld bytes, %lld unreadable folders\n", minMB,
+                    (long long)r.count, (long long)r.totalBytes, (long long)r.permissionErrors);
+    } else if (std::strcmp(what, "duplicates") == 0) {
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        std::printf("duplicates: %lld groups, %lld copies, %lld bytes, %lld unreadable folders\n",
+                    (long long)r.groupCount, (long long)r.count, (long long)r.totalBytes,
+                    (long long)r.permissionErrors);
+    } else if (std::strcmp(what, "installers") == 0) {
+        const InstallerScanResult r = InstallerScanner::scan(InstallerScanner::defaultLimit);
+        std::printf("installers: %lld items, %lld bytes, %lld unreadable folders\n", (long long)r.count,
+                    (long long)r.totalBytes, (long long)r.permissionErrors);
+    } else if (std::strcmp(what, "dirsize") == 0) {
+        const qint64 bytes = FileUtils::dirSize(QString::fromLocal8Bit(argv[2]));
+        std::printf("folder size: %lld bytes (%lld KiB)\n", (long long)bytes, (long long)(bytes / 1024));
+    } else {
+        std::fprintf(stderr, "unknown engine %s\n", what);
+        return 2;
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    struct rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("seconds=%.4f peak_kib=%ld\n", seconds, usage.ru_maxrss);
+    return 0;
+}

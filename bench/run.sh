@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Builds a synthetic home of 300,000 files and times the home-walk engines
+# against the standard tools on the same tree, as ratios, in one run.
+#
+#   bench/run.sh [PARENT_FOLDER]
+#
+# The tree goes to PARENT_FOLDER/sweepbarrow-bench-home-SEED-FILES (default
+# parent: the real home folder of the user; never /tmp or /var). It is kept
+# for the next run; delete it by hand when done.
+#
+# Environment: FILES (300000), SEED (1), RUNS (warm runs per command, 5),
+# BUILD_DIR (build-bench under the repository), COLD (1: also cold runs
+# when root).
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+files=${FILES:-300000}
+seed=${SEED:-1}
+runs=${RUNS:-5}
+cold=${COLD:-1}
+build=${BUILD_DIR:-$repo/build-bench}
+real_home=$(getent passwd "$(id -u)" | cut -d: -f6)
+parent=${1:-$real_home}
+parent=$(cd "$parent" && pwd -P)
+case "$parent" in
+  /tmp|/tmp/*|/var|/var/*|/private/*)
+    echo "refusing $parent: the tree must not live under /tmp or /var" >&2
+    exit 2 ;;
+esac
+home="$parent/sweepbarrow-bench-home-$seed-$files"
+
+echo "== build ($build)"
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target bench_gen bench_driver -j"$(nproc)" >/dev/null
+gen="$build/bench_gen"
+driver="$build/bench_driver"
+
+if ! command -v jdupes >/dev/null 2>&1; then
+  if [ "$(id -u)" = 0 ]; then
+    echo "== installing jdupes"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y jdupes >/dev/null 2>&1 ||
+      { apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y jdupes >/dev/null; }
+  else
+    echo "jdupes is missing and this is not root: install it (apt-get install jdupes)" >&2
+    exit 1
+  fi
+fi
+
+if [ ! -e "$home.complete" ]; then
+  echo "== generating $files files (seed $seed) in $home"
+  rm -rf "$home" "$home.complete"
+  "$gen" "$home" "$files" "$seed"
+  touch "$home.complete"
+else
+  echo "== reusing $home"
+fi
+
+can_drop=0
+if [ "$cold" = 1 ] && [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ]; then
+  can_drop=1
+fi
+
+# Wall seconds of one run of a command (output discarded).
+once() {
+  local t0 t1
+  t0=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || true
+  t1=$(date +%s%N)
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'
+}
+
+# Median wall seconds of $runs warm runs (after one run to warm up).
+warm() {
+  "$@" >/dev/null 2>&1 || true
+  local all=()
+  for _ in $(seq "$runs"); do all+=("$(once "$@")"); done
+  printf '%s\n' "${all[@]}" | sort -g | awk '{ v[NR] = $1 } END { printf "%.4f", v[int((NR + 1) / 2)] }'
+}
+
+drop() { sync; echo 3 > /proc/sys/vm/drop_caches; }
+coldrun() { drop; once "$@"; }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "n/a" }'; }
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN { if (t == "-") print ""; else print (r != "n/a" && r + 0 <= t + 0) ? "met" : "MISSED" }'; }
+
+rows=()
+row() { # label engine_s tool label tool_s target
+  local r
+  r=$(ratio "$2" "$4")
+  rows+=("$(printf '%-28s %9s s  %-24s %9s s  %7s  <= %-5s %s' "$1" "$2" "$3" "$4" "$r" "$5" "$(verdict "$r" "$5")")")
+}
+
+echo "== what the engines find"
+"$driver" large "$home" 100
+"$driver" duplicates "$home"
+"$driver" installers "$home"
+"$driver" dirsize "$home"
+echo "find -size +100M: $(find "$home" -size +100M | wc -l) files"
+echo "du -sk: $(du -sk "$home" | cut -f1) KiB (allocated; the engine counts file sizes)"
+peak=$("$driver" large "$home" 100 | sed -n 's/.*peak_kib=\([0-9]*\).*/\1/p')
+
+echo "== warm runs (median of $runs)"
+large_w=$(warm "$driver" large "$home" 100)
+find_w=$(warm find "$home" -size +100M)
+row "large files (warm)" "$large_w" "find -size +100M" "$find_w" 0.5
+dup_w=$(warm "$driver" duplicates "$home")
+jd_w=$(warm jdupes -r -q "$home")
+row "duplicates (warm)" "$dup_w" "jdupes -r -q" "$jd_w" 0.25
+size_w=$(warm "$driver" dirsize "$home")
+du_w=$(warm du -sk "$home")
+row "folder size (warm)" "$size_w" "du -sk" "$du_w" 0.6
+inst_w=$(warm "$driver" installers "$home")
+row "installers (warm)" "$inst_w" "find -size +100M" "$find_w" "-"
+
+if [ "$can_drop" = 1 ]; then
+  echo "== cold runs (page cache dropped with 'echo 3 > /proc/sys/vm/drop_caches' before each run)"
+  large_c=$(coldrun "$driver" large "$home" 100)
+  find_c=$(coldrun find "$home" -size +100M)
+  row "large files (cold)" "$large_c" "find -size +100M" "$find_c" 0.3
+  size_c=$(coldrun "$driver" dirsize "$home")
+  du_c=$(coldrun du -sk "$home")
+  row "folder size (cold)" "$size_c" "du -sk" "$du_c" "-"
+else
+  echo "== cold runs skipped (needs root and a writable /proc/sys/vm/drop_caches)"
+fi
+
+echo
+echo "== results ($files files, seed $seed, $(nproc) CPUs)"
+printf '%-28s %11s  %-24s %11s  %7s  %s\n' "engine" "time" "tool" "time" "ratio" "target"
+printf '%s\n' "${rows[@]}"
+peak_mib=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
+printf '%-28s %9s MiB %s\n' "large-file scan peak memory" "$peak_mib" \
+  "$(awk -v m="$peak_mib" 'BEGIN { print (m < 100) ? "(< 100 MiB: met)" : "(< 100 MiB: MISSED)" }')"
