@@ -221,9 +221,11 @@ private slots:
         // column its width.
         const QString tricky = QStringLiteral("<b>粗体?</b> & **不是标记** ") + QString(200, QLatin1Char('x'));
         auto* panel = new ConfirmPanel(QStringLiteral("标题 <i>"), QStringLiteral("说明"), {{0, tricky}, {5, QStringLiteral("短")}},
-                                       QStringLiteral("确认"), false, [] {}, [] {});
+                                       QStringLiteral("确认 & 移走"), false, [] {}, [] {});
         QWidget* w2 = Snapshot::host(panel, 540);
         QCOMPARE(panel->titleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(panel->confirmButton()->text(), QStringLiteral("确认 && 移走"));   // no shortcut mark
+        QCOMPARE(panel->confirmButton()->shortcut(), QKeySequence());
         QCOMPARE(panel->listView()->model()->index(0, 0).data().toString(), tricky);
         const int lineHeight = QFontMetrics(ThemeFont::system(12)).height();
         QCOMPARE(panel->listView()->sizeHintForRow(0), 2 * lineHeight + 4);

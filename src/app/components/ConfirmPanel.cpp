@@ -251,7 +251,8 @@ ConfirmPanel::ConfirmPanel(const QString& title, const QString& message, const Q
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(10);
     buttons->addStretch(1);
-    m_confirm = new QPushButton(confirmTitle, this);
+    // Shown as written: a "&" is not a shortcut mark.
+    m_confirm = new QPushButton(QString(confirmTitle).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
     m_cancel = new QPushButton(QStringLiteral(" 取消"), this);
     // Enter must never act: neither button is a default button.
     for (QPushButton* b : {m_confirm, m_cancel}) {
