@@ -46,13 +46,15 @@ int openRegular(const QString& path)
     return fd;
 }
 
-// Reads up to `size` bytes at the start; nothing on a read error.
-std::optional<QByteArray> readHead(const QString& path, qint64 size)
+// A fingerprint of up to `size` bytes at the start (length included);
+// nothing on a read error. Equal heads give equal fingerprints; a rare
+// collision only costs a full read.
+std::optional<size_t> headFingerprint(const QString& path, qint64 size, QByteArray& buffer)
 {
     const int fd = openRegular(path);
     if (fd < 0)
         return std::nullopt;
-    QByteArray buffer(qsizetype(size), Qt::Uninitialized);
+    buffer.resize(qsizetype(size));
     qint64 got = 0;
     while (got < size) {
         const ssize_t n = ::pread(fd, buffer.data() + got, size_t(size - got), off_t(got));
@@ -67,8 +69,7 @@ std::optional<QByteArray> readHead(const QString& path, qint64 size)
         got += n;
     }
     ::close(fd);
-    buffer.truncate(qsizetype(got));
-    return buffer;
+    return qHashBits(buffer.constData(), size_t(got), size_t(got));
 }
 
 // One candidate key: the paths to read (walk order, at most
@@ -85,16 +86,17 @@ void readKey(KeyJob& job)
 {
     // Heads first: a file whose head matches no other's cannot be a copy.
     const qint64 headSize = std::min(job.size, headBlock);
-    QList<std::optional<QByteArray>> heads;
-    heads.reserve(job.paths.size());
-    QHash<QByteArray, int> headCount;
+    QByteArray buffer;
+    std::vector<std::optional<size_t>> heads;
+    heads.reserve(size_t(job.paths.size()));
+    QHash<size_t, int> headCount;
     for (const QString& path : job.paths) {
-        heads.append(readHead(path, headSize));
-        if (heads.constLast())
-            ++headCount[*heads.constLast()];
+        heads.push_back(headFingerprint(path, headSize, buffer));
+        if (heads.back())
+            ++headCount[*heads.back()];
     }
     for (qsizetype i = 0; i < job.paths.size(); ++i) {
-        const std::optional<QByteArray>& head = heads.at(i);
+        const std::optional<size_t>& head = heads[size_t(i)];
         if (!head || headCount.value(*head) < 2)
             continue;
         const std::optional<QString> digest = md5OfFile(job.paths.at(i));

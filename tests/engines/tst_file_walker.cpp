@@ -200,6 +200,45 @@ private slots:
         QVERIFY(FileWalker::walk(home.filePath(QStringLiteral("missing"))).rootUnreadable);
     }
 
+    void foldersMetTwiceAreWalkedOnce()
+    {
+        // Bind mounts make one folder appear in several places, and inside
+        // itself. They need a private mount namespace; skip where there is
+        // none to be had.
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        home.makeFile(QStringLiteral("z/one.bin"), 10);
+        home.makeFile(QStringLiteral("z/sub/two.bin"), 10);
+        home.makeFile(QStringLiteral("x/x.bin"), 10);
+        home.makeFile(QStringLiteral("y/y.bin"), 10);
+        for (int i = 0; i < 8; ++i)
+            home.makeFile(QStringLiteral("w%1/m/f.bin").arg(i), 10);
+        home.makeDir(QStringLiteral("x/m"));
+        home.makeDir(QStringLiteral("y/m"));
+        home.makeDir(QStringLiteral("z/sub/loop"));
+        const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/walk_probe");
+        QStringList args = {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                            QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                            QStringLiteral("mount --bind \"$1\" \"$2\" && mount --bind \"$1\" \"$3\" && "
+                                           "mount --bind \"$1\" \"$4\" && exec \"$5\" walkcompare \"$6\""),
+                            QStringLiteral("sh"), home.filePath(QStringLiteral("z")), home.filePath(QStringLiteral("x/m")),
+                            home.filePath(QStringLiteral("y/m")), home.filePath(QStringLiteral("z/sub/loop")), probe,
+                            home.path()};
+        QProcess p;
+        p.start(QStringLiteral("unshare"), args);
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            QSKIP("no private mount namespace with bind mounts here");
+        const QJsonObject r = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QVERIFY(r.value(QStringLiteral("same")).toBool());
+        QStringList names;
+        for (const QJsonValue& v : r.value(QStringLiteral("paths")).toArray())
+            names.append(v.toString().section(QLatin1Char('/'), -1));
+        // z's files once, wherever z was met first; nothing twice.
+        QCOMPARE(names.count(QStringLiteral("one.bin")), 1);
+        QCOMPARE(names.count(QStringLiteral("two.bin")), 1);
+        QCOMPARE(names.size(), 4 + 8);
+    }
+
     void realParentPathResolvesOnlyTheFolder()
     {
         FixtureHome home;

@@ -5,7 +5,9 @@
 #include "engines/DuplicateScanner.h"
 #include "engines/InstallerScanner.h"
 #include "engines/LargeFileScanner.h"
+#include "platform/FileWalker.h"
 #include "safety/FileUtils.h"
+#include "walk_test_support.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -43,6 +45,29 @@ int main(int argc, char** argv)
     } else if (what == QLatin1String("md5")) {
         const std::optional<QString> digest = DuplicateScanner::md5OfFile(args.value(2));
         out.insert(QStringLiteral("digest"), digest ? QJsonValue(*digest) : QJsonValue());
+    } else if (what == QLatin1String("walkcompare")) {
+        // The walker against the plain walk, several times and with several
+        // thread counts (used inside a mount namespace with bind mounts).
+        WalkTest::RefOptions ro;
+        ro.skipHiddenFolders = false;
+        int refUnreadable = 0;
+        const QStringList expected = WalkTest::pathsOf(WalkTest::referenceWalk(args.value(2), ro, &refUnreadable));
+        bool same = true;
+        for (int threads : {1, 2, 8, 16}) {
+            for (int run = 0; run < 5; ++run) {
+                Platform::FileWalker::Options o;
+                o.threads = threads;
+                const Platform::FileWalker::Result r = Platform::FileWalker::walk(args.value(2), o);
+                QStringList got;
+                for (const Platform::FileWalker::Entry& e : r.entries)
+                    got.append(e.path);
+                if (got != expected || r.unreadableFolders != refUnreadable)
+                    same = false;
+            }
+        }
+        out.insert(QStringLiteral("same"), same);
+        for (const QString& p : expected)
+            paths.append(p);
     } else {
         return 2;
     }

@@ -2,11 +2,12 @@
 
 # A child the tests start without root's right to read every folder.
 add_executable(walk_probe ${CMAKE_CURRENT_LIST_DIR}/walk_probe.cpp)
-target_link_libraries(walk_probe PRIVATE sweep_core)
+target_link_libraries(walk_probe PRIVATE sweep_core sweep_test_support)
 
 sweep_add_test(NAME tst_file_walker
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_walker.cpp ${CMAKE_CURRENT_LIST_DIR}/walk_test_support.h
   LIBS sweep_base)
+add_dependencies(tst_file_walker walk_probe)
 sweep_add_test(NAME tst_large_file_scanner
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_large_file_scanner.cpp ${CMAKE_CURRENT_LIST_DIR}/walk_test_support.h
   LIBS sweep_core)
