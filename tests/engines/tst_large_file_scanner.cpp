@@ -323,6 +323,22 @@ private slots:
         QVERIFY(QFileInfo::exists(Platform::trashFilesPath() + QStringLiteral("/far.bin")));
     }
 
+    void aRefusedMoveNamesTheSystemsReason()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString file = home.makeFile("docs/a.bin", 10);
+        // The Trash cannot be made: a plain file stands where it belongs.
+        home.makeFile(".local/share/Trash", 1);
+        const LargeFileScanner::MoveResult r = LargeFileScanner::moveToTrash({file});
+        QVERIFY(!r.results.at(0).ok);
+        QVERIFY2(r.results.at(0).error.value_or("").startsWith(QStringLiteral("移入回收站失败：")),
+                 qPrintable(r.results.at(0).error.value_or("")));
+        QVERIFY(r.results.at(0).error.value_or("").size() > QStringLiteral("移入回收站失败：").size());
+        QCOMPARE(r.freed, 0);
+        QVERIFY(QFileInfo::exists(file));
+    }
+
     void aLinkToAFileIsMovedAsItself()
     {
         FixtureHome home;
