@@ -6,3 +6,6 @@ sweep_add_test(NAME tst_app_logic
 sweep_add_test(NAME tst_snapshot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_snapshot.cpp
   LIBS sweep_ui)
+sweep_add_test(NAME tst_app_shell
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_shell.cpp
+  LIBS sweep_ui)
