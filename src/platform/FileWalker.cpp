@@ -484,7 +484,7 @@ private:
 int defaultThreads()
 {
     const unsigned hw = std::thread::hardware_concurrency();
-    return int(std::clamp(hw == 0 ? 4u : hw, 2u, 16u));
+    return int(std::clamp(hw == 0 ? 8u : 2 * hw, 4u, 32u));
 }
 
 Result walk(const QString& root, const Options& options)
