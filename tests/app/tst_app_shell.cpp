@@ -3,6 +3,7 @@
 
 #include "app/ContentView.h"
 #include "app/DiskStatusCard.h"
+#include "app/GuiDesktopServices.h"
 #include "app/HomeTabView.h"
 #include "app/ModeStrip.h"
 #include "app/OverlayLayer.h"
@@ -18,6 +19,7 @@
 #include "support/FixtureHome.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QListView>
@@ -115,6 +117,7 @@ private slots:
     void stripScrollsSideways();
 
     void mainWindowSize();
+    void desktopServicesCopy();
 
 private:
     std::unique_ptr<FixtureHome> m_home;
@@ -674,6 +677,18 @@ void TstAppShell::mainWindowSize()
     QCOMPARE(window.minimumSize(), QSize(860, 640));
     QVERIFY(window.contentView());
     QVERIFY(window.findChild<QWidget*>(QStringLiteral("brandFirst")));
+    // Without a logo file the header starts with the brand name.
+    QVERIFY(!Theme::brandLogo());
+    QVERIFY(!window.findChild<QWidget*>(QStringLiteral("logo")));
+}
+
+void TstAppShell::desktopServicesCopy()
+{
+    GuiDesktopServices services;
+    services.copyText(QStringLiteral("/h/路径 with blanks"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/h/路径 with blanks"));
+    services.copyText(QStringLiteral("/h/second"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/h/second"));
 }
 
 QTEST_MAIN(TstAppShell)
