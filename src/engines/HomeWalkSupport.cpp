@@ -100,11 +100,12 @@ bool realFolderIsProtected(const QString& standardizedPath)
     const QString home = Platform::homePath();
     const QString realHome = realPathOf(home);
 
-    // The real place, and the same place written through the home folder
-    // when home itself is reached through a link.
+    // Inside the home folder the real place is judged as written through
+    // the home folder (home itself may be reached through a link, and may
+    // really lie below a system folder); elsewhere as it is.
     QStringList candidates{real};
-    if (!realHome.isEmpty() && realHome != home && isAtOrBelow(real, realHome))
-        candidates.append(home + real.mid(realHome.size()));
+    if (!realHome.isEmpty() && isAtOrBelow(real, realHome))
+        candidates = QStringList{home + real.mid(realHome.size())};
 
     // Folders whose insides are never moved, with their real places.
     QStringList roots;

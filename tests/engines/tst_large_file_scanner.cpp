@@ -323,6 +323,35 @@ private slots:
         QVERIFY(QFileInfo::exists(Platform::trashFilesPath() + QStringLiteral("/far.bin")));
     }
 
+    void homeReachedThroughALink()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString file = home.makeFile("docs/a.bin", 10);
+        home.makeFile("Library/x.bin", 10);
+        home.makeSymlink(home.filePath("Library"), "docs/lib-link");
+        QTemporaryDir links(FixtureHome::realHome() + QStringLiteral("/.sweepbarrow-links-XXXXXX"));
+        QVERIFY(links.isValid());
+        const QString linkedHome = links.path() + QStringLiteral("/home-link");
+        QVERIFY(QFile::link(home.path(), linkedHome));
+        qputenv("HOME", QFile::encodeName(linkedHome));
+
+        const LargeFileScanner::MoveResult r = LargeFileScanner::moveToTrash(
+            {linkedHome + "/docs/lib-link/x.bin", linkedHome + "/docs/a.bin", file});
+        QCOMPARE(r.results.at(0).error.value_or(""), QStringLiteral("路径位于受保护目录：") + linkedHome + "/docs/lib-link/x.bin");
+        QVERIFY(r.results.at(1).ok);
+        // The real path is not below the home folder as HOME names it.
+        QCOMPARE(r.results.at(2).error.value_or(""), QStringLiteral("路径不在主目录内：") + file);
+        QVERIFY(QFileInfo::exists(home.filePath("Library/x.bin")));
+        QVERIFY(!QFileInfo::exists(file));
+
+        // The scan walks the home folder through the link.
+        WalkTest::makeTaggedFile(home, "docs/big.bin", 2 * MiB);
+        const LargeScanResult scan = LargeFileScanner::scan(1, 10);
+        QCOMPARE(pathsOf(scan.items), QStringList({linkedHome + "/docs/big.bin"}));
+        QCOMPARE(scan.items.at(0).display, QStringLiteral("~/docs/big.bin"));
+    }
+
     void aRefusedMoveNamesTheSystemsReason()
     {
         FixtureHome home;
