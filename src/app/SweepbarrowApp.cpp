@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,6 +46,8 @@ SweepbarrowApp::SweepbarrowApp(QApplication& app) : m_services(std::make_unique<
 SweepbarrowApp::~SweepbarrowApp()
 {
     m_window.reset();
+    // Let background readings finish while the application still exists.
+    QThreadPool::globalInstance()->waitForDone();
     Platform::DesktopServices::setInstance(nullptr);
 }
 
