@@ -305,7 +305,9 @@ void PreviewPanel::fitPixmap()
 {
     if (m_image.isNull())
         return;
-    const QSize area = m_imageLabel->size().isEmpty() ? QSize(600, 420) : m_imageLabel->size();
+    // Before the panel is laid out the label's size means nothing yet.
+    const bool laidOut = isVisible() && !m_imageLabel->size().isEmpty();
+    const QSize area = laidOut ? m_imageLabel->size() : QSize(600, 420);
     QImage shown = m_image;
     // Shrink to fit; small pictures keep their own size.
     if (shown.width() > area.width() || shown.height() > area.height())
@@ -350,6 +352,12 @@ void PreviewPanel::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void PreviewPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitPixmap();
 }
 
 void PreviewPanel::resizeEvent(QResizeEvent* event)
