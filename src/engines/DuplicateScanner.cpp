@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -118,8 +119,14 @@ public:
     explicit KeyReader(std::vector<KeyJob>& jobs) : m_jobs(jobs), m_done(jobs.size(), 0)
     {
         const int threads = int(std::min<size_t>(readerThreads, jobs.size()));
-        for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { work(); });
+        try {
+            for (int i = 0; i < threads; ++i)
+                m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // Fewer readers; with none at all the caller's thread reads.
+        }
+        if (m_threads.empty())
+            work();
     }
     ~KeyReader()
     {

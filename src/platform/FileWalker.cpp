@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -204,12 +205,17 @@ private:
         }
     }
 
-    // Called with the lock held.
+    // Called with the lock held. When no thread can be started the walk
+    // goes on with the workers it has.
     void spawn()
     {
         m_arenas.push_back(std::make_unique<std::deque<Node>>());
         const size_t index = m_arenas.size() - 1;
-        m_threads.emplace_back([this, index] { workerLoop(index); });
+        try {
+            m_threads.emplace_back([this, index] { workerLoop(index); });
+        } catch (const std::system_error&) {
+            m_maxThreads = int(m_threads.size()) + 1;
+        }
     }
 
     bool claim(const FileKey& key, Node* node)
