@@ -17,45 +17,19 @@
 
 // ---- DownloadServiceError ---------------------------------------------------
 
-DownloadServiceError::DownloadServiceError(Case c, const QString& payload, qint64 count)
-    : m_case(c), m_payload(payload), m_count(count), m_what(description().toUtf8())
+QString DownloadServiceError::describe(Case c, const QString& payload, qint64 count)
 {
-}
-
-DownloadServiceError DownloadServiceError::batchTooLarge(qint64 count)
-{
-    return DownloadServiceError(Case::batchTooLarge, QString(), count);
-}
-DownloadServiceError DownloadServiceError::outsideDownloads(const QString& path)
-{
-    return DownloadServiceError(Case::outsideDownloads, path, 0);
-}
-DownloadServiceError DownloadServiceError::protectedPath(const QString& path)
-{
-    return DownloadServiceError(Case::protectedPath, path, 0);
-}
-DownloadServiceError DownloadServiceError::notExists(const QString& pathOrReason)
-{
-    return DownloadServiceError(Case::notExists, pathOrReason, 0);
-}
-DownloadServiceError DownloadServiceError::moveFailed(const QString& reason)
-{
-    return DownloadServiceError(Case::moveFailed, reason, 0);
-}
-
-QString DownloadServiceError::description() const
-{
-    switch (m_case) {
+    switch (c) {
     case Case::batchTooLarge:
-        return QStringLiteral("单批移入上限 10 个条目，当前 ") + QString::number(m_count) + QStringLiteral(" 个");
+        return QStringLiteral("单批移入上限 10 个条目，当前 ") + QString::number(count) + QStringLiteral(" 个");
     case Case::outsideDownloads:
-        return QStringLiteral("路径不在下载目录内：") + m_payload;
+        return QStringLiteral("路径不在下载目录内：") + payload;
     case Case::protectedPath:
-        return QStringLiteral("路径位于受保护目录：") + m_payload;
+        return QStringLiteral("路径位于受保护目录：") + payload;
     case Case::notExists:
-        return QStringLiteral("条目不存在：") + m_payload;
+        return QStringLiteral("条目不存在：") + payload;
     case Case::moveFailed:
-        return QStringLiteral("移入回收站失败：") + m_payload;
+        return QStringLiteral("移入回收站失败：") + payload;
     }
     return QString();
 }
@@ -149,9 +123,11 @@ MoveResult moveToTrash(const QStringList& paths)
             if (ProtectedPaths::isProtected(standardized))
                 return fail(DownloadServiceError::protectedPath(path));
             // The folder the entry really lies in, links resolved.
+            // Something must be there, links resolved: a link whose target
+            // is missing counts as missing, as in the scan.
             const auto real = realParentForm(standardized);
             const auto st = linkStat(standardized);
-            if (!real || !st)
+            if (!real || !st || !targetStat(standardized))
                 return fail(DownloadServiceError::notExists(path));
             if (ProtectedPaths::isProtected(*real) || holdsHome(*real))
                 return fail(DownloadServiceError::protectedPath(path));

@@ -2,42 +2,30 @@
 // The top level of the user's Downloads folder with sizes, and the
 // validated move of chosen entries to the Trash.
 
+#include "engines/EngineError.h"
 #include "model/CleanupReport.h"
 #include "model/FileRecords.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <exception>
+
+enum class DownloadServiceErrorCase { batchTooLarge, outsideDownloads, protectedPath, notExists, moveFailed };
 
 // Why a Downloads move was refused or failed. Screens show description() only.
-class DownloadServiceError : public std::exception {
+class DownloadServiceError : public EngineError<DownloadServiceError, DownloadServiceErrorCase> {
 public:
-    enum class Case { batchTooLarge, outsideDownloads, protectedPath, notExists, moveFailed };
+    static DownloadServiceError batchTooLarge(qint64 count) { return {Case::batchTooLarge, QString(), count}; }
+    static DownloadServiceError outsideDownloads(const QString& path) { return {Case::outsideDownloads, path}; }
+    static DownloadServiceError protectedPath(const QString& path) { return {Case::protectedPath, path}; }
+    static DownloadServiceError notExists(const QString& pathOrReason) { return {Case::notExists, pathOrReason}; }
+    static DownloadServiceError moveFailed(const QString& reason) { return {Case::moveFailed, reason}; }
 
-    static DownloadServiceError batchTooLarge(qint64 count);
-    static DownloadServiceError outsideDownloads(const QString& path);
-    static DownloadServiceError protectedPath(const QString& path);
-    static DownloadServiceError notExists(const QString& pathOrReason);
-    static DownloadServiceError moveFailed(const QString& reason);
-
-    Case errorCase() const { return m_case; }
-    // The path or text the error carries ("" for batchTooLarge).
-    QString payload() const { return m_payload; }
-    // The count of batchTooLarge (0 otherwise).
-    qint64 count() const { return m_count; }
-
-    // The exact Chinese text shown to the user.
-    QString description() const;
-    const char* what() const noexcept override { return m_what.constData(); }
+    static QString describe(Case c, const QString& payload, qint64 count);
 
 private:
-    DownloadServiceError(Case c, const QString& payload, qint64 count);
-    Case m_case;
-    QString m_payload;
-    qint64 m_count = 0;
-    QByteArray m_what;
+    using EngineError::EngineError;
+    friend EngineError;
 };
 
 namespace DownloadScanner {
@@ -50,10 +38,7 @@ QString downloadsRoot();
 
 // The outcome of one batch: one line per path, in the order passed, and the
 // bytes actually freed.
-struct MoveResult {
-    QList<ReportItem> results;
-    qint64 freed = 0;
-};
+using MoveResult = BatchMoveResult;
 
 // The visible top-level entries of the Downloads folder (nothing entered;
 // names beginning with "." and protected paths left out), largest first,

@@ -1,5 +1,6 @@
 #include "engines/FolderClassifier.h"
 
+#include "engines/FolderEngineSupport.h"
 #include "platform/PathUtils.h"
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 namespace FolderClassifier {
 
 namespace {
+
+using FolderEngineSupport::isAtOrUnder;
 
 Pattern p(const char* category, const char* purpose, const char* advice)
 {
@@ -23,11 +26,6 @@ std::optional<QString> matchAppHint(const QString& name)
             return hint.appName;
     }
     return std::nullopt;
-}
-
-bool isAtOrUnder(const QString& path, const QString& root)
-{
-    return path == root || path.startsWith(root + QLatin1Char('/'));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engines/FolderEngineSupport.h"
 
+#include "platform/FileWalker.h"
 #include "platform/Platform.h"
 #include "safety/FileUtils.h"
 
@@ -24,20 +25,18 @@ QByteArray native(const QString& path)
     return QFile::encodeName(path);
 }
 
-std::optional<QString> realPath(const QString& path)
-{
-    char buffer[PATH_MAX + 1];
-    if (::realpath(native(path).constData(), buffer) == nullptr)
-        return std::nullopt;
-    return QFile::decodeName(buffer);
-}
-
-bool atOrUnder(const QString& path, const QString& root)
-{
-    return path == root || path.startsWith(root + QLatin1Char('/'));
-}
-
 } // namespace
+
+bool isAtOrUnder(const QString& path, const QString& root)
+{
+    if (root.isEmpty())
+        return false;
+    if (path == root)
+        return true;
+    if (root == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path.size() > root.size() && path.startsWith(root) && path.at(root.size()) == QLatin1Char('/');
+}
 
 std::optional<struct stat> linkStat(const QString& path)
 {
@@ -83,28 +82,30 @@ QString modificationDay(const struct stat& st)
 
 std::optional<QString> realParentForm(const QString& standardizedPath)
 {
-    const int slash = int(standardizedPath.lastIndexOf(QLatin1Char('/')));
-    if (slash < 0 || slash == standardizedPath.size() - 1)
+    if (standardizedPath.endsWith(QLatin1Char('/')))
         return std::nullopt;
-    const QString parent = slash == 0 ? QStringLiteral("/") : standardizedPath.left(slash);
-    const QString name = standardizedPath.mid(slash + 1);
-    const auto realDir = realPath(parent);
-    if (!realDir)
+    QString real = Platform::FileWalker::realParentPath(standardizedPath);
+    if (real.isEmpty())
         return std::nullopt;
-    QString real = *realDir == QLatin1String("/") ? QLatin1Char('/') + name : *realDir + QLatin1Char('/') + name;
 
     const QString home = Platform::homePath();
-    const QString realHome = realPath(home).value_or(home);
-    if (realHome != home && atOrUnder(real, realHome))
+    const QString realHome = realHomePath();
+    if (realHome != home && isAtOrUnder(real, realHome))
         real = home + real.mid(realHome.size());
     return real;
+}
+
+QString realHomePath()
+{
+    const QString home = Platform::homePath();
+    const QString real = Platform::FileWalker::realPath(home);
+    return real.isEmpty() ? home : real;
 }
 
 bool holdsHome(const QString& realPath_)
 {
     const QString home = Platform::homePath();
-    const QString realHome = realPath(home).value_or(home);
-    for (const QString& h : {home, realHome}) {
+    for (const QString& h : {home, realHomePath()}) {
         if (realPath_ == h || h.startsWith(realPath_ + QLatin1Char('/')))
             return true;
     }
@@ -125,11 +126,22 @@ std::optional<QStringList> listFolder(const QString& path)
     const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    DIR* dir = ::fdopendir(fd);
+    auto names = listFolderAt(fd);
+    ::close(fd);
+    return names;
+}
+
+std::optional<QStringList> listFolderAt(int folderFd)
+{
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0)
+        return std::nullopt;
+    DIR* dir = ::fdopendir(listFd);
     if (!dir) {
-        ::close(fd);
+        ::close(listFd);
         return std::nullopt;
     }
+    ::rewinddir(dir);
     QStringList names;
     bool failed = false;
     for (;;) {

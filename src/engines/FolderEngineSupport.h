@@ -1,7 +1,7 @@
 #pragma once
-// Small file-system helpers shared by the large-folder, Downloads and
-// Trash engines. None of them follows a final symbolic link unless it
-// says so.
+// Small file-system helpers shared by the file engines (home walks, large
+// folders, Downloads, Trash). None of them follows a final symbolic link
+// unless it says so.
 
 #include <QString>
 #include <QStringList>
@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 
 namespace FolderEngineSupport {
+
+// The path equals root or lies below it, a whole component at a time
+// ("/" holds every absolute path; an empty root holds nothing).
+bool isAtOrUnder(const QString& path, const QString& root);
 
 // lstat of a path; nullopt when nothing is there (a dangling link is there).
 std::optional<struct stat> linkStat(const QString& path);
@@ -32,6 +36,9 @@ QString modificationDay(const struct stat& st);
 // the system reports it, so that home-relative rules still apply.
 // nullopt when the parent cannot be resolved.
 std::optional<QString> realParentForm(const QString& standardizedPath);
+// The home folder with every link resolved (the home folder as given when
+// it cannot be resolved).
+QString realHomePath();
 
 // The path equals the home folder (as given or resolved) or is one of its
 // ancestors: moving it would take the whole home folder along.
@@ -43,6 +50,9 @@ QString displayPath(const QString& path, const QString& home);
 // The names of a folder's entries ("." and ".." left out), in listing
 // order; nullopt when the folder cannot be opened or read.
 std::optional<QStringList> listFolder(const QString& path);
+// The same for a folder already open (the descriptor stays open; it is
+// read from its start).
+std::optional<QStringList> listFolderAt(int folderFd);
 
 // The whole tree at parentFd/name removed for good without following any
 // link; 0 on success, else the first error number met.

@@ -1,5 +1,7 @@
 #include "engines/HomeWalkSupport.h"
 
+#include "engines/FolderEngineSupport.h"
+
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -7,49 +9,13 @@
 #include "safety/ProtectedPaths.h"
 
 #include <QDateTime>
-#include <QFile>
 
 #include <algorithm>
-#include <cstdlib>
 #include <sys/stat.h>
 
 namespace HomeWalk {
 
-namespace {
-
-bool isAtOrBelow(const QString& path, const QString& base)
-{
-    if (base.isEmpty())
-        return false;
-    if (path == base)
-        return true;
-    if (base == QLatin1String("/"))
-        return path.startsWith(QLatin1Char('/'));
-    return path.size() > base.size() && path.startsWith(base) && path.at(base.size()) == QLatin1Char('/');
-}
-
-QString realPathOf(const QString& path)
-{
-    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
-    if (!resolved)
-        return QString();
-    const QString real = QFile::decodeName(resolved);
-    std::free(resolved);
-    return real;
-}
-
-bool statFollow(const QString& path, struct stat* st)
-{
-    return ::stat(QFile::encodeName(path).constData(), st) == 0;
-}
-
-bool existsAsItself(const QString& path)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-} // namespace
+using FolderEngineSupport::isAtOrUnder;
 
 QString displayPath(const QString& path, const QString& home)
 {
@@ -68,10 +34,8 @@ QString dateText(qint64 mtimeMs, bool hasMtime)
 
 QString dateTextOf(const QString& path)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return dateText(0, false);
-    return dateText(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, true);
+    const auto st = FolderEngineSupport::linkStat(path);
+    return st ? FolderEngineSupport::modificationDay(*st) : dateText(0, false);
 }
 
 qsizetype keptCount(qsizetype available, qint64 limit)
@@ -93,21 +57,15 @@ void sortBySizeDescending(QList<Platform::FileWalker::Entry>& entries)
 
 bool realFolderIsProtected(const QString& standardizedPath)
 {
-    const QString real = Platform::FileWalker::realParentPath(standardizedPath);
-    if (real.isEmpty() || real == standardizedPath)
-        return false; // nothing resolved differently; the plain checks stand
-
-    const QString home = Platform::homePath();
-    const QString realHome = realPathOf(home);
-
     // Inside the home folder the real place is judged as written through
     // the home folder (home itself may be reached through a link, and may
     // really lie below a system folder); elsewhere as it is.
-    QStringList candidates{real};
-    if (!realHome.isEmpty() && isAtOrBelow(real, realHome))
-        candidates = QStringList{home + real.mid(realHome.size())};
+    const auto real = FolderEngineSupport::realParentForm(standardizedPath);
+    if (!real || *real == standardizedPath)
+        return false; // nothing resolved differently; the plain checks stand
 
     // Folders whose insides are never moved, with their real places.
+    const QString home = Platform::homePath();
     QStringList roots;
     const QSet<QString> excluded = LargeFileScanner::excludeDirs();
     for (const QString& folder : excluded)
@@ -116,18 +74,16 @@ bool realFolderIsProtected(const QString& standardizedPath)
         roots.append(home + QLatin1Char('/') + sub);
     const qsizetype plain = roots.size();
     for (qsizetype i = 0; i < plain; ++i) {
-        const QString resolved = realPathOf(roots.at(i));
+        const QString resolved = Platform::FileWalker::realPath(roots.at(i));
         if (!resolved.isEmpty() && resolved != roots.at(i))
             roots.append(resolved);
     }
 
-    for (const QString& candidate : candidates) {
-        if (ProtectedPaths::isProtected(candidate))
+    if (ProtectedPaths::isProtected(*real))
+        return true;
+    for (const QString& root : roots) {
+        if (isAtOrUnder(*real, root))
             return true;
-        for (const QString& root : roots) {
-            if (isAtOrBelow(candidate, root))
-                return true;
-        }
     }
     return false;
 }
@@ -151,7 +107,7 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
                 throw LargeFileServiceError::outsideHome(path);
             const QSet<QString> excluded = LargeFileScanner::excludeDirs();
             for (const QString& folder : excluded) {
-                if (isAtOrBelow(standardized, folder))
+                if (isAtOrUnder(standardized, folder))
                     throw LargeFileServiceError::protectedPath(path);
             }
             if (ProtectedPaths::isProtected(standardized))
@@ -159,10 +115,10 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
             if (realFolderIsProtected(standardized))
                 throw LargeFileServiceError::protectedPath(path);
 
-            struct stat target;
-            if (!statFollow(standardized, &target))
+            const auto target = FolderEngineSupport::targetStat(standardized);
+            if (!target)
                 throw LargeFileServiceError::notExists(path);
-            const bool isFolder = S_ISDIR(target.st_mode);
+            const bool isFolder = S_ISDIR(target->st_mode);
             if (isFolder && !allowFolders)
                 throw LargeFileServiceError::notRegularFile(path);
 
@@ -170,15 +126,14 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
             if (isFolder) {
                 size = FileUtils::dirSize(standardized);
             } else {
-                struct stat own;
-                if (::lstat(QFile::encodeName(standardized).constData(), &own) == 0)
-                    size = qint64(own.st_size);
+                if (const auto own = FolderEngineSupport::linkStat(standardized))
+                    size = qint64(own->st_size);
             }
 
             const Platform::TrashMoveResult moved = Platform::moveToTrash(standardized);
             if (!moved.ok)
                 throw LargeFileServiceError::moveFailed(moved.error);
-            if (existsAsItself(standardized))
+            if (FolderEngineSupport::existsNoFollow(standardized))
                 throw LargeFileServiceError::moveFailed(QStringLiteral("移入回收站后原文件仍存在"));
 
             item.ok = true;

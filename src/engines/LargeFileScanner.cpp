@@ -9,57 +9,21 @@
 
 // ---- LargeFileServiceError --------------------------------------------------
 
-LargeFileServiceError::LargeFileServiceError(Case c, const QString& payload, qint64 count)
-    : m_case(c), m_payload(payload), m_count(count)
+QString LargeFileServiceError::describe(Case c, const QString& payload, qint64 count)
 {
-    m_what = description().toUtf8();
-}
-
-LargeFileServiceError LargeFileServiceError::batchTooLarge(qint64 count)
-{
-    return LargeFileServiceError(Case::batchTooLarge, QString(), count);
-}
-
-LargeFileServiceError LargeFileServiceError::outsideHome(const QString& path)
-{
-    return LargeFileServiceError(Case::outsideHome, path, 0);
-}
-
-LargeFileServiceError LargeFileServiceError::protectedPath(const QString& path)
-{
-    return LargeFileServiceError(Case::protectedPath, path, 0);
-}
-
-LargeFileServiceError LargeFileServiceError::notExists(const QString& path)
-{
-    return LargeFileServiceError(Case::notExists, path, 0);
-}
-
-LargeFileServiceError LargeFileServiceError::notRegularFile(const QString& path)
-{
-    return LargeFileServiceError(Case::notRegularFile, path, 0);
-}
-
-LargeFileServiceError LargeFileServiceError::moveFailed(const QString& text)
-{
-    return LargeFileServiceError(Case::moveFailed, text, 0);
-}
-
-QString LargeFileServiceError::description() const
-{
-    switch (m_case) {
+    switch (c) {
     case Case::batchTooLarge:
-        return QStringLiteral("单批移入上限 10 个文件，当前 ") + QString::number(m_count) + QStringLiteral(" 个");
+        return QStringLiteral("单批移入上限 10 个文件，当前 ") + QString::number(count) + QStringLiteral(" 个");
     case Case::outsideHome:
-        return QStringLiteral("路径不在主目录内：") + m_payload;
+        return QStringLiteral("路径不在主目录内：") + payload;
     case Case::protectedPath:
-        return QStringLiteral("路径位于受保护目录：") + m_payload;
+        return QStringLiteral("路径位于受保护目录：") + payload;
     case Case::notExists:
-        return QStringLiteral("文件不存在：") + m_payload;
+        return QStringLiteral("文件不存在：") + payload;
     case Case::notRegularFile:
-        return QStringLiteral("不是普通文件：") + m_payload;
+        return QStringLiteral("不是普通文件：") + payload;
     case Case::moveFailed:
-        return QStringLiteral("移入回收站失败：") + m_payload;
+        return QStringLiteral("移入回收站失败：") + payload;
     }
     return QString();
 }

@@ -3,44 +3,32 @@
 // the Trash. The batch limit, the excluded folders and the error type are
 // shared with the large-folder, duplicate and installer engines.
 
+#include "engines/EngineError.h"
 #include "model/CleanupReport.h"
 #include "model/FileRecords.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <exception>
+
+enum class LargeFileServiceErrorCase { batchTooLarge, outsideHome, protectedPath, notExists, notRegularFile, moveFailed };
 
 // Why a move was refused or failed. Screens show description() only.
-class LargeFileServiceError : public std::exception {
+class LargeFileServiceError : public EngineError<LargeFileServiceError, LargeFileServiceErrorCase> {
 public:
-    enum class Case { batchTooLarge, outsideHome, protectedPath, notExists, notRegularFile, moveFailed };
+    static LargeFileServiceError batchTooLarge(qint64 count) { return {Case::batchTooLarge, QString(), count}; }
+    static LargeFileServiceError outsideHome(const QString& path) { return {Case::outsideHome, path}; }
+    static LargeFileServiceError protectedPath(const QString& path) { return {Case::protectedPath, path}; }
+    static LargeFileServiceError notExists(const QString& path) { return {Case::notExists, path}; }
+    static LargeFileServiceError notRegularFile(const QString& path) { return {Case::notRegularFile, path}; }
+    static LargeFileServiceError moveFailed(const QString& text) { return {Case::moveFailed, text}; }
 
-    static LargeFileServiceError batchTooLarge(qint64 count);
-    static LargeFileServiceError outsideHome(const QString& path);
-    static LargeFileServiceError protectedPath(const QString& path);
-    static LargeFileServiceError notExists(const QString& path);
-    static LargeFileServiceError notRegularFile(const QString& path);
-    static LargeFileServiceError moveFailed(const QString& text);
-
-    Case errorCase() const { return m_case; }
-    // The path or text the error carries ("" for batchTooLarge).
-    QString payload() const { return m_payload; }
-    // The count of batchTooLarge (0 otherwise).
-    qint64 count() const { return m_count; }
-
-    // The exact Chinese text shown to the user.
-    QString description() const;
-    const char* what() const noexcept override { return m_what.constData(); }
+    static QString describe(Case c, const QString& payload, qint64 count);
 
 private:
-    LargeFileServiceError(Case c, const QString& payload, qint64 count);
-    Case m_case;
-    QString m_payload;
-    qint64 m_count = 0;
-    QByteArray m_what;
+    using EngineError::EngineError;
+    friend EngineError;
 };
 
 namespace LargeFileScanner {
@@ -60,10 +48,7 @@ QSet<QString> excludeDirs();
 
 // The outcome of one batch: one line per path, in the order passed, and the
 // bytes actually freed.
-struct MoveResult {
-    QList<ReportItem> results;
-    qint64 freed = 0;
-};
+using MoveResult = BatchMoveResult;
 
 // Files of at least minMB MiB under the home folder (hidden and excluded
 // folders not entered, links to folders never followed), largest first,

@@ -22,11 +22,6 @@ namespace {
 
 using namespace FolderEngineSupport;
 
-bool atOrUnder(const QString& path, const QString& root)
-{
-    return path == root || path.startsWith(root + QLatin1Char('/'));
-}
-
 LargeFolder makeFolder(const QString& path, qint64 size, const QString& home)
 {
     const QString name = Platform::lastPathComponent(path);
@@ -58,7 +53,7 @@ bool inRefusedHomeFolder(const QString& path, const QString& home)
         return false;
     const QString rest = path.mid(home.size() + 1);
     for (const QString& folder : refusedHomeFolders()) {
-        if (atOrUnder(rest, folder))
+        if (isAtOrUnder(rest, folder))
             return true;
     }
     return false;

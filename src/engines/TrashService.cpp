@@ -1,6 +1,7 @@
 #include "engines/TrashService.h"
 
 #include "engines/FolderEngineSupport.h"
+#include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -10,58 +11,25 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // ---- TrashServiceError ----------------------------------------------------------
 
-TrashServiceError::TrashServiceError(Case c, const QString& payload, qint64 count)
-    : m_case(c), m_payload(payload), m_count(count), m_what(description().toUtf8())
+QString TrashServiceError::describe(Case c, const QString& payload, qint64 count)
 {
-}
-
-TrashServiceError TrashServiceError::invalidPath(const QString& text)
-{
-    return TrashServiceError(Case::invalidPath, text, 0);
-}
-TrashServiceError TrashServiceError::outsideTrash(const QString& path)
-{
-    return TrashServiceError(Case::outsideTrash, path, 0);
-}
-TrashServiceError TrashServiceError::notExists(const QString& path)
-{
-    return TrashServiceError(Case::notExists, path, 0);
-}
-TrashServiceError TrashServiceError::batchTooLarge(qint64 count)
-{
-    return TrashServiceError(Case::batchTooLarge, QString(), count);
-}
-TrashServiceError TrashServiceError::deleteFailed(const QString& reason)
-{
-    return TrashServiceError(Case::deleteFailed, reason, 0);
-}
-TrashServiceError TrashServiceError::noAccess()
-{
-    return TrashServiceError(Case::noAccess, QString(), 0);
-}
-
-QString TrashServiceError::description() const
-{
-    switch (m_case) {
+    switch (c) {
     case Case::invalidPath:
-        return QStringLiteral("无效路径：") + m_payload;
+        return QStringLiteral("无效路径：") + payload;
     case Case::outsideTrash:
-        return QStringLiteral("路径不在回收站内：") + m_payload;
+        return QStringLiteral("路径不在回收站内：") + payload;
     case Case::notExists:
-        return QStringLiteral("文件不存在：") + m_payload;
+        return QStringLiteral("文件不存在：") + payload;
     case Case::batchTooLarge:
-        return QStringLiteral("单批删除上限 10 个条目，当前 ") + QString::number(m_count) + QStringLiteral(" 个");
+        return QStringLiteral("单批删除上限 10 个条目，当前 ") + QString::number(count) + QStringLiteral(" 个");
     case Case::deleteFailed:
-        return QStringLiteral("删除失败：") + m_payload;
+        return QStringLiteral("删除失败：") + payload;
     case Case::noAccess:
         return QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」");
     }
@@ -86,51 +54,12 @@ QString kindOf(const QString& name, bool isFolder)
     return extension.toLower().toUpper() + QStringLiteral(" 文件");
 }
 
-std::optional<QString> realPath(const QString& path)
-{
-    char buffer[PATH_MAX + 1];
-    if (::realpath(QFile::encodeName(path).constData(), buffer) == nullptr)
-        return std::nullopt;
-    return QFile::decodeName(buffer);
-}
-
 // Removes the entry's .trashinfo (Linux); nothing on macOS.
 void removeTrashInfo(const QString& entryPath)
 {
     const QString info = Platform::trashInfoFileFor(entryPath);
     if (!info.isEmpty())
         ::unlink(QFile::encodeName(info).constData());
-}
-
-// The names in an open folder; nullopt when it cannot be read.
-std::optional<QStringList> namesIn(int folderFd)
-{
-    const int listFd = ::dup(folderFd);
-    if (listFd < 0)
-        return std::nullopt;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return std::nullopt;
-    }
-    QStringList names;
-    bool failed = false;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            failed = errno != 0;
-            break;
-        }
-        const char* n = entry->d_name;
-        if ((n[0] == '.' && n[1] == '\0') || (n[0] == '.' && n[1] == '.' && n[2] == '\0'))
-            continue;
-        names.append(QFile::decodeName(n));
-    }
-    ::closedir(dir);
-    if (failed)
-        return std::nullopt;
-    return names;
 }
 
 } // namespace
@@ -196,11 +125,11 @@ DeleteResult deleteSelected(const QStringList& paths)
             // folder it lies in.
             const QString name = Platform::lastPathComponent(standardized);
             const QString parent = standardized.left(standardized.size() - name.size() - 1);
-            const auto realParent = realPath(parent);
-            const auto realRoot = realPath(root);
-            if (!realParent || !realRoot)
+            const QString realParent = Platform::FileWalker::realPath(parent);
+            const QString realRoot = Platform::FileWalker::realPath(root);
+            if (realParent.isEmpty() || realRoot.isEmpty())
                 return fail(TrashServiceError::notExists(path));
-            if (*realParent != *realRoot)
+            if (realParent != realRoot)
                 return fail(TrashServiceError::outsideTrash(path));
             const auto st = linkStat(standardized);
             if (!st)
@@ -209,13 +138,18 @@ DeleteResult deleteSelected(const QStringList& paths)
             const bool isFolder = isFolderFollowingLinks(standardized);
             const qint64 size = entrySize(standardized, *st);
 
-            const int folderFd = ::open(QFile::encodeName(*realRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (folderFd < 0)
-                return fail(TrashServiceError::deleteFailed(errorText(errno)));
+            // A failed removal reports the system's own text, as it is.
+            const int folderFd = ::open(QFile::encodeName(realRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (folderFd < 0) {
+                item.error = errorText(errno);
+                return;
+            }
             const int rc = removeTreeAt(folderFd, name);
             ::close(folderFd);
-            if (rc != 0)
-                return fail(TrashServiceError::deleteFailed(errorText(rc)));
+            if (rc != 0) {
+                item.error = errorText(rc);
+                return;
+            }
             if (existsNoFollow(standardized))
                 return fail(TrashServiceError::deleteFailed(QStringLiteral("删除后文件仍存在")));
             removeTrashInfo(standardized);
@@ -244,7 +178,7 @@ EmptyResult emptyTrash()
         if (targetStat(root) || existsNoFollow(root))
             throw TrashServiceError::noAccess();
     } else {
-        const auto names = namesIn(folderFd);
+        const auto names = listFolderAt(folderFd);
         if (!names) {
             ::close(folderFd);
             throw TrashServiceError::noAccess();

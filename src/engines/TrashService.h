@@ -2,43 +2,31 @@
 // The user's Trash folder: its top-level entries, and their removal for
 // good. Nothing removed here can be restored.
 
+#include "engines/EngineError.h"
 #include "model/CleanupReport.h"
 #include "model/FileRecords.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <exception>
+
+enum class TrashServiceErrorCase { invalidPath, outsideTrash, notExists, batchTooLarge, deleteFailed, noAccess };
 
 // Why a Trash deletion was refused or failed. Screens show description() only.
-class TrashServiceError : public std::exception {
+class TrashServiceError : public EngineError<TrashServiceError, TrashServiceErrorCase> {
 public:
-    enum class Case { invalidPath, outsideTrash, notExists, batchTooLarge, deleteFailed, noAccess };
+    static TrashServiceError invalidPath(const QString& text) { return {Case::invalidPath, text}; }
+    static TrashServiceError outsideTrash(const QString& path) { return {Case::outsideTrash, path}; }
+    static TrashServiceError notExists(const QString& path) { return {Case::notExists, path}; }
+    static TrashServiceError batchTooLarge(qint64 count) { return {Case::batchTooLarge, QString(), count}; }
+    static TrashServiceError deleteFailed(const QString& reason) { return {Case::deleteFailed, reason}; }
+    static TrashServiceError noAccess() { return {Case::noAccess}; }
 
-    static TrashServiceError invalidPath(const QString& text);
-    static TrashServiceError outsideTrash(const QString& path);
-    static TrashServiceError notExists(const QString& path);
-    static TrashServiceError batchTooLarge(qint64 count);
-    static TrashServiceError deleteFailed(const QString& reason);
-    static TrashServiceError noAccess();
-
-    Case errorCase() const { return m_case; }
-    // The path or text the error carries ("" for batchTooLarge and noAccess).
-    QString payload() const { return m_payload; }
-    // The count of batchTooLarge (0 otherwise).
-    qint64 count() const { return m_count; }
-
-    // The exact Chinese text shown to the user.
-    QString description() const;
-    const char* what() const noexcept override { return m_what.constData(); }
+    static QString describe(Case c, const QString& payload, qint64 count);
 
 private:
-    TrashServiceError(Case c, const QString& payload, qint64 count);
-    Case m_case;
-    QString m_payload;
-    qint64 m_count = 0;
-    QByteArray m_what;
+    using EngineError::EngineError;
+    friend EngineError;
 };
 
 namespace TrashService {

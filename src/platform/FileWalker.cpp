@@ -504,6 +504,18 @@ Result walk(const QString& root, const Options& options)
     return walker.run();
 }
 
+QString realPath(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return QString();
+    const QString real = QFile::decodeName(resolved);
+    std::free(resolved);
+    return real;
+}
+
 QString realParentPath(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -511,11 +523,9 @@ QString realParentPath(const QString& path)
         return QString();
     const QString parent = slash == 0 ? QStringLiteral("/") : path.left(slash);
     const QString name = path.mid(slash + 1);
-    char* resolved = ::realpath(QFile::encodeName(parent).constData(), nullptr);
-    if (!resolved)
+    const QString real = realPath(parent);
+    if (real.isEmpty())
         return QString();
-    const QString real = QFile::decodeName(resolved);
-    std::free(resolved);
     if (real.endsWith(QLatin1Char('/')))
         return real + name;
     return real + QLatin1Char('/') + name;

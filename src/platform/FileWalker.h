@@ -94,6 +94,10 @@ Result walk(const QString& root, const Options& options = Options());
 // The default number of worker threads.
 int defaultThreads();
 
+// The path with every link resolved (realpath); empty when it cannot be
+// resolved.
+QString realPath(const QString& path);
+
 // The path with its parent folder's links resolved (the last component
 // kept as it is); empty when the parent cannot be resolved.
 QString realParentPath(const QString& path);

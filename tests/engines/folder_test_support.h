@@ -2,6 +2,8 @@
 // Helpers shared by the folder-engine tests: the unprivileged probe child,
 // fake tools and small file-system checks.
 
+#include "probe_child.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -21,20 +23,7 @@ namespace FolderTest {
 // Returns the probe's JSON object; an empty object when it could not run.
 inline QJsonObject runProbe(const QStringList& args)
 {
-    const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/folder_probe");
-    QProcess process;
-    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    if (::geteuid() == 0) {
-        QStringList full = {QStringLiteral("--bounding-set"),
-                            QStringLiteral("-dac_override,-dac_read_search,-fowner"), QStringLiteral("--"), probe};
-        full += args;
-        process.start(QStringLiteral("/usr/bin/setpriv"), full);
-    } else {
-        process.start(probe, args);
-    }
-    if (!process.waitForFinished(60000))
-        return {};
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    return ProbeChild::run(QStringLiteral("folder_probe"), args);
 }
 
 // Writes an executable script.

@@ -214,6 +214,7 @@ void DownloadsTest::refusals_data()
     QTest::newRow("dotdot out") << "$D/../Documents/x" << outside;
     QTest::newRow("beside Downloads") << "$D-old/x" << outside;
     QTest::newRow("missing") << "$D/missing.zip" << missing;
+    QTest::newRow("link leading nowhere") << "$D/dangling" << missing;
     QTest::newRow("own bundle") << "$D/Sweepbarrow.app" << guarded;
     QTest::newRow("inside own bundle") << "$D/Sweepbarrow.app/Contents" << guarded;
     QTest::newRow("through a link to .ssh") << "$D/sshlink/id" << guarded;
@@ -233,12 +234,14 @@ void DownloadsTest::refusals()
     home.makeFile(".ssh/id", 10);
     home.makeSymlink(h + "/.ssh", "Downloads/sshlink");
     home.makeSymlink(QFileInfo(h).absolutePath(), "Downloads/up");
+    home.makeSymlink(h + "/nowhere", "Downloads/dangling");
     home.makeFile("Downloads/Sweepbarrow.app/Contents/x", 10);
     OwnBundle bundle(h + "/Downloads/Sweepbarrow.app");
 
     path.replace("$D", h + "/Downloads").replace("$H", h).replace("$N", QFileInfo(h).fileName());
     QCOMPARE(moveError(path), prefix + path);
     QVERIFY(lexists(h + "/Downloads/keep.zip"));
+    QVERIFY(lexists(h + "/Downloads/dangling"));
     QVERIFY(lexists(h + "/Documents/x"));
     QVERIFY(lexists(h + "/.ssh/id"));
     QVERIFY(lexists(h + "/Downloads/Sweepbarrow.app/Contents/x"));

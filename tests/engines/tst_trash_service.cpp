@@ -11,6 +11,9 @@
 
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 using FolderTest::lexists;
 
 namespace {
@@ -285,7 +288,8 @@ void TrashServiceTest::failedDeletionKeepsTheEntry()
     QCOMPARE(lines.size(), 2);
     const QString error = lines.at(0).toObject().value("error").toString();
     QCOMPARE(lines.at(0).toObject().value("ok").toBool(), false);
-    QVERIFY2(error.startsWith(QStringLiteral("删除失败：")) && error.size() > 5, qPrintable(error));
+    // The system's own text, not wrapped in the engine's refusal texts.
+    QCOMPARE(error, QString::fromLocal8Bit(::strerror(EACCES)));
     QVERIFY(lexists(t + "/locked/ro/a.bin"));
     QVERIFY(lexists(Platform::trashInfoPath() + "/locked.trashinfo"));
     QCOMPARE(lines.at(1).toObject().value("ok").toBool(), true);

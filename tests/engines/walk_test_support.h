@@ -6,6 +6,8 @@
 
 #include "support/FixtureHome.h"
 
+#include "probe_child.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -189,20 +191,7 @@ inline void buildTree(const FixtureHome& home, quint32 seed, int folders = 60)
 // and, when root, without the rights that let root read any folder.
 inline QJsonObject runProbe(const QStringList& args)
 {
-    const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/walk_probe");
-    QProcess process;
-    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    if (::geteuid() == 0) {
-        QStringList full = {QStringLiteral("--bounding-set"),
-                            QStringLiteral("-dac_override,-dac_read_search,-fowner"), QStringLiteral("--"), probe};
-        full += args;
-        process.start(QStringLiteral("/usr/bin/setpriv"), full);
-    } else {
-        process.start(probe, args);
-    }
-    if (!process.waitForFinished(60000))
-        return {};
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    return ProbeChild::run(QStringLiteral("walk_probe"), args);
 }
 
 } // namespace WalkTest
