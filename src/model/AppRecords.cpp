@@ -1,5 +1,6 @@
 #include "AppRecords.h"
 
+#include "NumberText.h"
 #include "platform/Platform.h"
 
 #include <QStringList>
@@ -73,12 +74,12 @@ qint64 AppUsageScanResult::terminableCount() const
 
 QString ProcessPortItem::cpuText() const
 {
-    return QString::asprintf("%.1f%%", cpu);
+    return NumberText::fixed(cpu, 1) + QLatin1Char('%');
 }
 
 QString ProcessPortItem::memText() const
 {
-    return QString::asprintf("%.1f%%", mem);
+    return NumberText::fixed(mem, 1) + QLatin1Char('%');
 }
 
 QString ProcessPortItem::portsText() const

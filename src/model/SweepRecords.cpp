@@ -1,5 +1,7 @@
 #include "SweepRecords.h"
 
+#include "NumberText.h"
+
 #include <algorithm>
 
 // ---- RiskLevel -------------------------------------------------------------
@@ -181,11 +183,12 @@ QList<AutostartItem> OneClickScanResult::operableAutostart() const
 
 QString OneClickScanResult::elapsedText() const
 {
-    return QString::asprintf("%.1f 秒", totalElapsed);
+    return NumberText::fixed(totalElapsed, 1) + QStringLiteral(" 秒");
 }
 
 QString OneClickScanResult::elapsedDetailText() const
 {
-    return QString::asprintf("缓存 %.1fs · 进程 %.1fs · 自启动 %.1fs", cacheElapsed, processElapsed,
-                             autostartElapsed);
+    return QStringLiteral("缓存 %1s · 进程 %2s · 自启动 %3s")
+        .arg(NumberText::fixed(cacheElapsed, 1), NumberText::fixed(processElapsed, 1),
+             NumberText::fixed(autostartElapsed, 1));
 }

@@ -1,6 +1,7 @@
 # Records, results, report and disk capacity.
 set(MODEL_SOURCES
   ${CMAKE_SOURCE_DIR}/src/model/RawValue.h
+  ${CMAKE_SOURCE_DIR}/src/model/NumberText.h
   ${CMAKE_SOURCE_DIR}/src/model/CleanupReport.h
   ${CMAKE_SOURCE_DIR}/src/model/CleanupReport.cpp
   ${CMAKE_SOURCE_DIR}/src/model/FileRecords.h

@@ -104,4 +104,22 @@ QString pathExtension(const QString& path)
     return name.mid(dot + 1);
 }
 
+bool isAtOrBelow(const QString& path, const QString& base)
+{
+    if (base.isEmpty())
+        return false;
+    if (path == base)
+        return true;
+    if (base == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path.size() > base.size() && path.startsWith(base) && path.at(base.size()) == QLatin1Char('/');
+}
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
 } // namespace Platform

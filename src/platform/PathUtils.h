@@ -24,4 +24,13 @@ QString pathExtension(const QString& path);
 // The last path component ("" for "/").
 QString lastPathComponent(const QString& path);
 
+// True when `path` equals `base` or lies below it by whole components
+// ("/a/b" is below "/a", "/ab" is not). An empty base covers nothing; the
+// base "/" covers every absolute path. Plain text comparison: standardise
+// both first.
+bool isAtOrBelow(const QString& path, const QString& base);
+
+// The path without trailing "/" ("/" itself stays "/").
+QString withoutTrailingSlash(QString path);
+
 } // namespace Platform

@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
-#include <QCoreApplication>
+#include "platform/PathUtils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -9,7 +10,12 @@
 #include <QStandardPaths>
 
 #include <climits>
+#include <cstdlib>
 #include <unistd.h>
+#include <vector>
+#ifdef Q_OS_MACOS
+#include <mach-o/dyld.h>
+#endif
 
 #ifndef SWEEP_BUILD_NUMBER
 #define SWEEP_BUILD_NUMBER 1
@@ -32,25 +38,34 @@ Overrides& overrides()
     return o;
 }
 
-QString withoutTrailingSlash(QString path)
+// The running executable, read once. The engines ask for it from their
+// worker threads, so it is not taken from QCoreApplication, whose cached
+// copy is filled in without a lock.
+QString readRunningExecutable()
 {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-QString runningExecutable()
-{
-    if (QCoreApplication::instance()) {
-        const QString p = QCoreApplication::applicationFilePath();
-        if (!p.isEmpty())
-            return p;
+#ifdef Q_OS_MACOS
+    uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::vector<char> raw(size_t(size) + 1, '\0');
+    if (_NSGetExecutablePath(raw.data(), &size) == 0) {
+        char resolved[PATH_MAX + 1];
+        if (::realpath(raw.data(), resolved))
+            return QFile::decodeName(resolved);
+        return QFile::decodeName(raw.data());
     }
+#else
     char buffer[PATH_MAX + 1];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
     if (n > 0)
         return QFile::decodeName(QByteArray(buffer, int(n)));
+#endif
     return QString();
+}
+
+QString runningExecutable()
+{
+    static const QString executable = readRunningExecutable();
+    return executable;
 }
 
 } // namespace

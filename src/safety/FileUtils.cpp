@@ -1,5 +1,6 @@
 #include "safety/FileUtils.h"
 
+#include "model/NumberText.h"
 #include "platform/DesktopServices.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
@@ -10,12 +11,9 @@
 #include <QSet>
 #include <QStringDecoder>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace FileUtils {
 
@@ -36,7 +34,7 @@ QString humanSize(qint64 bytes)
         }
     }
     const int decimals = value < 100.0 ? 2 : 1;
-    return QString::number(value, 'f', decimals) + QLatin1Char(' ') + QLatin1String(units[unit]);
+    return NumberText::fixed(value, decimals) + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
 
 QString dateString(const QDateTime& date)
@@ -56,59 +54,6 @@ bool isPackageExtension(const QString& lowerCaseExtension)
     };
     return packages.contains(lowerCaseExtension);
 }
-
-namespace {
-
-bool isPackageName(const char* name)
-{
-    const QString text = QFile::decodeName(name);
-    return isPackageExtension(Platform::pathExtension(text).toLower());
-}
-
-// Sums the regular files below an open folder; takes ownership of `fd`.
-qint64 sumFolder(int fd)
-{
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return 0;
-    }
-    qint64 total = 0;
-    while (dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.')
-            continue; // hidden, and "." / ".."
-        unsigned char type = entry->d_type;
-        struct stat st;
-        bool haveStat = false;
-        if (type == DT_UNKNOWN) {
-            if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            haveStat = true;
-            type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
-        }
-        if (type == DT_REG) {
-            if (!haveStat && ::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            if (S_ISREG(st.st_mode) && st.st_size > 0
-                && total <= std::numeric_limits<qint64>::max() - qint64(st.st_size))
-                total += qint64(st.st_size);
-        } else if (type == DT_DIR) {
-            if (isPackageName(name))
-                continue;
-            const int child = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0)
-                continue;
-            const qint64 inner = sumFolder(child);
-            if (total <= std::numeric_limits<qint64>::max() - inner)
-                total += inner;
-        }
-    }
-    ::closedir(dir);
-    return total;
-}
-
-} // namespace
 
 qint64 dirSize(const QString& path)
 {

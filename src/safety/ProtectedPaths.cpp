@@ -6,21 +6,7 @@
 
 namespace ProtectedPaths {
 
-namespace {
-
-// Equal to `base`, or below it by whole components.
-bool isAtOrBelow(const QString& path, const QString& base)
-{
-    if (base.isEmpty())
-        return false;
-    if (path == base)
-        return true;
-    if (base == QLatin1String("/"))
-        return path.startsWith(QLatin1Char('/'));
-    return path.size() > base.size() && path.startsWith(base) && path.at(base.size()) == QLatin1Char('/');
-}
-
-} // namespace
+using Platform::isAtOrBelow;
 
 const QStringList& protectedPrefixes()
 {

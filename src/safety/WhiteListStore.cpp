@@ -5,21 +5,6 @@
 
 namespace WhiteListStore {
 
-namespace {
-
-bool isAtOrBelow(const QString& path, const QString& base)
-{
-    if (base.isEmpty())
-        return false;
-    if (path == base)
-        return true;
-    if (base == QLatin1String("/"))
-        return path.startsWith(QLatin1Char('/'));
-    return path.size() > base.size() && path.startsWith(base) && path.at(base.size()) == QLatin1Char('/');
-}
-
-} // namespace
-
 QStringList list()
 {
     return Platform::UserDefaults::stringList(storageKey).value_or(QStringList());
@@ -49,7 +34,7 @@ bool isProtected(const QString& path)
         return false;
     const QStringList entries = list();
     for (const QString& entry : entries) {
-        if (isAtOrBelow(standardized, Platform::standardizePath(entry)))
+        if (Platform::isAtOrBelow(standardized, Platform::standardizePath(entry)))
             return true;
     }
     return false;

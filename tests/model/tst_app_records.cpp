@@ -145,6 +145,9 @@ void TestAppRecords::percentTexts_data()
     QTest::newRow("zero") << 0.0 << "0.0%";
     QTest::newRow("rounds up") << 99.96 << "100.0%";
     QTest::newRow("above 100") << 250.04 << "250.0%";
+    // An exact half goes to the even digit, as printf writes it.
+    QTest::newRow("tie down to even") << 0.25 << "0.2%";
+    QTest::newRow("tie up to even") << 0.75 << "0.8%";
 }
 
 void TestAppRecords::percentTexts()

@@ -300,6 +300,9 @@ void TestSweepRecords::oneClickTexts_data()
                                 << "缓存 0.0s · 进程 2.0s · 自启动 0.1s";
     QTest::newRow("all zero") << 0.0 << 0.0 << 0.0 << 0.0 << "0.0 秒"
                               << "缓存 0.0s · 进程 0.0s · 自启动 0.0s";
+    // An exact half goes to the even digit, as printf writes it.
+    QTest::newRow("exact halves") << 0.25 << 0.75 << 1.25 << 2.25 << "2.2 秒"
+                                  << "缓存 0.2s · 进程 0.8s · 自启动 1.2s";
 }
 
 void TestSweepRecords::oneClickTexts()

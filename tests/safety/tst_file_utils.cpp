@@ -68,6 +68,10 @@ private slots:
         QTest::newRow("1023") << qint64(1023) << "1023.0 B";
         QTest::newRow("1 KB") << qint64(1024) << "1.00 KB";
         QTest::newRow("1.5 KB") << qint64(1536) << "1.50 KB";
+        // An exact half goes to the even digit, as printf writes it.
+        QTest::newRow("1.125 KB tie") << qint64(1152) << "1.12 KB";
+        QTest::newRow("1.375 KB tie") << qint64(1408) << "1.38 KB";
+        QTest::newRow("100.25 KB tie") << qint64(102656) << "100.2 KB";
         QTest::newRow("100 KB") << qint64(100 * 1024) << "100.0 KB";
         QTest::newRow("150 MB") << qint64(150) * 1024 * 1024 << "150.0 MB";
         QTest::newRow("just under 1 MB") << qint64(1024 * 1024 - 1) << "1024.0 KB";
