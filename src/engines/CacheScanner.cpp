@@ -1,9 +1,7 @@
 #include "engines/CacheScanner.h"
 
 #include "engines/SweepFs.h"
-#include "platform/PathUtils.h"
 #include "platform/Platform.h"
-#include "platform/Trash.h"
 #include "safety/FileUtils.h"
 #include "safety/WhiteListStore.h"
 
@@ -11,46 +9,20 @@
 
 #include <algorithm>
 
-CacheServiceError::CacheServiceError(Case c, const QString& payload, qint64 count)
-    : m_case(c), m_payload(payload), m_count(count), m_what(description().toUtf8())
+QString CacheServiceError::describe(Case c, const QString& payload, qint64 count)
 {
-}
-
-CacheServiceError CacheServiceError::batchTooLarge(qint64 count)
-{
-    return CacheServiceError(Case::batchTooLarge, QString(QLatin1String("")), count);
-}
-CacheServiceError CacheServiceError::outsideCaches(const QString& path)
-{
-    return CacheServiceError(Case::outsideCaches, path, 0);
-}
-CacheServiceError CacheServiceError::protectedPath(const QString& path)
-{
-    return CacheServiceError(Case::protectedPath, path, 0);
-}
-CacheServiceError CacheServiceError::notExists(const QString& path)
-{
-    return CacheServiceError(Case::notExists, path, 0);
-}
-CacheServiceError CacheServiceError::moveFailed(const QString& text)
-{
-    return CacheServiceError(Case::moveFailed, text, 0);
-}
-
-QString CacheServiceError::description() const
-{
-    switch (m_case) {
+    switch (c) {
     case Case::batchTooLarge:
-        return QStringLiteral("单批移入上限 10 个条目，当前 ") + QString::number(m_count)
+        return QStringLiteral("单批移入上限 10 个条目，当前 ") + QString::number(count)
             + QStringLiteral(" 个");
     case Case::outsideCaches:
-        return QStringLiteral("路径不在缓存目录内：") + m_payload;
+        return QStringLiteral("路径不在缓存目录内：") + payload;
     case Case::protectedPath:
-        return QStringLiteral("路径位于受保护目录：") + m_payload;
+        return QStringLiteral("路径位于受保护目录：") + payload;
     case Case::notExists:
-        return QStringLiteral("条目不存在：") + m_payload;
+        return QStringLiteral("条目不存在：") + payload;
     case Case::moveFailed:
-        return QStringLiteral("移入回收站失败：") + m_payload;
+        return QStringLiteral("移入回收站失败：") + payload;
     }
     return QString();
 }
@@ -73,16 +45,20 @@ CacheScanResult scan()
     QElapsedTimer timer;
     timer.start();
 
-    if (!SweepFs::existsFollowing(root))
+    QStringList names;
+    switch (SweepFs::listTop(root, names)) {
+    case SweepFs::TopListing::missing:
         return CacheScanResult(0, 0, 0, false, 0, {});
-    if (!SweepFs::listNames(root))
+    case SweepFs::TopListing::denied:
         return CacheScanResult(0, 0, 0, true, 1, {});
-    const std::optional<QStringList> names = SweepFs::listNames(root);
-    if (!names)
+    case SweepFs::TopListing::failed:
         return CacheScanResult(0, 0, double(timer.nsecsElapsed()) / 1e9, false, 1, {});
+    case SweepFs::TopListing::listed:
+        break;
+    }
 
     QList<CacheItem> items;
-    for (const QString& name : *names) {
+    for (const QString& name : names) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QString path = root + QLatin1Char('/') + name;
@@ -90,15 +66,8 @@ CacheScanResult scan()
             continue; // a dangling link, or gone meanwhile
         const bool isFolder = SweepFs::isDirFollowing(path);
         const std::optional<SweepFs::Entry> entry = SweepFs::entryInfo(path);
-        qint64 size = 0;
-        if (entry) {
-            if (entry->isLink)
-                size = entry->size; // moved as the link itself
-            else if (entry->isDir)
-                size = FileUtils::dirSize(path);
-            else
-                size = entry->size;
-        }
+        // A link is moved as the link itself, so only its own size counts.
+        const qint64 size = entry ? SweepFs::entrySize(path) : 0;
         const QString date = entry && entry->modified ? FileUtils::dateString(*entry->modified)
                                                       : QString(QLatin1String(""));
         const QString kind = isFolder ? QStringLiteral("缓存目录") : QStringLiteral("缓存文件");
@@ -121,51 +90,24 @@ MoveResult moveToTrash(const QStringList& paths)
     if (paths.isEmpty())
         throw CacheServiceError::notExists(QStringLiteral("空路径列表"));
 
-    const QString root = cachesRoot();
-    const QString prefix = root + QLatin1Char('/');
-    MoveResult outcome;
-    for (const QString& path : paths) {
-        ReportItem line(path, 0, false, std::nullopt);
-        auto fail = [&](const CacheServiceError& e) {
-            line.error = e.description();
-            outcome.results.append(line);
-        };
-        if (path.isEmpty()) {
-            fail(CacheServiceError::notExists(path));
-            continue;
+    SweepFs::RootedMove how;
+    how.root = cachesRoot();
+    how.isProtectedName = isSystemProtected;
+    how.sizeOf = SweepFs::entrySize;
+    how.describe = [](SweepFs::MoveFault fault, const QString& payload) {
+        switch (fault) {
+        case SweepFs::MoveFault::outsideRoot:
+            return CacheServiceError::outsideCaches(payload).description();
+        case SweepFs::MoveFault::protectedEntry:
+            return CacheServiceError::protectedPath(payload).description();
+        case SweepFs::MoveFault::notExists:
+            return CacheServiceError::notExists(payload).description();
+        case SweepFs::MoveFault::moveFailed:
+            break;
         }
-        const QString standardized = Platform::standardizeFileUrlPath(path);
-        // Inside the root as text, and on disk too: no link on the way down
-        // may lead out of the cache folder.
-        if (!standardized.startsWith(prefix) || !SweepFs::parentsAreRealFolders(root, standardized)) {
-            fail(CacheServiceError::outsideCaches(path));
-            continue;
-        }
-        if (isSystemProtected(Platform::lastPathComponent(standardized))
-            || WhiteListStore::isProtected(standardized)) {
-            fail(CacheServiceError::protectedPath(path));
-            continue;
-        }
-        if (!SweepFs::existsFollowing(standardized)) {
-            fail(CacheServiceError::notExists(path));
-            continue;
-        }
-        const qint64 size = SweepFs::entrySize(standardized);
-        const Platform::TrashMoveResult moved = Platform::moveToTrash(standardized);
-        if (!moved.ok) {
-            fail(CacheServiceError::moveFailed(moved.error));
-            continue;
-        }
-        if (SweepFs::existsNoFollow(standardized)) {
-            fail(CacheServiceError::moveFailed(QStringLiteral("移入回收站后原目录仍存在")));
-            continue;
-        }
-        line.ok = true;
-        line.size = size;
-        outcome.freed += size;
-        outcome.results.append(line);
-    }
-    return outcome;
+        return CacheServiceError::moveFailed(payload).description();
+    };
+    return SweepFs::moveUnderRoot(paths, how);
 }
 
 } // namespace CacheScanner

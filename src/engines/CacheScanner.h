@@ -3,40 +3,30 @@
 // with its size, the system's own entries and whitelisted paths marked
 // protected, and the validated move of chosen entries to the Trash.
 
+#include "engines/EngineError.h"
 #include "model/CacheRecords.h"
 #include "model/CleanupReport.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <exception>
 
 // Why a cache move was refused or failed. Screens show description() only.
-class CacheServiceError : public std::exception {
+enum class CacheServiceErrorCase { batchTooLarge, outsideCaches, protectedPath, notExists, moveFailed };
+
+class CacheServiceError : public EngineError<CacheServiceError, CacheServiceErrorCase> {
 public:
-    enum class Case { batchTooLarge, outsideCaches, protectedPath, notExists, moveFailed };
+    static CacheServiceError batchTooLarge(qint64 count) { return {Case::batchTooLarge, QString(), count}; }
+    static CacheServiceError outsideCaches(const QString& path) { return {Case::outsideCaches, path}; }
+    static CacheServiceError protectedPath(const QString& path) { return {Case::protectedPath, path}; }
+    static CacheServiceError notExists(const QString& path) { return {Case::notExists, path}; }
+    static CacheServiceError moveFailed(const QString& text) { return {Case::moveFailed, text}; }
 
-    static CacheServiceError batchTooLarge(qint64 count);
-    static CacheServiceError outsideCaches(const QString& path);
-    static CacheServiceError protectedPath(const QString& path);
-    static CacheServiceError notExists(const QString& path);
-    static CacheServiceError moveFailed(const QString& text);
-
-    Case errorCase() const { return m_case; }
-    QString payload() const { return m_payload; }
-    qint64 count() const { return m_count; }
-
-    // The exact Chinese text shown to the user.
-    QString description() const;
-    const char* what() const noexcept override { return m_what.constData(); }
+    static QString describe(Case c, const QString& payload, qint64 count);
 
 private:
-    CacheServiceError(Case c, const QString& payload, qint64 count);
-    Case m_case;
-    QString m_payload;
-    qint64 m_count = 0;
-    QByteArray m_what;
+    using EngineError::EngineError;
+    friend EngineError;
 };
 
 namespace CacheScanner {
@@ -50,10 +40,7 @@ QString cachesRoot();
 // True when the lower-cased entry name begins with "com.apple.".
 bool isSystemProtected(const QString& name);
 
-struct MoveResult {
-    QList<ReportItem> results;   // one line per path, in the order passed
-    qint64 freed = 0;            // bytes of the entries actually moved
-};
+using MoveResult = BatchMoveResult;
 
 // Entries of the cache folder (hidden names and dangling links left out),
 // largest first, equal sizes in name order. A folder counts its total

@@ -20,57 +20,21 @@
 
 // ---- InstalledAppServiceError ----------------------------------------------
 
-InstalledAppServiceError::InstalledAppServiceError(Case c, const QString& payload, qint64 count)
-    : m_case(c), m_payload(payload), m_count(count)
+QString InstalledAppServiceError::describe(Case c, const QString& payload, qint64 count)
 {
-    m_what = description().toUtf8();
-}
-
-InstalledAppServiceError InstalledAppServiceError::batchTooLarge(qint64 count)
-{
-    return InstalledAppServiceError(Case::batchTooLarge, QString(), count);
-}
-
-InstalledAppServiceError InstalledAppServiceError::outsideAllowedRoot(const QString& path)
-{
-    return InstalledAppServiceError(Case::outsideAllowedRoot, path, 0);
-}
-
-InstalledAppServiceError InstalledAppServiceError::protectedPath(const QString& path)
-{
-    return InstalledAppServiceError(Case::protectedPath, path, 0);
-}
-
-InstalledAppServiceError InstalledAppServiceError::runningApp(const QString& path)
-{
-    return InstalledAppServiceError(Case::runningApp, path, 0);
-}
-
-InstalledAppServiceError InstalledAppServiceError::notExists(const QString& pathOrText)
-{
-    return InstalledAppServiceError(Case::notExists, pathOrText, 0);
-}
-
-InstalledAppServiceError InstalledAppServiceError::moveFailed(const QString& reason)
-{
-    return InstalledAppServiceError(Case::moveFailed, reason, 0);
-}
-
-QString InstalledAppServiceError::description() const
-{
-    switch (m_case) {
+    switch (c) {
     case Case::batchTooLarge:
-        return QStringLiteral("单批移入上限 10 个程序，当前 ") + QString::number(m_count) + QStringLiteral(" 个");
+        return QStringLiteral("单批移入上限 10 个程序，当前 ") + QString::number(count) + QStringLiteral(" 个");
     case Case::outsideAllowedRoot:
-        return QStringLiteral("路径不在可删除的应用目录内：") + m_payload;
+        return QStringLiteral("路径不在可删除的应用目录内：") + payload;
     case Case::protectedPath:
-        return QStringLiteral("系统程序受保护，禁止删除：") + m_payload;
+        return QStringLiteral("系统程序受保护，禁止删除：") + payload;
     case Case::runningApp:
-        return QStringLiteral("程序正在运行，请先退出再删除：") + m_payload;
+        return QStringLiteral("程序正在运行，请先退出再删除：") + payload;
     case Case::notExists:
-        return QStringLiteral("文件不存在：") + m_payload;
+        return QStringLiteral("文件不存在：") + payload;
     case Case::moveFailed:
-        return QStringLiteral("移入回收站失败：") + m_payload;
+        return QStringLiteral("移入回收站失败：") + payload;
     }
     return QString();
 }

@@ -3,42 +3,31 @@
 // chosen ones to the Trash (quitting them first when they run).
 
 #include "model/AppRecords.h"
+#include "engines/EngineError.h"
 #include "model/CleanupReport.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <exception>
 
 // Why a move was refused or failed. Screens show description() only.
-class InstalledAppServiceError : public std::exception {
+enum class InstalledAppServiceErrorCase { batchTooLarge, outsideAllowedRoot, protectedPath, runningApp, notExists, moveFailed };
+
+class InstalledAppServiceError
+    : public EngineError<InstalledAppServiceError, InstalledAppServiceErrorCase> {
 public:
-    enum class Case { batchTooLarge, outsideAllowedRoot, protectedPath, runningApp, notExists, moveFailed };
+    static InstalledAppServiceError batchTooLarge(qint64 count) { return {Case::batchTooLarge, QString(), count}; }
+    static InstalledAppServiceError outsideAllowedRoot(const QString& path) { return {Case::outsideAllowedRoot, path}; }
+    static InstalledAppServiceError protectedPath(const QString& path) { return {Case::protectedPath, path}; }
+    static InstalledAppServiceError runningApp(const QString& path) { return {Case::runningApp, path}; }
+    static InstalledAppServiceError notExists(const QString& pathOrText) { return {Case::notExists, pathOrText}; }
+    static InstalledAppServiceError moveFailed(const QString& reason) { return {Case::moveFailed, reason}; }
 
-    static InstalledAppServiceError batchTooLarge(qint64 count);
-    static InstalledAppServiceError outsideAllowedRoot(const QString& path);
-    static InstalledAppServiceError protectedPath(const QString& path);
-    static InstalledAppServiceError runningApp(const QString& path);
-    static InstalledAppServiceError notExists(const QString& pathOrText);
-    static InstalledAppServiceError moveFailed(const QString& reason);
-
-    Case errorCase() const { return m_case; }
-    // The path or text the error carries ("" for batchTooLarge).
-    QString payload() const { return m_payload; }
-    // The count of batchTooLarge (0 otherwise).
-    qint64 count() const { return m_count; }
-
-    // The exact Chinese text shown to the user.
-    QString description() const;
-    const char* what() const noexcept override { return m_what.constData(); }
+    static QString describe(Case c, const QString& payload, qint64 count);
 
 private:
-    InstalledAppServiceError(Case c, const QString& payload, qint64 count);
-    Case m_case;
-    QString m_payload;
-    qint64 m_count = 0;
-    QByteArray m_what;
+    using EngineError::EngineError;
+    friend EngineError;
 };
 
 namespace InstalledAppScanner {
@@ -68,10 +57,7 @@ InstalledAppScanResult scan();
 
 // The outcome of one batch: one line per path, in the order passed, and the
 // bytes actually freed.
-struct MoveResult {
-    QList<ReportItem> results;
-    qint64 freed = 0;
-};
+using MoveResult = BatchMoveResult;
 
 // Moves 1 to maxBatch bundles to the Trash, checking each path again and
 // quitting (then waiting for) a running application first. Throws

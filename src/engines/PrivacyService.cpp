@@ -1,6 +1,7 @@
 #include "engines/PrivacyService.h"
 
 #include "engines/SweepFs.h"
+#include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,26 +82,6 @@ bool isPlistName(const QString& name)
     return name.endsWith(QLatin1String(".plist"));
 }
 
-// A rename that never replaces an existing item.
-bool renameNoReplace(const QByteArray& from, const QByteArray& to)
-{
-#if defined(RENAME_NOREPLACE)
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without no-replace renames: test, then rename.
-#elif defined(__APPLE__) && defined(RENAME_EXCL)
-    return ::renamex_np(from.constData(), to.constData(), RENAME_EXCL) == 0;
-#endif
-    struct stat st;
-    if (::lstat(to.constData(), &st) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.constData(), to.constData()) == 0;
-}
-
 bool lexists(const QString& path)
 {
     return SweepFs::existsNoFollow(path);
@@ -164,7 +144,7 @@ QString moveIntoTrash(const QString& source, const QString& trashDir, const QStr
             if (code != 0)
                 return qt_error_string(code);
         }
-        if (renameNoReplace(from, QFile::encodeName(target)))
+        if (Platform::renameNoReplace(from, QFile::encodeName(target)))
             return QString();
         const int code = errno;
         if (!infoFile.isEmpty())

@@ -1,10 +1,8 @@
 #include "engines/ResidualScanner.h"
 
 #include "engines/SweepFs.h"
-#include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/PlistReader.h"
-#include "platform/Trash.h"
 #include "safety/FileUtils.h"
 #include "safety/WhiteListStore.h"
 
@@ -12,46 +10,20 @@
 
 #include <algorithm>
 
-ResidualServiceError::ResidualServiceError(Case c, const QString& payload, qint64 count)
-    : m_case(c), m_payload(payload), m_count(count), m_what(description().toUtf8())
+QString ResidualServiceError::describe(Case c, const QString& payload, qint64 count)
 {
-}
-
-ResidualServiceError ResidualServiceError::batchTooLarge(qint64 count)
-{
-    return ResidualServiceError(Case::batchTooLarge, QString(QLatin1String("")), count);
-}
-ResidualServiceError ResidualServiceError::outsideSupport(const QString& path)
-{
-    return ResidualServiceError(Case::outsideSupport, path, 0);
-}
-ResidualServiceError ResidualServiceError::protectedPath(const QString& path)
-{
-    return ResidualServiceError(Case::protectedPath, path, 0);
-}
-ResidualServiceError ResidualServiceError::notExists(const QString& path)
-{
-    return ResidualServiceError(Case::notExists, path, 0);
-}
-ResidualServiceError ResidualServiceError::moveFailed(const QString& text)
-{
-    return ResidualServiceError(Case::moveFailed, text, 0);
-}
-
-QString ResidualServiceError::description() const
-{
-    switch (m_case) {
+    switch (c) {
     case Case::batchTooLarge:
-        return QStringLiteral("单批移入上限 10 个目录，当前 ") + QString::number(m_count)
+        return QStringLiteral("单批移入上限 10 个目录，当前 ") + QString::number(count)
             + QStringLiteral(" 个");
     case Case::outsideSupport:
-        return QStringLiteral("路径不在应用支持目录内：") + m_payload;
+        return QStringLiteral("路径不在应用支持目录内：") + payload;
     case Case::protectedPath:
-        return QStringLiteral("路径位于受保护目录：") + m_payload;
+        return QStringLiteral("路径位于受保护目录：") + payload;
     case Case::notExists:
-        return QStringLiteral("目录不存在：") + m_payload;
+        return QStringLiteral("目录不存在：") + payload;
     case Case::moveFailed:
-        return QStringLiteral("移入回收站失败：") + m_payload;
+        return QStringLiteral("移入回收站失败：") + payload;
     }
     return QString();
 }
@@ -120,16 +92,20 @@ ResidualScanResult scan()
     timer.start();
     const QSet<QString> installed = installedBundleIDs();
 
-    if (!SweepFs::existsFollowing(root))
+    QStringList names;
+    switch (SweepFs::listTop(root, names)) {
+    case SweepFs::TopListing::missing:
         return ResidualScanResult(0, 0, 0, false, 0, {}, 0);
-    if (!SweepFs::listNames(root))
+    case SweepFs::TopListing::denied:
         return ResidualScanResult(0, 0, 0, true, 1, {}, 0);
-    const std::optional<QStringList> names = SweepFs::listNames(root);
-    if (!names)
+    case SweepFs::TopListing::failed:
         return ResidualScanResult(0, 0, double(timer.nsecsElapsed()) / 1e9, false, 1, {}, 0);
+    case SweepFs::TopListing::listed:
+        break;
+    }
 
     QList<ResidualItem> items;
-    for (const QString& name : *names) {
+    for (const QString& name : names) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QString path = root + QLatin1Char('/') + name;
@@ -168,51 +144,24 @@ MoveResult moveToTrash(const QStringList& paths)
     if (paths.isEmpty())
         throw ResidualServiceError::notExists(QStringLiteral("空路径列表"));
 
-    const QString root = supportRoot();
-    const QString prefix = root + QLatin1Char('/');
-    MoveResult outcome;
-    for (const QString& path : paths) {
-        ReportItem line(path, 0, false, std::nullopt);
-        auto fail = [&](const ResidualServiceError& e) {
-            line.error = e.description();
-            outcome.results.append(line);
-        };
-        if (path.isEmpty()) {
-            fail(ResidualServiceError::notExists(path));
-            continue;
+    SweepFs::RootedMove how;
+    how.root = supportRoot();
+    how.isProtectedName = isProtectedName;
+    how.sizeOf = leftoverSize;
+    how.describe = [](SweepFs::MoveFault fault, const QString& payload) {
+        switch (fault) {
+        case SweepFs::MoveFault::outsideRoot:
+            return ResidualServiceError::outsideSupport(payload).description();
+        case SweepFs::MoveFault::protectedEntry:
+            return ResidualServiceError::protectedPath(payload).description();
+        case SweepFs::MoveFault::notExists:
+            return ResidualServiceError::notExists(payload).description();
+        case SweepFs::MoveFault::moveFailed:
+            break;
         }
-        const QString standardized = Platform::standardizeFileUrlPath(path);
-        // Inside the root as text, and on disk too: no link on the way down
-        // may lead out of the support folder.
-        if (!standardized.startsWith(prefix) || !SweepFs::parentsAreRealFolders(root, standardized)) {
-            fail(ResidualServiceError::outsideSupport(path));
-            continue;
-        }
-        if (isProtectedName(Platform::lastPathComponent(standardized))
-            || WhiteListStore::isProtected(standardized)) {
-            fail(ResidualServiceError::protectedPath(path));
-            continue;
-        }
-        if (!SweepFs::existsFollowing(standardized)) {
-            fail(ResidualServiceError::notExists(path));
-            continue;
-        }
-        const qint64 size = leftoverSize(standardized);
-        const Platform::TrashMoveResult moved = Platform::moveToTrash(standardized);
-        if (!moved.ok) {
-            fail(ResidualServiceError::moveFailed(moved.error));
-            continue;
-        }
-        if (SweepFs::existsNoFollow(standardized)) {
-            fail(ResidualServiceError::moveFailed(QStringLiteral("移入回收站后原目录仍存在")));
-            continue;
-        }
-        line.ok = true;
-        line.size = size;
-        outcome.freed += size;
-        outcome.results.append(line);
-    }
-    return outcome;
+        return ResidualServiceError::moveFailed(payload).description();
+    };
+    return SweepFs::moveUnderRoot(paths, how);
 }
 
 } // namespace ResidualScanner

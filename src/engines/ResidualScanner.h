@@ -4,41 +4,31 @@
 // whitelisted), which ones match no installed application (suspect
 // leftovers), and the validated move of chosen folders to the Trash.
 
+#include "engines/EngineError.h"
 #include "model/CacheRecords.h"
 #include "model/CleanupReport.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <exception>
 
 // Why a leftover move was refused or failed. Screens show description().
-class ResidualServiceError : public std::exception {
+enum class ResidualServiceErrorCase { batchTooLarge, outsideSupport, protectedPath, notExists, moveFailed };
+
+class ResidualServiceError : public EngineError<ResidualServiceError, ResidualServiceErrorCase> {
 public:
-    enum class Case { batchTooLarge, outsideSupport, protectedPath, notExists, moveFailed };
+    static ResidualServiceError batchTooLarge(qint64 count) { return {Case::batchTooLarge, QString(), count}; }
+    static ResidualServiceError outsideSupport(const QString& path) { return {Case::outsideSupport, path}; }
+    static ResidualServiceError protectedPath(const QString& path) { return {Case::protectedPath, path}; }
+    static ResidualServiceError notExists(const QString& path) { return {Case::notExists, path}; }
+    static ResidualServiceError moveFailed(const QString& text) { return {Case::moveFailed, text}; }
 
-    static ResidualServiceError batchTooLarge(qint64 count);
-    static ResidualServiceError outsideSupport(const QString& path);
-    static ResidualServiceError protectedPath(const QString& path);
-    static ResidualServiceError notExists(const QString& path);
-    static ResidualServiceError moveFailed(const QString& text);
-
-    Case errorCase() const { return m_case; }
-    QString payload() const { return m_payload; }
-    qint64 count() const { return m_count; }
-
-    // The exact Chinese text shown to the user.
-    QString description() const;
-    const char* what() const noexcept override { return m_what.constData(); }
+    static QString describe(Case c, const QString& payload, qint64 count);
 
 private:
-    ResidualServiceError(Case c, const QString& payload, qint64 count);
-    Case m_case;
-    QString m_payload;
-    qint64 m_count = 0;
-    QByteArray m_what;
+    using EngineError::EngineError;
+    friend EngineError;
 };
 
 namespace ResidualScanner {
@@ -57,10 +47,7 @@ bool isProtectedName(const QString& name);
 // /System/Applications. Built afresh on every call.
 QSet<QString> installedBundleIDs();
 
-struct MoveResult {
-    QList<ReportItem> results;   // one line per path, in the order passed
-    qint64 freed = 0;            // bytes of the folders actually moved
-};
+using MoveResult = BatchMoveResult;
 
 // Folders of the application-support folder (hidden names, files and
 // dangling links left out), largest first, equal sizes in name order.

@@ -1,6 +1,9 @@
 #include "engines/SweepFs.h"
 
+#include "platform/PathUtils.h"
+#include "platform/Trash.h"
 #include "safety/FileUtils.h"
+#include "safety/WhiteListStore.h"
 
 #include <QFile>
 
@@ -129,6 +132,67 @@ qint64 entrySize(const QString& path)
     if (e->isDir)
         return FileUtils::dirSize(path);
     return e->size;
+}
+
+TopListing listTop(const QString& root, QStringList& names)
+{
+    if (!existsFollowing(root))
+        return TopListing::missing;
+    if (!listNames(root))
+        return TopListing::denied;
+    const std::optional<QStringList> listed = listNames(root);
+    if (!listed)
+        return TopListing::failed;
+    names = *listed;
+    return TopListing::listed;
+}
+
+BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
+{
+    const QString prefix = how.root + QLatin1Char('/');
+    BatchMoveResult outcome;
+    for (const QString& path : paths) {
+        ReportItem line(path, 0, false, std::nullopt);
+        auto fail = [&](MoveFault fault, const QString& payload) {
+            line.error = how.describe(fault, payload);
+            outcome.results.append(line);
+        };
+        if (path.isEmpty()) {
+            fail(MoveFault::notExists, path);
+            continue;
+        }
+        const QString standardized = Platform::standardizeFileUrlPath(path);
+        // Inside the root as text, and on disk too: no link on the way down
+        // may lead out of the folder.
+        if (!standardized.startsWith(prefix) || !parentsAreRealFolders(how.root, standardized)) {
+            fail(MoveFault::outsideRoot, path);
+            continue;
+        }
+        if (how.isProtectedName(Platform::lastPathComponent(standardized))
+            || WhiteListStore::isProtected(standardized)) {
+            fail(MoveFault::protectedEntry, path);
+            continue;
+        }
+        if (!existsFollowing(standardized)) {
+            fail(MoveFault::notExists, path);
+            continue;
+        }
+        const qint64 size = how.sizeOf(standardized);
+        const Platform::TrashMoveResult moved = Platform::moveToTrash(standardized);
+        if (!moved.ok) {
+            fail(MoveFault::moveFailed, moved.error);
+            continue;
+        }
+        if (existsNoFollow(standardized)) {
+            fail(MoveFault::moveFailed, QStringLiteral("移入回收站后原目录仍存在"));
+            continue;
+        }
+        line.ok = true;
+        line.size = size;
+        outcome.freed += size;
+        outcome.results.append(line);
+    }
+    return outcome;
 }
 
 } // namespace SweepFs

@@ -3,9 +3,12 @@
 // autostart engines. Paths are plain strings; nothing here follows a link
 // unless its name says so.
 
+#include "engines/EngineError.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace SweepFs {
@@ -45,5 +48,36 @@ bool parentsAreRealFolders(const QString& root, const QString& path);
 // total (FileUtils::dirSize), a file's size, a link's own size (a link is
 // moved as itself, so its target is never counted).
 qint64 entrySize(const QString& path);
+
+// How the top of a folder that a scan lists could be read.
+enum class TopListing {
+    missing,   // nothing at the folder's path
+    denied,    // its names cannot be listed
+    failed,    // a second listing failed after the first succeeded
+    listed     // names holds its entries, as listNames gives them
+};
+TopListing listTop(const QString& root, QStringList& names);
+
+// Why one path of a rooted move was refused or failed.
+enum class MoveFault { outsideRoot, protectedEntry, notExists, moveFailed };
+
+// A move of entries that must lie strictly inside one folder.
+struct RootedMove {
+    QString root;
+    // True for an entry name that must never be moved.
+    std::function<bool(const QString& name)> isProtectedName;
+    // The bytes an entry frees, measured before the move.
+    std::function<qint64(const QString& path)> sizeOf;
+    // The caller's text for a fault (payload: the path as passed, or the
+    // reason of a failed move).
+    std::function<QString(MoveFault, const QString& payload)> describe;
+};
+
+// Checks each path again and moves it to the Trash, one line per path in
+// the order passed: refused when empty, outside root + "/" (as text or
+// through a link on the way down), protected by name or by the whitelist,
+// or missing; a failed move, or an entry still present after it, is a
+// moveFailed line. The whole-batch checks stay with the caller.
+BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how);
 
 } // namespace SweepFs

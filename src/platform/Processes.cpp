@@ -30,17 +30,14 @@ qint32 currentProcessId()
     return qint32(::getpid());
 }
 
-namespace {
-
 #ifdef Q_OS_LINUX
-// Reads a small file of /proc whole (their stat size is 0).
 QByteArray readProcFile(const QByteArray& path, qsizetype limit)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return QByteArray();
     QByteArray data;
-    char buffer[4096];
+    char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
@@ -54,7 +51,11 @@ QByteArray readProcFile(const QByteArray& path, qsizetype limit)
     ::close(fd);
     return data;
 }
+#endif
 
+namespace {
+
+#ifdef Q_OS_LINUX
 QByteArray procPath(qint32 pid, const char* leaf)
 {
     return QByteArray("/proc/") + QByteArray::number(pid) + '/' + leaf;

@@ -15,6 +15,12 @@
 
 namespace Platform {
 
+#ifdef Q_OS_LINUX
+// Reads a small file of /proc whole (their stat size is 0), at most about
+// limit bytes; empty when it cannot be opened.
+QByteArray readProcFile(const QByteArray& path, qsizetype limit);
+#endif
+
 // The program's own process id.
 qint32 currentProcessId();
 

@@ -1,6 +1,7 @@
 #include "platform/RunningApplications.h"
 
 #include "platform/PlistReader.h"
+#include "platform/Processes.h"
 
 #include <QAtomicPointer>
 #include <QDir>
@@ -348,24 +349,7 @@ struct ProcFacts {
 
 QByteArray readProc(qint32 pid, const char* leaf, qsizetype limit)
 {
-    const QByteArray path = QByteArray("/proc/") + QByteArray::number(pid) + '/' + leaf;
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return QByteArray();
-    QByteArray data;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        data.append(buffer, qsizetype(n));
-        if (data.size() >= limit)
-            break;
-    }
-    ::close(fd);
-    return data;
+    return readProcFile(QByteArray("/proc/") + QByteArray::number(pid) + '/' + leaf, limit);
 }
 
 std::optional<ProcFacts> procFacts(qint32 pid)

@@ -1,5 +1,7 @@
-# Property lists, running applications and process helpers.
+# No-replace renames, property lists, running applications and process helpers.
 list(APPEND PLATFORM_SYSTEM_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/platform/FileOps.h
+  ${CMAKE_SOURCE_DIR}/src/platform/FileOps.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/PlistReader.h
   ${CMAKE_SOURCE_DIR}/src/platform/PlistReader.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/Processes.h
