@@ -252,10 +252,11 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, d
         return result;
     }
 
-    // The child has ended: collect what is left in the pipes. Output the
-    // child wrote is already there; a descendant that keeps a pipe open is
-    // not waited for beyond a short pause.
-    const auto drainEnd = std::min(deadline, Clock::now() + std::chrono::seconds(2));
+    // The child has ended in time: collect what is left in the pipes, even
+    // when the deadline has passed meanwhile (output the child wrote is
+    // already there). A descendant that keeps a pipe open is not waited for
+    // beyond a short pause.
+    const auto drainEnd = Clock::now() + std::chrono::seconds(2);
     while ((outRead.fd >= 0 || errRead.fd >= 0) && Clock::now() < drainEnd) {
         const QByteArray::size_type before = result.standardOutput.size() + result.standardError.size();
         drain(std::min(100, millisecondsUntil(drainEnd)));
