@@ -1,5 +1,6 @@
 #include "engines/DuplicateScanner.h"
 
+#include "engines/FolderEngineSupport.h"
 #include "engines/HomeWalkSupport.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
@@ -258,7 +259,7 @@ DuplicateScanResult scan()
                 for (qsizetype k = 1; k < last; ++k) {
                     const QString& path = sorted.at(k);
                     items.append(DuplicateItem(path, Platform::lastPathComponent(path), job.size,
-                                               HomeWalk::dateTextOf(path), HomeWalk::displayPath(path, home),
+                                               HomeWalk::dateTextOf(path), FolderEngineSupport::displayPath(path, home),
                                                shortHash));
                 }
                 if (++groups >= maxGroups)

@@ -17,14 +17,6 @@ namespace HomeWalk {
 
 using FolderEngineSupport::isAtOrUnder;
 
-QString displayPath(const QString& path, const QString& home)
-{
-    const QString prefix = home + QLatin1Char('/');
-    if (path.startsWith(prefix))
-        return QStringLiteral("~/") + path.mid(prefix.size());
-    return path;
-}
-
 QString dateText(qint64 mtimeMs, bool hasMtime)
 {
     if (!hasMtime)

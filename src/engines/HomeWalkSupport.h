@@ -11,9 +11,6 @@
 
 namespace HomeWalk {
 
-// "~/" + the rest when the path lies below home, else the path itself.
-QString displayPath(const QString& path, const QString& home);
-
 // "yyyy-MM-dd" of the modification time; of today when there is none.
 QString dateText(qint64 mtimeMs, bool hasMtime);
 // "yyyy-MM-dd" of a path's modification time read now (the item itself,

@@ -1,5 +1,6 @@
 #include "engines/InstallerScanner.h"
 
+#include "engines/FolderEngineSupport.h"
 #include "engines/HomeWalkSupport.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
@@ -156,7 +157,7 @@ InstallerScanResult scan(int limit)
         const Platform::FileWalker::Entry& e = found.at(i);
         const bool safe = e.isFolder ? true : SafetyClassifier::isSafeFile(e.path, e.name);
         items.append(InstallerFile(e.path, e.name, e.size, HomeWalk::dateText(e.mtimeMs, e.hasMtime),
-                                   HomeWalk::displayPath(e.path, home), safe));
+                                   FolderEngineSupport::displayPath(e.path, home), safe));
         total += e.size;
     }
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;

@@ -1,5 +1,6 @@
 #include "engines/LargeFileScanner.h"
 
+#include "engines/FolderEngineSupport.h"
 #include "engines/HomeWalkSupport.h"
 #include "platform/FileWalker.h"
 #include "platform/Platform.h"
@@ -69,7 +70,7 @@ LargeScanResult scan(int minMB, int limit)
     for (qsizetype i = 0; i < kept; ++i) {
         const Platform::FileWalker::Entry& e = found.at(i);
         items.append(LargeFile(e.path, e.name, e.size, HomeWalk::dateText(e.mtimeMs, e.hasMtime),
-                               HomeWalk::displayPath(e.path, home),
+                               FolderEngineSupport::displayPath(e.path, home),
                                SafetyClassifier::isSafeFile(e.path, e.name)));
         total += e.size;
     }

@@ -261,8 +261,10 @@ MoveResult moveToTrash(const QStringList& paths)
             if (ProtectedPaths::isProtected(standardized) || inRefusedHomeFolder(standardized, home))
                 return fail(LargeFileServiceError::protectedPath(path));
             // The folder the path really lies in, links resolved.
+            // Something must be there, links resolved: a link leading
+            // nowhere counts as missing.
             const auto real = realParentForm(standardized);
-            if (!real || !existsNoFollow(standardized))
+            if (!real || !targetStat(standardized))
                 return fail(LargeFileServiceError::notExists(path));
             if (ProtectedPaths::isProtected(*real) || inRefusedHomeFolder(*real, home) || holdsHome(*real))
                 return fail(LargeFileServiceError::protectedPath(path));

@@ -393,7 +393,7 @@ void LargeFoldersTest::refusals_data()
     QTest::newRow("through a link above home") << "$H/up/$N" << guarded;
     QTest::newRow("missing") << "$H/missing" << missing;
     QTest::newRow("a file") << "$H/file.bin" << wrongKind;
-    QTest::newRow("dangling link") << "$H/dangling" << wrongKind;
+    QTest::newRow("dangling link") << "$H/dangling" << missing;
 }
 
 void LargeFoldersTest::refusals()
