@@ -88,13 +88,16 @@ bool lexists(const QString& path)
 }
 
 // "name", then "stem 1.ext", "stem 2.ext", ... (the dot is written even
-// when the name has no extension).
+// when the name has no extension). A name whose only dot is its first
+// character (".env") has no extension: its stem is the whole name.
 QString candidateName(const QString& name, int n)
 {
     if (n == 0)
         return name;
-    const QString ext = Platform::pathExtension(name);
-    const QString stem = ext.isEmpty() ? name : name.left(name.size() - ext.size() - 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > 0 && dot < name.size() - 1;
+    const QString ext = hasExtension ? name.mid(dot + 1) : QString();
+    const QString stem = hasExtension ? name.left(dot) : name;
     return stem + QLatin1Char(' ') + QString::number(n) + QLatin1Char('.') + ext;
 }
 

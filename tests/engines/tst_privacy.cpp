@@ -141,6 +141,7 @@ private slots:
     {
         const QString key = home->makeFileWithContent(QStringLiteral(".ssh/id_rsa"), "secret");
         const QString agent = home->makeFileWithContent(QStringLiteral("Library/LaunchAgents/com.x.plist"), "agent");
+        const QString env = home->makeFileWithContent(QStringLiteral(".env"), "API_KEY=1");
         setMode(home->filePath(QStringLiteral(".ssh")), 0700);
         QVERIFY(Platform::ensureTrashFolders());
         // Taken names, one of them a dangling link: nothing may be replaced.
@@ -148,9 +149,11 @@ private slots:
         SweepTest::symlink(QStringLiteral("missing-target"), trash(QStringLiteral("id_rsa 1.")));
         SweepTest::writeFile(trash(QStringLiteral("com.x.plist")), "old 0");
         SweepTest::writeFile(trash(QStringLiteral("com.x 1.plist")), "old 1");
+        // A name whose only dot leads it has no extension.
+        SweepTest::writeFile(trash(QStringLiteral(".env")), "old env");
 
-        const PrivacyService::MoveResult r = PrivacyService::moveToTrash({key, agent});
-        QCOMPARE(r.ok, 2);
+        const PrivacyService::MoveResult r = PrivacyService::moveToTrash({key, agent, env});
+        QCOMPARE(r.ok, 3);
         QCOMPARE(r.fail, 0);
         QVERIFY(r.failures.isEmpty());
         QVERIFY(!QFileInfo::exists(key));
@@ -166,6 +169,8 @@ private slots:
         QVERIFY(QFileInfo(trash(QStringLiteral("id_rsa 1."))).isSymLink());
         QCOMPARE(content(trash(QStringLiteral("com.x 2.plist"))), QByteArray("agent"));
         QCOMPARE(content(trash(QStringLiteral("com.x.plist"))), QByteArray("old 0"));
+        QCOMPARE(content(trash(QStringLiteral(".env 1."))), QByteArray("API_KEY=1"));
+        QCOMPARE(content(trash(QStringLiteral(".env"))), QByteArray("old env"));
 
         // The desktop can put the items back.
         const QString info = Platform::trashInfoPath() + QStringLiteral("/id_rsa 2..trashinfo");
