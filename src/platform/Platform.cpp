@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
