@@ -27,15 +27,6 @@ public:
 
 namespace {
 
-QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    Theme::setTextColor(label, color);
-    return label;
-}
-
 // A small framed caption of the status bar.
 class StatusChip : public QLabel {
 public:
@@ -137,13 +128,13 @@ QWidget* ContentView::makeHeader()
         logoView->setObjectName(QStringLiteral("logo"));
         brand->addWidget(logoView, 0, Qt::AlignVCenter);
     }
-    auto* first = plainLabel(QStringLiteral("Tolvra"), ThemeFont::title(), ThemeColors::ink(), header);
+    auto* first = Theme::plainLabel(QStringLiteral("Tolvra"), ThemeFont::title(), ThemeColors::ink(), header);
     first->setObjectName(QStringLiteral("brandFirst"));
     brand->addWidget(first, 0, Qt::AlignVCenter);
-    brand->addWidget(plainLabel(QStringLiteral("Sweepbarrow"), ThemeFont::title(), ThemeColors::ink2(), header), 0,
+    brand->addWidget(Theme::plainLabel(QStringLiteral("Sweepbarrow"), ThemeFont::title(), ThemeColors::ink2(), header), 0,
                      Qt::AlignVCenter);
     brand->addSpacing(6);
-    brand->addWidget(plainLabel(QStringLiteral("扫描 · 选择 · 移入回收站（可恢复） · 生成清理报告"), ThemeFont::body(11.5),
+    brand->addWidget(Theme::plainLabel(QStringLiteral("扫描 · 选择 · 移入回收站（可恢复） · 生成清理报告"), ThemeFont::body(11.5),
                                 ThemeColors::ink3(), header),
                      0, Qt::AlignVCenter);
     row->addLayout(brand);
@@ -162,7 +153,7 @@ QWidget* ContentView::makeStatusBar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 8, 0, 0);
     row->setSpacing(8);
-    row->addWidget(plainLabel(QStringLiteral("受保护项不会被动 · 删除一律先移入回收站，可恢复"), ThemeFont::body(11),
+    row->addWidget(Theme::plainLabel(QStringLiteral("受保护项不会被动 · 删除一律先移入回收站，可恢复"), ThemeFont::body(11),
                               ThemeColors::ink3(), bar));
     row->addStretch(1);
     row->addWidget(new StatusChip(QStringLiteral("Tolvra Sweepbarrow"), bar));

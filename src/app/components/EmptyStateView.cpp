@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "LoadingView.h"
 #include "Theme.h"
 #include "WrapLabel.h"
 
@@ -29,19 +30,7 @@ EmptyStateView::EmptyStateView(const QString& text, QWidget* parent) : EmptyStat
 
 EmptyStateView::EmptyStateView(const QString& /*emoji*/, const QString& text, QWidget* parent) : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 48, 0, 48);
-    layout->setSpacing(10);
-    layout->addStretch(1);
-    auto* ring = new Ring(this);
-    layout->addWidget(ring, 0, Qt::AlignHCenter);
-    m_label = new WrapLabel(text, Qt::PlainText, this);
-    m_label->setAlignment(Qt::AlignHCenter);
-    m_label->setFont(ThemeFont::body(12));
-    Theme::setTextColor(m_label, ThemeColors::ink2());
-    layout->addWidget(m_label);
-    layout->addStretch(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_label = buildStateColumn(this, new Ring(this), text, 10);
 }
 
 QString EmptyStateView::text() const { return m_label->text(); }

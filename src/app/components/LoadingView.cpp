@@ -8,21 +8,29 @@
 #include "Theme.h"
 #include "WrapLabel.h"
 
+QLabel* buildStateColumn(QWidget* view, QWidget* indicator, const QString& text, int spacing)
+{
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 48, 0, 48);
+    layout->setSpacing(spacing);
+    layout->addStretch(1);
+    layout->addWidget(indicator, 0, Qt::AlignHCenter);
+    auto* label = new WrapLabel(text, Qt::PlainText, view);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setFont(ThemeFont::body(12));
+    Theme::setTextColor(label, ThemeColors::ink2());
+    // Only the stretches take spare height: the pair stays centred.
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    return label;
+}
+
 LoadingView::LoadingView(const QString& text, QWidget* parent) : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 48, 0, 48);
-    layout->setSpacing(12);
-    layout->addStretch(1);
     m_spinner = new Spinner(16, this);
-    layout->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_label = new WrapLabel(text, Qt::PlainText, this);
-    m_label->setAlignment(Qt::AlignHCenter);
-    m_label->setFont(ThemeFont::body(12));
-    Theme::setTextColor(m_label, ThemeColors::ink2());
-    layout->addWidget(m_label);
-    layout->addStretch(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_label = buildStateColumn(this, m_spinner, text, 12);
 }
 
 QString LoadingView::text() const { return m_label->text(); }

@@ -22,6 +22,11 @@ private:
     QLabel* m_label;
 };
 
+// The layout the loading and the empty state share: `indicator` above
+// `text` (ink2, 12 px), `spacing` apart, centred in `view`, 48 px padding
+// above and below. Returns the caption.
+QLabel* buildStateColumn(QWidget* view, QWidget* indicator, const QString& text, int spacing);
+
 // The indeterminate spinner on its own (16 px by default).
 class Spinner : public QWidget {
     Q_OBJECT

@@ -24,3 +24,19 @@ private:
     bool m_accentTopLine;
     int m_radius;
 };
+
+// A rounded box behind a group of widgets: filled with `fill` and edged by
+// a 1 px `stroke` (either may be an invalid colour: left out).
+class RoundedBox : public QWidget {
+    Q_OBJECT
+public:
+    RoundedBox(qreal radius, const QColor& fill, const QColor& stroke, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_radius;
+    QColor m_fill;
+    QColor m_stroke;
+};

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -312,6 +313,15 @@ void styleButton(QAbstractButton* button, ButtonStyle style, const QColor& tint)
     }
     button->setStyleSheet(sheet);
     button->setCursor(Qt::PointingHandCursor);
+}
+
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    setTextColor(label, color);
+    return label;
 }
 
 void setTextColor(QWidget* widget, const QColor& color)

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QLabel;
 class QApplication;
 class QPainter;
 class QWidget;
@@ -130,6 +131,10 @@ enum class ButtonStyle {
 // `tint` is used by Prominent (fill) and Plain (text); an invalid colour
 // means accent() for Prominent and ink for Plain.
 void styleButton(QAbstractButton* button, ButtonStyle style, const QColor& tint = QColor());
+
+// A label showing `text` as plain text (never rich text), in `font` and
+// `color`.
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 
 // Sets the text colour of a label or button (WindowText, Text, ButtonText).
 void setTextColor(QWidget* widget, const QColor& color);

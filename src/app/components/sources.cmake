@@ -13,6 +13,7 @@ add_library(sweep_components STATIC
   ${COMPONENTS_DIR}/LoadingView.h ${COMPONENTS_DIR}/LoadingView.cpp
   ${COMPONENTS_DIR}/InlineMarks.h ${COMPONENTS_DIR}/InlineMarks.cpp
   ${COMPONENTS_DIR}/ConfirmText.h ${COMPONENTS_DIR}/ConfirmText.cpp
+  ${COMPONENTS_DIR}/SizeTextList.h ${COMPONENTS_DIR}/SizeTextList.cpp
   ${COMPONENTS_DIR}/ConfirmPanel.h ${COMPONENTS_DIR}/ConfirmPanel.cpp
   ${COMPONENTS_DIR}/ConfirmOverlay.cpp
   ${COMPONENTS_DIR}/PreviewController.h ${COMPONENTS_DIR}/PreviewController.cpp
