@@ -48,6 +48,26 @@ int openRegular(const QString& path)
     return fd;
 }
 
+// Reads up to `want` bytes from the current position, going on after short
+// and interrupted reads; the count read (less only at the end of the file),
+// or -1 on a read error.
+qint64 readUpTo(int fd, char* into, qint64 want)
+{
+    qint64 got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(fd, into + got, size_t(want - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
 // A fingerprint of up to `size` bytes at the start (length included);
 // nothing on a read error. Equal heads give equal fingerprints; a rare
 // collision only costs a full read.
@@ -57,20 +77,10 @@ std::optional<size_t> headFingerprint(const QString& path, qint64 size, QByteArr
     if (fd < 0)
         return std::nullopt;
     buffer.resize(qsizetype(size));
-    qint64 got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, buffer.data() + got, size_t(size - got), off_t(got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
+    const qint64 got = readUpTo(fd, buffer.data(), size);
     ::close(fd);
+    if (got < 0)
+        return std::nullopt;
     return qHashBits(buffer.constData(), size_t(got), size_t(got));
 }
 
@@ -185,10 +195,8 @@ std::optional<QString> md5OfFile(const QString& path)
     QCryptographicHash md5(QCryptographicHash::Md5);
     QByteArray buffer(qsizetype(readChunk), Qt::Uninitialized);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), size_t(readChunk));
+        const qint64 n = readUpTo(fd, buffer.data(), readChunk);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             ::close(fd);
             return std::nullopt;
         }

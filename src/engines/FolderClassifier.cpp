@@ -1,6 +1,5 @@
 #include "engines/FolderClassifier.h"
 
-#include "engines/FolderEngineSupport.h"
 #include "platform/PathUtils.h"
 
 #include <algorithm>
@@ -9,7 +8,7 @@ namespace FolderClassifier {
 
 namespace {
 
-using FolderEngineSupport::isAtOrUnder;
+using Platform::isAtOrBelow;
 
 Pattern p(const char* category, const char* purpose, const char* advice)
 {
@@ -139,10 +138,10 @@ Info classify(const QString& path, const QString& home)
     }
 
     const QString library = home + QStringLiteral("/Library");
-    if (isAtOrUnder(standardized, library)) {
+    if (isAtOrBelow(standardized, library)) {
         const QString rest = standardized.mid(home.size() + 1);
         for (const SubdirMarker& marker : subdirMarkers()) {
-            if (isAtOrUnder(rest, marker.relativePath))
+            if (isAtOrBelow(rest, marker.relativePath))
                 return Info{marker.pattern.category, marker.pattern.purpose, marker.pattern.advice, std::nullopt};
         }
         if (const auto hint = matchAppHint(name))
@@ -151,7 +150,7 @@ Info classify(const QString& path, const QString& home)
                     std::nullopt};
     }
 
-    if (isAtOrUnder(standardized, QStringLiteral("/Applications"))) {
+    if (isAtOrBelow(standardized, QStringLiteral("/Applications"))) {
         if (const auto hint = matchAppHint(name))
             return Info{QStringLiteral("app"), *hint + QStringLiteral(" 应用程序目录"), QStringLiteral("keep"), hint};
         return Info{QStringLiteral("app"), QStringLiteral("应用程序目录"), QStringLiteral("keep"), std::nullopt};

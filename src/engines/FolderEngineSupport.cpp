@@ -1,6 +1,7 @@
 #include "engines/FolderEngineSupport.h"
 
 #include "platform/FileWalker.h"
+#include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "safety/FileUtils.h"
 
@@ -26,17 +27,6 @@ QByteArray native(const QString& path)
 }
 
 } // namespace
-
-bool isAtOrUnder(const QString& path, const QString& root)
-{
-    if (root.isEmpty())
-        return false;
-    if (path == root)
-        return true;
-    if (root == QLatin1String("/"))
-        return path.startsWith(QLatin1Char('/'));
-    return path.size() > root.size() && path.startsWith(root) && path.at(root.size()) == QLatin1Char('/');
-}
 
 std::optional<struct stat> linkStat(const QString& path)
 {
@@ -90,7 +80,7 @@ std::optional<QString> realParentForm(const QString& standardizedPath)
 
     const QString home = Platform::homePath();
     const QString realHome = realHomePath();
-    if (realHome != home && isAtOrUnder(real, realHome))
+    if (realHome != home && Platform::isAtOrBelow(real, realHome))
         real = home + real.mid(realHome.size());
     return real;
 }

@@ -11,10 +11,6 @@
 
 namespace FolderEngineSupport {
 
-// The path equals root or lies below it, a whole component at a time
-// ("/" holds every absolute path; an empty root holds nothing).
-bool isAtOrUnder(const QString& path, const QString& root);
-
 // lstat of a path; nullopt when nothing is there (a dangling link is there).
 std::optional<struct stat> linkStat(const QString& path);
 // stat of a path (links followed); nullopt when it cannot be read.

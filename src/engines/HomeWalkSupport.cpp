@@ -15,7 +15,7 @@
 
 namespace HomeWalk {
 
-using FolderEngineSupport::isAtOrUnder;
+using Platform::isAtOrBelow;
 
 QString dateText(qint64 mtimeMs, bool hasMtime)
 {
@@ -74,7 +74,7 @@ bool realFolderIsProtected(const QString& standardizedPath)
     if (ProtectedPaths::isProtected(*real))
         return true;
     for (const QString& root : roots) {
-        if (isAtOrUnder(*real, root))
+        if (isAtOrBelow(*real, root))
             return true;
     }
     return false;
@@ -99,7 +99,7 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
                 throw LargeFileServiceError::outsideHome(path);
             const QSet<QString> excluded = LargeFileScanner::excludeDirs();
             for (const QString& folder : excluded) {
-                if (isAtOrUnder(standardized, folder))
+                if (isAtOrBelow(standardized, folder))
                     throw LargeFileServiceError::protectedPath(path);
             }
             if (ProtectedPaths::isProtected(standardized))

@@ -53,7 +53,7 @@ bool inRefusedHomeFolder(const QString& path, const QString& home)
         return false;
     const QString rest = path.mid(home.size() + 1);
     for (const QString& folder : refusedHomeFolders()) {
-        if (isAtOrUnder(rest, folder))
+        if (Platform::isAtOrBelow(rest, folder))
             return true;
     }
     return false;
@@ -111,9 +111,7 @@ namespace {
 
 QString keyFolderWith(const QString& filePath, const QSet<QString>& skipped)
 {
-    QString path = filePath;
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
+    const QString path = Platform::withoutTrailingSlash(filePath);
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const int n = int(parts.size());
     if (n < 2)
@@ -168,9 +166,7 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir)
         if (!line.startsWith(QLatin1Char('/')))
             continue;
         // "a/" names the same item as "a"; a file is not readable as "a/".
-        QString path = line;
-        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-            path.chop(1);
+        const QString path = Platform::withoutTrailingSlash(line);
         const auto st = linkStat(path);
         if (!st)
             continue;
