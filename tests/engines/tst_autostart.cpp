@@ -24,8 +24,7 @@ class TestAutostart : public QObject {
 
 private:
     std::unique_ptr<FixtureHome> home;
-    QByteArray oldTmp;
-    bool hadTmp = false;
+    std::optional<SweepTest::Sandbox> sandbox;
     int fakes = 0;
 
     QString tools() const { return home->filePath(QStringLiteral("fake-tools")); }
@@ -70,25 +69,15 @@ private slots:
     {
         home = std::make_unique<FixtureHome>();
         QVERIFY(home->isValid());
-        hadTmp = qEnvironmentVariableIsSet("TMPDIR");
-        oldTmp = qgetenv("TMPDIR");
-        home->makeDir(QStringLiteral("tmp"));
-        qputenv("TMPDIR", QFile::encodeName(tmp()));
-        Platform::setSystemRootForTesting(home->filePath(QStringLiteral("sysroot")));
+        sandbox.emplace(*home, SweepTest::Sandbox::OwnTmp);
         AutostartScanner::setLoginTimeoutAgeForTesting(std::nullopt);
     }
     void cleanup()
     {
         // The runner removes its output files after every run.
         QCOMPARE(tmpLeftovers(), QStringList());
-        Platform::setToolPathForTesting(Platform::Tool::Osascript, std::nullopt);
-        Platform::setToolPathForTesting(Platform::Tool::Launchctl, std::nullopt);
-        Platform::setSystemRootForTesting(std::nullopt);
         AutostartScanner::setLoginTimeoutAgeForTesting(std::nullopt);
-        if (hadTmp)
-            qputenv("TMPDIR", oldTmp);
-        else
-            qunsetenv("TMPDIR");
+        sandbox.reset();
         home.reset();
     }
 

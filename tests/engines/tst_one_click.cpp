@@ -26,8 +26,7 @@ class TestOneClick : public QObject {
 
 private:
     std::unique_ptr<FixtureHome> home;
-    QByteArray oldTmp;
-    bool hadTmp = false;
+    std::optional<SweepTest::Sandbox> sandbox;
 
     static OneClickScanResult waitFor(QFuture<OneClickScanResult> future)
     {
@@ -44,20 +43,11 @@ private slots:
     {
         home = std::make_unique<FixtureHome>();
         QVERIFY(home->isValid());
-        hadTmp = qEnvironmentVariableIsSet("TMPDIR");
-        oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(home->makeDir(QStringLiteral("tmp"))));
-        Platform::setSystemRootForTesting(home->filePath(QStringLiteral("sysroot")));
+        sandbox.emplace(*home, SweepTest::Sandbox::OwnTmp);
     }
     void cleanup()
     {
-        Platform::setToolPathForTesting(Platform::Tool::Osascript, std::nullopt);
-        Platform::setToolPathForTesting(Platform::Tool::Launchctl, std::nullopt);
-        Platform::setSystemRootForTesting(std::nullopt);
-        if (hadTmp)
-            qputenv("TMPDIR", oldTmp);
-        else
-            qunsetenv("TMPDIR");
+        sandbox.reset();
         home.reset();
     }
 

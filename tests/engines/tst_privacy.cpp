@@ -20,6 +20,7 @@ class TestPrivacy : public QObject {
 
 private:
     std::unique_ptr<FixtureHome> home;
+    std::optional<SweepTest::Sandbox> sandbox;
     QString trash(const QString& name) const { return Platform::trashFilesPath() + QLatin1Char('/') + name; }
     static void setMode(const QString& path, mode_t mode) { QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0); }
 
@@ -28,11 +29,11 @@ private slots:
     {
         home = std::make_unique<FixtureHome>();
         QVERIFY(home->isValid());
-        Platform::setSystemRootForTesting(home->filePath(QStringLiteral("sysroot")));
+        sandbox.emplace(*home);
     }
     void cleanup()
     {
-        Platform::setSystemRootForTesting(std::nullopt);
+        sandbox.reset();
         home.reset();
     }
 

@@ -18,6 +18,7 @@ class TestResidual : public QObject {
 
 private:
     std::unique_ptr<FixtureHome> home;
+    std::optional<SweepTest::Sandbox> sandbox;
     QString support(const QString& name = QString()) const
     {
         const QString root = home->filePath(QStringLiteral("Library/Application Support"));
@@ -52,11 +53,11 @@ private slots:
     {
         home = std::make_unique<FixtureHome>();
         QVERIFY(home->isValid());
-        Platform::setSystemRootForTesting(home->filePath(QStringLiteral("sysroot")));
+        sandbox.emplace(*home);
     }
     void cleanup()
     {
-        Platform::setSystemRootForTesting(std::nullopt);
+        sandbox.reset();
         home.reset();
     }
 

@@ -3,6 +3,9 @@
 // fixture folder, which print what the real tool would print and record
 // the arguments of every call.
 
+#include "platform/Platform.h"
+#include "support/FixtureHome.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -11,9 +14,46 @@
 
 #include <plist/plist.h>
 #include <sys/stat.h>
+#include <optional>
 #include <unistd.h>
 
 namespace SweepTest {
+
+// Points the system folders (and, when asked, TMPDIR) into a fixture home;
+// puts them back, and drops any fake macOS tool, when it goes.
+class Sandbox {
+public:
+    enum Tmp { KeepTmp, OwnTmp };
+
+    explicit Sandbox(FixtureHome& home, Tmp tmp = KeepTmp) : m_ownTmp(tmp == OwnTmp)
+    {
+        if (m_ownTmp) {
+            m_hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+            m_oldTmp = qgetenv("TMPDIR");
+            qputenv("TMPDIR", QFile::encodeName(home.makeDir(QStringLiteral("tmp"))));
+        }
+        Platform::setSystemRootForTesting(home.filePath(QStringLiteral("sysroot")));
+    }
+    ~Sandbox()
+    {
+        Platform::setToolPathForTesting(Platform::Tool::Osascript, std::nullopt);
+        Platform::setToolPathForTesting(Platform::Tool::Launchctl, std::nullopt);
+        Platform::setSystemRootForTesting(std::nullopt);
+        if (!m_ownTmp)
+            return;
+        if (m_hadTmp)
+            qputenv("TMPDIR", m_oldTmp);
+        else
+            qunsetenv("TMPDIR");
+    }
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+private:
+    bool m_ownTmp = false;
+    bool m_hadTmp = false;
+    QByteArray m_oldTmp;
+};
 
 struct FakeTool {
     QString script;      // the executable to hand to Platform::setToolPathForTesting
