@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces shared by the home-walk engines (large files, duplicates,
-// installers): display paths, date texts and the checks a move repeats
+// installers): date texts, the kept count and sort, and the checks a move repeats
 // just before it acts.
 
 #include "engines/LargeFileScanner.h"
