@@ -1,5 +1,6 @@
 #include "engines/InstalledAppScanner.h"
 
+#include "engines/SweepFs.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/PlistReader.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <csignal>
 #include <dirent.h>
-#include <sys/stat.h>
 
 // ---- InstalledAppServiceError ----------------------------------------------
 
@@ -73,13 +73,6 @@ bool isBundleName(const QString& name)
 {
     const QString lower = name.toLower();
     return lower.endsWith(QLatin1String(".app")) || lower.endsWith(QLatin1String(".bundle"));
-}
-
-// Something (a link included) is at this path.
-bool pathPresent(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 bool isSystemIdentifier(const std::optional<QString>& id)
@@ -268,7 +261,7 @@ MoveResult moveToTrash(const QStringList& paths)
             const Platform::TrashMoveResult moved = Platform::moveToTrash(path);
             if (!moved.ok)
                 throw InstalledAppServiceError::moveFailed(moved.error);
-            if (pathPresent(path))
+            if (SweepFs::existsNoFollow(path))
                 throw InstalledAppServiceError::moveFailed(QStringLiteral("移入回收站后原文件仍存在"));
             item.size = size;
             item.ok = true;
