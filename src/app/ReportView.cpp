@@ -29,9 +29,16 @@ ReportView::ReportView(const CleanupReport& report, std::function<void()> onClos
     // 1. Header.
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
-    header->addWidget(Theme::plainLabel(m_report.actionIcon(), ThemeFont::system(20), ThemeColors::primaryLabel(), this));
-    header->addWidget(
-        Theme::plainLabel(QStringLiteral(" 清理报告"), ThemeFont::system(16, QFont::DemiBold), ThemeColors::primaryLabel(), this));
+    // The action's icon text takes exactly its own width (none when empty,
+    // the row's spacing still follows it).
+    auto* icon = Theme::plainLabel(m_report.actionIcon(), ThemeFont::system(20), ThemeColors::primaryLabel(), this);
+    icon->setObjectName(QStringLiteral("actionIcon"));
+    icon->setFixedWidth(icon->fontMetrics().horizontalAdvance(icon->text()));
+    header->addWidget(icon);
+    auto* title = Theme::plainLabel(QStringLiteral(" 清理报告"), ThemeFont::system(16, QFont::DemiBold),
+                                    ThemeColors::primaryLabel(), this);
+    title->setObjectName(QStringLiteral("reportTitle"));
+    header->addWidget(title);
     header->addStretch(1);
     m_closeTop = new QPushButton(QStringLiteral("关闭"), this);
     m_closeTop->setFont(ThemeFont::system(13));

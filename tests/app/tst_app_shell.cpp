@@ -526,6 +526,7 @@ void TstAppShell::reportViewFailedSave()
 
 void TstAppShell::reportViewShowsPlainText()
 {
+
     const QString path = QStringLiteral("/h/<b>bold</b>&amp;.txt");
     QList<ReportItem> results = {ReportItem(path, 0, false, QStringLiteral("<i>原因</i>")),
                                  ReportItem(QStringLiteral("/h/ok"), 1024, true, std::nullopt)};
@@ -545,6 +546,10 @@ void TstAppShell::reportViewShowsPlainText()
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(model->index(0, 0).data().toString(), path + QStringLiteral("  —  <i>原因</i>"));
     QVERIFY(view.detailList()->maximumHeight() <= ReportView::listMaxHeight);
+    // The empty action icon takes no width: the title follows the padding
+    // and the row's spacing only.
+    QCOMPARE(view.findChild<QLabel*>(QStringLiteral("actionIcon"))->width(), 0);
+    QCOMPARE(view.findChild<QLabel*>(QStringLiteral("reportTitle"))->x(), 24 + 8);
 }
 
 void TstAppShell::homeCardsAndMoves()
