@@ -92,15 +92,9 @@ DiskStatusCard::DiskStatusCard(const std::optional<DiskInfo>& info, QWidget* par
     stack->setSpacing(6);
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(6);
-    auto* title = new QLabel(QStringLiteral("启动盘实时状态"), this);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(ThemeFont::body(12.5, QFont::DemiBold));
-    Theme::setTextColor(title, ThemeColors::ink());
+    auto* title = Theme::plainLabel(QStringLiteral("启动盘实时状态"), ThemeFont::body(12.5, QFont::DemiBold), ThemeColors::ink(), this);
     titleRow->addWidget(title);
-    m_capacity = new QLabel(this);
-    m_capacity->setTextFormat(Qt::PlainText);
-    m_capacity->setFont(ThemeFont::mono(11.5));
-    Theme::setTextColor(m_capacity, ThemeColors::ink2());
+    m_capacity = Theme::plainLabel(QString(), ThemeFont::mono(11.5), ThemeColors::ink2(), this);
     titleRow->addWidget(m_capacity);
     titleRow->addStretch(1);
     stack->addLayout(titleRow);

@@ -75,14 +75,8 @@ HomeEntryCard::HomeEntryCard(ScanMode mode, bool isFirst, bool isLast, std::func
 
     auto* texts = new QVBoxLayout();
     texts->setSpacing(3);
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(ThemeFont::body(12.5, QFont::DemiBold));
-    Theme::setTextColor(m_title, ThemeColors::ink());
-    m_description = new QLabel(this);
-    m_description->setTextFormat(Qt::PlainText);
-    m_description->setFont(ThemeFont::body(11));
-    Theme::setTextColor(m_description, ThemeColors::ink3());
+    m_title = Theme::plainLabel(QString(), ThemeFont::body(12.5, QFont::DemiBold), ThemeColors::ink(), this);
+    m_description = Theme::plainLabel(QString(), ThemeFont::body(11), ThemeColors::ink3(), this);
     texts->addWidget(m_title);
     texts->addWidget(m_description);
     row->addLayout(texts, 1);
@@ -176,14 +170,8 @@ HomeTabView::HomeTabView(const std::optional<DiskInfo>& diskInfo, std::function<
 
     auto* header = new QHBoxLayout();
     header->setContentsMargins(4, 0, 4, 0);
-    auto* title = new QLabel(QStringLiteral("清理入口"), card);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(ThemeFont::section());
-    Theme::setTextColor(title, ThemeColors::ink());
-    auto* note = new QLabel(QStringLiteral("排序自动保存"), card);
-    note->setTextFormat(Qt::PlainText);
-    note->setFont(ThemeFont::body(11));
-    Theme::setTextColor(note, ThemeColors::ink3());
+    auto* title = Theme::plainLabel(QStringLiteral("清理入口"), ThemeFont::section(), ThemeColors::ink(), card);
+    auto* note = Theme::plainLabel(QStringLiteral("排序自动保存"), ThemeFont::body(11), ThemeColors::ink3(), card);
     header->addWidget(title);
     header->addStretch(1);
     header->addWidget(note);

@@ -12,10 +12,7 @@ StatCard::StatCard(const QString& title, const QString& value, QWidget* parent)
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(6);
 
-    m_title = new QLabel(title, this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(ThemeFont::body(11.5));
-    Theme::setTextColor(m_title, ThemeColors::ink2());
+    m_title = Theme::plainLabel(title, ThemeFont::body(11.5), ThemeColors::ink2(), this);
 
     m_value = new ShrinkLabel(value, 0.7, this);
     m_value->setFont(ThemeFont::mono(20, QFont::DemiBold));

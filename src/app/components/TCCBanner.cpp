@@ -25,10 +25,7 @@ TCCBanner::TCCBanner(const QString& statusText, std::function<void()> onOpenSett
 
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(8);
-    auto* title = new QLabel(QStringLiteral("需要磁盘访问授权"), this);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(ThemeFont::body(12.5, QFont::DemiBold));
-    Theme::setTextColor(title, ThemeColors::ink());
+    auto* title = Theme::plainLabel(QStringLiteral("需要磁盘访问授权"), ThemeFont::body(12.5, QFont::DemiBold), ThemeColors::ink(), this);
     titleRow->addWidget(title);
     titleRow->addStretch(1);
     layout->addLayout(titleRow);
