@@ -2,8 +2,8 @@
 // The application bundles of the three application folders, and moving
 // chosen ones to the Trash (quitting them first when they run).
 
-#include "model/AppRecords.h"
 #include "engines/EngineError.h"
+#include "model/AppRecords.h"
 #include "model/CleanupReport.h"
 
 #include <QList>
@@ -11,7 +11,9 @@
 #include <QStringList>
 
 // Why a move was refused or failed. Screens show description() only.
-enum class InstalledAppServiceErrorCase { batchTooLarge, outsideAllowedRoot, protectedPath, runningApp, notExists, moveFailed };
+enum class InstalledAppServiceErrorCase {
+    batchTooLarge, outsideAllowedRoot, protectedPath, runningApp, notExists, moveFailed
+};
 
 class InstalledAppServiceError
     : public EngineError<InstalledAppServiceError, InstalledAppServiceErrorCase> {
