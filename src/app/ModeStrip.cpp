@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kChipPadX = 12;
 constexpr int kChipPadY = 5;
-constexpr int kRowPadding = 4;
+constexpr int kRowPadding = 4;   // from the strip's edge to a chip's box
+constexpr int kStrokeInset = 1;  // the strip's hairline, kept clear of the row
 constexpr int kChipGap = 2;
 
 QFont chipFont(bool selected)
@@ -82,7 +83,7 @@ ModeStrip::ModeStrip(ScanMode current, QWidget* parent) : QWidget(parent), m_cur
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(1, 1, 1, 1);
+    outer->setContentsMargins(kStrokeInset, kStrokeInset, kStrokeInset, kStrokeInset);
     outer->setSpacing(0);
 
     m_scroll = new QScrollArea(this);
@@ -97,7 +98,9 @@ ModeStrip::ModeStrip(ScanMode current, QWidget* parent) : QWidget(parent), m_cur
     auto* row = new QWidget(m_scroll);
     row->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(kRowPadding, kRowPadding, kRowPadding, kRowPadding);
+    // Inside the hairline; a chip's last pixel row holds its shadow.
+    const int pad = kRowPadding - kStrokeInset;
+    layout->setContentsMargins(pad, pad, pad, pad - 1);
     layout->setSpacing(kChipGap);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     for (ScanMode mode : allCases<ScanMode>()) {

@@ -638,6 +638,11 @@ void TstAppShell::stripScrollsSideways()
     const int y = strip.chip(ScanMode::home)->y();
     for (ScanMode mode : allCases<ScanMode>())
         QCOMPARE(strip.chip(mode)->y(), y);
+    // The row is padded 4 on every side of the chips' boxes (a chip's last
+    // pixel row is its shadow).
+    ModeChip* first = strip.chip(ScanMode::home);
+    QCOMPARE(first->mapTo(&strip, QPoint(0, 0)), QPoint(4, 4));
+    QCOMPARE(strip.height(), 4 + (first->height() - 1) + 4);
 
     // A vertical wheel turn scrolls the row sideways.
     QWidget* viewport = strip.scrollArea()->viewport();
