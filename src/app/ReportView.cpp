@@ -92,14 +92,15 @@ ReportView::ReportView(const CleanupReport& report, std::function<void()> onClos
     QList<SizeTextRow> rows;
     for (const ReportTexts::DetailLine& line : ReportTexts::detailLines(m_report))
         rows.append({line.sizeText, line.text, line.failed});
-    SizeTextListStyle style;
-    style.sizeColumn = 86;
-    style.rowGap = 3;
-    style.padding = 4;
-    style.sizeFont = ThemeFont::system(11, QFont::DemiBold);
-    style.textFont = ThemeFont::mono(11);
-    style.maxHeight = listMaxHeight;
-    style.fitContent = false;
+    const SizeTextListStyle style{
+        .sizeColumn = 86,
+        .rowGap = 3,
+        .padding = 4,
+        .sizeFont = ThemeFont::system(11, QFont::DemiBold),
+        .textFont = ThemeFont::mono(11),
+        .maxHeight = listMaxHeight,
+        .fitContent = false,
+    };
     auto* list = new SizeTextList(rows, style, listFrame);
     list->setLayoutMode(QListView::Batched);
     m_list = list;

@@ -47,14 +47,15 @@ ConfirmPanel::ConfirmPanel(const QString& title, const QString& message, const Q
         rows.reserve(items.size());
         for (const ConfirmItem& item : items)
             rows.append({FileUtils::humanSize(item.size), item.text, destructive});
-        SizeTextListStyle style;
-        style.sizeColumn = sizeColumnWidth;
-        style.rowGap = 4;
-        style.padding = 2;
-        style.sizeFont = ThemeFont::system(12, QFont::DemiBold);
-        style.textFont = ThemeFont::system(12);
-        style.maxHeight = listMaxHeight;
-        style.fitContent = true;
+        const SizeTextListStyle style{
+            .sizeColumn = sizeColumnWidth,
+            .rowGap = 4,
+            .padding = 2,
+            .sizeFont = ThemeFont::system(12, QFont::DemiBold),
+            .textFont = ThemeFont::system(12),
+            .maxHeight = listMaxHeight,
+            .fitContent = true,
+        };
         auto* list = new SizeTextList(rows, style, frame);
         frameLayout->addWidget(list);
         layout->addWidget(frame);
