@@ -98,9 +98,11 @@ HomeEntryCard::HomeEntryCard(ScanMode mode, bool isFirst, bool isLast, std::func
     m_open->setAutoDefault(false);
     m_open->setCursor(Qt::PointingHandCursor);
     m_open->setFont(ThemeFont::body(11.5, QFont::DemiBold));
+    // 12 px beside and 5 px above and below the word, the 1 px frame
+    // included (it is drawn on the button's edge).
     m_open->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: %4px;"
-                       " padding: 5px 12px; }"
+                       " padding: 4px 11px; }"
                        "QPushButton:hover { background: %5; }"
                        "QPushButton:pressed { background: %6; }")
             .arg(ThemeColors::ink().name(), ThemeColors::surface().name(), ThemeColors::lineStrong().name())

@@ -526,7 +526,6 @@ void TstAppShell::reportViewFailedSave()
 
 void TstAppShell::reportViewShowsPlainText()
 {
-
     const QString path = QStringLiteral("/h/<b>bold</b>&amp;.txt");
     QList<ReportItem> results = {ReportItem(path, 0, false, QStringLiteral("<i>原因</i>")),
                                  ReportItem(QStringLiteral("/h/ok"), 1024, true, std::nullopt)};
@@ -575,8 +574,15 @@ void TstAppShell::homeCardsAndMoves()
     QTest::mouseClick(home->cards().last()->downButton(), Qt::LeftButton);
     QCOMPARE(cardTitles(*home), QStringList({"安装包", "大文件", "下载", "深度清理", "回收站"}));
 
+    // "进入" is padded 12 beside and 5 above and below its word, frame
+    // included.
+    QPushButton* open = home->cards().at(0)->openButton();
+    const QFontMetrics fm(open->font());
+    QCOMPARE(open->width(), fm.horizontalAdvance(QStringLiteral("进入")) + 2 * 12);
+    QCOMPARE(open->height(), fm.size(Qt::TextShowMnemonic, open->text()).height() + 2 * 5);
+
     // "进入" opens the card's mode as it now stands.
-    QTest::mouseClick(home->cards().at(0)->openButton(), Qt::LeftButton);
+    QTest::mouseClick(open, Qt::LeftButton);
     QCOMPARE(opened, QList<ScanMode>({ScanMode::installers}));
 
     // The next home screen starts with the one-click card.
