@@ -44,7 +44,7 @@ protected:
         {
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
-            Theme::paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, ThemeColors::surfaceMuted(),
+            Theme::paintRoundedBox(p, QRectF(rect()), 5, ThemeColors::surfaceMuted(),
                                    ThemeColors::line());
         }
         QLabel::paintEvent(event);

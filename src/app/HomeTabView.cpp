@@ -32,7 +32,7 @@ protected:
         {
             QPainter p(this);
             p.setRenderHint(QPainter::Antialiasing);
-            Theme::paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ThemeRadius::control,
+            Theme::paintRoundedBox(p, QRectF(rect()), ThemeRadius::control,
                                    ThemeColors::surfaceMuted(), ThemeColors::line());
         }
         QLabel::paintEvent(event);
@@ -141,7 +141,7 @@ void HomeEntryCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    Theme::paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ThemeRadius::control + 2,
+    Theme::paintRoundedBox(p, QRectF(rect()), ThemeRadius::control + 2,
                            ThemeColors::surface(), ThemeColors::line());
 }
 

@@ -134,7 +134,7 @@ void ModeStrip::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int r = ThemeRadius::control + 4;
-    Theme::paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, ThemeColors::surfaceMuted(),
+    Theme::paintRoundedBox(p, QRectF(rect()), r, ThemeColors::surfaceMuted(),
                            ThemeColors::line());
 }
 
