@@ -3,6 +3,8 @@
 #include "platform/Processes.h"
 
 #include <QCollator>
+#include <QHash>
+#include <QMutex>
 #include <QLocale>
 
 #include <algorithm>
@@ -12,6 +14,20 @@ namespace AppUsageScanner {
 
 namespace {
 const QString systemPrefix = QStringLiteral("com.apple.");
+
+// Who each listed pid was at the last scan: the same pid with the same
+// start time may since have become another program (exec), which keeps
+// the launcher's desktop entry and so the same identifier.
+struct ListedApps {
+    QMutex mutex;
+    QHash<qint32, Platform::ProcessIdentity> identities;
+};
+
+ListedApps& listed()
+{
+    static ListedApps l;
+    return l;
+}
 }
 
 bool isProtected(const Platform::RunningApplication& app)
@@ -23,6 +39,7 @@ AppUsageScanResult scan()
 {
     const qint32 self = Platform::currentProcessId();
     QList<RunningAppItem> items;
+    QHash<qint32, Platform::ProcessIdentity> identities;
     qint64 protectedCount = 0;
     qint64 systemCount = 0;
     for (const Platform::RunningApplication& app : Platform::RunningApplications::instance().list()) {
@@ -34,12 +51,18 @@ AppUsageScanResult scan()
             continue;
         const bool prot = isProtected(app);
         const QString name = app.localizedName ? *app.localizedName : *app.bundleIdentifier;
+        identities.insert(app.pid, app.identity);
         items.append(RunningAppItem(app.pid, name, app.bundleIdentifier, app.icon, app.launchDate,
                                     app.activationPolicy, prot));
         if (prot)
             ++protectedCount;
         if (app.bundleIdentifier->startsWith(systemPrefix))
             ++systemCount;
+    }
+    {
+        ListedApps& l = listed();
+        QMutexLocker lock(&l.mutex);
+        l.identities = std::move(identities);
     }
     QCollator collator{QLocale::system()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -62,6 +85,13 @@ bool terminate(const RunningAppItem& item)
     // user's confirmation gets nothing.
     if (app->bundleIdentifier != item.bundleIdentifier || app->launchDate != item.launchDate)
         return false;
+    {
+        ListedApps& l = listed();
+        QMutexLocker lock(&l.mutex);
+        const auto it = l.identities.constFind(item.pid);
+        if (it != l.identities.constEnd() && it.value() != app->identity)
+            return false;
+    }
     if (provider.requestQuit(*app))
         return true;
     return Platform::signalProcess(app->identity, SIGKILL) == Platform::SignalOutcome::Delivered;

@@ -2,10 +2,12 @@
 
 #include "engines/AutostartRunner.h"
 #include "engines/SweepFs.h"
+#include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/PlistReader.h"
 #include "platform/Trash.h"
+#include "safety/ProtectedPaths.h"
 
 #include <QStringList>
 
@@ -221,6 +223,25 @@ bool isUserAgentPlist(const QString& path)
         && !name.startsWith(QLatin1Char('.'));
 }
 
+// The folder the plist really lies in: the agents folder itself, or a place
+// it links to that is not protected (a link to ~/.ssh leads elsewhere).
+bool userAgentFolderIsSafe(const QString& path)
+{
+    if (path.contains(QChar(u'\0')))
+        return false;
+    const QString standardized = Platform::standardizePath(path);
+    QString real = Platform::FileWalker::realParentPath(standardized);
+    if (real.isEmpty())
+        return false;
+    const QString home = homePath();
+    const QString realHome = Platform::FileWalker::realPath(home);
+    if (!realHome.isEmpty() && realHome != home && Platform::isAtOrBelow(real, realHome))
+        real = home + real.mid(realHome.size());
+    if (real == standardized)
+        return true;
+    return !ProtectedPaths::isProtected(real);
+}
+
 } // namespace
 
 int standardCompare(const QString& a, const QString& b)
@@ -333,14 +354,15 @@ AutostartActionResult remove(const AutostartItem& item)
                                                 + trimmedOr(run.err, QStringLiteral("未知错误")));
     }
 
-    if (!isUserAgentPlist(item.path))
+    if (!isUserAgentPlist(item.path) || !userAgentFolderIsSafe(item.path))
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：路径不在用户 LaunchAgents 目录内：")
                                                 + item.path);
 
     AutostartRunner::runProcess(Platform::toolPath(Platform::Tool::Launchctl),
                                 {QStringLiteral("bootout"), serviceTarget(item.label)},
                                 launchctlTimeoutSec);
-    const Platform::TrashMoveResult moved = Platform::moveToTrash(item.path);
+    // The path as checked ("~" expanded), never the text as passed.
+    const Platform::TrashMoveResult moved = Platform::moveToTrash(Platform::standardizePath(item.path));
     if (moved.ok)
         return AutostartActionResult(true, QStringLiteral("已将 ") + item.name
                                                + QStringLiteral(" 的 plist 移入回收站（可恢复）"));

@@ -114,7 +114,7 @@ MoveResult moveToTrash(const QStringList& paths)
         const auto fail = [&item](const DownloadServiceError& e) { item.error = e.description(); };
 
         [&] {
-            if (path.isEmpty())
+            if (path.isEmpty() || path.contains(QChar(u'\0')))
                 return fail(DownloadServiceError::notExists(path));
             const QString standardized = Platform::standardizeFileUrlPath(path);
             // Only entries strictly below the folder; never the folder itself.

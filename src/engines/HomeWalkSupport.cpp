@@ -92,7 +92,7 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
     for (const QString& path : paths) {
         ReportItem item(path, 0, false, std::nullopt);
         try {
-            if (path.isEmpty())
+            if (path.isEmpty() || path.contains(QChar(u'\0')))
                 throw LargeFileServiceError::notExists(path);
             const QString standardized = Platform::standardizeFileUrlPath(path);
             if (!standardized.startsWith(home + QLatin1Char('/')))

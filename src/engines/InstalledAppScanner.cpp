@@ -8,6 +8,7 @@
 #include "platform/RunningApplications.h"
 #include "platform/Trash.h"
 #include "safety/FileUtils.h"
+#include "safety/ProtectedPaths.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -89,7 +90,17 @@ bool realLocationAllowed(const QString& path)
     const QString parent = QFileInfo(info.path()).canonicalFilePath();
     if (parent.isEmpty())
         return false;
-    const QString real = parent + QLatin1Char('/') + info.fileName();
+    QString real = parent + QLatin1Char('/') + info.fileName();
+    // An allowed root that is itself a link into a protected folder (its
+    // real place written under the home folder, as the rules are) leads
+    // the move into that folder.
+    const QString home = Platform::homePath();
+    const QString realHome = QFileInfo(home).canonicalFilePath();
+    QString homeForm = real;
+    if (!realHome.isEmpty() && realHome != home && Platform::isAtOrBelow(real, realHome))
+        homeForm = home + real.mid(realHome.size());
+    if (!isAllowedDeleteRoot(homeForm) && ProtectedPaths::isProtected(homeForm))
+        return false;
     for (const QString& root : {Platform::systemFolder(Platform::SystemFolder::Applications), homeApplications()}) {
         const QString realRoot = QFileInfo(root).canonicalFilePath();
         if (!realRoot.isEmpty() && real.startsWith(realRoot + QLatin1Char('/')))
@@ -240,7 +251,7 @@ MoveResult moveToTrash(const QStringList& paths)
     for (const QString& original : paths) {
         ReportItem item(original, 0, false, std::nullopt);
         try {
-            if (original.isEmpty())
+            if (original.isEmpty() || original.contains(QChar(u'\0')))
                 throw InstalledAppServiceError::notExists(original);
             const QString path = Platform::standardizeFileUrlPath(original);
             if (!isAllowedDeleteRoot(path) || !realLocationAllowed(path))

@@ -249,7 +249,7 @@ MoveResult moveToTrash(const QStringList& paths)
         const auto fail = [&item](const LargeFileServiceError& e) { item.error = e.description(); };
 
         [&] {
-            if (path.isEmpty())
+            if (path.isEmpty() || path.contains(QChar(u'\0')))
                 return fail(LargeFileServiceError::notExists(path));
             const QString standardized = Platform::standardizeFileUrlPath(path);
             if (!standardized.startsWith(home + QLatin1Char('/')))

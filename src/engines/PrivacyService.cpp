@@ -260,7 +260,7 @@ MoveResult moveToTrash(const QStringList& paths)
     };
 
     for (const QString& path : paths) {
-        if (!SweepFs::existsFollowing(path)) {
+        if (path.contains(QChar(u'\0')) || !SweepFs::existsFollowing(path)) {
             fail(path, QStringLiteral("路径不存在"));
             continue;
         }

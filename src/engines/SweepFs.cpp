@@ -1,8 +1,11 @@
 #include "engines/SweepFs.h"
 
+#include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
+#include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "safety/FileUtils.h"
+#include "safety/ProtectedPaths.h"
 #include "safety/WhiteListStore.h"
 
 #include <QFile>
@@ -29,6 +32,19 @@ std::optional<QDateTime> mtimeOf(const struct stat& st)
     const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
 #endif
     return QDateTime::fromMSecsSinceEpoch(ms);
+}
+
+// A real path at or under the real home folder written under the home
+// folder as the system reports it, so that home-relative rules apply.
+QString homeForm(const QString& real)
+{
+    if (real.isEmpty())
+        return real;
+    const QString home = Platform::homePath();
+    const QString realHome = Platform::FileWalker::realPath(home);
+    if (!realHome.isEmpty() && realHome != home && Platform::isAtOrBelow(real, realHome))
+        return home + real.mid(realHome.size());
+    return real;
 }
 
 } // namespace
@@ -157,7 +173,7 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
             line.error = how.describe(fault, payload);
             outcome.results.append(line);
         };
-        if (path.isEmpty()) {
+        if (path.isEmpty() || path.contains(QChar(u'\0'))) {
             fail(MoveFault::notExists, path);
             continue;
         }
@@ -168,8 +184,16 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
             fail(MoveFault::outsideRoot, path);
             continue;
         }
+        // The root itself may be a link: the place the entry really lies
+        // in must not be a protected folder other than the root.
+        const QString realPlace = homeForm(Platform::FileWalker::realParentPath(standardized));
+        if (realPlace.isEmpty()) {
+            fail(MoveFault::notExists, path);
+            continue;
+        }
         if (how.isProtectedName(Platform::lastPathComponent(standardized))
-            || WhiteListStore::isProtected(standardized)) {
+            || WhiteListStore::isProtected(standardized)
+            || (!Platform::isAtOrBelow(realPlace, how.root) && ProtectedPaths::isProtected(realPlace))) {
             fail(MoveFault::protectedEntry, path);
             continue;
         }

@@ -62,6 +62,13 @@ void removeTrashInfo(const QString& entryPath)
         ::unlink(QFile::encodeName(info).constData());
 }
 
+// The Trash folder itself is a folder, not a link to one elsewhere.
+bool isRealFolder(const QString& path)
+{
+    const auto st = linkStat(path);
+    return st && S_ISDIR(st->st_mode);
+}
+
 } // namespace
 
 QString trashRoot()
@@ -115,7 +122,7 @@ DeleteResult deleteSelected(const QStringList& paths)
         const auto fail = [&item](const TrashServiceError& e) { item.error = e.description(); };
 
         [&] {
-            if (path.isEmpty())
+            if (path.isEmpty() || path.contains(QChar(u'\0')))
                 return fail(TrashServiceError::invalidPath(path));
             const QString standardized = Platform::standardizePath(path);
             if (!standardized.startsWith(root + QLatin1Char('/')))
@@ -129,7 +136,7 @@ DeleteResult deleteSelected(const QStringList& paths)
             const QString realRoot = Platform::FileWalker::realPath(root);
             if (realParent.isEmpty() || realRoot.isEmpty())
                 return fail(TrashServiceError::notExists(path));
-            if (realParent != realRoot)
+            if (realParent != realRoot || !isRealFolder(root))
                 return fail(TrashServiceError::outsideTrash(path));
             const auto st = linkStat(standardized);
             if (!st)
@@ -139,7 +146,8 @@ DeleteResult deleteSelected(const QStringList& paths)
             const qint64 size = entrySize(standardized, *st);
 
             // A failed removal reports the system's own text, as it is.
-            const int folderFd = ::open(QFile::encodeName(realRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int folderFd =
+                ::open(QFile::encodeName(realRoot).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (folderFd < 0) {
                 item.error = errorText(errno);
                 return;
@@ -171,8 +179,13 @@ EmptyResult emptyTrash()
     outcome.before = scan();
 
     const QString root = trashRoot();
-    const int folderFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) {
+    // A Trash folder that is a link leads elsewhere: nothing there is emptied.
+    const int folderFd = isRealFolder(root) || !existsNoFollow(root)
+        ? ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+        : -2;
+    if (folderFd == -2) {
+        // Left alone; the listing after shows what is still there.
+    } else if (folderFd < 0) {
         // A missing Trash is simply empty; one that is there but cannot be
         // opened is reported.
         if (targetStat(root) || existsNoFollow(root))

@@ -1,5 +1,7 @@
 #include "platform/Trash.h"
 
+#include "platform/FileOps.h"
+#include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 
@@ -24,17 +26,7 @@ namespace {
 // A rename that never replaces an existing item.
 bool renameNoReplace(const QString& from, const QString& to)
 {
-#ifdef RENAME_NOREPLACE
-    return ::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
-                       QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0;
-#else
-    struct stat st;
-    if (::lstat(QFile::encodeName(to).constData(), &st) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
+    return Platform::renameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
 }
 
 bool lexists(const QString& path)
@@ -80,20 +72,41 @@ bool usableFolder(const QString& path)
         && ::access(native.constData(), W_OK | X_OK) == 0;
 }
 
-// A link whose target is missing: Qt's move refuses it (it tests the
-// target), so it is put into the Trash here the same way Qt does it.
-TrashMoveResult trashDanglingLink(const QString& absolutePath)
+// The longest name the Trash takes for an entry: its .trashinfo file
+// must still fit the file system's name limit.
+constexpr int maxEntryNameBytes = 255 - int(sizeof(".trashinfo") - 1);
+
+// name cut to at most maxBytes bytes of its file-system form, never inside
+// a character.
+QString fittedName(const QString& name, int maxBytes)
+{
+    QString cut = name;
+    while (!cut.isEmpty() && QFile::encodeName(cut).size() > maxBytes) {
+        cut.chop(1);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate())
+            cut.chop(1);
+    }
+    return cut;
+}
+
+// Puts one item (a link as itself) into the home Trash: the .trashinfo is
+// reserved first under a free name, then the item is renamed next to it,
+// never over an existing entry. A name too long for its .trashinfo is cut;
+// a taken name gets "-0001", "-0002", ... Every failure ends the attempt
+// (no endless retry on a full disk or a name the system refuses).
+TrashMoveResult trashItem(const QString& absolutePath)
 {
     TrashMoveResult result;
     const QString name = lastPathComponent(absolutePath);
     const QString files = trashFilesPath();
     const QString info = trashInfoPath();
-    QString unique = name;
+    const QString base = fittedName(name, maxEntryNameBytes - 5);
+    QString unique = QFile::encodeName(name).size() <= maxEntryNameBytes ? name : base;
     for (int counter = 1; counter < 10000; ++counter) {
-        if (!lexists(files + QLatin1Char('/') + unique)) {
+        if (!unique.isEmpty() && !lexists(files + QLatin1Char('/') + unique)) {
             const QString infoFile = info + QLatin1Char('/') + unique + QStringLiteral(".trashinfo");
             const int fd = ::open(QFile::encodeName(infoFile).constData(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 const QByteArray text = "[Trash Info]\nPath="
                     + QUrl::toPercentEncoding(absolutePath, "/") + "\nDeletionDate="
@@ -108,15 +121,16 @@ TrashMoveResult trashDanglingLink(const QString& absolutePath)
                 }
                 const int code = written ? errno : EIO;
                 QFile::remove(infoFile);
-                result.error = systemErrorText(code);
-                return result;
-            }
-            if (errno != EEXIST) {
+                if (code != EEXIST) {
+                    result.error = systemErrorText(code);
+                    return result;
+                }
+            } else if (errno != EEXIST) {
                 result.error = systemErrorText(errno);
                 return result;
             }
         }
-        unique = QString::asprintf("%ls-%04d", qUtf16Printable(name), counter);
+        unique = QString::asprintf("%ls-%04d", qUtf16Printable(base), counter);
     }
     result.error = systemErrorText(EEXIST);
     return result;
@@ -160,14 +174,46 @@ TrashMoveResult moveToTrash(const QString& path)
         result.error = systemErrorText(ENOENT);
         return result;
     }
+    // The system reads a path only up to a NUL: such a text names another
+    // item than the one it spells.
+    if (path.contains(QChar(u'\0'))) {
+        result.error = systemErrorText(EINVAL);
+        return result;
+    }
     QString absolute = withoutTrailingSlash(path);
     if (!absolute.startsWith(QLatin1Char('/')))
         absolute = QDir::currentPath() + QLatin1Char('/') + absolute;
+    // "x/." and "x/.." name a folder other than their last component.
+    const QString last = lastPathComponent(absolute);
+    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..")) {
+        result.error = systemErrorText(EINVAL);
+        return result;
+    }
 
     struct stat item;
     if (::lstat(QFile::encodeName(absolute).constData(), &item) != 0) {
         result.error = systemErrorText(errno);
         return result;
+    }
+
+    // The Trash itself, anything in it, and any folder that holds it stay
+    // where they are (links above the item resolved).
+#ifdef Q_OS_MACOS
+    const QString trashTop = trashFilesPath();
+#else
+    const QString trashTop = trashRoot();
+#endif
+    const QString realItem = FileWalker::realParentPath(absolute);
+    const QString realTrash = FileWalker::realPath(trashTop);
+    for (const QString& trashForm : {trashTop, realTrash}) {
+        if (trashForm.isEmpty())
+            continue;
+        for (const QString& itemForm : {absolute, realItem}) {
+            if (!itemForm.isEmpty() && (isAtOrBelow(itemForm, trashForm) || isAtOrBelow(trashForm, itemForm))) {
+                result.error = QStringLiteral("废纸篓本身不能移入废纸篓：") + path;
+                return result;
+            }
+        }
     }
 
 #ifndef Q_OS_MACOS
@@ -187,11 +233,15 @@ TrashMoveResult moveToTrash(const QString& path)
         result.error = systemErrorText(EXDEV);
         return result;
     }
-    struct stat target;
-    if (S_ISLNK(item.st_mode) && ::stat(QFile::encodeName(absolute).constData(), &target) != 0)
-        return trashDanglingLink(absolute);
-#endif
-
+    const TrashMoveResult moved = trashItem(absolute);
+    if (!moved.ok)
+        return moved;
+    if (lexists(absolute) || !lexists(moved.trashedPath)) {
+        result.error = QStringLiteral("项目仍在原处：") + path;
+        return result;
+    }
+    return moved;
+#else
     QFile file(absolute);
     const bool moved = file.moveToTrash();
     const QString newPath = moved ? file.fileName() : QString();
@@ -218,6 +268,7 @@ TrashMoveResult moveToTrash(const QString& path)
     result.error = gone ? QStringLiteral("项目未移入废纸篓：") + path
                         : QStringLiteral("项目仍在原处：") + path;
     return result;
+#endif
 }
 
 QString trashInfoFileFor(const QString& entryPath)

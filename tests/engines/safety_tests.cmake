@@ -1,0 +1,4 @@
+# Hostile inputs against every engine path that moves, deletes or signals.
+sweep_add_test(NAME tst_removal_safety
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_removal_safety.cpp
+  LIBS sweep_engines_files sweep_engines_system)
