@@ -204,16 +204,26 @@ TrashMoveResult moveToTrash(const QString& path)
     const QString trashTop = trashRoot();
 #endif
     const QString realItem = FileWalker::realParentPath(absolute);
-    const QString realTrash = FileWalker::realPath(trashTop);
-    for (const QString& trashForm : {trashTop, realTrash}) {
-        if (trashForm.isEmpty())
-            continue;
-        for (const QString& itemForm : {absolute, realItem}) {
-            if (!itemForm.isEmpty() && (isAtOrBelow(itemForm, trashForm) || isAtOrBelow(trashForm, itemForm))) {
-                result.error = QStringLiteral("废纸篓本身不能移入废纸篓：") + path;
-                return result;
+    const auto meets = [&](const QString& place) {
+        const QString realPlace = FileWalker::realPath(place);
+        for (const QString& placeForm : {place, realPlace}) {
+            if (placeForm.isEmpty())
+                continue;
+            for (const QString& itemForm : {absolute, realItem}) {
+                if (!itemForm.isEmpty() && (isAtOrBelow(itemForm, placeForm) || isAtOrBelow(placeForm, itemForm)))
+                    return true;
             }
         }
+        return false;
+    };
+    if (meets(trashTop)) {
+        result.error = QStringLiteral("废纸篓本身不能移入废纸篓：") + path;
+        return result;
+    }
+    // Nor the running program, or a folder that holds it.
+    if (const QString bundle = ownBundlePath(); !bundle.isEmpty() && meets(bundle)) {
+        result.error = QStringLiteral("不能移动正在运行的程序：") + path;
+        return result;
     }
 
 #ifndef Q_OS_MACOS

@@ -170,6 +170,8 @@ class RemovalSafetyTest : public QObject {
 private slots:
     void moves_data();
     void moves();
+    void longNamesFitTheTrash();
+    void linksAreMeasuredAsLinks();
     void batchOfElevenMovesNothing();
     void fileReplacedByFolderAfterScan();
     void appsNeverMoveTheirOwnBundle();
@@ -232,6 +234,12 @@ void RemovalSafetyTest::moves_data()
         << QStringList{withNul("$H/Documents", "/x")} << "0" << QStringList{};
     QTest::newRow("folder: Library and the Trash") << "folder" << QStringList{}
         << QStringList{"$H/Library", "$H/.local/share/Trash", "$T", "$H/.local/share"} << "0000" << QStringList{};
+    QTest::newRow("folder: holds the running program") << "folder" << QStringList{"d:Applications/Sweepbarrow.app/Contents"}
+        << QStringList{"$A", "$H/Applications/Sweepbarrow.app/.."} << "00" << QStringList{};
+    QTest::newRow("folder: holds it through a link") << "folder"
+        << QStringList{"d:Applications/Sweepbarrow.app/Contents", "r:Applications", "d:real/Sweepbarrow.app/Contents",
+                       "l:$H/real|Applications"}
+        << QStringList{"$H/real"} << "0" << QStringList{};
     QTest::newRow("folder: parent links into Library") << "folder" << QStringList{"l:$H/Library|lib"}
         << QStringList{"$H/lib/Caches"} << "0" << QStringList{};
     QTest::newRow("folder: link to .ssh goes as a link") << "folder" << QStringList{"l:$H/.ssh|big"}
@@ -242,6 +250,9 @@ void RemovalSafetyTest::moves_data()
         << QStringList{"l:$H/Documents|Downloads/docs"} << QStringList{"$D/docs"} << "1" << QStringList{"Downloads/docs"};
     QTest::newRow("downloads: the folder itself") << "downloads" << QStringList{"f:Downloads/a.zip"}
         << QStringList{"$D", "$D/", "$D/.", "$D/a.zip/.."} << "0000" << QStringList{};
+    QTest::newRow("downloads: unpacked folder holding the running program") << "downloads"
+        << QStringList{"d:Downloads/Sweep-1.0/Sweepbarrow.app", "r:Applications", "l:$D/Sweep-1.0|Applications"}
+        << QStringList{"$D/Sweep-1.0"} << "0" << QStringList{};
     QTest::newRow("downloads: .. out") << "downloads" << QStringList{} << QStringList{"$D/../.ssh/id_rsa"} << "0" << QStringList{};
     QTest::newRow("downloads: parent links into .ssh") << "downloads" << QStringList{"l:$H/.ssh|Downloads/s"}
         << QStringList{"$D/s/id_rsa"} << "0" << QStringList{};
@@ -398,6 +409,46 @@ void RemovalSafetyTest::moves()
         if (!before.contains(p) && !p.startsWith(w.H + "/.local/share/Trash/"))
             appeared.append(p);
     QCOMPARE(appeared, QStringList{});
+}
+
+void RemovalSafetyTest::longNamesFitTheTrash()
+{
+    // A name too long for its .trashinfo once hung the move; it is cut on a
+    // character boundary, and a second one of the same name gets its own.
+    World w;
+    const QString name = QString(82, QChar(0x6587)) + QStringLiteral(".txt"); // 250 bytes
+    QCOMPARE(QFile::encodeName(name).size(), 250);
+    const QString first = w.home.makeFile("a/" + name, 3);
+    const QString second = w.home.makeFile("b/" + name, 3);
+    for (const QString& path : {first, second}) {
+        const Platform::TrashMoveResult r = Platform::moveToTrash(path);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(!lexists(path));
+        const QByteArray entry = QFile::encodeName(QFileInfo(r.trashedPath).fileName());
+        QVERIFY(entry.size() <= 245);
+        QCOMPARE(QFile::encodeName(QFile::decodeName(entry)), entry); // whole characters only
+        QVERIFY(lexists(Platform::trashInfoFileFor(r.trashedPath)));
+    }
+    QCOMPARE(TrashService::scan().items.size(), 3); // with "old"
+}
+
+void RemovalSafetyTest::linksAreMeasuredAsLinks()
+{
+    World w;
+    w.home.makeSparseFile("Documents/huge.bin", 50 * 1048576);
+    QVERIFY(w.setUp({"l:$H/Documents|Downloads/docs", "l:$H/Documents|Library/Caches/docs",
+                     "l:$H/Documents|$T/docs"}));
+    const qint64 own = QFileInfo(w.D + "/docs").symLinkTarget().isEmpty() ? -1 : QFile::encodeName(w.H + "/Documents").size();
+    const auto d = DownloadScanner::moveToTrash({w.D + "/docs"});
+    QVERIFY(d.results.first().ok);
+    QCOMPARE(d.freed, own);
+    const auto c = CacheScanner::moveToTrash({w.C + "/docs"});
+    QVERIFY(c.results.first().ok);
+    QCOMPARE(c.freed, own);
+    const auto t = TrashService::deleteSelected({w.T + "/docs"});
+    QVERIFY(t.results.first().ok);
+    QCOMPARE(t.freed, own);
+    QVERIFY(lexists(w.H + "/Documents/huge.bin"));
 }
 
 void RemovalSafetyTest::batchOfElevenMovesNothing()
