@@ -184,6 +184,14 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
             fail(MoveFault::outsideRoot, path);
             continue;
         }
+        // The entry of the root a deeper path lies in is judged too: the
+        // inside of a protected entry is protected.
+        const QString topName = standardized.mid(prefix.size()).section(QLatin1Char('/'), 0, 0);
+        if (how.isProtectedName(Platform::lastPathComponent(standardized)) || how.isProtectedName(topName)
+            || WhiteListStore::isProtected(standardized)) {
+            fail(MoveFault::protectedEntry, path);
+            continue;
+        }
         // The root itself may be a link: the place the entry really lies
         // in must not be a protected folder other than the root.
         const QString realPlace = homeForm(Platform::FileWalker::realParentPath(standardized));
@@ -191,9 +199,7 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
             fail(MoveFault::notExists, path);
             continue;
         }
-        if (how.isProtectedName(Platform::lastPathComponent(standardized))
-            || WhiteListStore::isProtected(standardized)
-            || (!Platform::isAtOrBelow(realPlace, how.root) && ProtectedPaths::isProtected(realPlace))) {
+        if (!Platform::isAtOrBelow(realPlace, how.root) && ProtectedPaths::isProtected(realPlace)) {
             fail(MoveFault::protectedEntry, path);
             continue;
         }

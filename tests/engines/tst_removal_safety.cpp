@@ -284,6 +284,8 @@ void RemovalSafetyTest::moves_data()
         << QStringList{"l:$H/Documents|Library/Caches/docs"} << QStringList{"$C/docs"} << "1" << QStringList{"Library/Caches/docs"};
     QTest::newRow("cache: the folder and .. out") << "cache" << QStringList{}
         << QStringList{"$C", "$C/", "$C/../../.ssh/id_rsa", "$C/com.apple.x"} << "0000" << QStringList{};
+    QTest::newRow("cache: inside a protected entry") << "cache" << QStringList{"f:Library/Caches/com.apple.Safari/data"}
+        << QStringList{"$C/com.apple.Safari/data", "$C/Com.Apple.Safari//data/"} << "00" << QStringList{};
     QTest::newRow("cache: parent links into .ssh") << "cache" << QStringList{"l:$H/.ssh|Library/Caches/s"}
         << QStringList{"$C/s/id_rsa"} << "0" << QStringList{};
     QTest::newRow("cache: Caches is a link to .ssh") << "cache" << QStringList{"r:Library/Caches", "l:$H/.ssh|Library/Caches"}
@@ -297,6 +299,9 @@ void RemovalSafetyTest::moves_data()
     QTest::newRow("residual: link goes as a link") << "residual"
         << QStringList{"l:$H/Documents|Library/Application Support/Gone"} << QStringList{"$S/Gone"} << "1"
         << QStringList{"Library/Application Support/Gone"};
+    QTest::newRow("residual: inside a protected entry") << "residual"
+        << QStringList{"f:Library/Application Support/com.apple.TV/db", "f:Library/Application Support/Tolvra/state"}
+        << QStringList{"$S/com.apple.TV/db", "$S/Tolvra/state"} << "00" << QStringList{};
     QTest::newRow("residual: folder is a link to .ssh") << "residual"
         << QStringList{"r:Library/Application Support", "l:$H/.ssh|Library/Application Support"}
         << QStringList{"$S/id_rsa"} << "0" << QStringList{};
