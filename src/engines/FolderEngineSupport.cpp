@@ -144,7 +144,13 @@ std::optional<QStringList> listFolderAt(int folderFd)
         const char* n = entry->d_name;
         if ((n[0] == '.' && n[1] == '\0') || (n[0] == '.' && n[1] == '.' && n[2] == '\0'))
             continue;
-        names.append(QFile::decodeName(n));
+        // A name that is not valid in the file-name encoding reads back as
+        // another name (invalid bytes become U+FFFD), which could be a
+        // different item: such names are left out.
+        const QString name = QFile::decodeName(n);
+        if (QFile::encodeName(name) != QByteArray(n))
+            continue;
+        names.append(name);
     }
     ::closedir(dir);
     if (failed)

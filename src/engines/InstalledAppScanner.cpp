@@ -64,7 +64,11 @@ bool listNames(const QString& folder, QStringList& names)
         const char* n = e->d_name;
         if ((n[0] == '.' && n[1] == 0) || (n[0] == '.' && n[1] == '.' && n[2] == 0))
             continue;
-        names.append(QFile::decodeName(n));
+        // A name that does not read back as itself could name another item.
+        const QString name = QFile::decodeName(n);
+        if (QFile::encodeName(name) != QByteArray(n))
+            continue;
+        names.append(name);
     }
     ::closedir(dir);
     return true;

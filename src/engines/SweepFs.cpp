@@ -65,7 +65,12 @@ std::optional<QStringList> listNames(const QString& folder)
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
             continue;
-        names.append(QFile::decodeName(n));
+        // A name that does not read back as itself (invalid bytes become
+        // U+FFFD) could name another item: left out.
+        const QString name = QFile::decodeName(n);
+        if (QFile::encodeName(name) != QByteArray(n))
+            continue;
+        names.append(name);
     }
     const bool failed = errno != 0;
     ::closedir(dir);

@@ -442,7 +442,13 @@ private:
                     && !entrySeen.insert(FileKey{f.dev, f.ino}).second)
                     continue;
                 Entry e;
-                e.path = QFile::decodeName(QByteArray::fromRawData(f.path.data(), qsizetype(f.path.size())));
+                const QByteArray rawPath = QByteArray::fromRawData(f.path.data(), qsizetype(f.path.size()));
+                e.path = QFile::decodeName(rawPath);
+                // A path that does not read back as itself (bytes invalid in
+                // the file-name encoding become U+FFFD) could name another
+                // item when it is acted on: left out.
+                if (QFile::encodeName(e.path) != rawPath)
+                    continue;
                 e.name = QFile::decodeName(QByteArray::fromRawData(f.path.data() + f.nameOffset,
                                                                    qsizetype(f.path.size() - f.nameOffset)));
                 e.size = f.size;

@@ -172,6 +172,7 @@ private slots:
     void moves();
     void longNamesFitTheTrash();
     void linksAreMeasuredAsLinks();
+    void nonUtf8NamesNeverMoveAnother();
     void batchOfElevenMovesNothing();
     void fileReplacedByFolderAfterScan();
     void appsNeverMoveTheirOwnBundle();
@@ -454,6 +455,58 @@ void RemovalSafetyTest::linksAreMeasuredAsLinks()
     QVERIFY(t.results.first().ok);
     QCOMPARE(t.freed, own);
     QVERIFY(lexists(w.H + "/Documents/huge.bin"));
+}
+
+void RemovalSafetyTest::nonUtf8NamesNeverMoveAnother()
+{
+    // A name that is not UTF-8 reads as U+FFFD: listed, it would be shown
+    // with the path of a real U+FFFD name beside it, and ticking it would
+    // move that other item. Such names are not offered at all.
+    World w;
+    w.home.makeDir("Library/Caches");
+    struct Made {
+        QByteArray raw, look;
+    };
+    QList<Made> made;
+    for (const QString& folder : {w.D, w.C, w.H + "/Movies"}) {
+        QDir().mkpath(folder);
+        const QByteArray dir = QFile::encodeName(folder);
+        made.append({dir + "/\xff.bin", dir + "/\xef\xbf\xbd.bin"});
+    }
+    for (const Made& m : made) {
+        for (const QByteArray& p : {m.raw, m.look}) {
+            FILE* fp = ::fopen(p.constData(), "w");
+            QVERIFY(fp);
+            ::fputs("data", fp);
+            if (p.contains("Movies"))
+                ::ftruncate(::fileno(fp), 2 * 1048576);
+            ::fclose(fp);
+        }
+    }
+    const QString look = QStringLiteral("/\uFFFD.bin");
+    QStringList downloads, caches, large;
+    for (const DownloadItem& item : DownloadScanner::scan().items)
+        downloads.append(item.path);
+    for (const CacheItem& item : CacheScanner::scan().items)
+        caches.append(item.path);
+    for (const LargeFile& item : LargeFileScanner::scan(1).items)
+        large.append(item.path);
+    QCOMPARE(downloads, QStringList{w.D + look});
+    QCOMPARE(caches, QStringList{w.C + look});
+    QCOMPARE(large, QStringList{w.H + "/Movies" + look});
+
+    // The path shown moves the item that really has that name, and only it.
+    QVERIFY(DownloadScanner::moveToTrash({w.D + look}).results.first().ok);
+    struct stat st;
+    QVERIFY(::lstat(made[0].raw.constData(), &st) == 0);
+    QVERIFY(::lstat(made[0].look.constData(), &st) != 0);
+
+    // Qt cannot remove such names: the test does.
+    for (const Made& m : made) {
+        ::unlink(m.raw.constData());
+        ::unlink(m.look.constData());
+    }
+    TrashService::emptyTrash();
 }
 
 void RemovalSafetyTest::batchOfElevenMovesNothing()
