@@ -213,6 +213,10 @@ void RemovalSafetyTest::moves_data()
         << QStringList{"$H/x/id_rsa"} << "0" << QStringList{};
     QTest::newRow("file: parent links into Library") << "file" << QStringList{"l:$H/Library|lib"}
         << QStringList{"$H/lib/Preferences/p.plist"} << "0" << QStringList{};
+    QTest::newRow("file: parent links into excluded folders") << "file"
+        << QStringList{"f:.cache/c.bin", "f:node_modules/m.js", "l:$H/.cache|cl", "l:$H/node_modules|nm"}
+        << QStringList{"$H/cl/c.bin", "$H/nm/m.js", "$H/.cache/c.bin", "$H/.local/share/Trash/info/old.trashinfo"}
+        << "0000" << QStringList{};
     QTest::newRow("file: parent links into the Trash") << "file" << QStringList{"l:$H/.local/share/Trash/files/old|t"}
         << QStringList{"$H/t/inner.txt"} << "0" << QStringList{};
     QTest::newRow("file: inside the Trash") << "file" << QStringList{}
@@ -243,6 +247,12 @@ void RemovalSafetyTest::moves_data()
         << QStringList{"$H/real"} << "0" << QStringList{};
     QTest::newRow("folder: parent links into Library") << "folder" << QStringList{"l:$H/Library|lib"}
         << QStringList{"$H/lib/Caches"} << "0" << QStringList{};
+    // This move does not refuse the walks' excluded folders: through a link
+    // is the same as directly.
+    QTest::newRow("folder: parent links into an excluded folder") << "folder"
+        << QStringList{"f:.npm/pkg/x", "l:$H/.npm|np"} << QStringList{"$H/np/pkg"} << "1" << QStringList{".npm/pkg"};
+    QTest::newRow("folder: parent links into a refused home folder") << "folder"
+        << QStringList{"f:Documents/sub/x", "l:$H/Documents|d"} << QStringList{"$H/d/sub"} << "0" << QStringList{};
     QTest::newRow("folder: link to .ssh goes as a link") << "folder" << QStringList{"l:$H/.ssh|big"}
         << QStringList{"$H/big/"} << "1" << QStringList{"big"};
 
