@@ -231,9 +231,8 @@ TrashMoveResult moveToTrash(const QString& path)
         result.error = QStringLiteral("无法创建废纸篓文件夹：") + trashFilesPath();
         return result;
     }
-    // The home Trash takes only items of its own volume; Qt would put
-    // anything else into a Trash of that volume, which this program does
-    // not list.
+    // The home Trash takes only items of its own volume (a rename cannot
+    // cross volumes, and a Trash of another volume is not listed here).
     struct stat trash;
     if (::stat(QFile::encodeName(trashFilesPath()).constData(), &trash) != 0) {
         result.error = systemErrorText(errno);
