@@ -99,7 +99,7 @@ inline bool copySleep(const QString& path)
                                            | QFileDevice::ReadOther | QFileDevice::ExeOther);
 }
 
-struct BundleSpec {
+struct BundleShape {
     QVariantMap info;          // Info.plist content (empty: no Info.plist)
     bool binary = false;       // binary or XML Info.plist
     qint64 payloadBytes = 0;   // size of Contents/Resources/payload
@@ -108,13 +108,13 @@ struct BundleSpec {
 // A bundle folder with Contents/Info.plist, Contents/MacOS/<executable> (a
 // copy of /bin/sleep; none when the name is empty) and a payload file.
 // Returns the executable path.
-inline QString makeBundle(const QString& bundlePath, const BundleSpec& spec, const QString& executable = QStringLiteral("app"))
+inline QString makeBundle(const QString& bundlePath, const BundleShape& shape, const QString& executable = QStringLiteral("app"))
 {
     QDir().mkpath(bundlePath + QStringLiteral("/Contents"));
-    if (!spec.info.isEmpty())
-        writeFile(bundlePath + QStringLiteral("/Contents/Info.plist"), plistBytes(spec.info, spec.binary));
-    if (spec.payloadBytes > 0)
-        writeFile(bundlePath + QStringLiteral("/Contents/Resources/payload"), QByteArray(spec.payloadBytes, 'p'));
+    if (!shape.info.isEmpty())
+        writeFile(bundlePath + QStringLiteral("/Contents/Info.plist"), plistBytes(shape.info, shape.binary));
+    if (shape.payloadBytes > 0)
+        writeFile(bundlePath + QStringLiteral("/Contents/Resources/payload"), QByteArray(shape.payloadBytes, 'p'));
     if (executable.isEmpty())
         return QString();
     const QString exe = bundlePath + QStringLiteral("/Contents/MacOS/") + executable;

@@ -15,9 +15,9 @@
 
 namespace {
 
-AppTest::BundleSpec spec(std::optional<QString> id, qint64 payload, bool binary = false)
+AppTest::BundleShape shape(std::optional<QString> id, qint64 payload, bool binary = false)
 {
-    AppTest::BundleSpec s;
+    AppTest::BundleShape s;
     if (id)
         s.info.insert(QStringLiteral("CFBundleIdentifier"), *id);
     s.payloadBytes = payload;
@@ -47,7 +47,7 @@ struct Fixture {
         Platform::setSystemRootForTesting(std::nullopt);
         Platform::setOwnBundlePathForTesting(std::nullopt);
     }
-    QString bundle(const QString& folder, const QString& name, const AppTest::BundleSpec& s,
+    QString bundle(const QString& folder, const QString& name, const AppTest::BundleShape& s,
                    const QString& executable = QString())
     {
         const QString path = folder + QLatin1Char('/') + name;
@@ -106,16 +106,16 @@ void TestInstalledApps::roots()
 void TestInstalledApps::scanListsBundlesOfTheThreeRoots()
 {
     Fixture f;
-    f.bundle(f.apps, QStringLiteral("Big.app"), spec(QStringLiteral("org.example.big"), 9000));
-    f.bundle(f.apps, QStringLiteral("Safari.app"), spec(QStringLiteral("com.apple.Safari"), 1000, true));
-    f.bundle(f.apps, QStringLiteral("UPPER.APP"), spec(std::nullopt, 3000));
-    f.bundle(f.apps, QStringLiteral("Tool.bundle"), spec(std::nullopt, 100));
-    f.bundle(f.apps, QStringLiteral(".Hidden.app"), spec(std::nullopt, 50));
-    f.bundle(f.apps, QStringLiteral("Sweepbarrow.app"), spec(QStringLiteral("org.sweepbarrow"), 10));
+    f.bundle(f.apps, QStringLiteral("Big.app"), shape(QStringLiteral("org.example.big"), 9000));
+    f.bundle(f.apps, QStringLiteral("Safari.app"), shape(QStringLiteral("com.apple.Safari"), 1000, true));
+    f.bundle(f.apps, QStringLiteral("UPPER.APP"), shape(std::nullopt, 3000));
+    f.bundle(f.apps, QStringLiteral("Tool.bundle"), shape(std::nullopt, 100));
+    f.bundle(f.apps, QStringLiteral(".Hidden.app"), shape(std::nullopt, 50));
+    f.bundle(f.apps, QStringLiteral("Sweepbarrow.app"), shape(QStringLiteral("org.sweepbarrow"), 10));
     f.home.makeFile(QStringLiteral("root/Applications/fake.app"), 5000);
     f.home.makeFile(QStringLiteral("root/Applications/Folder/payload"), 5000);
-    f.bundle(f.userApps, QStringLiteral("Mine.app"), spec(std::nullopt, 3000));
-    f.bundle(f.systemApps, QStringLiteral("Calc.app"), spec(QStringLiteral("org.example.calc"), 2000));
+    f.bundle(f.userApps, QStringLiteral("Mine.app"), shape(std::nullopt, 3000));
+    f.bundle(f.systemApps, QStringLiteral("Calc.app"), shape(QStringLiteral("org.example.calc"), 2000));
 
     const InstalledAppScanResult r = InstalledAppScanner::scan();
     QStringList names;
@@ -159,7 +159,7 @@ void TestInstalledApps::unreadableRootsAreCounted()
 {
     Fixture f;
     QCOMPARE(InstalledAppScanner::scan().permissionErrors, 3);
-    f.bundle(f.apps, QStringLiteral("A.app"), spec(std::nullopt, 10));
+    f.bundle(f.apps, QStringLiteral("A.app"), shape(std::nullopt, 10));
     const InstalledAppScanResult r = InstalledAppScanner::scan();
     QCOMPARE(r.permissionErrors, 2);
     QCOMPARE(r.count, 1);
@@ -171,11 +171,11 @@ void TestInstalledApps::unreadableRootsAreCounted()
 void TestInstalledApps::runningBundlesAreMarked()
 {
     Fixture f;
-    const QString viewer = f.bundle(f.apps, QStringLiteral("Viewer.app"), spec(QStringLiteral("org.example.viewer"), 10),
+    const QString viewer = f.bundle(f.apps, QStringLiteral("Viewer.app"), shape(QStringLiteral("org.example.viewer"), 10),
                                     QStringLiteral("Viewer"));
     // Another copy with the same identifier counts as running too.
-    f.bundle(f.userApps, QStringLiteral("Viewer Copy.app"), spec(QStringLiteral("org.example.viewer"), 10));
-    f.bundle(f.userApps, QStringLiteral("Idle.app"), spec(QStringLiteral("org.example.idle"), 10), QStringLiteral("Idle"));
+    f.bundle(f.userApps, QStringLiteral("Viewer Copy.app"), shape(QStringLiteral("org.example.viewer"), 10));
+    f.bundle(f.userApps, QStringLiteral("Idle.app"), shape(QStringLiteral("org.example.idle"), 10), QStringLiteral("Idle"));
     AppTest::Child child;
     QVERIFY(child.start(viewer + QStringLiteral("/Contents/MacOS/Viewer"), {QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(child.pid(), viewer + QStringLiteral("/Contents/MacOS/Viewer")));
@@ -193,7 +193,7 @@ void TestInstalledApps::batchLimits()
     Fixture f;
     QStringList paths;
     for (int i = 0; i < 11; ++i)
-        paths << f.bundle(f.userApps, QStringLiteral("App%1.app").arg(i), spec(std::nullopt, 10));
+        paths << f.bundle(f.userApps, QStringLiteral("App%1.app").arg(i), shape(std::nullopt, 10));
     try {
         InstalledAppScanner::moveToTrash(paths);
         QFAIL("eleven paths must be refused");
@@ -241,11 +241,11 @@ void TestInstalledApps::refusals()
     Fixture f;
     f.home.makeFile(QStringLiteral("root/Documents/Doc.app/Contents/payload"), 10);
     f.home.makeFile(QStringLiteral("Documents/Doc.app/Contents/payload"), 10);
-    f.bundle(f.systemApps, QStringLiteral("Calc.app"), spec(std::nullopt, 10));
-    f.bundle(f.apps, QStringLiteral("Sweepbarrow.app"), spec(std::nullopt, 10));
-    f.bundle(f.apps, QStringLiteral("Safari.app"), spec(QStringLiteral("com.apple.Safari"), 10, true));
+    f.bundle(f.systemApps, QStringLiteral("Calc.app"), shape(std::nullopt, 10));
+    f.bundle(f.apps, QStringLiteral("Sweepbarrow.app"), shape(std::nullopt, 10));
+    f.bundle(f.apps, QStringLiteral("Safari.app"), shape(QStringLiteral("com.apple.Safari"), 10, true));
     f.home.makeFile(QStringLiteral("root/Applications/fake.app"), 10);
-    f.bundle(f.home.filePath(QStringLiteral("outside")), QStringLiteral("Victim.app"), spec(std::nullopt, 10));
+    f.bundle(f.home.filePath(QStringLiteral("outside")), QStringLiteral("Victim.app"), shape(std::nullopt, 10));
     QDir().mkpath(f.userApps);
     f.home.makeSymlink(f.home.filePath(QStringLiteral("outside")), QStringLiteral("Applications/Linked"));
 
@@ -269,9 +269,9 @@ void TestInstalledApps::refusals()
 void TestInstalledApps::movesAndMeasures()
 {
     Fixture f;
-    const QString a = f.bundle(f.apps, QStringLiteral("A.app"), spec(QStringLiteral("org.example.a"), 4000, true),
+    const QString a = f.bundle(f.apps, QStringLiteral("A.app"), shape(QStringLiteral("org.example.a"), 4000, true),
                                QStringLiteral("A"));
-    const QString b = f.bundle(f.userApps, QStringLiteral("B.app"), spec(std::nullopt, 1500));
+    const QString b = f.bundle(f.userApps, QStringLiteral("B.app"), shape(std::nullopt, 1500));
     const qint64 sizeA = FileUtils::dirSize(a);
     const qint64 sizeB = FileUtils::dirSize(b);
     // The caller's spelling is kept in the report; the path is standardised
@@ -298,7 +298,7 @@ void TestInstalledApps::movesAndMeasures()
 void TestInstalledApps::runningApplicationIsQuitThenMoved()
 {
     Fixture f;
-    const QString bundle = f.bundle(f.userApps, QStringLiteral("Player.app"), spec(QStringLiteral("org.example.player"), 100),
+    const QString bundle = f.bundle(f.userApps, QStringLiteral("Player.app"), shape(QStringLiteral("org.example.player"), 100),
                                     QStringLiteral("Player"));
     const QString exe = bundle + QStringLiteral("/Contents/MacOS/Player");
     AppTest::Child child;
@@ -319,7 +319,7 @@ void TestInstalledApps::runningApplicationIsQuitThenMoved()
 void TestInstalledApps::applicationThatWillNotQuitStays()
 {
     Fixture f;
-    const QString bundle = f.bundle(f.userApps, QStringLiteral("Stubborn.app"), spec(QStringLiteral("org.example.stubborn"), 100),
+    const QString bundle = f.bundle(f.userApps, QStringLiteral("Stubborn.app"), shape(QStringLiteral("org.example.stubborn"), 100),
                                     QStringLiteral("Stubborn"));
     const QString exe = bundle + QStringLiteral("/Contents/MacOS/Stubborn");
     AppTest::Child child;

@@ -284,17 +284,17 @@ void TestPlist::bundleIdentifier()
 {
     FixtureHome home;
     const QString apps = home.makeDir(QStringLiteral("Applications"));
-    AppTest::BundleSpec xml;
+    AppTest::BundleShape xml;
     xml.info = {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.Xml")}};
     AppTest::makeBundle(apps + QStringLiteral("/Xml.app"), xml);
-    AppTest::BundleSpec bin;
+    AppTest::BundleShape bin;
     bin.binary = true;
     bin.info = {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.Bin")}};
     AppTest::makeBundle(apps + QStringLiteral("/Bin.app"), bin);
-    AppTest::BundleSpec wrongType;
+    AppTest::BundleShape wrongType;
     wrongType.info = {{QStringLiteral("CFBundleIdentifier"), qint64(7)}};
     AppTest::makeBundle(apps + QStringLiteral("/Wrong.app"), wrongType);
-    AppTest::makeBundle(apps + QStringLiteral("/NoInfo.app"), AppTest::BundleSpec());
+    AppTest::makeBundle(apps + QStringLiteral("/NoInfo.app"), AppTest::BundleShape());
     AppTest::writeFile(apps + QStringLiteral("/List.app/Contents/Info.plist"),
                        AppTest::plistBytes(QVariantList{QStringLiteral("com.example.List")}, false));
 

@@ -223,18 +223,18 @@ void TestRunningApps::bundleApplicationsOfTheSystemProvider()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString bundle = home.filePath(QStringLiteral("Applications/Viewer.app"));
-    AppTest::BundleSpec spec;
-    spec.binary = true;
-    spec.info = {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.viewer")},
+    AppTest::BundleShape shape;
+    shape.binary = true;
+    shape.info = {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.viewer")},
                  {QStringLiteral("CFBundleName"), QStringLiteral("查看器")}};
-    const QString exe = AppTest::makeBundle(bundle, spec, QStringLiteral("Viewer"));
+    const QString exe = AppTest::makeBundle(bundle, shape, QStringLiteral("Viewer"));
     const QString agentBundle = home.filePath(QStringLiteral("Applications/Agent.app"));
-    AppTest::BundleSpec agentSpec;
+    AppTest::BundleShape agentSpec;
     agentSpec.info = {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.agent")},
                       {QStringLiteral("LSUIElement"), true}};
     const QString agentExe = AppTest::makeBundle(agentBundle, agentSpec, QStringLiteral("Agent"));
     const QString bgBundle = home.filePath(QStringLiteral("Applications/Helper.app"));
-    AppTest::BundleSpec bgSpec;
+    AppTest::BundleShape bgSpec;
     bgSpec.info = {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.helper")},
                    {QStringLiteral("LSBackgroundOnly"), QStringLiteral("YES")}};
     const QString bgExe = AppTest::makeBundle(bgBundle, bgSpec, QStringLiteral("Helper"));
