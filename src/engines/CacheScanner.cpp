@@ -75,11 +75,7 @@ CacheScanResult scan()
         items.append(CacheItem(path, name, size, date, kind, isProtected));
     }
 
-    std::stable_sort(items.begin(), items.end(),
-                     [](const CacheItem& a, const CacheItem& b) { return a.size > b.size; });
-    qint64 total = 0;
-    for (const CacheItem& item : items)
-        total += item.size;
+    const qint64 total = sortLargestFirst(items);
     return CacheScanResult(items.size(), total, double(timer.nsecsElapsed()) / 1e9, false, 0, items);
 }
 

@@ -1,6 +1,7 @@
 #include "engines/DownloadScanner.h"
 
 #include "engines/FolderEngineSupport.h"
+#include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -70,7 +71,7 @@ DownloadScanResult scan()
             return DownloadScanResult(0, 0, 0, false, 0, {});
         return DownloadScanResult(0, 0, 0, true, 1, {});
     }
-    const auto names = listFolder(root);
+    const auto names = Platform::listFolderNames(root);
     if (!names)
         return DownloadScanResult(0, 0, 0, true, 1, {});
 
@@ -92,11 +93,7 @@ DownloadScanResult scan()
                                   displayPath(path, home), SafetyClassifier::isSafeFile(path, name)));
     }
 
-    std::stable_sort(items.begin(), items.end(),
-                     [](const DownloadItem& a, const DownloadItem& b) { return a.size > b.size; });
-    qint64 total = 0;
-    for (const DownloadItem& item : items)
-        total += item.size;
+    const qint64 total = sortLargestFirst(items);
     return DownloadScanResult(items.size(), total, double(clock.nsecsElapsed()) / 1e9, false, 0, items);
 }
 

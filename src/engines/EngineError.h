@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -57,3 +58,15 @@ struct BatchMoveResult {
     QList<ReportItem> results;
     qint64 freed = 0;
 };
+
+// Sorts scan records largest first (equal sizes keep their order) and
+// returns their total size.
+template <typename Record>
+qint64 sortLargestFirst(QList<Record>& items)
+{
+    std::stable_sort(items.begin(), items.end(), [](const Record& a, const Record& b) { return a.size > b.size; });
+    qint64 total = 0;
+    for (const Record& item : items)
+        total += item.size;
+    return total;
+}

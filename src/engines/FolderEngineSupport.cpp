@@ -111,53 +111,6 @@ QString displayPath(const QString& path, const QString& home)
     return path;
 }
 
-std::optional<QStringList> listFolder(const QString& path)
-{
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    auto names = listFolderAt(fd);
-    ::close(fd);
-    return names;
-}
-
-std::optional<QStringList> listFolderAt(int folderFd)
-{
-    const int listFd = ::dup(folderFd);
-    if (listFd < 0)
-        return std::nullopt;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return std::nullopt;
-    }
-    ::rewinddir(dir);
-    QStringList names;
-    bool failed = false;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            failed = errno != 0;
-            break;
-        }
-        const char* n = entry->d_name;
-        if ((n[0] == '.' && n[1] == '\0') || (n[0] == '.' && n[1] == '.' && n[2] == '\0'))
-            continue;
-        // A name that is not valid in the file-name encoding reads back as
-        // another name (invalid bytes become U+FFFD), which could be a
-        // different item: such names are left out.
-        const QString name = QFile::decodeName(n);
-        if (QFile::encodeName(name) != QByteArray(n))
-            continue;
-        names.append(name);
-    }
-    ::closedir(dir);
-    if (failed)
-        return std::nullopt;
-    return names;
-}
-
 namespace {
 
 int removeTreeBytes(int parentFd, const QByteArray& n)

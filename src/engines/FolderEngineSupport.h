@@ -43,13 +43,6 @@ bool holdsHome(const QString& realPath);
 // "~" for home itself, "~/" + rest for a path under home + "/", else the path.
 QString displayPath(const QString& path, const QString& home);
 
-// The names of a folder's entries ("." and ".." left out), in listing
-// order; nullopt when the folder cannot be opened or read.
-std::optional<QStringList> listFolder(const QString& path);
-// The same for a folder already open (the descriptor stays open; it is
-// read from its start).
-std::optional<QStringList> listFolderAt(int folderFd);
-
 // The whole tree at parentFd/name removed for good without following any
 // link; 0 on success, else the first error number met.
 int removeTreeAt(int parentFd, const QString& name);

@@ -1,6 +1,7 @@
 #include "engines/InstalledAppScanner.h"
 
 #include "engines/SweepFs.h"
+#include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/PlistReader.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <dirent.h>
 
 // ---- InstalledAppServiceError ----------------------------------------------
 
@@ -51,27 +51,6 @@ const QString systemBundlePrefix = QStringLiteral("com.apple.");
 QString homeApplications()
 {
     return Platform::homePath() + QStringLiteral("/Applications");
-}
-
-// The entry names of a folder in the order the file system gives them;
-// false when the folder cannot be listed.
-bool listNames(const QString& folder, QStringList& names)
-{
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return false;
-    while (const dirent* e = ::readdir(dir)) {
-        const char* n = e->d_name;
-        if ((n[0] == '.' && n[1] == 0) || (n[0] == '.' && n[1] == '.' && n[2] == 0))
-            continue;
-        // A name that does not read back as itself could name another item.
-        const QString name = QFile::decodeName(n);
-        if (QFile::encodeName(name) != QByteArray(n))
-            continue;
-        names.append(name);
-    }
-    ::closedir(dir);
-    return true;
 }
 
 bool isBundleName(const QString& name)
@@ -213,12 +192,12 @@ InstalledAppScanResult scan()
     QList<InstalledApp> items;
     qint64 permissionErrors = 0;
     for (const QString& root : searchRoots()) {
-        QStringList names;
-        if (!listNames(root, names)) {
+        const std::optional<QStringList> names = Platform::listFolderNames(root);
+        if (!names) {
             ++permissionErrors;
             continue;
         }
-        for (const QString& name : names) {
+        for (const QString& name : *names) {
             const QString path = root + QLatin1Char('/') + name;
             if (!QFileInfo(path).isDir() || !isBundleName(name))
                 continue;
@@ -230,11 +209,9 @@ InstalledAppScanResult scan()
             items.append(InstalledApp(path, name, bundleID, icon, size, prot, runs));
         }
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const InstalledApp& a, const InstalledApp& b) { return a.size > b.size; });
-    qint64 total = 0, runningCount = 0, protectedCount = 0;
+    const qint64 total = sortLargestFirst(items);
+    qint64 runningCount = 0, protectedCount = 0;
     for (const InstalledApp& app : items) {
-        total += app.size;
         if (app.isRunning)
             ++runningCount;
         if (app.isProtected)

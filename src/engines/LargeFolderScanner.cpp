@@ -2,6 +2,7 @@
 
 #include "engines/FolderClassifier.h"
 #include "engines/FolderEngineSupport.h"
+#include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -147,7 +148,7 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir)
     const qint64 threshold = qint64(minMB) * 1048576;
     const QString home = Platform::homePath();
 
-    if (!listFolder(home))
+    if (!Platform::listFolderNames(home))
         return LargeFolderScanResult(minMB, 0, 0, 0, 0, 0, true, {});
 
     // The index pass.
@@ -226,11 +227,7 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir)
             *it = m;
     }
 
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const LargeFolder& a, const LargeFolder& b) { return a.size > b.size; });
-    qint64 total = 0;
-    for (const LargeFolder& f : folders)
-        total += f.size;
+    const qint64 total = sortLargestFirst(folders);
     const double elapsed = double(clock.nsecsElapsed()) / 1e9;
     return LargeFolderScanResult(minMB, folders.size(), total, elapsed, scannedCount, timeoutCount, false, folders);
 }

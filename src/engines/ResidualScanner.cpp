@@ -124,12 +124,9 @@ ResidualScanResult scan()
         items.append(ResidualItem(path, name, size, date, isProtected, isSuspect));
     }
 
-    std::stable_sort(items.begin(), items.end(),
-                     [](const ResidualItem& a, const ResidualItem& b) { return a.size > b.size; });
-    qint64 total = 0;
+    const qint64 total = sortLargestFirst(items);
     qint64 suspects = 0;
     for (const ResidualItem& item : items) {
-        total += item.size;
         if (item.isSuspect)
             ++suspects;
     }

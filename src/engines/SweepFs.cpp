@@ -1,5 +1,6 @@
 #include "engines/SweepFs.h"
 
+#include "platform/FileOps.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace SweepFs {
@@ -51,32 +51,9 @@ QString homeForm(const QString& real)
 
 std::optional<QStringList> listNames(const QString& folder)
 {
-    if (folder.isEmpty())
-        return std::nullopt;
-    DIR* dir = ::opendir(native(folder).constData());
-    if (!dir)
-        return std::nullopt;
-    QStringList names;
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(dir);
-        if (!e)
-            break;
-        const char* n = e->d_name;
-        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
-            continue;
-        // A name that does not read back as itself (invalid bytes become
-        // U+FFFD) could name another item: left out.
-        const QString name = QFile::decodeName(n);
-        if (QFile::encodeName(name) != QByteArray(n))
-            continue;
-        names.append(name);
-    }
-    const bool failed = errno != 0;
-    ::closedir(dir);
-    if (failed)
-        return std::nullopt;
-    std::sort(names.begin(), names.end());
+    std::optional<QStringList> names = Platform::listFolderNames(folder);
+    if (names)
+        std::sort(names->begin(), names->end());
     return names;
 }
 

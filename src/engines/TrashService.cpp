@@ -1,6 +1,7 @@
 #include "engines/TrashService.h"
 
 #include "engines/FolderEngineSupport.h"
+#include "platform/FileOps.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -79,7 +80,7 @@ QString trashRoot()
 TrashScanResult scan()
 {
     const QString root = trashRoot();
-    const auto names = listFolder(root);
+    const auto names = Platform::listFolderNames(root);
     if (!names)
         return TrashScanResult(0, 0, {});
 
@@ -191,7 +192,7 @@ EmptyResult emptyTrash()
         if (targetStat(root) || existsNoFollow(root))
             throw TrashServiceError::noAccess();
     } else {
-        const auto names = listFolderAt(folderFd);
+        const auto names = Platform::listFolderNamesAt(folderFd);
         if (!names) {
             ::close(folderFd);
             throw TrashServiceError::noAccess();

@@ -2,8 +2,8 @@
 // permission-denied result, and the validated move with every refusal.
 
 #include "engines/DownloadScanner.h"
-#include "engines/FolderEngineSupport.h"
 #include "folder_test_support.h"
+#include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -135,7 +135,7 @@ void DownloadsTest::scanListsTheTopLevel()
     // Largest first; equal sizes in listing order.
     for (int i = 1; i < r.items.size(); ++i)
         QVERIFY(r.items[i - 1].size >= r.items[i].size);
-    const QStringList listing = FolderEngineSupport::listFolder(d).value_or(QStringList());
+    const QStringList listing = Platform::listFolderNames(d).value_or(QStringList());
     const bool eq1First = listing.indexOf("eq1.zip") < listing.indexOf("eq2.zip");
     QCOMPARE(names.indexOf("eq1.zip") < names.indexOf("eq2.zip"), eq1First);
     QCOMPARE(names.indexOf("eq1.zip") + 1 == names.indexOf("eq2.zip") || names.indexOf("eq2.zip") + 1 == names.indexOf("eq1.zip"), true);
