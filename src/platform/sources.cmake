@@ -13,4 +13,6 @@ set(PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/DiskCapacity.h
   ${CMAKE_SOURCE_DIR}/src/platform/ProcessRunner.h
   ${CMAKE_SOURCE_DIR}/src/platform/ProcessRunner.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/MainQueue.h
+  ${CMAKE_SOURCE_DIR}/src/platform/ScanStop.h
 )
