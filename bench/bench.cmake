@@ -2,5 +2,6 @@
 # engine on it. Not built by default and not part of the tests; see
 # bench/run.sh.
 add_executable(bench_gen EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/gen_home.cpp)
+target_link_libraries(bench_gen PRIVATE sweep_warnings)
 add_executable(bench_driver EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_driver.cpp)
-target_link_libraries(bench_driver PRIVATE sweep_core)
+target_link_libraries(bench_driver PRIVATE sweep_core sweep_warnings)

@@ -466,7 +466,7 @@ void TstAppShell::appearActionsRunInOrder()
     view.addAppearAction([&] { log << QStringLiteral("first:%1").arg(view.diskReadsStarted()); });
     view.addAppearAction([&] { log << QStringLiteral("second"); });
     view.show();
-    QCOMPARE(log, QStringList({"first:1", "second"}));
+    QCOMPARE(log, QStringList({QStringLiteral("first:1"), QStringLiteral("second")}));
     view.hide();
     view.show();
     QCOMPARE(log.size(), 4);
@@ -537,8 +537,8 @@ void TstAppShell::reportViewShowsPlainText()
     QStringList values;
     for (QLabel* label : view.findChildren<QLabel*>(QStringLiteral("summaryValue")))
         values << label->text();
-    QCOMPARE(values, QStringList({"已安装应用移入回收站", report.timestamp, "1 个", "1 个", "可用 0 B / 已用 0 B",
-                                  "可用 0 B / 已用 0 B"}));
+    QCOMPARE(values, QStringList({QStringLiteral("已安装应用移入回收站"), report.timestamp, QStringLiteral("1 个"), QStringLiteral("1 个"), QStringLiteral("可用 0 B / 已用 0 B"),
+                                  QStringLiteral("可用 0 B / 已用 0 B")}));
     QCOMPARE(view.findChild<QLabel*>(QStringLiteral("listTitle"))->text(), QStringLiteral("处理文件明细（2）"));
     QCOMPARE(view.findChild<QLabel*>(QStringLiteral("freedValue"))->text(), QStringLiteral("1.00 KB"));
     QAbstractItemModel* model = view.detailList()->model();
@@ -557,7 +557,7 @@ void TstAppShell::homeCardsAndMoves()
     auto home = std::make_unique<HomeTabView>(std::nullopt, [&opened](ScanMode m) { opened << m; });
     home->resize(800, 700);
     home->show();
-    QCOMPARE(cardTitles(*home), QStringList({"大文件", "安装包", "下载", "深度清理", "回收站"}));
+    QCOMPARE(cardTitles(*home), QStringList({QStringLiteral("大文件"), QStringLiteral("安装包"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")}));
     const QList<HomeEntryCard*> cards = home->cards();
     QVERIFY(!cards.first()->upButton()->isEnabled());
     QVERIFY(cards.first()->downButton()->isEnabled());
@@ -565,14 +565,14 @@ void TstAppShell::homeCardsAndMoves()
     QCOMPARE(cards.at(1)->descriptionText(), QStringLiteral("清理安装包与镜像文件"));
 
     QTest::mouseClick(cards.at(1)->upButton(), Qt::LeftButton);
-    QCOMPARE(cardTitles(*home), QStringList({"安装包", "大文件", "下载", "深度清理", "回收站"}));
+    QCOMPARE(cardTitles(*home), QStringList({QStringLiteral("安装包"), QStringLiteral("大文件"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")}));
     QCOMPARE(Platform::UserDefaults::stringList(QStringLiteral("homeEntriesOrder")),
-             std::optional<QStringList>(QStringList({"安装包", "大文件", "下载", "深度清理", "回收站"})));
+             std::optional<QStringList>(QStringList({QStringLiteral("安装包"), QStringLiteral("大文件"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")})));
     QVERIFY(!home->cards().first()->upButton()->isEnabled());
     QVERIFY(home->cards().at(1)->upButton()->isEnabled());
     // Disabled arrows do nothing.
     QTest::mouseClick(home->cards().last()->downButton(), Qt::LeftButton);
-    QCOMPARE(cardTitles(*home), QStringList({"安装包", "大文件", "下载", "深度清理", "回收站"}));
+    QCOMPARE(cardTitles(*home), QStringList({QStringLiteral("安装包"), QStringLiteral("大文件"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")}));
 
     // "进入" is padded 12 beside and 5 above and below its word, frame
     // included.
@@ -587,13 +587,13 @@ void TstAppShell::homeCardsAndMoves()
 
     // The next home screen starts with the one-click card.
     HomeTabView again(std::nullopt, {});
-    QCOMPARE(cardTitles(again), QStringList({"一键扫描", "安装包", "大文件", "下载", "深度清理", "回收站"}));
+    QCOMPARE(cardTitles(again), QStringList({QStringLiteral("一键扫描"), QStringLiteral("安装包"), QStringLiteral("大文件"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")}));
     QCOMPARE(again.cards().at(0)->descriptionText(), QStringLiteral("一次扫描：缓存 / 后台程序 / 开机自启动"));
 
     // A stored value that is not a list of texts gives the defaults.
     Platform::UserDefaults::setValue(QStringLiteral("homeEntriesOrder"), QJsonValue(42));
     HomeTabView broken(std::nullopt, {});
-    QCOMPARE(cardTitles(broken), QStringList({"大文件", "安装包", "下载", "深度清理", "回收站"}));
+    QCOMPARE(cardTitles(broken), QStringList({QStringLiteral("大文件"), QStringLiteral("安装包"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")}));
 }
 
 void TstAppShell::homeScrollsWhenShort()

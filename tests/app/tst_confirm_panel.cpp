@@ -193,7 +193,7 @@ private slots:
         QVERIFY2(std::abs(fill.red() - expected.red()) + std::abs(fill.green() - expected.green()) +
                          std::abs(fill.blue() - expected.blue()) < 30,
                  qPrintable(fill.name()));
-        Snapshot::save(w, QStringLiteral("confirm_panel_") + QTest::currentDataTag());
+        Snapshot::save(w, QStringLiteral("confirm_panel_") + QLatin1String(QTest::currentDataTag()));
         w->close();
     }
 

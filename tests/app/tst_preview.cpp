@@ -106,20 +106,20 @@ private slots:
 
         // Open: hidden panel comes to the front with the file.
         controller.update(a);
-        QCOMPARE(fake.calls, QStringList({"source", "front"}));
+        QCOMPARE(fake.calls, QStringList({QStringLiteral("source"), QStringLiteral("front")}));
         QVERIFY(fake.visible);
         QCOMPARE(fake.shown, std::optional<QUrl>(a));
 
         // Another file while visible: reload, stays visible.
         fake.calls.clear();
         controller.update(b);
-        QCOMPARE(fake.calls, QStringList({"source", "reload"}));
+        QCOMPARE(fake.calls, QStringList({QStringLiteral("source"), QStringLiteral("reload")}));
         QCOMPARE(fake.shown, std::optional<QUrl>(b));
 
         // No URL: ordered out; a URL again brings it back.
         fake.calls.clear();
         controller.update(std::nullopt);
-        QCOMPARE(fake.calls, QStringList({"out"}));
+        QCOMPARE(fake.calls, QStringList({QStringLiteral("out")}));
         QVERIFY(!fake.visible);
         QCOMPARE(controller.numberOfPreviewItems(), 0);
         controller.update(b);
@@ -131,7 +131,7 @@ private slots:
         fake.visible = false;
         fake.calls.clear();
         controller.update(b);
-        QCOMPARE(fake.calls, QStringList({"source", "front"}));
+        QCOMPARE(fake.calls, QStringList({QStringLiteral("source"), QStringLiteral("front")}));
         QVERIFY(fake.visible);
         QCOMPARE(fake.shown, std::optional<QUrl>(b));
 

@@ -39,9 +39,9 @@ private slots:
         FixtureHome home;
         QVERIFY(home.isValid());
         const QByteArray content = QByteArray(300000, 'q') + "tail";
-        home.makeFileWithContent("b/a.bin", content);
-        home.makeFileWithContent("a/a.bin", content);
-        home.makeFileWithContent("c/deeper/a.bin", content);
+        home.makeFileWithContent(QStringLiteral("b/a.bin"), content);
+        home.makeFileWithContent(QStringLiteral("a/a.bin"), content);
+        home.makeFileWithContent(QStringLiteral("c/deeper/a.bin"), content);
 
         const DuplicateScanResult r = DuplicateScanner::scan();
         QCOMPARE(r.groupCount, 1);
@@ -50,13 +50,13 @@ private slots:
         QVERIFY(!r.permissionDenied);
         QCOMPARE(r.permissionErrors, 0);
         // The path first in string order is kept and not listed.
-        QCOMPARE(pathsOf(r.items), QStringList({home.filePath("b/a.bin"), home.filePath("c/deeper/a.bin")}));
-        const QString digest = WalkTest::md5Hex(home.filePath("a/a.bin"));
+        QCOMPARE(pathsOf(r.items), QStringList({home.filePath(QStringLiteral("b/a.bin")), home.filePath(QStringLiteral("c/deeper/a.bin"))}));
+        const QString digest = WalkTest::md5Hex(home.filePath(QStringLiteral("a/a.bin")));
         for (const DuplicateItem& d : r.items) {
             QCOMPARE(d.hash, digest.left(8));
             QCOMPARE(d.name, QStringLiteral("a.bin"));
             QCOMPARE(d.size, qint64(content.size()));
-            QCOMPARE(d.date, QDate::currentDate().toString("yyyy-MM-dd"));
+            QCOMPARE(d.date, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         }
         QCOMPARE(r.items.at(1).display, QStringLiteral("~/c/deeper/a.bin"));
     }
@@ -84,8 +84,8 @@ private slots:
         QFETCH(int, groups);
         FixtureHome home;
         QVERIFY(home.isValid());
-        WalkTest::makeTaggedFile(home, "one/x.bin", size, "same", tagOffset);
-        WalkTest::makeTaggedFile(home, "two/" + secondName, size, secondTag, tagOffset);
+        WalkTest::makeTaggedFile(home, QStringLiteral("one/x.bin"), size, "same", tagOffset);
+        WalkTest::makeTaggedFile(home, QStringLiteral("two/") + secondName, size, secondTag, tagOffset);
         const DuplicateScanResult r = DuplicateScanner::scan();
         QCOMPARE(r.groupCount, groups);
         QCOMPARE(r.count, groups);
@@ -95,17 +95,17 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        WalkTest::makeTaggedFile(home, "p/k.bin", Min, "AAAA");
-        WalkTest::makeTaggedFile(home, "q/k.bin", Min, "AAAA");
-        WalkTest::makeTaggedFile(home, "r/k.bin", Min, "BBBB");
-        WalkTest::makeTaggedFile(home, "s/k.bin", Min, "BBBB");
+        WalkTest::makeTaggedFile(home, QStringLiteral("p/k.bin"), Min, "AAAA");
+        WalkTest::makeTaggedFile(home, QStringLiteral("q/k.bin"), Min, "AAAA");
+        WalkTest::makeTaggedFile(home, QStringLiteral("r/k.bin"), Min, "BBBB");
+        WalkTest::makeTaggedFile(home, QStringLiteral("s/k.bin"), Min, "BBBB");
         const DuplicateScanResult r = DuplicateScanner::scan();
         QCOMPARE(r.groupCount, 2);
         QCOMPARE(r.count, 2);
         QVERIFY(r.items.at(0).hash != r.items.at(1).hash);
         QStringList listed = pathsOf(r.items);
         listed.sort();
-        QCOMPARE(listed, QStringList({home.filePath("q/k.bin"), home.filePath("s/k.bin")}));
+        QCOMPARE(listed, QStringList({home.filePath(QStringLiteral("q/k.bin")), home.filePath(QStringLiteral("s/k.bin"))}));
     }
 
     void onlyTheFirstHundredOfAKeyAreRead()
@@ -152,8 +152,8 @@ private slots:
         // 501 groups of distinct sizes: the cap keeps the 500 largest.
         for (int i = 0; i < 501; ++i) {
             const QString name = QStringLiteral("n%1.bin").arg(i);
-            WalkTest::makeTaggedFile(home, "x/" + name, Min + i, QByteArray::number(i));
-            WalkTest::makeTaggedFile(home, "y/" + name, Min + i, QByteArray::number(i));
+            WalkTest::makeTaggedFile(home, QStringLiteral("x/") + name, Min + i, QByteArray::number(i));
+            WalkTest::makeTaggedFile(home, QStringLiteral("y/") + name, Min + i, QByteArray::number(i));
         }
         const DuplicateScanResult r = DuplicateScanner::scan();
         QCOMPARE(r.groupCount, 500);
@@ -170,8 +170,8 @@ private slots:
         QVERIFY(home.isValid());
         // Two groups of one size under different names, three copies each.
         for (const char* dir : {"a", "b", "c"}) {
-            WalkTest::makeTaggedFile(home, QStringLiteral("%1/first.bin").arg(dir), Min, "1");
-            WalkTest::makeTaggedFile(home, QStringLiteral("%1/second.bin").arg(dir), Min, "2");
+            WalkTest::makeTaggedFile(home, QStringLiteral("%1/first.bin").arg(QLatin1String(dir)), Min, "1");
+            WalkTest::makeTaggedFile(home, QStringLiteral("%1/second.bin").arg(QLatin1String(dir)), Min, "2");
         }
         const DuplicateScanResult r1 = DuplicateScanner::scan();
         const DuplicateScanResult r2 = DuplicateScanner::scan();
@@ -188,17 +188,17 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        const QString original = WalkTest::makeTaggedFile(home, "docs/one.bin", Min, "x");
-        home.makeDir("other");
+        const QString original = WalkTest::makeTaggedFile(home, QStringLiteral("docs/one.bin"), Min, "x");
+        home.makeDir(QStringLiteral("other"));
         QCOMPARE(::link(QFile::encodeName(original).constData(),
-                        QFile::encodeName(home.filePath("other/one.bin")).constData()), 0);
+                        QFile::encodeName(home.filePath(QStringLiteral("other/one.bin"))).constData()), 0);
         // The same folder once more through a link, and a loop.
-        home.makeSymlink(home.filePath("docs"), "again");
-        home.makeSymlink(home.path(), "docs/loop");
+        home.makeSymlink(home.filePath(QStringLiteral("docs")), QStringLiteral("again"));
+        home.makeSymlink(home.path(), QStringLiteral("docs/loop"));
         QCOMPARE(DuplicateScanner::scan().count, 0);
 
         // A real copy next to the two paths of one file: one pair.
-        WalkTest::makeTaggedFile(home, "third/one.bin", Min, "x");
+        WalkTest::makeTaggedFile(home, QStringLiteral("third/one.bin"), Min, "x");
         const DuplicateScanResult r = DuplicateScanner::scan();
         QCOMPARE(r.groupCount, 1);
         QCOMPARE(r.count, 1);
@@ -216,44 +216,44 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        WalkTest::makeTaggedFile(home, ".hidden-dir/h.bin", Min, "h");
-        WalkTest::makeTaggedFile(home, "seen/h.bin", Min, "h");
-        WalkTest::makeTaggedFile(home, "node_modules/n.bin", Min, "n");
-        WalkTest::makeTaggedFile(home, "seen/n.bin", Min, "n");
-        WalkTest::makeTaggedFile(home, ".dot.bin", Min, "d");
-        WalkTest::makeTaggedFile(home, "seen/.dot.bin", Min, "d");
+        WalkTest::makeTaggedFile(home, QStringLiteral(".hidden-dir/h.bin"), Min, "h");
+        WalkTest::makeTaggedFile(home, QStringLiteral("seen/h.bin"), Min, "h");
+        WalkTest::makeTaggedFile(home, QStringLiteral("node_modules/n.bin"), Min, "n");
+        WalkTest::makeTaggedFile(home, QStringLiteral("seen/n.bin"), Min, "n");
+        WalkTest::makeTaggedFile(home, QStringLiteral(".dot.bin"), Min, "d");
+        WalkTest::makeTaggedFile(home, QStringLiteral("seen/.dot.bin"), Min, "d");
         const DuplicateScanResult r = DuplicateScanner::scan();
-        QCOMPARE(pathsOf(r.items), QStringList({home.filePath("seen/.dot.bin")}));
+        QCOMPARE(pathsOf(r.items), QStringList({home.filePath(QStringLiteral("seen/.dot.bin"))}));
     }
 
     void unreadableFoldersAndCopies()
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        WalkTest::makeTaggedFile(home, "a/c.bin", Min, "c");
-        WalkTest::makeTaggedFile(home, "b/c.bin", Min, "c");
-        WalkTest::makeTaggedFile(home, "d/c.bin", Min, "c");
-        WalkTest::makeTaggedFile(home, "shut/c.bin", Min, "c");
-        WalkTest::makeTaggedFile(home, "e/other.bin", Min, "o");
-        WalkTest::makeTaggedFile(home, "f/other.bin", Min, "o");
+        WalkTest::makeTaggedFile(home, QStringLiteral("a/c.bin"), Min, "c");
+        WalkTest::makeTaggedFile(home, QStringLiteral("b/c.bin"), Min, "c");
+        WalkTest::makeTaggedFile(home, QStringLiteral("d/c.bin"), Min, "c");
+        WalkTest::makeTaggedFile(home, QStringLiteral("shut/c.bin"), Min, "c");
+        WalkTest::makeTaggedFile(home, QStringLiteral("e/other.bin"), Min, "o");
+        WalkTest::makeTaggedFile(home, QStringLiteral("f/other.bin"), Min, "o");
         // One copy cannot be read: it has no digest, the rest still group.
-        QVERIFY(QFile::setPermissions(home.filePath("a/c.bin"), QFileDevice::Permissions()));
-        QVERIFY(QFile::setPermissions(home.filePath("shut"), QFileDevice::Permissions()));
-        const QJsonObject r = WalkTest::runProbe({"duplicates"});
+        QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("a/c.bin")), QFileDevice::Permissions()));
+        QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("shut")), QFileDevice::Permissions()));
+        const QJsonObject r = WalkTest::runProbe({QStringLiteral("duplicates")});
         QVERIFY2(!r.isEmpty(), "the probe did not run");
-        QCOMPARE(r.value("permissionErrors").toInt(), 1);
+        QCOMPARE(r.value(QStringLiteral("permissionErrors")).toInt(), 1);
         QStringList listed;
-        for (const QJsonValue& v : r.value("paths").toArray())
+        for (const QJsonValue& v : r.value(QStringLiteral("paths")).toArray())
             listed.append(v.toString());
         listed.sort();
-        QCOMPARE(listed, QStringList({home.filePath("d/c.bin"), home.filePath("f/other.bin")}));
+        QCOMPARE(listed, QStringList({home.filePath(QStringLiteral("d/c.bin")), home.filePath(QStringLiteral("f/other.bin"))}));
 
-        const QJsonObject md5 = WalkTest::runProbe({"md5", home.filePath("a/c.bin")});
-        QVERIFY(md5.value("digest").isNull());
-        QCOMPARE(DuplicateScanner::md5OfFile(home.filePath("b/c.bin")).value_or(QString()),
-                 WalkTest::md5Hex(home.filePath("b/c.bin")));
-        QVERIFY(!DuplicateScanner::md5OfFile(home.filePath("missing")).has_value());
-        QVERIFY(!DuplicateScanner::md5OfFile(home.filePath("b")).has_value());
+        const QJsonObject md5 = WalkTest::runProbe({QStringLiteral("md5"), home.filePath(QStringLiteral("a/c.bin"))});
+        QVERIFY(md5.value(QStringLiteral("digest")).isNull());
+        QCOMPARE(DuplicateScanner::md5OfFile(home.filePath(QStringLiteral("b/c.bin"))).value_or(QString()),
+                 WalkTest::md5Hex(home.filePath(QStringLiteral("b/c.bin"))));
+        QVERIFY(!DuplicateScanner::md5OfFile(home.filePath(QStringLiteral("missing"))).has_value());
+        QVERIFY(!DuplicateScanner::md5OfFile(home.filePath(QStringLiteral("b"))).has_value());
 
         const QString root = home.path();
         Platform::FileWalker::setListingFailureForTesting([root](const QString& p) { return p == root; });

@@ -22,4 +22,4 @@ add_library(sweep_components STATIC
   ${CMAKE_SOURCE_DIR}/resources/icons.qrc
 )
 target_include_directories(sweep_components PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/app/components)
-target_link_libraries(sweep_components PUBLIC sweep_core Qt6::Widgets Qt6::Svg Qt6::Pdf Qt6::PdfWidgets)
+target_link_libraries(sweep_components PUBLIC sweep_core Qt6::Widgets Qt6::Svg Qt6::Pdf Qt6::PdfWidgets sweep_warnings)
