@@ -3,6 +3,10 @@
 
 #include "app/ScreenHost.h"
 
+namespace Sweep {
+
 void registerAppScreens()
 {
 }
+
+} // namespace Sweep

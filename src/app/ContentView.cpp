@@ -17,6 +17,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+namespace Sweep {
+
 // Lives on the main thread for as long as anyone holds it. Background work
 // and screens that are gone hold it instead of the view: results are posted
 // to it and reach the view only while the view exists.
@@ -314,3 +316,5 @@ void ContentView::showEvent(QShowEvent* event)
     if (!event->spontaneous())
         onAppearActions();
 }
+
+} // namespace Sweep

@@ -22,10 +22,13 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
+
+namespace Sweep {
+
 class DiskStatusCard;
 class ModeStrip;
 class ReportView;
-class QHBoxLayout;
 
 class ContentView : public QWidget {
     Q_OBJECT
@@ -111,3 +114,5 @@ private:
     ScreenHost* m_host = nullptr;
     int m_diskReadsStarted = 0;
 };
+
+} // namespace Sweep

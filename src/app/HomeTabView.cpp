@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace Sweep {
+
 namespace {
 
 // The glyph of a mode on a muted 30 × 30 tile.
@@ -225,3 +227,5 @@ void HomeTabView::refreshCards()
     for (int i = 0; i < m_cards.size() && i < count; ++i)
         m_cards.at(i)->setEntry(m_entries.at(i), i == 0, i == count - 1);
 }
+
+} // namespace Sweep

@@ -16,6 +16,8 @@ class QLabel;
 class QToolButton;
 class QPushButton;
 
+namespace Sweep {
+
 class HomeEntryCard : public QWidget {
     Q_OBJECT
 public:
@@ -73,3 +75,5 @@ private:
     QList<ScanMode> m_entries;
     QList<HomeEntryCard*> m_cards;
 };
+
+} // namespace Sweep

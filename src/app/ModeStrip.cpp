@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+namespace Sweep {
+
 namespace {
 
 constexpr int kChipPadX = 12;
@@ -199,3 +201,5 @@ bool ModeStrip::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace Sweep

@@ -12,6 +12,8 @@
 #include <QPoint>
 #include <QScrollArea>
 
+namespace Sweep {
+
 class ModeChip : public QAbstractButton {
     Q_OBJECT
 public:
@@ -59,3 +61,5 @@ private:
     QPoint m_pressPos;
     int m_pressScroll = 0;
 };
+
+} // namespace Sweep

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+namespace Sweep {
+
 OverlayLayer::OverlayLayer(QWidget* host, QWidget* content, double opacity, std::function<void()> onBackdropTap)
     : QWidget(host), m_host(host), m_content(content), m_opacity(opacity), m_onBackdropTap(std::move(onBackdropTap))
 {
@@ -74,3 +76,5 @@ void OverlayLayer::wheelEvent(QWheelEvent* event)
 {
     event->accept();
 }
+
+} // namespace Sweep

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <functional>
 
+namespace Sweep {
+
 class OverlayLayer : public QWidget {
     Q_OBJECT
 public:
@@ -39,3 +41,5 @@ private:
     bool m_pressOnBackdrop = false;
     int m_rank = 0;
 };
+
+} // namespace Sweep

@@ -10,6 +10,8 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+namespace Sweep {
+
 namespace {
 
 void dropMessage(QtMsgType, const QMessageLogContext&, const QString&)
@@ -67,3 +69,5 @@ void SweepbarrowApp::show()
     }
     w->show();
 }
+
+} // namespace Sweep

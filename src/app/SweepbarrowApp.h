@@ -7,6 +7,9 @@
 #include <memory>
 
 class QApplication;
+
+namespace Sweep {
+
 class ContentView;
 class GuiDesktopServices;
 
@@ -43,3 +46,5 @@ private:
     std::unique_ptr<GuiDesktopServices> m_services;
     std::unique_ptr<MainWindow> m_window;
 };
+
+} // namespace Sweep

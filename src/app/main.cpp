@@ -4,11 +4,11 @@
 
 int main(int argc, char* argv[])
 {
-    SweepbarrowApp::silenceMessages();
+    Sweep::SweepbarrowApp::silenceMessages();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sweepbarrow"));
     QApplication::setOrganizationName(QStringLiteral("Tolvra"));
-    SweepbarrowApp sweepbarrow(app);
+    Sweep::SweepbarrowApp sweepbarrow(app);
     sweepbarrow.show();
     return app.exec();
 }

@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Sweep;
+
 namespace {
 
 QStringList titles(const QList<ScanMode>& modes)

@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <atomic>
 
+using namespace Sweep;
+
 namespace {
 
 const qint64 kGiB = 1024LL * 1024 * 1024;

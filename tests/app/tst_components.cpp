@@ -11,23 +11,25 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "ConfirmText.h"
-#include "EmptyStateView.h"
-#include "HintBanner.h"
-#include "InlineMarks.h"
-#include "LoadingView.h"
-#include "QuenlaCard.h"
-#include "ResultBar.h"
-#include "ShrinkLabel.h"
-#include "StatCard.h"
-#include "TCCBanner.h"
-#include "Theme.h"
+#include "app/components/ConfirmText.h"
+#include "app/components/EmptyStateView.h"
+#include "app/components/HintBanner.h"
+#include "app/components/InlineMarks.h"
+#include "app/components/LoadingView.h"
+#include "app/components/QuenlaCard.h"
+#include "app/components/ResultBar.h"
+#include "app/components/ShrinkLabel.h"
+#include "app/components/StatCard.h"
+#include "app/components/TCCBanner.h"
+#include "app/components/Theme.h"
 #include "platform/DesktopServices.h"
 #include "safety/TCCService.h"
 #include "snapshot_util.h"
 
+using namespace Sweep;
+
 using Seg = InlineMarks::Segment;
-Q_DECLARE_METATYPE(QList<InlineMarks::Segment>)
+Q_DECLARE_METATYPE(QList<Sweep::InlineMarks::Segment>)
 
 namespace {
 // What a rich-text label shows, as plain text.

@@ -10,10 +10,12 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "ConfirmPanel.h"
-#include "ConfirmText.h"
-#include "Theme.h"
+#include "app/components/ConfirmPanel.h"
+#include "app/components/ConfirmText.h"
+#include "app/components/Theme.h"
 #include "snapshot_util.h"
+
+using namespace Sweep;
 
 namespace {
 

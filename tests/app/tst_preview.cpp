@@ -8,12 +8,14 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/FixtureHome.h"
-#include "PreviewButton.h"
-#include "PreviewController.h"
-#include "PreviewPanel.h"
-#include "Theme.h"
+#include "app/components/PreviewButton.h"
+#include "app/components/PreviewController.h"
+#include "app/components/PreviewPanel.h"
+#include "app/components/Theme.h"
 #include "snapshot_util.h"
+#include "support/FixtureHome.h"
+
+using namespace Sweep;
 
 namespace {
 

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Sweep;
+
 namespace {
 
 const qint64 kGiB = 1024LL * 1024 * 1024;

@@ -3,8 +3,10 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "ConfirmPanel.h"
-#include "Theme.h"
+#include "app/components/ConfirmPanel.h"
+#include "app/components/Theme.h"
+
+namespace Sweep {
 
 ConfirmOverlay::ConfirmOverlay(QWidget* screen, QWidget* panel, std::function<void()> onBackdrop)
     : QWidget(screen ? screen->window() : nullptr), m_screen(screen), m_panel(panel), m_onBackdrop(std::move(onBackdrop))
@@ -105,3 +107,5 @@ void ConfirmOverlay::mouseReleaseEvent(QMouseEvent* event)
     if (fire && m_onBackdrop)
         m_onBackdrop();
 }
+
+} // namespace Sweep

@@ -18,6 +18,8 @@ class QLabel;
 class QPushButton;
 class QListView;
 
+namespace Sweep {
+
 struct ConfirmItem {
     qint64 size = 0;
     QString text;   // plain text, shown on at most two lines
@@ -91,3 +93,5 @@ private:
     std::function<void()> m_onBackdrop;
     bool m_pressOnBackdrop = false;
 };
+
+} // namespace Sweep

@@ -1,9 +1,11 @@
-#include "PreviewController.h"
+#include "app/components/PreviewController.h"
 
 #include <QFileInfo>
 #include <QString>
 
-#include "PreviewPanel.h"
+#include "app/components/PreviewPanel.h"
+
+namespace Sweep {
 
 namespace QuickLookPreview {
 
@@ -92,3 +94,5 @@ void QuickLookPanelHost::previewPath(const QString& path)
 {
     setUrl(QuickLookPreview::url(path));
 }
+
+} // namespace Sweep

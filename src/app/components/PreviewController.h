@@ -16,6 +16,8 @@
 
 class QString;
 
+namespace Sweep {
+
 namespace QuickLookPreview {
 // The file URL of `path` when something exists there (a folder or an
 // unreadable file too; a dangling link does not); otherwise nothing.
@@ -92,3 +94,5 @@ public:
 private:
     std::optional<QUrl> m_url;
 };
+
+} // namespace Sweep

@@ -1,4 +1,4 @@
-#include "PreviewPanel.h"
+#include "app/components/PreviewPanel.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,8 +18,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Theme.h"
+#include "app/components/Theme.h"
 #include "safety/FileUtils.h"
+
+namespace Sweep {
 
 namespace {
 
@@ -365,3 +367,5 @@ void PreviewPanel::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     fitPixmap();
 }
+
+} // namespace Sweep

@@ -1,4 +1,4 @@
-#include "SizeTextList.h"
+#include "app/components/SizeTextList.h"
 
 #include <QAbstractListModel>
 #include <QPainter>
@@ -6,7 +6,9 @@
 #include <QTextLayout>
 #include <algorithm>
 
-#include "Theme.h"
+#include "app/components/Theme.h"
+
+namespace Sweep {
 
 namespace {
 
@@ -51,19 +53,19 @@ public:
     {
         if (text.contains(QLatin1Char('\n')))
             return 2;
-        return QFontMetrics(m_view->style().textFont).horizontalAdvance(text) > m_view->textWidth() ? 2 : 1;
+        return QFontMetrics(m_view->listStyle().textFont).horizontalAdvance(text) > m_view->textWidth() ? 2 : 1;
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const int lines = lineCount(index.data(Qt::DisplayRole).toString());
         const bool last = index.row() == index.model()->rowCount() - 1;
-        return QSize(m_view->viewport()->width(), lines * m_view->lineHeight() + (last ? 0 : m_view->style().rowGap));
+        return QSize(m_view->viewport()->width(), lines * m_view->lineHeight() + (last ? 0 : m_view->listStyle().rowGap));
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const SizeTextListStyle& style = m_view->style();
+        const SizeTextListStyle& style = m_view->listStyle();
         painter->save();
         const QRect r = option.rect;
         const QFontMetrics fm(style.textFont);
@@ -189,3 +191,5 @@ void SizeTextList::resizeEvent(QResizeEvent* event)
     if (m_style.fitContent)
         updateGeometry();
 }
+
+} // namespace Sweep

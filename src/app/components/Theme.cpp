@@ -1,4 +1,4 @@
-#include "Theme.h"
+#include "app/components/Theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,6 +15,8 @@
 #include <QSvgRenderer>
 #include <cmath>
 #include <mutex>
+
+namespace Sweep {
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void registerSymbolResources()
@@ -372,3 +374,5 @@ void paintCard(QPainter& painter, const QRectF& rect, bool accentTopLine, int ra
 }
 
 } // namespace Theme
+
+} // namespace Sweep

@@ -20,6 +20,8 @@ class QApplication;
 class QPainter;
 class QWidget;
 
+namespace Sweep {
+
 namespace ThemeColors {
 
 // Brand and surfaces.
@@ -148,3 +150,5 @@ void paintCard(QPainter& painter, const QRectF& rect, bool accentTopLine = false
 void paintRoundedBox(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke);
 
 } // namespace Theme
+
+} // namespace Sweep

@@ -1,5 +1,5 @@
 # Shared widgets: theme, shared views, confirmation panel, previews.
-set(COMPONENTS_DIR ${CMAKE_SOURCE_DIR}/src/app/components)
+set(COMPONENTS_DIR)
 add_library(sweep_components STATIC
   ${COMPONENTS_DIR}/Theme.h ${COMPONENTS_DIR}/Theme.cpp
   ${COMPONENTS_DIR}/QuenlaCard.h ${COMPONENTS_DIR}/QuenlaCard.cpp
@@ -21,5 +21,5 @@ add_library(sweep_components STATIC
   ${COMPONENTS_DIR}/PreviewButton.h ${COMPONENTS_DIR}/PreviewButton.cpp
   ${CMAKE_SOURCE_DIR}/resources/icons.qrc
 )
-target_include_directories(sweep_components PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/app/components)
+target_include_directories(sweep_components PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(sweep_components PUBLIC sweep_core Qt6::Widgets Qt6::Svg Qt6::Pdf Qt6::PdfWidgets sweep_warnings)
