@@ -16,13 +16,13 @@
 #include <cmath>
 #include <mutex>
 
-namespace Sweep {
-
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void registerSymbolResources()
 {
     Q_INIT_RESOURCE(icons);
 }
+
+namespace Sweep {
 
 namespace {
 

@@ -1,5 +1,5 @@
 # Shared widgets: theme, shared views, confirmation panel, previews.
-set(COMPONENTS_DIR)
+set(COMPONENTS_DIR ${CMAKE_SOURCE_DIR}/src/app/components)
 add_library(sweep_components STATIC
   ${COMPONENTS_DIR}/Theme.h ${COMPONENTS_DIR}/Theme.cpp
   ${COMPONENTS_DIR}/QuenlaCard.h ${COMPONENTS_DIR}/QuenlaCard.cpp
