@@ -5,13 +5,13 @@
 #include "app/OverlayLayer.h"
 #include "app/ReportView.h"
 #include "app/components/Theme.h"
+#include "platform/MainQueue.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -168,18 +168,10 @@ ScreenContext ContentView::makeScreenContext()
     ScreenContext context;
     const std::shared_ptr<Relay> relay = m_relay;
     context.onReport = [relay](const CleanupReport& report) {
-        if (QThread::currentThread() == relay->thread()) {
+        Platform::runOn(relay.get(), [relay, report] {
             if (relay->view)
                 relay->view->showReport(report);
-            return;
-        }
-        QMetaObject::invokeMethod(
-            relay.get(),
-            [relay, report] {
-                if (relay->view)
-                    relay->view->showReport(report);
-            },
-            Qt::QueuedConnection);
+        });
     };
     context.diskSnapshot = [relay] { return relay->view ? relay->view->diskSnapshot() : DiskInfo::empty; };
     context.onNavigate = [relay](ScanMode mode) {
@@ -217,13 +209,10 @@ void ContentView::reloadDisk()
     const std::shared_ptr<Relay> relay = m_relay;
     (void)QtConcurrent::run(QThreadPool::globalInstance(), [relay] {
         const DiskInfo info = DiskUsageService::current();
-        QMetaObject::invokeMethod(
-            relay.get(),
-            [relay, info] {
-                if (relay->view)
-                    relay->view->storeDiskInfo(info);
-            },
-            Qt::QueuedConnection);
+        Platform::postTo(relay.get(), [relay, info] {
+            if (relay->view)
+                relay->view->storeDiskInfo(info);
+        });
     });
 }
 
