@@ -4,10 +4,11 @@
 #include "app/GuiDesktopServices.h"
 #include "app/ScreenHost.h"
 #include "app/components/Theme.h"
+#include "platform/MoveInFlight.h"
+#include "platform/ScanStop.h"
 
 #include <QApplication>
 #include <QScreen>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace Sweep {
@@ -47,9 +48,12 @@ SweepbarrowApp::SweepbarrowApp(QApplication& app) : m_services(std::make_unique<
 
 SweepbarrowApp::~SweepbarrowApp()
 {
+    // The screens go with the window; every scan still running is told to
+    // stop at its next folder. Only a batch move in flight is waited for:
+    // a move is never cut short.
     m_window.reset();
-    // Let background readings finish while the application still exists.
-    QThreadPool::globalInstance()->waitForDone();
+    Platform::ScanStop::stopAll();
+    Platform::waitForMovesInFlight();
     Platform::DesktopServices::setInstance(nullptr);
 }
 

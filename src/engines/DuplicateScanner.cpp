@@ -208,7 +208,7 @@ std::optional<QString> md5OfFile(const QString& path)
     return QString::fromLatin1(md5.result().toHex());
 }
 
-DuplicateScanResult scan()
+DuplicateScanResult scan(const Platform::ScanStop& stop)
 {
     QElapsedTimer timer;
     timer.start();
@@ -220,7 +220,7 @@ DuplicateScanResult scan()
     options.minFileSize = minHashSize;
     // Two paths of one file are one file: the first found takes part.
     options.oneEntryPerFile = true;
-    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options);
+    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     if (walked.rootUnreadable)
         return DuplicateScanResult(0, 0, 0, 0, true, 1, {});
 
@@ -255,6 +255,8 @@ DuplicateScanResult scan()
     {
         KeyReader reader(jobs);
         for (size_t i = 0; i < jobs.size() && groups < maxGroups; ++i) {
+            if (stop.stopRequested())
+                break;
             reader.waitFor(i);
             const KeyJob& job = jobs[i];
             for (const auto& [digest, digestPaths] : job.digests) {

@@ -141,7 +141,7 @@ QString keyFolderFor(const QString& filePath, const QString& home)
     return keyFolderWith(filePath, skippedFor(home));
 }
 
-LargeFolderScanResult scan(int minMB, double timeoutPerDir)
+LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::ScanStop& stop)
 {
     QElapsedTimer clock;
     clock.start();
@@ -206,6 +206,8 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir)
     }
     if (!skipFallback) {
         for (const QString& folder : existing) {
+            if (stop.stopRequested())
+                break;
             const auto [bytes, timedOut] = FileUtils::duSize(folder, timeoutPerDir);
             if (timedOut) {
                 measured.append(makeTimedOutFolder(folder, home));

@@ -138,8 +138,8 @@ bool precedes(const Node* a, const Node* b)
 
 class Walker {
 public:
-    Walker(const QString& root, const Options& options)
-        : m_options(options), m_root(QFile::encodeName(root).toStdString())
+    Walker(const QString& root, const Options& options, const ScanStop& stop)
+        : m_options(options), m_stop(stop), m_root(QFile::encodeName(root).toStdString())
     {
         {
             std::lock_guard<std::mutex> lock(g_hookMutex);
@@ -184,7 +184,10 @@ private:
             lock.unlock();
 
             kids.clear();
-            process(task, arena, kids);
+            if (m_stop.stopRequested())
+                m_stopped.store(true, std::memory_order_relaxed);
+            else
+                process(task, arena, kids);
             task.parent.reset();
 
             lock.lock();
@@ -418,6 +421,7 @@ private:
     {
         Result result;
         result.rootUnreadable = root->unreadable;
+        result.stopped = m_stopped.load(std::memory_order_relaxed);
         std::unordered_set<FileKey, FileKeyHash> linkedSeen;
         std::unordered_set<FileKey, FileKeyHash> entrySeen;
         std::vector<Node*> stack{root};
@@ -476,6 +480,8 @@ private:
     };
 
     const Options& m_options;
+    const ScanStop m_stop;
+    std::atomic<bool> m_stopped{false};
     std::string m_root;
     std::function<bool(const QString&)> m_failHook;
     std::unordered_set<std::string> m_excluded;
@@ -499,14 +505,14 @@ int defaultThreads()
     return int(std::clamp(hw == 0 ? 8u : 2 * hw, 4u, 32u));
 }
 
-Result walk(const QString& root, const Options& options)
+Result walk(const QString& root, const Options& options, const ScanStop& stop)
 {
     if (root.isEmpty()) {
         Result result;
         result.rootUnreadable = true;
         return result;
     }
-    Walker walker(root, options);
+    Walker walker(root, options, stop);
     return walker.run();
 }
 

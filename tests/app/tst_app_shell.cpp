@@ -15,6 +15,8 @@
 #include "app/components/Theme.h"
 #include "platform/DesktopServices.h"
 #include "platform/DiskCapacity.h"
+#include "platform/MoveInFlight.h"
+#include "platform/ScanStop.h"
 #include "platform/UserDefaults.h"
 #include "support/FixtureHome.h"
 
@@ -120,6 +122,7 @@ private slots:
 
     void mainWindowSize();
     void desktopServicesCopy();
+    void quitStopsScansAndWaitsForMoves();
 
 private:
     std::unique_ptr<FixtureHome> m_home;
@@ -707,6 +710,43 @@ void TstAppShell::desktopServicesCopy()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/h/路径 with blanks"));
     services.copyText(QStringLiteral("/h/second"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/h/second"));
+}
+
+// Quitting tells a running scan to stop and does not wait for it; a batch
+// move in flight is waited for.
+void TstAppShell::quitStopsScansAndWaitsForMoves()
+{
+    const Platform::ScanStop stop = Platform::ScanStop::make();
+    std::atomic<bool> release{false}, scanDone{false}, moved{false};
+    // A scan that ends only when released (or after a long while, so a
+    // quit that waited for it shows as a finished scan, not a hang).
+    QThreadPool::globalInstance()->start([&] {
+        for (int i = 0; i < 1000 && !release; ++i)
+            QThread::msleep(5);
+        scanDone = true;
+    });
+    // A batch move that takes a moment; its guard is taken where it starts.
+    auto guard = std::make_shared<Platform::MoveInFlight>();
+    QThreadPool::globalInstance()->start([guard, &moved]() mutable {
+        QThread::msleep(200);
+        moved = true;
+        guard.reset();
+    });
+    guard.reset();
+    QCOMPARE(Platform::movesInFlight(), 1);
+
+    auto app = std::make_unique<SweepbarrowApp>(*qApp);
+    app->window();
+    app.reset();
+    Platform::DesktopServices::setInstance(&m_desktop);
+
+    QVERIFY(moved);
+    QCOMPARE(Platform::movesInFlight(), 0);
+    QVERIFY(stop.stopRequested());
+    QVERIFY(!scanDone);
+    release = true;
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(scanDone);
 }
 
 QTEST_MAIN(TstAppShell)

@@ -1,9 +1,12 @@
 // The large-file engine: what the walk finds and in which order, and every
 // refusal of its move to the Trash.
 
+#include "engines/DuplicateScanner.h"
+#include "engines/InstallerScanner.h"
 #include "engines/LargeFileScanner.h"
 #include "platform/FileWalker.h"
 #include "platform/Trash.h"
+#include "safety/FileUtils.h"
 #include "support/FixtureHome.h"
 #include "walk_test_support.h"
 
@@ -31,6 +34,43 @@ class TestLargeFileScanner : public QObject {
 
 private slots:
     void cleanup() { Platform::FileWalker::setListingFailureForTesting({}); }
+
+    // Every engine on the walk hands its stop token down: stopped, a home
+    // full of finds yields nothing; not stopped, the same home yields them.
+    void enginesStopWithTheirToken_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("large files") << QStringLiteral("large");
+        QTest::newRow("duplicates") << QStringLiteral("duplicates");
+        QTest::newRow("installers") << QStringLiteral("installers");
+        QTest::newRow("folder size") << QStringLiteral("size");
+    }
+    void enginesStopWithTheirToken()
+    {
+        QFETCH(QString, engine);
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        WalkTest::buildTree(home, 3, 200);
+        home.makeSparseFile(QStringLiteral("Movies/big.mov"), 3 * MiB);
+        WalkTest::makeTaggedFile(home, QStringLiteral("a/copy.bin"), DuplicateScanner::minHashSize, "same");
+        WalkTest::makeTaggedFile(home, QStringLiteral("b/copy.bin"), DuplicateScanner::minHashSize, "same");
+        home.makeFile(QStringLiteral("Downloads/setup.dmg"), 4096);
+        home.makeFile(QStringLiteral("Downloads/Tool.app/Contents/payload"), 4096);
+
+        const auto found = [&](const Platform::ScanStop& stop) -> qint64 {
+            if (engine == QLatin1String("large"))
+                return LargeFileScanner::scan(1, LargeFileScanner::defaultLimit, stop).count;
+            if (engine == QLatin1String("duplicates"))
+                return DuplicateScanner::scan(stop).count;
+            if (engine == QLatin1String("installers"))
+                return InstallerScanner::scan(InstallerScanner::defaultLimit, stop).count;
+            return FileUtils::dirSize(home.path(), stop);
+        };
+        QVERIFY(found({}) > 0);
+        const Platform::ScanStop stop = Platform::ScanStop::make();
+        stop.requestStop();
+        QCOMPARE(found(stop), 0);
+    }
 
     void constantsAndErrorTexts()
     {
