@@ -1,5 +1,7 @@
 #include "platform/FileWalker.h"
 
+#include "platform/FileTime.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -99,11 +101,6 @@ struct Task {
     size_t nameOffset = 0;                 // where the last component starts
     std::shared_ptr<OpenFolder> parent;    // null: open by full path
 };
-
-qint64 mtimeOf(const struct stat& st)
-{
-    return qint64(st.st_mtim.tv_sec) * 1000 + qint64(st.st_mtim.tv_nsec / 1000000);
-}
 
 std::string joinPath(const std::string& folder, const char* name, size_t len, size_t* nameOffset)
 {
@@ -344,7 +341,7 @@ private:
                             Found f;
                             f.path = std::move(full);
                             f.nameOffset = nameOffset;
-                            f.mtimeMs = mtimeOf(st);
+                            f.mtimeMs = mtimeMs(st);
                             f.hasMtime = true;
                             f.dev = st.st_dev;
                             f.ino = st.st_ino;
@@ -405,7 +402,7 @@ private:
                 Found f;
                 f.path = joinPath(task.path, name, len, &f.nameOffset);
                 f.size = size;
-                f.mtimeMs = mtimeOf(st);
+                f.mtimeMs = mtimeMs(st);
                 f.hasMtime = true;
                 f.dev = st.st_dev;
                 f.ino = st.st_ino;
