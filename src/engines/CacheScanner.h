@@ -3,6 +3,7 @@
 // with its size, the system's own entries and whitelisted paths marked
 // protected, and the validated move of chosen entries to the Trash.
 
+#include "engines/BatchMoveResult.h"
 #include "engines/EngineError.h"
 #include "model/CacheRecords.h"
 #include "model/CleanupReport.h"

@@ -2,6 +2,7 @@
 
 #include "engines/FolderEngineSupport.h"
 #include "engines/HomeWalkSupport.h"
+#include "engines/LargestFirst.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -278,11 +279,7 @@ DuplicateScanResult scan(const Platform::ScanStop& stop)
         }
     }
 
-    qint64 total = 0;
-    for (const DuplicateItem& item : items)
-        total += item.size;
-    std::stable_sort(items.begin(), items.end(),
-                     [](const DuplicateItem& a, const DuplicateItem& b) { return a.size > b.size; });
+    const qint64 total = sortLargestFirst(items);
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
     const qint64 count = items.size();
     return DuplicateScanResult(groups, count, total, elapsed, false, walked.unreadableFolders, std::move(items));

@@ -2,6 +2,7 @@
 // The application bundles of the three application folders, and moving
 // chosen ones to the Trash (quitting them first when they run).
 
+#include "engines/BatchMoveResult.h"
 #include "engines/EngineError.h"
 #include "model/AppRecords.h"
 #include "model/CleanupReport.h"

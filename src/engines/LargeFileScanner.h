@@ -3,6 +3,7 @@
 // the Trash. The batch limit, the excluded folders and the error type are
 // shared with the large-folder, duplicate and installer engines.
 
+#include "engines/BatchMoveResult.h"
 #include "engines/EngineError.h"
 #include "model/CleanupReport.h"
 #include "model/FileRecords.h"

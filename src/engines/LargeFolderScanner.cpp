@@ -2,6 +2,7 @@
 
 #include "engines/FolderClassifier.h"
 #include "engines/FolderEngineSupport.h"
+#include "engines/LargestFirst.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
