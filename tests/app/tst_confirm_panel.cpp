@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "app/components/ConfirmOverlay.h"
 #include "app/components/ConfirmPanel.h"
 #include "app/components/ConfirmText.h"
 #include "app/components/Theme.h"
