@@ -1,11 +1,13 @@
 #include "app/ContentView.h"
 
 #include "app/DiskStatusCard.h"
+#include "app/HomeTabView.h"
 #include "app/ModeStrip.h"
 #include "app/OverlayLayer.h"
 #include "app/ReportView.h"
 #include "app/components/Theme.h"
 #include "platform/MainQueue.h"
+#include "platform/Platform.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -159,7 +161,9 @@ QWidget* ContentView::makeStatusBar()
                               ThemeColors::ink3(), bar));
     row->addStretch(1);
     row->addWidget(new StatusChip(QStringLiteral("Tolvra Sweepbarrow"), bar));
-    row->addWidget(new StatusChip(QStringLiteral("macOS"), bar));
+    auto* system = new StatusChip(Platform::systemName(), bar);
+    system->setObjectName(QStringLiteral("systemChip"));
+    row->addWidget(system);
     return bar;
 }
 
@@ -180,6 +184,16 @@ ScreenContext ContentView::makeScreenContext()
     };
     context.diskInfo = m_diskInfo;
     return context;
+}
+
+QSize ContentView::fullSize() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    QSize size = layout()->sizeHint();
+    size.setWidth(std::max(size.width(), margins.left() + m_strip->fullWidth() + margins.right()));
+    if (const auto* home = qobject_cast<const HomeTabView*>(m_host->currentScreen()))
+        size.setHeight(size.height() - m_host->sizeHint().height() + home->fullHeight());
+    return size;
 }
 
 DiskInfo ContentView::diskSnapshot() const

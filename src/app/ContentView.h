@@ -40,6 +40,10 @@ public:
     static constexpr int reportLayerRank = 10;
     static constexpr int updateLayerRank = 20;
 
+    // The size that shows the whole mode strip and, on the home screen, the
+    // whole home list.
+    QSize fullSize() const;
+
     // --- State -----------------------------------------------------------
     ScanMode mode() const { return m_mode; }
     std::optional<DiskInfo> diskInfo() const { return m_diskInfo; }

@@ -158,7 +158,8 @@ HomeTabView::HomeTabView(const std::optional<DiskInfo>& diskInfo, std::function<
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("HomeTabView { background: transparent; }"));
+    setStyleSheet(QStringLiteral("Sweep--HomeTabView { background: transparent; }"));
+    Theme::styleScrollBars(this);
 
     auto* content = new QWidget(this);
     content->setAutoFillBackground(false);
@@ -200,6 +201,11 @@ HomeTabView::HomeTabView(const std::optional<DiskInfo>& diskInfo, std::function<
     stack->addStretch(1);
     setWidget(content);
     content->setAutoFillBackground(false);   // setWidget() turns it on
+}
+
+int HomeTabView::fullHeight() const
+{
+    return widget() ? widget()->sizeHint().height() + 2 * frameWidth() : 0;
 }
 
 void HomeTabView::moveUp(int index)

@@ -60,6 +60,8 @@ public:
     const QList<ScanMode>& entries() const { return m_entries; }
     std::optional<DiskInfo> diskInfo() const { return m_diskInfo; }
     QList<HomeEntryCard*> cards() const { return m_cards; }
+    // The height that shows the whole list without scrolling.
+    int fullHeight() const;
 
     // The arrows of the card at `index` (as the list stands).
     void moveUp(int index);

@@ -122,6 +122,11 @@ ModeStrip::ModeStrip(ScanMode current, QWidget* parent) : QWidget(parent), m_cur
     outer->addWidget(m_scroll);
 }
 
+int ModeStrip::fullWidth() const
+{
+    return m_scroll->widget()->sizeHint().width() + 2 * kStrokeInset;
+}
+
 void ModeStrip::setCurrentMode(ScanMode mode)
 {
     m_current = mode;

@@ -43,6 +43,8 @@ public:
 
     ModeChip* chip(ScanMode mode) const { return m_chips.value(mode); }
     QScrollArea* scrollArea() const { return m_scroll; }
+    // The width that shows every chip without scrolling.
+    int fullWidth() const;
 
 signals:
     void chipTapped(ScanMode mode);

@@ -25,6 +25,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Tolvra Sweepbarrow"));
+    setWindowIcon(Theme::appIcon());
     setMinimumSize(minimumWidth, minimumHeight);
     resize(minimumWidth, minimumHeight);
     auto* layout = new QVBoxLayout(this);
@@ -32,6 +33,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     m_content = new ContentView(this);
     layout->addWidget(m_content);
+}
+
+QSize MainWindow::openingSize(const QSize& available) const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const QSize full = m_content->fullSize().grownBy(margins);
+    return full.boundedTo(available).expandedTo(minimumSize());
 }
 
 void SweepbarrowApp::silenceMessages()
@@ -69,6 +77,7 @@ void SweepbarrowApp::show()
     MainWindow* w = window();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
+        w->resize(w->openingSize(area.size()));
         w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
     }
     w->show();

@@ -19,6 +19,11 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ContentView* contentView() const { return m_content; }
 
+    // The size the window opens at on a screen with this free area: enough
+    // for the whole mode strip and the whole home list, never more than
+    // the area, never less than the minimum.
+    QSize openingSize(const QSize& available) const;
+
     static constexpr int minimumWidth = 860;
     static constexpr int minimumHeight = 640;
 

@@ -8,6 +8,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sweepbarrow"));
     QApplication::setOrganizationName(QStringLiteral("Tolvra"));
+    // Ties the window to its desktop entry (the launcher's name and icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("sweepbarrow"));
     Sweep::SweepbarrowApp sweepbarrow(app);
     sweepbarrow.show();
     return app.exec();

@@ -33,3 +33,14 @@ endif()
 
 add_executable(sweepbarrow ${APP_DIR}/main.cpp)
 target_link_libraries(sweepbarrow PRIVATE sweep_ui sweep_warnings)
+
+# Installing gives a launcher in the desktop's menu: the program, its
+# desktop entry and its icon (cmake --install build [--prefix ~/.local]).
+if(NOT APPLE)
+  include(GNUInstallDirs)
+  install(TARGETS sweepbarrow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/sweepbarrow.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/sweepbarrow.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+endif()

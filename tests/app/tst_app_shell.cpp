@@ -696,6 +696,33 @@ void TstAppShell::mainWindowSize()
 {
     MainWindow window;
     QCOMPARE(window.minimumSize(), QSize(860, 640));
+
+    // On a large screen it opens showing every chip and the whole home
+    // list; on a small one it keeps to the free area, never below the
+    // minimum.
+    const QSize opening = window.openingSize(QSize(2560, 1440));
+    QVERIFY2(opening.width() > 860 && opening.height() > 640, qPrintable(QStringLiteral("%1x%2").arg(opening.width()).arg(opening.height())));
+    window.resize(opening);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    ModeStrip* strip = window.contentView()->modeStrip();
+    QCOMPARE(strip->scrollArea()->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(strip->chip(ScanMode::privacy)->geometry().right() < strip->scrollArea()->viewport()->width());
+    auto* home = qobject_cast<HomeTabView*>(window.contentView()->screenHost()->currentScreen());
+    QVERIFY(home);
+    QCOMPARE(home->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(window.openingSize(QSize(1000, 700)), opening.boundedTo(QSize(1000, 700)));
+    QCOMPARE(window.openingSize(QSize(800, 600)), QSize(860, 640));
+    // The status bar names the system the program runs on.
+    auto* system = window.findChild<QLabel*>(QStringLiteral("systemChip"));
+    QVERIFY(system);
+#ifdef Q_OS_MACOS
+    QCOMPARE(system->text(), QStringLiteral("macOS"));
+#else
+    QCOMPARE(system->text(), QStringLiteral("Linux"));
+#endif
+    QVERIFY(!window.windowIcon().isNull());
     QVERIFY(window.contentView());
     QVERIFY(window.findChild<QWidget*>(QStringLiteral("brandFirst")));
     // Without a logo file the header starts with the brand name.

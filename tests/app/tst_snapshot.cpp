@@ -237,8 +237,9 @@ QWidget* TstSnapshot::keep(QWidget* widget)
 QWidget* TstSnapshot::mainWindowOn(ScanMode mode)
 {
     MainWindow* window = m_app->window();
+    // The size it opens at on a 1920 × 1080 screen.
+    window->resize(window->openingSize(QSize(1920, 1080)));
     if (!window->isVisible()) {
-        window->resize(1080, 760);
         window->show();
         if (!QTest::qWaitForWindowExposed(window))
             return window;

@@ -148,6 +148,7 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     m_stack->addWidget(m_imageLabel);
 
     m_text = new QPlainTextEdit(m_stack);
+    Theme::styleScrollBars(m_text);
     m_text->setReadOnly(true);
     m_text->setFont(ThemeFont::mono(12));
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <cmath>
 #include <mutex>
@@ -136,6 +138,27 @@ void initResources()
     std::call_once(once, [] { registerSymbolResources(); });
 }
 
+QString scrollBarStyleSheet()
+{
+    return QStringLiteral(
+        "QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(0,0,0,0.28); border-radius: 3px; min-height: 24px;"
+        " margin: 0 1px; }"
+        "QScrollBar:horizontal { height: 8px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:horizontal { background: rgba(0,0,0,0.28); border-radius: 3px; min-width: 24px;"
+        " margin: 1px 0; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
+}
+
+void styleScrollBars(QAbstractScrollArea* area)
+{
+    if (!area)
+        return;
+    area->verticalScrollBar()->setStyleSheet(scrollBarStyleSheet());
+    area->horizontalScrollBar()->setStyleSheet(scrollBarStyleSheet());
+}
+
 void apply(QApplication& app)
 {
     initResources();
@@ -257,6 +280,24 @@ std::optional<QPixmap> brandLogo()
     if (image.isNull())
         return std::nullopt;
     return QPixmap::fromImage(image);
+}
+
+QIcon appIcon()
+{
+    initResources();
+    QSvgRenderer renderer(QStringLiteral(":/sweepbarrow.svg"));
+    QIcon icon;
+    if (!renderer.isValid())
+        return icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        renderer.render(&p, QRectF(0, 0, size, size));
+        p.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
 }
 
 // ---- buttons and painting ------------------------------------------------
