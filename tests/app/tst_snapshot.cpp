@@ -13,6 +13,7 @@
 #include "support/FixtureHome.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -117,6 +118,14 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      t.m_app->window()->contentView()->showReport(sampleReport());
                      QApplication::processEvents();
                      return w;
+                 }});
+    list.append({QStringLiteral("app-icon"), [](TstSnapshot& t) {
+                     auto* label = new QLabel();
+                     label->setPixmap(Theme::appIcon().pixmap(128, 128));
+                     label->setFixedSize(160, 160);
+                     label->setAlignment(Qt::AlignCenter);
+                     t.keep(label)->show();
+                     return label;
                  }});
     list.append({QStringLiteral("report-view"), [](TstSnapshot& t) {
                      auto* view = new ReportView(sampleReport(), [] {});
