@@ -1,5 +1,7 @@
 #include "platform/UserFolders.h"
 
+#include "platform/Platform.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -14,6 +16,7 @@ struct Answers {
     std::optional<bool> searchIndex;
     std::optional<AutostartStyle> autostart;
     std::optional<bool> missingUnreadable;
+    std::optional<QSet<QString>> installedIds;
 };
 
 Answers& answers()
@@ -38,11 +41,19 @@ void setOverride(std::optional<T> Answers::*field, const std::optional<T>& value
     a.*field = value;
 }
 
+// A test path "~/..." lies in the home folder of the moment.
+QString expandHome(const QString& path)
+{
+    return path.startsWith(QLatin1String("~/")) ? homePath() + path.mid(1) : path;
+}
+
 } // namespace
 
 QString userCachesFolder()
 {
-    return overridden(&Answers::caches).value_or(native::userCachesFolder());
+    if (const auto folder = overridden(&Answers::caches))
+        return expandHome(*folder);
+    return native::userCachesFolder();
 }
 
 bool isKeptCacheEntry(const QString& entryPath)
@@ -52,8 +63,11 @@ bool isKeptCacheEntry(const QString& entryPath)
 
 QList<LeftoverFolder> leftoverFolders()
 {
-    if (const auto folders = overridden(&Answers::leftovers))
+    if (auto folders = overridden(&Answers::leftovers)) {
+        for (LeftoverFolder& f : *folders)
+            f.path = expandHome(f.path);
         return *folders;
+    }
     return native::leftoverFolders();
 }
 
@@ -78,6 +92,8 @@ bool isApplicationId(const QString& name)
 
 QSet<QString> installedApplicationIds()
 {
+    if (const auto ids = overridden(&Answers::installedIds))
+        return *ids;
     return native::installedApplicationIds();
 }
 
@@ -129,6 +145,11 @@ void setAutostartStyleForTesting(std::optional<AutostartStyle> style)
 void setMissingApplicationFolderIsUnreadableForTesting(std::optional<bool> unreadable)
 {
     setOverride(&Answers::missingUnreadable, unreadable);
+}
+
+void setInstalledApplicationIdsForTesting(const std::optional<QSet<QString>>& ids)
+{
+    setOverride(&Answers::installedIds, ids);
 }
 
 } // namespace Platform

@@ -65,12 +65,14 @@ bool hasSearchIndex();
 enum class AutostartStyle { launchd, freedesktop };
 AutostartStyle autostartStyle();
 
-// Test hooks; std::nullopt returns to the system's answer.
+// Test hooks; std::nullopt returns to the system's answer. A folder given
+// as "~/..." lies in the home folder of the moment.
 void setUserCachesFolderForTesting(const std::optional<QString>& folder);
 void setLeftoverFoldersForTesting(const std::optional<QList<LeftoverFolder>>& folders);
 void setSearchIndexForTesting(std::optional<bool> hasIndex);
 void setAutostartStyleForTesting(std::optional<AutostartStyle> style);
 void setMissingApplicationFolderIsUnreadableForTesting(std::optional<bool> unreadable);
+void setInstalledApplicationIdsForTesting(const std::optional<QSet<QString>>& ids);
 
 namespace native {
 // The system's own answers (one source file per system).
