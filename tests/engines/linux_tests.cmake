@@ -1,0 +1,4 @@
+# The Linux answers of the platform layer as the engines see them.
+sweep_add_test(NAME tst_linux_sweep
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linux_sweep.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_support.h
+  LIBS sweep_engines_system)
