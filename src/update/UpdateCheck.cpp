@@ -36,7 +36,7 @@ void check(CheckCompletion completion, const Settings& settings)
             Transfer::abort(reply);
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, manager, body, settings, completion] {
-        if (!Transfer::wasAborted(reply))
+        if (reply->isOpen())
             body->append(reply->readAll());
         // Any reply that came with a status is read, whatever the status: it
         // still has to carry a valid signature.

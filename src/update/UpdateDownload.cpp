@@ -53,7 +53,7 @@ private:
 
     void receive()
     {
-        if (m_failure)
+        if (m_failure || m_finished)
             return;
         // Only the body of a 2xx reply is the image.
         if (!isSuccess(Transfer::httpStatus(m_reply))) {
@@ -68,10 +68,12 @@ private:
         m_hash.addData(chunk);
     }
 
+    // Ends the transfer at once: the reply goes with the job, which drops
+    // the connection without waiting for the rest of the body.
     void stop(const QString& message)
     {
         m_failure = message;
-        Transfer::abort(m_reply);
+        finish(false, message);
     }
 
     void ended()
@@ -88,6 +90,8 @@ private:
             else
                 receive();
         }
+        if (m_finished)
+            return;
         if (m_failure) {
             finish(false, *m_failure);
             return;
@@ -114,6 +118,9 @@ private:
 
     void finish(bool ok, const QString& text)
     {
+        if (m_finished)
+            return;
+        m_finished = true;
         g_downloading = false;
         if (m_reply)
             m_reply->disconnect(this);
@@ -135,6 +142,7 @@ private:
     QNetworkAccessManager m_manager;
     QNetworkReply* m_reply = nullptr;
     std::optional<QString> m_failure;
+    bool m_finished = false;
 };
 
 void failLater(const DownloadCompletion& completion, const QString& message)
