@@ -163,6 +163,8 @@ private slots:
         QTest::newRow("error status, signed body") << 500 << QStringLiteral("direct") << true;
         QTest::newRow("redirect on this machine") << 200 << QStringLiteral("redirect") << true;
         QTest::newRow("redirect to plain http elsewhere") << 200 << QStringLiteral("redirect away") << false;
+        // This one leads back to the served document: only the guard stops it.
+        QTest::newRow("redirect to plain http by name") << 200 << QStringLiteral("redirect by name") << false;
         QTest::newRow("body that stalls") << 200 << QStringLiteral("stall") << false;
         QTest::newRow("body over 1 MiB") << 200 << QStringLiteral("large") << false;
     }
@@ -186,6 +188,10 @@ private slots:
         } else if (route == QLatin1String("redirect away")) {
             entry = QStringLiteral("/latest");
             server.redirect(entry, QStringLiteral("http://192.0.2.1/update.json"));
+        } else if (route == QLatin1String("redirect by name")) {
+            entry = QStringLiteral("/latest");
+            server.redirect(entry, QString(server.url(QStringLiteral("/update.json"))).replace(QStringLiteral("127.0.0.1"),
+                                                                                            QStringLiteral("localhost")));
         }
 
         const CheckResult result = runCheck(settingsFor(server.url(entry), 400));
@@ -196,6 +202,8 @@ private slots:
             QCOMPARE(result.offer->versionCode, qint64(6));
             QCOMPARE(result.offer->downloadURL, imageUrl);
             QCOMPARE(server.hits(QStringLiteral("/update.json")), 1);
+        } else if (route.startsWith(QLatin1String("redirect"))) {
+            QCOMPARE(server.hits(QStringLiteral("/update.json")), 0);
         }
         QCOMPARE(server.hits(QStringLiteral("/image.dmg")), 0);
     }
@@ -308,6 +316,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("redirect to plain http elsewhere") << QStringLiteral("redirect away")
                                                           << UpdateManager::invalidAddressMessage;
+        QTest::newRow("redirect to plain http by name") << QStringLiteral("redirect by name")
+                                                        << UpdateManager::invalidAddressMessage;
         QTest::newRow("body that stalls") << QStringLiteral("stall") << UpdateManager::timeoutMessage;
     }
 
@@ -322,11 +332,17 @@ private slots:
         const QByteArray bytes = image();
         server.serve(QStringLiteral("/image.dmg"), {.status = 200, .body = bytes, .headers = {}, .stallHalfway = true});
         server.redirect(QStringLiteral("/away"), QStringLiteral("http://192.0.2.1/image.dmg"));
-        const QString path = route == QLatin1String("stall") ? QStringLiteral("/image.dmg") : QStringLiteral("/away");
+        server.serve(QStringLiteral("/by-name.dmg"), {.status = 200, .body = bytes, .headers = {}, .stallHalfway = false});
+        server.redirect(QStringLiteral("/by-name"), QString(server.url(QStringLiteral("/by-name.dmg")))
+                                                        .replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost")));
+        const QString path = route == QLatin1String("stall")           ? QStringLiteral("/image.dmg")
+                             : route == QLatin1String("redirect away") ? QStringLiteral("/away")
+                                                                       : QStringLiteral("/by-name");
 
         const DownloadResult result = runDownload(infoFor(server.url(path), sha256Of(bytes)), 400);
         QVERIFY(!result.ok);
         QCOMPARE(result.text, std::optional(message));
+        QCOMPARE(server.hits(QStringLiteral("/by-name.dmg")), 0);
         QCOMPARE(entries(downloads), QStringList{QStringLiteral("Sweepbarrow_update.dmg")});
         QFile older(downloads + QStringLiteral("/Sweepbarrow_update.dmg"));
         QVERIFY(older.open(QIODevice::ReadOnly));
