@@ -103,6 +103,14 @@ void UpdateFlow::setUpdateError(const std::optional<QString>& error)
         alert->setDefaultButton(ok);
         alert->setEscapeButton(ok);
         alert->setWindowModality(Qt::WindowModal);
+        // The title reads as a heading; the message gets room for a line of
+        // Chinese text before it wraps.
+        if (auto* title = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            QFont bold = title->font();
+            bold.setBold(true);
+            title->setFont(bold);
+        }
+        alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 300px; }"));
         connect(alert, &QMessageBox::finished, this, [this, alert] {
             if (m_alert == alert)
                 setUpdateError(std::nullopt);

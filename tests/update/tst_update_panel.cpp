@@ -316,6 +316,11 @@ private slots:
         QPushButton* ok = buttonWithText(alert, QStringLiteral("好"));
         QVERIFY(ok);
         QCOMPARE(alert->buttonRole(ok), QMessageBox::RejectRole);
+        if (message == UpdateManager::mismatchMessage) {
+            const QString dir = qEnvironmentVariable("SWEEP_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/snapshots/app");
+            QVERIFY(QDir().mkpath(dir));
+            QVERIFY(alert->grab().save(dir + QStringLiteral("/update-alert.png")));
+        }
         QTest::mouseClick(ok, Qt::LeftButton);
         QTRY_VERIFY(!w.flow->updateError());
         QTRY_VERIFY(!w.flow->alert());
