@@ -2,6 +2,7 @@
 
 #include "platform/DesktopEntries.h"
 #include "platform/FileOps.h"
+#include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/SystemdUnits.h"
 #include "platform/XdgDirs.h"
@@ -87,10 +88,17 @@ QList<Entry> userEntries()
 
 QList<Entry> systemAgentEntries()
 {
-    QList<Entry> entries = readAutostartFolder(systemFolder(SystemFolder::XdgAutostart), Kind::systemFile);
-    // Listed as they start for everyone, read-only.
-    for (Entry& e : entries)
+    // An entry of the user's folder with the same file name takes the
+    // system's place: the user's is the one listed.
+    const std::optional<QStringList> own = listFolderNames(userAutostartFolder());
+    QList<Entry> entries;
+    for (Entry& e : readAutostartFolder(systemFolder(SystemFolder::XdgAutostart), Kind::systemFile)) {
+        if (own && own->contains(lastPathComponent(e.path)))
+            continue;
+        // Listed as they start for everyone, read-only.
         e.enabled = true;
+        entries.append(e);
+    }
     return entries;
 }
 

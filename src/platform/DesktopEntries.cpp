@@ -6,6 +6,7 @@
 #include "platform/XdgDirs.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -236,7 +237,7 @@ bool setHidden(const QString& path, QString* error)
     const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
     const QByteArray temp = QFile::encodeName(folder + QStringLiteral("/.") + lastPathComponent(path)
                                               + QStringLiteral(".sweep-")
-                                              + QString::number(qint64(::getpid())));
+                                              + QString::number(QRandomGenerator::global()->generate64(), 16));
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (error)

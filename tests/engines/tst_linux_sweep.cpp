@@ -318,6 +318,9 @@ void writeAutostartFixture(FixtureHome& home)
 void TestLinuxSweep::autostartListsEntriesAndUnits()
 {
     writeAutostartFixture(*home);
+    // The user's entry of a name takes the place of the system's.
+    home->makeFileWithContent(QStringLiteral("sysroot/etc/xdg/autostart/sync.desktop"),
+                              "[Desktop Entry]\nType=Application\nName=System sync\nExec=sync\n");
     // is-active answers one line per unit, in the order asked.
     const auto systemctl = SweepTest::writeFakeTool(path(QStringLiteral("tools")), QStringLiteral("systemctl"),
                                                     "active\ninactive\n");
