@@ -12,6 +12,7 @@
 // enabled in /etc/systemd/system. Disabling an autostart entry writes
 // Hidden=true into it, disabling a unit runs systemctl --user disable
 // --now; removing moves the file to the Trash (a unit is disabled first).
+// That road lives in AutostartDesktop.
 //
 // Every launchd and osascript command goes through AutostartRunner (temporary output files, a
 // time-out, terminate then kill). The one piece of state kept between
