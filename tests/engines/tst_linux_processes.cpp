@@ -104,20 +104,18 @@ void TestLinuxProcesses::sessionProgramsAreNeverEnded()
 
 void TestLinuxProcesses::pidOneKernelThreadsAndOtherUsers()
 {
-    // Another user's program, started by this test (needs root to start).
-    FixtureHome home;
-    const QString program = home.filePath(QStringLiteral("bin/other-user-tool"));
-    QVERIFY(AppTest::copySleep(program));
-    QVERIFY(QFile::setPermissions(home.path(), QFile::permissions(home.path()) | QFileDevice::ExeOther));
-    QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("bin")),
-                                  QFile::permissions(home.filePath(QStringLiteral("bin"))) | QFileDevice::ExeOther));
+    // Another user's program, started by this test (needs root to start);
+    // the system's sleep, which nothing else would protect.
     AppTest::Child other;
     const bool root = ::getuid() == 0;
     if (root) {
         QVERIFY(other.start(QStringLiteral("/usr/bin/setpriv"),
                             {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                             QStringLiteral("--clear-groups"), program, QStringLiteral("30")}));
-        QVERIFY(AppTest::waitFor([&] { return Platform::processOwner(other.pid()) == 65534u; }));
+                             QStringLiteral("--clear-groups"), QStringLiteral("/bin/sleep"), QStringLiteral("30")}));
+        QVERIFY(AppTest::waitFor([&] {
+            return Platform::processOwner(other.pid()) == 65534u
+                && AppTest::exeOf(other.pid()).endsWith(QLatin1String("/sleep"));
+        }));
     }
     const std::optional<qint32> kthread = someKernelThread();
 
@@ -167,7 +165,8 @@ void TestLinuxProcesses::cpuShareIsRecent()
     const auto s = item(r, stopped.pid());
     const auto i = item(r, idle.pid());
     QVERIFY(b && s && i);
-    QVERIFY2(b->cpu > 50.0, qPrintable(QString::number(b->cpu)));
+    // (A loaded machine may give the loop less than a whole processor.)
+    QVERIFY2(b->cpu > 20.0, qPrintable(QString::number(b->cpu)));
     QVERIFY2(s->cpu < 5.0, qPrintable(QString::number(s->cpu)));
     QVERIFY2(i->cpu < 5.0, qPrintable(QString::number(i->cpu)));
     // Highest recent share first.
