@@ -179,8 +179,12 @@ QSet<QString> installedApplicationIds()
     for (const QString& folder : folders) {
         QStringList files;
         collectEntries(folder, 0, files);
-        for (const QString& file : files)
+        for (const QString& file : files) {
             ids.insert(desktopId(file, folders));
+            // An entry in a vendor sub-folder also counts under its own
+            // file name, which is what its application names its data.
+            ids.insert(lastPathComponent(file).chopped(8));
+        }
     }
     for (const QString& flatpaks : {systemFolder(SystemFolder::FlatpakApps),
                                     XdgDirs::dataHome() + QStringLiteral("/flatpak/app")}) {

@@ -27,7 +27,8 @@ bool isTrue(const QHash<QString, QString>& values, const QString& key);
 QString desktopId(const QString& path, const QStringList& folders);
 
 // Ids of the installed applications: every .desktop entry of the
-// applications folders (XDG data folders, the user's first) and every
+// applications folders (XDG data folders, the user's first; an entry of a
+// sub-folder under its desktop id and under its own file name) and every
 // Flatpak of the system and user installations (/var/lib/flatpak/app,
 // ~/.local/share/flatpak/app).
 QSet<QString> installedApplicationIds();

@@ -220,15 +220,15 @@ void TestLinuxSweep::leftoversAreApplicationIdsWithoutApplication()
     QCOMPARE(suspect(QStringLiteral(".config/org.example.Editor")), std::optional<bool>(false));
     QCOMPARE(suspect(QStringLiteral(".config/ORG.EXAMPLE.GONE")), std::optional<bool>(true));
     QCOMPARE(suspect(QStringLiteral(".config/net.agent.Daemon")), std::optional<bool>(false));
-    QCOMPARE(suspect(QStringLiteral(".local/share/com.vendor.Tool")), std::optional<bool>(true));
+    QCOMPARE(suspect(QStringLiteral(".local/share/com.vendor.Tool")), std::optional<bool>(false));
     QCOMPARE(suspect(QStringLiteral(".local/share/tolvra.sweepbarrow.State")), std::optional<bool>(false));
     QVERIFY(leftover(r, path(QStringLiteral(".local/share/tolvra.sweepbarrow.State")))->isProtected);
-    // "vendor-com.vendor.Tool" has a dash in its first label but is a
-    // desktop id of an installed application.
+    // An entry of a vendor sub-folder counts under its desktop id
+    // ("vendor-com.vendor.Tool") and under its own file name.
     QCOMPARE(suspect(QStringLiteral(".local/share/vendor-com.vendor.Tool")), std::optional<bool>(false));
     QVERIFY(!leftover(r, path(QStringLiteral(".config/org.example.Notes"))));
     QCOMPARE(r.count, 9);
-    QCOMPARE(r.suspectCount, 3);
+    QCOMPARE(r.suspectCount, 2);
     QCOMPARE(r.items[0].path, path(QStringLiteral(".var/app/org.gone.App")));
 }
 
