@@ -420,6 +420,11 @@ public:
 
     std::optional<RunningApplication> find(qint32 pid) override
     {
+        // A process that is gone, not ours or without a program is no
+        // application; only a live one needs the others to be judged.
+        const auto self = procFacts(pid);
+        if (!self || self->uid != quint32(::getuid()) || self->zombie || self->exe.isEmpty())
+            return std::nullopt;
         const Facts facts = userFacts();
         const auto it = facts.byPid.constFind(pid);
         if (it == facts.byPid.constEnd())

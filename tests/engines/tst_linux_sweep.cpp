@@ -13,6 +13,7 @@
 #include "support/FixtureHome.h"
 #include "tst_sweep_support.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
 
@@ -115,6 +116,7 @@ private slots:
     void autostartDisableKeepsTheFile();
     void autostartRemoveMovesOnlyUserFiles();
     void failingSystemctlIsReported();
+    void hangingSystemctlIsEnded();
 };
 
 void TestLinuxSweep::cacheFolderFollowsXdg_data()
@@ -468,6 +470,24 @@ void TestLinuxSweep::failingSystemctlIsReported()
     Platform::setToolPathForTesting(Platform::Tool::Systemctl, path(QStringLiteral("tools/missing")));
     const AutostartActionResult missing = AutostartScanner::disable(*autostartItem(r, QStringLiteral("mine.service")));
     QCOMPARE(missing.message, QStringLiteral("禁用 mine.service 失败：无法启动 systemctl"));
+}
+
+void TestLinuxSweep::hangingSystemctlIsEnded()
+{
+    writeAutostartFixture(*home);
+    const auto systemctl = SweepTest::writeFakeTool(path(QStringLiteral("tools")), QStringLiteral("systemctl"), "",
+                                                    "", 0, SweepTest::Hang::IgnoreTerm);
+    Platform::setToolPathForTesting(Platform::Tool::Systemctl, systemctl.script);
+    const AutostartItem unit(QStringLiteral("mine.service"), QStringLiteral("mine.service"),
+                             path(QStringLiteral(".config/systemd/user/mine.service")), AutostartSource::userAgent,
+                             QStringLiteral("x"), true);
+    QElapsedTimer timer;
+    timer.start();
+    const AutostartActionResult r = AutostartScanner::disable(unit);
+    // Ten seconds, then terminate (ignored) and the kill 200 ms later.
+    QVERIFY(timer.elapsed() >= 10000 && timer.elapsed() < 14000);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, QStringLiteral("禁用 mine.service 失败：systemctl 超时未响应"));
 }
 
 QTEST_GUILESS_MAIN(TestLinuxSweep)
