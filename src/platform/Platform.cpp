@@ -194,9 +194,18 @@ QString downloadsPath()
 #ifdef Q_OS_MACOS
     return homePath() + QStringLiteral("/Downloads");
 #else
+    QString p = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (p.isEmpty())
+        p = homePath() + QStringLiteral("/Downloads");
+    return withoutTrailingSlash(p);
+#endif
+}
+
+QString downloadsScanRoot()
+{
     const QString home = homePath();
     const QString fallback = home + QStringLiteral("/Downloads");
-    const QString p = standardizePath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    const QString p = standardizePath(downloadsPath());
     if (!p.startsWith(QLatin1Char('/')))
         return fallback;
     // The setting as written and the folder it really is (a link to home,
@@ -208,7 +217,6 @@ QString downloadsPath()
     if (!realHome.isEmpty() && !realDownloads.isEmpty() && isAtOrBelow(realHome, realDownloads))
         return fallback;
     return p;
-#endif
 }
 
 int buildNumber()

@@ -37,11 +37,14 @@ QString systemFolder(SystemFolder folder);
 void setSystemRootForTesting(const std::optional<QString>& root);
 
 // The Downloads folder (macOS: ~/Downloads; Linux: the desktop's download
-// folder, which follows HOME). Read on every call. Never the home folder
-// or a folder above it: a desktop setting that names one (xdg-user-dirs
-// writes "$HOME/" once ~/Downloads is gone) gives ~/Downloads, whether or
-// not it exists.
+// folder, which follows HOME). Read on every call.
 QString downloadsPath();
+
+// The folder the Downloads scan lists and its move admits: downloadsPath(),
+// but never the home folder or a folder above it. A desktop setting that
+// names one (xdg-user-dirs writes "$HOME/" once ~/Downloads is gone) gives
+// ~/Downloads, whether or not it exists.
+QString downloadsScanRoot();
 
 // The application's build number (CFBundleVersion on macOS).
 int buildNumber();

@@ -55,7 +55,7 @@ void TestLinuxFiles::downloadsRootIsNeverHome()
     writeUserDirs(home, line);
     const QString documents = home.makeFile(QStringLiteral("Documents/thesis.txt"), 100);
 
-    QCOMPARE(Platform::downloadsPath(), home.filePath(QStringLiteral("Downloads")));
+    QCOMPARE(DownloadScanner::downloadsRoot(), home.filePath(QStringLiteral("Downloads")));
     // No ~/Downloads: nothing is listed, and every move is refused.
     const DownloadScanResult r = DownloadScanner::scan();
     QCOMPARE(r.count, 0);
@@ -78,14 +78,14 @@ void TestLinuxFiles::downloadsSettingBelowHomeIsUsed()
     writeUserDirs(home, "XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"");
     home.makeFile(QStringLiteral("Fetched/a.zip"), 30);
     home.makeFile(QStringLiteral("Downloads/b.zip"), 30);
-    QCOMPARE(Platform::downloadsPath(), home.filePath(QStringLiteral("Fetched")));
+    QCOMPARE(DownloadScanner::downloadsRoot(), home.filePath(QStringLiteral("Fetched")));
     const DownloadScanResult r = DownloadScanner::scan();
     QCOMPARE(r.count, 1);
     QCOMPARE(r.items[0].name, QStringLiteral("a.zip"));
     // A link to home is home.
     QVERIFY(QFile::link(home.path(), home.filePath(QStringLiteral("Home"))));
     writeUserDirs(home, "XDG_DOWNLOAD_DIR=\"$HOME/Home\"");
-    QCOMPARE(Platform::downloadsPath(), home.filePath(QStringLiteral("Downloads")));
+    QCOMPARE(DownloadScanner::downloadsRoot(), home.filePath(QStringLiteral("Downloads")));
 }
 
 void TestLinuxFiles::homeWalksSkipTheTrashWhereverItLies()
