@@ -3,6 +3,7 @@
 #include "app/ContentView.h"
 #include "app/GuiDesktopServices.h"
 #include "app/ScreenHost.h"
+#include "app/UpdateFlow.h"
 #include "app/components/Theme.h"
 #include "platform/MoveInFlight.h"
 #include "platform/ScanStop.h"
@@ -33,6 +34,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     m_content = new ContentView(this);
     layout->addWidget(m_content);
+    // The update check, its offer and its alert.
+    new Sweep::UpdateFlow(m_content);
 }
 
 QSize MainWindow::openingSize(const QSize& available) const

@@ -55,7 +55,7 @@ QString kindOf(const QString& name, bool isFolder)
 
 QString downloadsRoot()
 {
-    return Platform::downloadsPath();
+    return Platform::downloadsScanRoot();
 }
 
 DownloadScanResult scan()
