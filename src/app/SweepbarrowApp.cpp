@@ -4,6 +4,8 @@
 #include "app/GuiDesktopServices.h"
 #include "app/ScreenHost.h"
 #include "app/UpdateFlow.h"
+#include "app/components/PreviewController.h"
+#include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
 #include "platform/MoveInFlight.h"
 #include "platform/ScanStop.h"
@@ -54,6 +56,8 @@ SweepbarrowApp::SweepbarrowApp(QApplication& app) : m_services(std::make_unique<
 {
     Theme::apply(app);
     Platform::DesktopServices::setInstance(m_services.get());
+    // Previews show in the application's own floating panel.
+    QuickLookPanelController::shared().setPanelProvider([]() -> PreviewPanelInterface* { return PreviewPanel::shared(); });
     registerAppScreens();
 }
 

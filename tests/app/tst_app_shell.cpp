@@ -19,6 +19,7 @@
 #include "platform/ScanStop.h"
 #include "platform/UserDefaults.h"
 #include "support/FixtureHome.h"
+#include "support/RecordingDesktopServices.h"
 
 #include <QApplication>
 #include <QClipboard>

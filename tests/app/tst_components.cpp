@@ -25,6 +25,7 @@
 #include "platform/DesktopServices.h"
 #include "safety/TCCService.h"
 #include "snapshot_util.h"
+#include "support/RecordingDesktopServices.h"
 
 using namespace Sweep;
 

@@ -11,6 +11,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/DiskCapacity.h"
 #include "support/FixtureHome.h"
+#include "support/RecordingDesktopServices.h"
 
 #include <QApplication>
 #include <QLabel>

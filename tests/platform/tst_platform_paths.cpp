@@ -7,6 +7,7 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "support/RecordingDesktopServices.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,6 +6,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/Platform.h"
 #include "safety/FileUtils.h"
+#include "support/RecordingDesktopServices.h"
 
 #include <QDir>
 #include <QFile>

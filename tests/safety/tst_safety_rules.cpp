@@ -10,6 +10,7 @@
 #include "safety/SafetyClassifier.h"
 #include "safety/TCCService.h"
 #include "safety/WhiteListStore.h"
+#include "support/RecordingDesktopServices.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -3,8 +3,6 @@
 #include <QFileInfo>
 #include <QString>
 
-#include "app/components/PreviewPanel.h"
-
 namespace Sweep {
 
 namespace QuickLookPreview {
@@ -27,10 +25,7 @@ QuickLookPanelController& QuickLookPanelController::shared()
     return controller;
 }
 
-QuickLookPanelController::QuickLookPanelController()
-    : m_provider([]() -> PreviewPanelInterface* { return PreviewPanel::shared(); })
-{
-}
+QuickLookPanelController::QuickLookPanelController() = default;
 
 void QuickLookPanelController::setPanelProvider(PanelProvider provider)
 {
