@@ -6,6 +6,7 @@
 #include "app/OverlayLayer.h"
 #include "app/ReportView.h"
 #include "app/components/Theme.h"
+#include "engines/DiskUsageService.h"
 #include "platform/MainQueue.h"
 #include "platform/Platform.h"
 
