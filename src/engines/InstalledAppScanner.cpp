@@ -7,7 +7,7 @@
 #include "platform/PlistReader.h"
 #include "platform/Processes.h"
 #include "platform/RunningApplications.h"
-#include "platform/Trash.h"
+#include "platform/TrashMove.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 
@@ -67,13 +67,20 @@ bool isSystemIdentifier(const std::optional<QString>& id)
 // Where the path really lies (its folder with links resolved, then its own
 // name) must still be inside an allowed root's real folder: a link among
 // the folders above the bundle must not lead the move outside.
+bool realPlaceAllowed(const QString& real);
+
 bool realLocationAllowed(const QString& path)
 {
     const QFileInfo info(path);
     const QString parent = QFileInfo(info.path()).canonicalFilePath();
     if (parent.isEmpty())
         return false;
-    QString real = parent + QLatin1Char('/') + info.fileName();
+    return realPlaceAllowed(parent + QLatin1Char('/') + info.fileName());
+}
+
+// The same rule for a real place (every link above it resolved).
+bool realPlaceAllowed(const QString& real)
+{
     // An allowed root that is itself a link into a protected folder (its
     // real place written under the home folder, as the rules are) leads
     // the move into that folder.
@@ -249,12 +256,39 @@ MoveResult moveToTrash(const QStringList& paths)
             if (isRunning(Platform::RunningApplications::instance().list(), path, bundleID)
                 && !terminateRunningApp(path, bundleID))
                 throw InstalledAppServiceError::runningApp(original);
-            const qint64 size = FileUtils::dirSize(path);
-            const Platform::TrashMoveResult moved = Platform::moveToTrash(path);
-            if (!moved.ok)
+            // Checked again through the folder it lies in, and moved from
+            // there: no link below the applications folder is followed.
+            Platform::TrashMoveRequest request;
+            request.root = Platform::isAtOrBelow(path, homeApplications())
+                ? homeApplications()
+                : Platform::systemFolder(Platform::SystemFolder::Applications);
+            request.path = path;
+            request.check = [&](const Platform::HeldItem& held) {
+                if (!held.target || !S_ISDIR(held.target->st_mode))
+                    return InstalledAppServiceError::notExists(original).description();
+                if (!realPlaceAllowed(held.realPath))
+                    return InstalledAppServiceError::outsideAllowedRoot(original).description();
+                return QString();
+            };
+            const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
+            switch (moved.status) {
+            case Platform::TrashMoveStatus::moved:
+                break;
+            case Platform::TrashMoveStatus::missing:
+                throw InstalledAppServiceError::notExists(original);
+            case Platform::TrashMoveStatus::leavesRoot:
+                throw InstalledAppServiceError::outsideAllowedRoot(original);
+            case Platform::TrashMoveStatus::failed:
                 throw InstalledAppServiceError::moveFailed(moved.error);
-            if (SweepFs::existsNoFollow(path))
-                throw InstalledAppServiceError::moveFailed(QStringLiteral("移入回收站后原文件仍存在"));
+            case Platform::TrashMoveStatus::refused:
+            case Platform::TrashMoveStatus::holdsMount:
+            case Platform::TrashMoveStatus::replaced:
+                item.error = moved.error;
+                out.results.append(item);
+                continue;
+            }
+            // What moved is measured where it now lies.
+            const qint64 size = FileUtils::dirSize(moved.trashedPath);
             item.size = size;
             item.ok = true;
             out.freed += size;

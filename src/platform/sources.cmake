@@ -16,3 +16,14 @@ set(PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/MainQueue.h
   ${CMAKE_SOURCE_DIR}/src/platform/ScanStop.h
 )
+# The checked move into the Trash and the mount table it consults.
+list(APPEND PLATFORM_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/platform/TrashMove.h
+  ${CMAKE_SOURCE_DIR}/src/platform/TrashMove.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/Mounts.h
+)
+if(APPLE)
+  list(APPEND PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/Mounts_mac.cpp)
+else()
+  list(APPEND PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/Mounts_linux.cpp)
+endif()

@@ -223,8 +223,8 @@ void RemovalSafetyTest::moves_data()
         << QStringList{"$T/old/inner.txt"} << "0" << QStringList{};
     QTest::newRow("file: link to a key goes as a link") << "file" << QStringList{"l:$H/.ssh/id_rsa|key"}
         << QStringList{"$H/key"} << "1" << QStringList{"key"};
-    QTest::newRow("file: folder linked from elsewhere stays movable") << "file" << QStringList{"l:$O|ext"}
-        << QStringList{"$H/ext/o.bin"} << "1" << QStringList{"$O/o.bin"};
+    QTest::newRow("file: never through a folder linked from elsewhere") << "file" << QStringList{"l:$O|ext"}
+        << QStringList{"$H/ext/o.bin"} << "0" << QStringList{};
     QTest::newRow("file: home itself") << "file" << QStringList{} << QStringList{"$H", "$H/", "$H/."} << "000" << QStringList{};
     QTest::newRow("file: twice") << "file" << QStringList{"f:big.bin"} << QStringList{"$H/big.bin", "$H/big.bin"}
         << "10" << QStringList{"big.bin"};
@@ -247,10 +247,11 @@ void RemovalSafetyTest::moves_data()
         << QStringList{"$H/real"} << "0" << QStringList{};
     QTest::newRow("folder: parent links into Library") << "folder" << QStringList{"l:$H/Library|lib"}
         << QStringList{"$H/lib/Caches"} << "0" << QStringList{};
-    // This move does not refuse the walks' excluded folders: through a link
-    // is the same as directly.
+    // This move does not refuse the walks' excluded folders, but it never
+    // goes through a link.
     QTest::newRow("folder: parent links into an excluded folder") << "folder"
-        << QStringList{"f:.npm/pkg/x", "l:$H/.npm|np"} << QStringList{"$H/np/pkg"} << "1" << QStringList{".npm/pkg"};
+        << QStringList{"f:.npm/pkg/x", "l:$H/.npm|np"} << QStringList{"$H/np/pkg", "$H/.npm/pkg"} << "01"
+        << QStringList{".npm/pkg"};
     QTest::newRow("folder: parent links into a refused home folder") << "folder"
         << QStringList{"f:Documents/sub/x", "l:$H/Documents|d"} << QStringList{"$H/d/sub"} << "0" << QStringList{};
     QTest::newRow("folder: link to .ssh goes as a link") << "folder" << QStringList{"l:$H/.ssh|big"}
