@@ -2,3 +2,8 @@
 sweep_add_test(NAME tst_removal_safety
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_removal_safety.cpp
   LIBS sweep_engines_files sweep_engines_system)
+# Mounted file systems inside what is removed (a private mount namespace;
+# skipped without root).
+sweep_add_test(NAME tst_trash_mounts
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trash_mounts.cpp
+  LIBS sweep_engines_files sweep_engines_system)
