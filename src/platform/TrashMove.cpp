@@ -217,6 +217,10 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
     held.realPath = realFolder == QLatin1String("/") ? realFolder + held.name
                                                      : realFolder + QLatin1Char('/') + held.name;
     held.homeFormPath = homeForm(held.realPath);
+    // A folder of the home folder leads nowhere outside it, not even when
+    // the engine's own folder is (or was swapped for) a link.
+    if (const QString home = homePath(); isAtOrBelow(path, home) && !isAtOrBelow(held.homeFormPath, home))
+        return outcome(TrashMoveStatus::leavesRoot, systemText(EXDEV));
 
     // The Trash itself, anything in it and any folder that holds it stay
     // where they are; so do the running program and any folder holding it.

@@ -36,8 +36,9 @@ struct HeldItem {
 };
 
 struct TrashMoveRequest {
-    // The engine's folder. It is opened following links; where it really
-    // leads is judged by check() through HeldItem::homeFormPath.
+    // The engine's folder. It is opened following links, but a root inside
+    // the home folder must really lie there too; where else it leads is
+    // judged by check() through HeldItem::homeFormPath.
     QString root;
     // Absolute and standardised, strictly below root.
     QString path;

@@ -302,8 +302,11 @@ void RemovalSafetyTest::moves_data()
         << QStringList{"$C/s/id_rsa"} << "0" << QStringList{};
     QTest::newRow("cache: Caches is a link to .ssh") << "cache" << QStringList{"r:Library/Caches", "l:$H/.ssh|Library/Caches"}
         << QStringList{"$C/id_rsa"} << "0" << QStringList{};
-    QTest::newRow("cache: Caches linked elsewhere stays usable") << "cache" << QStringList{"r:Library/Caches", "l:$O|Library/Caches"}
-        << QStringList{"$C/o.bin"} << "1" << QStringList{"$O/o.bin"};
+    QTest::newRow("cache: Caches linked out of home") << "cache" << QStringList{"r:Library/Caches", "l:$O|Library/Caches"}
+        << QStringList{"$C/o.bin"} << "0" << QStringList{};
+    QTest::newRow("cache: Caches linked inside home stays usable") << "cache"
+        << QStringList{"r:Library/Caches", "f:cache-disk/c.bin", "l:$H/cache-disk|Library/Caches"}
+        << QStringList{"$C/c.bin"} << "1" << QStringList{"cache-disk/c.bin"};
     QTest::newRow("cache: NUL cutting to a folder") << "cache" << QStringList{"f:Library/Caches/app/a"}
         << QStringList{withNul("$C/app", "/a")} << "0" << QStringList{};
 
