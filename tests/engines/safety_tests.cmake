@@ -7,3 +7,8 @@ sweep_add_test(NAME tst_removal_safety
 sweep_add_test(NAME tst_trash_mounts
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trash_mounts.cpp
   LIBS sweep_engines_files sweep_engines_system)
+# Moves racing against folders swapped for links; process lists racing
+# against processes that change.
+sweep_add_test(NAME tst_move_races
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_move_races.cpp
+  LIBS sweep_engines_files sweep_engines_system)
