@@ -84,6 +84,12 @@ bool realFolderIsProtected(const QString& standardizedPath)
     return placeIsProtected(*real);
 }
 
+bool isMovableFile(const QString& path)
+{
+    const auto st = FolderEngineSupport::targetStat(path);
+    return st && S_ISREG(st->st_mode);
+}
+
 LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders)
 {
     if (paths.size() > LargeFileScanner::maxBatch)
@@ -120,7 +126,7 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
             request.check = [&](const Platform::HeldItem& held) {
                 if (!held.target)
                     return LargeFileServiceError::notExists(path).description();
-                if (S_ISDIR(held.target->st_mode) && !allowFolders)
+                if (S_ISDIR(held.target->st_mode) ? !allowFolders : !S_ISREG(held.target->st_mode))
                     return LargeFileServiceError::notRegularFile(path).description();
                 if (held.homeFormPath != standardized && placeIsProtected(held.homeFormPath))
                     return LargeFileServiceError::protectedPath(path).description();

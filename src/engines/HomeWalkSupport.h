@@ -31,6 +31,10 @@ bool realFolderIsProtected(const QString& standardizedPath);
 // The same rule for a real place already written under the home folder.
 bool placeIsProtected(const QString& realForm);
 
+// True for a regular file, or a link to one: never a pipe, socket or
+// device, whatever its name.
+bool isMovableFile(const QString& path);
+
 // The validated move shared by the large-file and installer engines.
 // Throws LargeFileServiceError for an empty list or more than maxBatch
 // paths. allowFolders: folders are moved too (sized by FileUtils::dirSize);

@@ -12,3 +12,7 @@ sweep_add_test(NAME tst_trash_mounts
 sweep_add_test(NAME tst_move_races
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_move_races.cpp
   LIBS sweep_engines_files sweep_engines_system)
+# What the scans offer against what their moves accept.
+sweep_add_test(NAME tst_offers_match_moves
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offers_match_moves.cpp
+  LIBS sweep_engines_files sweep_engines_system)

@@ -8,6 +8,7 @@
 #include "engines/DownloadScanner.h"
 #include "engines/InstalledAppScanner.h"
 #include "engines/InstallerScanner.h"
+#include "engines/LargeFileScanner.h"
 #include "engines/LargeFolderScanner.h"
 #include "engines/PrivacyService.h"
 #include "engines/ResidualScanner.h"
@@ -19,11 +20,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +96,7 @@ private slots:
     void deletingAnEntryNeverEntersAMount();
     void movesRefuseAFolderHoldingAMount_data();
     void movesRefuseAFolderHoldingAMount();
+    void walksListNothingFromAnotherMount();
 };
 
 void TrashMountsTest::init()
@@ -238,6 +242,39 @@ void TrashMountsTest::movesRefuseAFolderHoldingAMount()
     QVERIFY(lexists(item + "/own.txt"));
     QVERIFY(lexists(survivor));
     QVERIFY(TrashService::scan().items.isEmpty());
+}
+
+void TrashMountsTest::walksListNothingFromAnotherMount()
+{
+    // Files seen only through a mount cannot go to the home Trash (nor be
+    // told apart from their other path): the home walks do not offer them.
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString h = home.path();
+    home.makeSparseFile("Movies/own.mov", 2 * 1048576);
+    home.makeFile("Movies/own.dmg", 10);
+    QTemporaryDir outside(FixtureHome::realHome() + "/.sweep-outside-XXXXXX");
+    QVERIFY(outside.isValid());
+    QVERIFY(writeFile(outside.path() + "/elsewhere.dmg", "x"));
+    QVERIFY(::truncate(QFile::encodeName(outside.path() + "/elsewhere.dmg").constData(), 10) == 0);
+    QVERIFY(writeFile(outside.path() + "/elsewhere.mov", "x"));
+    QVERIFY(::truncate(QFile::encodeName(outside.path() + "/elsewhere.mov").constData(), 2 * 1048576) == 0);
+    Mounts mounts;
+    QVERIFY(mounts.bind(outside.path(), h + "/Videos/bound"));
+    QVERIFY(mounts.tmpfs(h + "/stick"));
+    QVERIFY(writeFile(h + "/stick/setup.dmg", "x"));
+    QVERIFY(::truncate(QFile::encodeName(h + "/stick/on-tmpfs.txt").constData(), 2 * 1048576) == 0);
+    QVERIFY(lexists(h + "/Videos/bound/elsewhere.mov"));
+
+    QStringList large, installers;
+    for (const LargeFile& item : LargeFileScanner::scan(1).items)
+        large.append(item.path);
+    for (const InstallerFile& item : InstallerScanner::scan(100).items)
+        installers.append(item.path);
+    QCOMPARE(large, QStringList{h + "/Movies/own.mov"});
+    // A large file elsewhere on the home's own disk, bound into it: only
+    // its own place would do, and that is outside home.
+    QCOMPARE(installers, QStringList{h + "/Movies/own.dmg"});
 }
 
 int main(int argc, char** argv)
