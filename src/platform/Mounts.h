@@ -27,8 +27,8 @@ QString pathOfOpenFolder(int dirFd);
 
 // Opens the folder `name` below dirFd without following a link, for a
 // descent one component at a time: -1 with errno ELOOP or ENOTDIR when it
-// is a link or not a folder. The descriptor can be used for *at calls and
-// for listing.
+// is a link or not a folder. The descriptor serves the *at calls (on
+// Linux it does not need the right to list the folder, and cannot list it).
 int openFolderNoFollow(int dirFd, const QByteArray& name);
 
 } // namespace Platform

@@ -111,13 +111,13 @@ int openFolderNoFollow(int dirFd, const QByteArray& name)
 {
 #if defined(SYS_openat2)
     open_how how {};
-    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
     const int fd = int(::syscall(SYS_openat2, dirFd, name.constData(), &how, sizeof how));
-    if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != EINVAL))
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != EINVAL && errno != EAGAIN))
         return fd;
 #endif
-    return ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return ::openat(dirFd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 } // namespace Platform

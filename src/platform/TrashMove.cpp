@@ -182,7 +182,12 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
             return outcome(TrashMoveStatus::leavesRoot, systemText(EINVAL));
     }
 
-    Fd folder(::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+#ifdef O_PATH
+    constexpr int access = O_PATH; // a way through, no right to list needed
+#else
+    constexpr int access = O_RDONLY;
+#endif
+    Fd folder(::open(QFile::encodeName(root).constData(), access | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
         return outcome(errno == ENOENT ? TrashMoveStatus::missing : TrashMoveStatus::failed, systemText(errno));
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
