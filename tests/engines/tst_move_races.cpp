@@ -28,6 +28,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -176,6 +177,7 @@ private slots:
     void movesRacingAgainstSwaps();
     void processReplacedWhileTheListIsRead();
     void processGoneBeforeItIsIdentifiedIsNotListed();
+    void processStartedAfterTheListIsNotListed();
 };
 
 void MoveRacesTest::folderSwappedForALinkBeforeTheMove_data()
@@ -371,6 +373,30 @@ void MoveRacesTest::processGoneBeforeItIsIdentifiedIsNotListed()
     QCOMPARE(listed.items.size(), 1);
     QCOMPARE(listed.items.first().pid, ::getpid());
     QVERIFY(!MonitorService::terminate(goneId.toInt()));
+}
+
+void MoveRacesTest::processStartedAfterTheListIsNotListed()
+{
+    // A pid whose process started after the list was taken is not the
+    // process the list showed (the listed one ended and its pid was given
+    // again): it is not listed, so it cannot be ended by mistake.
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString pidFile = home.filePath("late.pid");
+    const QByteArray self = QByteArray::number(::getpid());
+    const QString ps = makeTool(home, "ps",
+        "#!/bin/sh\nsleep 0.05\n/bin/sleep 30 </dev/null >/dev/null 2>&1 &\necho $! > '" + QFile::encodeName(pidFile)
+            + "'\nprintf '  " + self + "  0.0  0.1 /usr/bin/me\\n  %s  0.0  0.1 /bin/sleep 30\\n' $!\n");
+    Platform::setToolPathForTesting(Platform::Tool::Ps, ps);
+    const MonitorScanResult listed = MonitorService::scan();
+    Platform::setToolPathForTesting(Platform::Tool::Ps, std::nullopt);
+    const qint32 late = readAll(pidFile).trimmed().toInt();
+    QVERIFY(late > 0);
+    const bool lateAlive = ::kill(late, 0) == 0;
+    ::kill(late, SIGKILL); // the test's own child, through its ps script
+    QVERIFY(lateAlive);
+    QCOMPARE(listed.items.size(), 1);
+    QCOMPARE(listed.items.first().pid, ::getpid());
 }
 
 QTEST_GUILESS_MAIN(MoveRacesTest)
