@@ -16,8 +16,10 @@
 #include "engines/PrivacyService.h"
 #include "engines/ResidualScanner.h"
 #include "engines/TrashService.h"
+#include "platform/DesktopAutostart.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
+#include "platform/UserFolders.h"
 #include "support/FixtureHome.h"
 
 #include <QDir>
@@ -79,7 +81,7 @@ Line moveWith(const QString& engine, const QString& path)
         return first(CacheScanner::moveToTrash({path}));
     if (engine == "residual")
         return first(ResidualScanner::moveToTrash({path}));
-    if (engine == "apps")
+    if (engine == "apps" || engine == "appimage")
         return first(InstalledAppScanner::moveToTrash({path}));
     if (engine == "privacy") {
         const PrivacyService::MoveResult r = PrivacyService::moveToTrash({path});
@@ -144,8 +146,12 @@ Target targetFor(const World& w, const QString& engine)
         return {w.relative(ResidualScanner::supportRoot()), "org.example.Gone", true};
     if (engine == "apps")
         return {"Applications", "Tool.app", true};
+    if (engine == "appimage")
+        return {"Applications", "Tool.AppImage", false};
     if (engine == "privacy")
         return {".aws", "credentials", false};
+    if (Platform::autostartStyle() == Platform::AutostartStyle::freedesktop)
+        return {w.relative(Platform::DesktopAutostart::userAutostartFolder()), "a.desktop", false};
     return {"Library/LaunchAgents", "a.plist", false};
 }
 
@@ -184,8 +190,8 @@ void MoveRacesTest::folderSwappedForALinkBeforeTheMove_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<bool>("intoSsh"); // the link leads into ~/.ssh instead of out of home
-    for (const char* engine : {"file", "installer", "folder", "downloads", "cache", "residual", "apps", "privacy",
-                               "autostart"})
+    for (const char* engine : {"file", "installer", "folder", "downloads", "cache", "residual", "apps", "appimage",
+                               "privacy", "autostart"})
         QTest::addRow("%s: link out of home", engine) << QString(engine) << false;
     for (const char* engine : {"file", "folder", "downloads"})
         QTest::addRow("%s: link into .ssh", engine) << QString(engine) << true;
