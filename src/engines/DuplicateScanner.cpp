@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -29,7 +30,10 @@ namespace DuplicateScanner {
 
 namespace {
 
+// The cheap checks before a full read: a block at the head of each
+// candidate, then one at its tail.
 constexpr qint64 headBlock = 65536;
+constexpr qint64 tailBlock = 16384;
 constexpr qint64 readChunk = 1048576;
 constexpr int readerThreads = 8;
 
@@ -68,20 +72,87 @@ qint64 readUpTo(int fd, char* into, qint64 want)
     return got;
 }
 
-// A fingerprint of up to `size` bytes at the start (length included);
-// nothing on a read error. Equal heads give equal fingerprints; a rare
-// collision only costs a full read.
-std::optional<size_t> headFingerprint(const QString& path, qint64 size, QByteArray& buffer)
+// A fingerprint of up to `length` bytes at `offset` (the count read
+// included); nothing when the file cannot be opened or a read fails. Equal
+// blocks give equal fingerprints; a rare collision only costs a full read.
+std::optional<size_t> blockFingerprint(const QString& path, qint64 offset, qint64 length, QByteArray& buffer)
 {
     const int fd = openRegular(path);
     if (fd < 0)
         return std::nullopt;
-    buffer.resize(qsizetype(size));
-    const qint64 got = readUpTo(fd, buffer.data(), size);
+    // Only this block is wanted: no read-ahead past it.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    buffer.resize(qsizetype(length));
+    qint64 got = -1;
+    if (::lseek(fd, off_t(offset), SEEK_SET) == off_t(offset))
+        got = readUpTo(fd, buffer.data(), length);
     ::close(fd);
     if (got < 0)
         return std::nullopt;
     return qHashBits(buffer.constData(), size_t(got), size_t(got));
+}
+
+// A file still in the running: its index in the key's paths and the mix of
+// the fingerprints of its blocks read so far.
+struct Candidate {
+    qsizetype index = 0;
+    size_t blocks = 0;
+};
+
+// Reads one more block of each candidate and keeps those whose blocks so
+// far agree with another's: a file that matches no other's cannot be a
+// copy. A file whose block cannot be read drops out.
+template<typename BlockOf>
+void narrow(std::vector<Candidate>& candidates, BlockOf blockOf)
+{
+    QHash<size_t, int> count;
+    std::vector<char> readable(candidates.size(), 0);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const std::optional<size_t> block = blockOf(candidates[i].index);
+        if (!block)
+            continue;
+        readable[i] = 1;
+        candidates[i].blocks = qHashMulti(0, candidates[i].blocks, *block);
+        ++count[candidates[i].blocks];
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (readable[i] && count.value(candidates[i].blocks) >= 2)
+            candidates[kept++] = candidates[i];
+    }
+    candidates.resize(kept);
+}
+
+// Whether two files hold the same bytes, read side by side in pieces; false
+// as well when either cannot be read to its end.
+bool sameContents(const QString& a, const QString& b, QByteArray& bufferA, QByteArray& bufferB)
+{
+    const int fdA = openRegular(a);
+    if (fdA < 0)
+        return false;
+    const int fdB = openRegular(b);
+    if (fdB < 0) {
+        ::close(fdA);
+        return false;
+    }
+    ::posix_fadvise(fdA, 0, 0, POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(fdB, 0, 0, POSIX_FADV_SEQUENTIAL);
+    bufferA.resize(qsizetype(readChunk));
+    bufferB.resize(qsizetype(readChunk));
+    bool same = false;
+    for (;;) {
+        const qint64 n = readUpTo(fdA, bufferA.data(), readChunk);
+        const qint64 m = readUpTo(fdB, bufferB.data(), readChunk);
+        if (n < 0 || m < 0 || n != m || std::memcmp(bufferA.constData(), bufferB.constData(), size_t(n)) != 0)
+            break;
+        if (n == 0) {
+            same = true;
+            break;
+        }
+    }
+    ::close(fdA);
+    ::close(fdB);
+    return same;
 }
 
 // One candidate key: the paths to read (walk order, at most
@@ -96,30 +167,55 @@ struct KeyJob {
 
 void readKey(KeyJob& job)
 {
-    // Heads first: a file whose head matches no other's cannot be a copy.
-    const qint64 headSize = std::min(job.size, headBlock);
+    std::vector<Candidate> candidates;
+    candidates.reserve(size_t(job.paths.size()));
+    for (qsizetype i = 0; i < job.paths.size(); ++i)
+        candidates.push_back({.index = i, .blocks = 0});
+
+    // Heads first, then tails of the files whose heads agree; only files
+    // that agree at both ends are read in full.
     QByteArray buffer;
-    std::vector<std::optional<size_t>> heads;
-    heads.reserve(size_t(job.paths.size()));
-    QHash<size_t, int> headCount;
-    for (const QString& path : job.paths) {
-        heads.push_back(headFingerprint(path, headSize, buffer));
-        if (heads.back())
-            ++headCount[*heads.back()];
+    const qint64 headSize = std::min(job.size, headBlock);
+    narrow(candidates, [&](qsizetype i) { return blockFingerprint(job.paths.at(i), 0, headSize, buffer); });
+    if (job.size > headBlock) {
+        const qint64 tailStart = std::max(headBlock, job.size - tailBlock);
+        narrow(candidates, [&](qsizetype i) {
+            return blockFingerprint(job.paths.at(i), tailStart, job.size - tailStart, buffer);
+        });
     }
-    for (qsizetype i = 0; i < job.paths.size(); ++i) {
-        const std::optional<size_t>& head = heads[size_t(i)];
-        if (!head || headCount.value(*head) < 2)
+
+    // Among files with equal blocks the first one read is hashed; each of
+    // the others is compared with it and takes its digest when their bytes
+    // are equal (equal bytes, equal MD5), and is hashed itself otherwise.
+    // The grouping stays that of the full MD5, while most copies cost a
+    // comparison instead of a digest.
+    std::vector<std::optional<QString>> digests(candidates.size());
+    QHash<size_t, size_t> hashedFirst;
+    QByteArray compareBuffer;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const QString& path = job.paths.at(candidates[i].index);
+        const auto first = hashedFirst.constFind(candidates[i].blocks);
+        if (first != hashedFirst.constEnd() &&
+            sameContents(job.paths.at(candidates[*first].index), path, buffer, compareBuffer)) {
+            digests[i] = digests[*first];
             continue;
-        const std::optional<QString> digest = md5OfFile(job.paths.at(i));
+        }
+        digests[i] = md5OfFile(path);
+        if (digests[i] && first == hashedFirst.constEnd())
+            hashedFirst.insert(candidates[i].blocks, i);
+    }
+
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const std::optional<QString>& digest = digests[i];
         if (!digest)
             continue;
+        const QString& path = job.paths.at(candidates[i].index);
         auto it = std::find_if(job.digests.begin(), job.digests.end(),
                                [&](const QPair<QString, QList<QString>>& d) { return d.first == *digest; });
         if (it == job.digests.end())
-            job.digests.append({*digest, {job.paths.at(i)}});
+            job.digests.append({*digest, {path}});
         else
-            it->second.append(job.paths.at(i));
+            it->second.append(path);
     }
 }
 
