@@ -123,36 +123,56 @@ void narrow(std::vector<Candidate>& candidates, BlockOf blockOf)
     candidates.resize(kept);
 }
 
-// Whether two files hold the same bytes, read side by side in pieces; false
-// as well when either cannot be read to its end.
-bool sameContents(const QString& a, const QString& b, QByteArray& bufferA, QByteArray& bufferB)
+// Whether `path` holds, at `offset`, exactly the `length` bytes given (and
+// ends there when they are the last piece, shorter than readChunk).
+bool pieceEquals(const QString& path, qint64 offset, const char* expected, qint64 length, QByteArray& buffer)
 {
-    const int fdA = openRegular(a);
-    if (fdA < 0)
+    const int fd = openRegular(path);
+    if (fd < 0)
         return false;
-    const int fdB = openRegular(b);
-    if (fdB < 0) {
-        ::close(fdA);
-        return false;
-    }
-    ::posix_fadvise(fdA, 0, 0, POSIX_FADV_SEQUENTIAL);
-    ::posix_fadvise(fdB, 0, 0, POSIX_FADV_SEQUENTIAL);
-    bufferA.resize(qsizetype(readChunk));
-    bufferB.resize(qsizetype(readChunk));
-    bool same = false;
+    buffer.resize(qsizetype(readChunk));
+    qint64 got = -1;
+    if (::lseek(fd, off_t(offset), SEEK_SET) == off_t(offset))
+        got = readUpTo(fd, buffer.data(), readChunk);
+    ::close(fd);
+    return got == length && std::memcmp(buffer.constData(), expected, size_t(length)) == 0;
+}
+
+// The MD5 of `first`, read once in pieces, each piece compared on the way
+// with the same piece of every one of `others` still equal so far;
+// `same` tells, for each of `others`, whether it held the same bytes to
+// the end. Nothing (and `same` all false) when `first` cannot be read.
+std::optional<QString> hashAndCompare(const QString& first, const QList<QString>& others, std::vector<char>& same,
+                                      QByteArray& buffer, QByteArray& otherBuffer)
+{
+    same.assign(size_t(others.size()), 0);
+    const int fd = openRegular(first);
+    if (fd < 0)
+        return std::nullopt;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::fill(same.begin(), same.end(), 1);
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    buffer.resize(qsizetype(readChunk));
+    qint64 offset = 0;
     for (;;) {
-        const qint64 n = readUpTo(fdA, bufferA.data(), readChunk);
-        const qint64 m = readUpTo(fdB, bufferB.data(), readChunk);
-        if (n < 0 || m < 0 || n != m || std::memcmp(bufferA.constData(), bufferB.constData(), size_t(n)) != 0)
-            break;
-        if (n == 0) {
-            same = true;
-            break;
+        const qint64 n = readUpTo(fd, buffer.data(), readChunk);
+        if (n < 0) {
+            ::close(fd);
+            std::fill(same.begin(), same.end(), 0);
+            return std::nullopt;
         }
+        md5.addData(QByteArrayView(buffer.constData(), qsizetype(n)));
+        for (qsizetype k = 0; k < others.size(); ++k) {
+            if (same[size_t(k)])
+                same[size_t(k)] = pieceEquals(others.at(k), offset, buffer.constData(), n, otherBuffer);
+        }
+        // Only the last piece is short; equal lengths there mean both ended.
+        if (n < readChunk)
+            break;
+        offset += n;
     }
-    ::close(fdA);
-    ::close(fdB);
-    return same;
+    ::close(fd);
+    return QString::fromLatin1(md5.result().toHex());
 }
 
 // One candidate key: the paths to read (walk order, at most
@@ -184,25 +204,32 @@ void readKey(KeyJob& job)
         });
     }
 
-    // Among files with equal blocks the first one read is hashed; each of
-    // the others is compared with it and takes its digest when their bytes
-    // are equal (equal bytes, equal MD5), and is hashed itself otherwise.
-    // The grouping stays that of the full MD5, while most copies cost a
-    // comparison instead of a digest.
-    std::vector<std::optional<QString>> digests(candidates.size());
-    QHash<size_t, size_t> hashedFirst;
-    QByteArray compareBuffer;
+    // Files with equal blocks are read side by side: the first is hashed
+    // and each of the others compared with it piece by piece, taking its
+    // digest when all their bytes agree (equal bytes, equal MD5). One that
+    // differs is hashed on its own, so the grouping stays that of the full
+    // MD5 while most copies cost a comparison instead of a digest.
+    QHash<size_t, std::vector<size_t>> classes;
+    std::vector<size_t> classOrder;
     for (size_t i = 0; i < candidates.size(); ++i) {
-        const QString& path = job.paths.at(candidates[i].index);
-        const auto first = hashedFirst.constFind(candidates[i].blocks);
-        if (first != hashedFirst.constEnd() &&
-            sameContents(job.paths.at(candidates[*first].index), path, buffer, compareBuffer)) {
-            digests[i] = digests[*first];
-            continue;
-        }
-        digests[i] = md5OfFile(path);
-        if (digests[i] && first == hashedFirst.constEnd())
-            hashedFirst.insert(candidates[i].blocks, i);
+        std::vector<size_t>& members = classes[candidates[i].blocks];
+        if (members.empty())
+            classOrder.push_back(candidates[i].blocks);
+        members.push_back(i);
+    }
+    std::vector<std::optional<QString>> digests(candidates.size());
+    QByteArray otherBuffer;
+    std::vector<char> same;
+    for (const size_t blocks : classOrder) {
+        const std::vector<size_t>& members = classes.value(blocks);
+        QList<QString> others;
+        for (size_t k = 1; k < members.size(); ++k)
+            others.append(job.paths.at(candidates[members[k]].index));
+        const std::optional<QString> first =
+            hashAndCompare(job.paths.at(candidates[members[0]].index), others, same, buffer, otherBuffer);
+        digests[members[0]] = first;
+        for (size_t k = 1; k < members.size(); ++k)
+            digests[members[k]] = same[k - 1] ? first : md5OfFile(others.at(qsizetype(k - 1)));
     }
 
     for (size_t i = 0; i < candidates.size(); ++i) {
