@@ -118,8 +118,8 @@ private slots:
         QTest::addColumn<qint64>("offset");
         constexpr qint64 size = TwoPieces;
         QTest::newRow("first byte") << qint64(0);
-        QTest::newRow("last byte of the first 64 KiB") << qint64(65535);
-        QTest::newRow("first byte past 64 KiB") << qint64(65536);
+        QTest::newRow("last byte of the first 16 KiB") << qint64(16383);
+        QTest::newRow("first byte past 16 KiB") << qint64(16384);
         QTest::newRow("middle") << size / 2;
         QTest::newRow("last byte of the first MiB") << qint64(1048575);
         QTest::newRow("first byte of the second MiB") << qint64(1048576);
