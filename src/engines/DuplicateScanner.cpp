@@ -176,6 +176,40 @@ std::optional<QString> hashAndCompare(const QString& first, const QList<QString>
     return QString::fromLatin1(md5.result().toHex());
 }
 
+// The digests of the candidates, in their order; nothing for a file that
+// cannot be read. Files with equal blocks are read side by side: the first
+// is hashed and each of the others compared with it piece by piece, taking
+// its digest when all their bytes agree (equal bytes, equal MD5). One that
+// differs is hashed on its own, so the grouping stays that of the full MD5
+// while most copies cost a comparison instead of a digest.
+std::vector<std::optional<QString>> digestsOf(const QList<QString>& paths, const std::vector<Candidate>& candidates,
+                                              QByteArray& buffer)
+{
+    QHash<size_t, std::vector<size_t>> classes;
+    std::vector<size_t> classOrder;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        std::vector<size_t>& members = classes[candidates[i].blocks];
+        if (members.empty())
+            classOrder.push_back(candidates[i].blocks);
+        members.push_back(i);
+    }
+    std::vector<std::optional<QString>> digests(candidates.size());
+    QByteArray otherBuffer;
+    std::vector<char> same;
+    for (const size_t blocks : classOrder) {
+        const std::vector<size_t>& members = *classes.constFind(blocks);
+        QList<QString> others;
+        for (size_t k = 1; k < members.size(); ++k)
+            others.append(paths.at(candidates[members[k]].index));
+        const std::optional<QString> first =
+            hashAndCompare(paths.at(candidates[members[0]].index), others, same, buffer, otherBuffer);
+        digests[members[0]] = first;
+        for (size_t k = 1; k < members.size(); ++k)
+            digests[members[k]] = same[k - 1] ? first : md5OfFile(others.at(qsizetype(k - 1)));
+    }
+    return digests;
+}
+
 // One candidate key: the paths to read (walk order, at most
 // maxHashPerGroup) and, once read, the digest groups in order of first
 // appearance, each with its paths in reading order.
@@ -205,34 +239,7 @@ void readKey(KeyJob& job)
         });
     }
 
-    // Files with equal blocks are read side by side: the first is hashed
-    // and each of the others compared with it piece by piece, taking its
-    // digest when all their bytes agree (equal bytes, equal MD5). One that
-    // differs is hashed on its own, so the grouping stays that of the full
-    // MD5 while most copies cost a comparison instead of a digest.
-    QHash<size_t, std::vector<size_t>> classes;
-    std::vector<size_t> classOrder;
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        std::vector<size_t>& members = classes[candidates[i].blocks];
-        if (members.empty())
-            classOrder.push_back(candidates[i].blocks);
-        members.push_back(i);
-    }
-    std::vector<std::optional<QString>> digests(candidates.size());
-    QByteArray otherBuffer;
-    std::vector<char> same;
-    for (const size_t blocks : classOrder) {
-        const std::vector<size_t>& members = classes.value(blocks);
-        QList<QString> others;
-        for (size_t k = 1; k < members.size(); ++k)
-            others.append(job.paths.at(candidates[members[k]].index));
-        const std::optional<QString> first =
-            hashAndCompare(job.paths.at(candidates[members[0]].index), others, same, buffer, otherBuffer);
-        digests[members[0]] = first;
-        for (size_t k = 1; k < members.size(); ++k)
-            digests[members[k]] = same[k - 1] ? first : md5OfFile(others.at(qsizetype(k - 1)));
-    }
-
+    const std::vector<std::optional<QString>> digests = digestsOf(job.paths, candidates, buffer);
     for (size_t i = 0; i < candidates.size(); ++i) {
         const std::optional<QString>& digest = digests[i];
         if (!digest)
