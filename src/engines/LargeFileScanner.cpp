@@ -56,6 +56,7 @@ LargeScanResult scan(int minMB, int limit, const Platform::ScanStop& stop)
     options.excludedFolders = HomeWalk::walkExcludedFolders();
     options.minFileSize = threshold;
     options.oneEntryPerFile = true;
+    options.movableOnly = true;
     Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     if (walked.rootUnreadable)
         return LargeScanResult(minMB, 0, 0, 0, true, 1, {});

@@ -476,11 +476,13 @@ void LargeFoldersTest::linksToFoldersElsewhere()
     home.makeSymlink(other, QStringLiteral("ext"));
     const QString alias = home.makeSymlink(other + QStringLiteral("/keep"), QStringLiteral("alias"));
 
-    // Through a link to an unprotected folder: movable.
+    // Through a link, even to an unprotected folder: the walk never goes
+    // there, so neither does the move.
     auto outcome = LargeFolderScanner::moveToTrash({h + QStringLiteral("/ext/project")});
-    QVERIFY2(outcome.results[0].ok, qPrintable(outcome.results[0].error.value_or(QString())));
-    QCOMPARE(outcome.freed, qint64(700));
-    QVERIFY(!lexists(other + QStringLiteral("/project")));
+    QVERIFY(!outcome.results[0].ok);
+    QCOMPARE(outcome.results[0].error, std::optional<QString>(QStringLiteral("路径不在主目录内：") + h + QStringLiteral("/ext/project")));
+    QCOMPARE(outcome.freed, qint64(0));
+    QVERIFY(lexists(other + QStringLiteral("/project/src/main.c")));
 
     // A link itself goes as the link; its target stays.
     outcome = LargeFolderScanner::moveToTrash({alias});

@@ -216,7 +216,7 @@ void RemovalSafetyTest::moves_data()
         << QStringList{QStringLiteral("$H/x/id_rsa")} << QStringLiteral("0") << QStringList{};
     QTest::newRow("file: parent links into Library") << QStringLiteral("file") << QStringList{QStringLiteral("l:$H/Library|lib")}
         << QStringList{QStringLiteral("$H/lib/Preferences/p.plist")} << QStringLiteral("0") << QStringList{};
-    QTest::newRow("file: parent links into excluded folders") << "file"
+    QTest::newRow("file: parent links into excluded folders") << QStringLiteral("file")
         << QStringList{QStringLiteral("f:.cache/c.bin"), QStringLiteral("f:node_modules/m.js"), QStringLiteral("l:$H/.cache|cl"), QStringLiteral("l:$H/node_modules|nm")}
         << QStringList{QStringLiteral("$H/cl/c.bin"), QStringLiteral("$H/nm/m.js"), QStringLiteral("$H/.cache/c.bin"), QStringLiteral("$H/.local/share/Trash/info/old.trashinfo")}
         << "0000" << QStringList{};
@@ -226,8 +226,8 @@ void RemovalSafetyTest::moves_data()
         << QStringList{QStringLiteral("$T/old/inner.txt")} << QStringLiteral("0") << QStringList{};
     QTest::newRow("file: link to a key goes as a link") << QStringLiteral("file") << QStringList{QStringLiteral("l:$H/.ssh/id_rsa|key")}
         << QStringList{QStringLiteral("$H/key")} << QStringLiteral("1") << QStringList{QStringLiteral("key")};
-    QTest::newRow("file: folder linked from elsewhere stays movable") << QStringLiteral("file") << QStringList{QStringLiteral("l:$O|ext")}
-        << QStringList{QStringLiteral("$H/ext/o.bin")} << QStringLiteral("1") << QStringList{QStringLiteral("$O/o.bin")};
+    QTest::newRow("file: never through a folder linked from elsewhere") << QStringLiteral("file") << QStringList{QStringLiteral("l:$O|ext")}
+        << QStringList{QStringLiteral("$H/ext/o.bin")} << QStringLiteral("0") << QStringList{};
     QTest::newRow("file: home itself") << QStringLiteral("file") << QStringList{} << QStringList{QStringLiteral("$H"), QStringLiteral("$H/"), QStringLiteral("$H/.")} << QStringLiteral("000") << QStringList{};
     QTest::newRow("file: twice") << QStringLiteral("file") << QStringList{QStringLiteral("f:big.bin")} << QStringList{QStringLiteral("$H/big.bin"), QStringLiteral("$H/big.bin")}
         << QStringLiteral("10") << QStringList{QStringLiteral("big.bin")};
@@ -250,21 +250,22 @@ void RemovalSafetyTest::moves_data()
         << QStringList{QStringLiteral("$H/real")} << QStringLiteral("0") << QStringList{};
     QTest::newRow("folder: parent links into Library") << QStringLiteral("folder") << QStringList{QStringLiteral("l:$H/Library|lib")}
         << QStringList{QStringLiteral("$H/lib/Caches")} << QStringLiteral("0") << QStringList{};
-    // This move does not refuse the walks' excluded folders: through a link
-    // is the same as directly.
-    QTest::newRow("folder: parent links into an excluded folder") << "folder"
-        << QStringList{QStringLiteral("f:.npm/pkg/x"), QStringLiteral("l:$H/.npm|np")} << QStringList{QStringLiteral("$H/np/pkg")} << QStringLiteral("1") << QStringList{QStringLiteral(".npm/pkg")};
-    QTest::newRow("folder: parent links into a refused home folder") << "folder"
+    // This move does not refuse the walks' excluded folders, but it never
+    // goes through a link.
+    QTest::newRow("folder: parent links into an excluded folder") << QStringLiteral("folder")
+        << QStringList{QStringLiteral("f:.npm/pkg/x"), QStringLiteral("l:$H/.npm|np")} << QStringList{QStringLiteral("$H/np/pkg"), QStringLiteral("$H/.npm/pkg")} << QStringLiteral("01")
+        << QStringList{QStringLiteral(".npm/pkg")};
+    QTest::newRow("folder: parent links into a refused home folder") << QStringLiteral("folder")
         << QStringList{QStringLiteral("f:Documents/sub/x"), QStringLiteral("l:$H/Documents|d")} << QStringList{QStringLiteral("$H/d/sub")} << QStringLiteral("0") << QStringList{};
     QTest::newRow("folder: link to .ssh goes as a link") << QStringLiteral("folder") << QStringList{QStringLiteral("l:$H/.ssh|big")}
         << QStringList{QStringLiteral("$H/big/")} << QStringLiteral("1") << QStringList{QStringLiteral("big")};
 
     // ---- Downloads ----
-    QTest::newRow("downloads: link to Documents goes as a link") << "downloads"
+    QTest::newRow("downloads: link to Documents goes as a link") << QStringLiteral("downloads")
         << QStringList{QStringLiteral("l:$H/Documents|Downloads/docs")} << QStringList{QStringLiteral("$D/docs")} << QStringLiteral("1") << QStringList{QStringLiteral("Downloads/docs")};
     QTest::newRow("downloads: the folder itself") << QStringLiteral("downloads") << QStringList{QStringLiteral("f:Downloads/a.zip")}
         << QStringList{QStringLiteral("$D"), QStringLiteral("$D/"), QStringLiteral("$D/."), QStringLiteral("$D/a.zip/..")} << QStringLiteral("0000") << QStringList{};
-    QTest::newRow("downloads: unpacked folder holding the running program") << "downloads"
+    QTest::newRow("downloads: unpacked folder holding the running program") << QStringLiteral("downloads")
         << QStringList{QStringLiteral("d:Downloads/Sweep-1.0/Sweepbarrow.app"), QStringLiteral("r:Applications"), QStringLiteral("l:$D/Sweep-1.0|Applications")}
         << QStringList{QStringLiteral("$D/Sweep-1.0")} << QStringLiteral("0") << QStringList{};
     QTest::newRow("downloads: .. out") << QStringLiteral("downloads") << QStringList{} << QStringList{QStringLiteral("$D/../.ssh/id_rsa")} << QStringLiteral("0") << QStringList{};
@@ -278,9 +279,9 @@ void RemovalSafetyTest::moves_data()
         << QStringList{QStringLiteral("$D/a.zip"), QStringLiteral("$D//a.zip/")} << QStringLiteral("10") << QStringList{QStringLiteral("Downloads/a.zip")};
 
     // ---- Trash (permanent deletion) ----
-    QTest::newRow("trash: link to Documents removed as a link") << "trash"
+    QTest::newRow("trash: link to Documents removed as a link") << QStringLiteral("trash")
         << QStringList{QStringLiteral("l:$H/Documents|$T/docs")} << QStringList{QStringLiteral("$T/docs")} << QStringLiteral("1") << QStringList{QStringLiteral("$T/docs")};
-    QTest::newRow("trash: folder holding links to outside") << "trash"
+    QTest::newRow("trash: folder holding links to outside") << QStringLiteral("trash")
         << QStringList{QStringLiteral("l:$H/Documents|$T/old/docs"), QStringLiteral("l:$H/.ssh/id_rsa|$T/old/key"), QStringLiteral("l:$O|$T/old/out")}
         << QStringList{QStringLiteral("$T/old")} << QStringLiteral("1") << QStringList{QStringLiteral("$T/old")};
     QTest::newRow("trash: the Trash itself") << QStringLiteral("trash") << QStringList{} << QStringList{QStringLiteral("$T"), QStringLiteral("$T/"), QStringLiteral("$T/."), QStringLiteral("$T/old/..")}
@@ -294,7 +295,7 @@ void RemovalSafetyTest::moves_data()
     QTest::newRow("trash: twice") << QStringLiteral("trash") << QStringList{} << QStringList{QStringLiteral("$T/old"), QStringLiteral("$T/old")} << QStringLiteral("10") << QStringList{QStringLiteral("$T/old")};
 
     // ---- caches ----
-    QTest::newRow("cache: link to Documents goes as a link") << "cache"
+    QTest::newRow("cache: link to Documents goes as a link") << QStringLiteral("cache")
         << QStringList{QStringLiteral("l:$H/Documents|Library/Caches/docs")} << QStringList{QStringLiteral("$C/docs")} << QStringLiteral("1") << QStringList{QStringLiteral("Library/Caches/docs")};
     QTest::newRow("cache: the folder and .. out") << "cache" << QStringList{}
         << QStringList{QStringLiteral("$C"), QStringLiteral("$C/"), QStringLiteral("$C/../../.ssh/id_rsa"), QStringLiteral("$C/com.apple.x")} << QStringLiteral("0000") << QStringList{};
@@ -304,19 +305,22 @@ void RemovalSafetyTest::moves_data()
         << QStringList{QStringLiteral("$C/s/id_rsa")} << QStringLiteral("0") << QStringList{};
     QTest::newRow("cache: Caches is a link to .ssh") << QStringLiteral("cache") << QStringList{QStringLiteral("r:Library/Caches"), QStringLiteral("l:$H/.ssh|Library/Caches")}
         << QStringList{QStringLiteral("$C/id_rsa")} << QStringLiteral("0") << QStringList{};
-    QTest::newRow("cache: Caches linked elsewhere stays usable") << QStringLiteral("cache") << QStringList{QStringLiteral("r:Library/Caches"), QStringLiteral("l:$O|Library/Caches")}
-        << QStringList{QStringLiteral("$C/o.bin")} << QStringLiteral("1") << QStringList{QStringLiteral("$O/o.bin")};
+    QTest::newRow("cache: Caches linked out of home") << QStringLiteral("cache") << QStringList{QStringLiteral("r:Library/Caches"), QStringLiteral("l:$O|Library/Caches")}
+        << QStringList{QStringLiteral("$C/o.bin")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("cache: Caches linked inside home stays usable") << QStringLiteral("cache")
+        << QStringList{QStringLiteral("r:Library/Caches"), QStringLiteral("f:cache-disk/c.bin"), QStringLiteral("l:$H/cache-disk|Library/Caches")}
+        << QStringList{QStringLiteral("$C/c.bin")} << QStringLiteral("1") << QStringList{QStringLiteral("cache-disk/c.bin")};
     QTest::newRow("cache: NUL cutting to a folder") << QStringLiteral("cache") << QStringList{QStringLiteral("f:Library/Caches/app/a")}
         << QStringList{withNul(QStringLiteral("$C/app"), QStringLiteral("/a"))} << QStringLiteral("0") << QStringList{};
 
     // ---- leftovers ----
-    QTest::newRow("residual: link goes as a link") << "residual"
+    QTest::newRow("residual: link goes as a link") << QStringLiteral("residual")
         << QStringList{QStringLiteral("l:$H/Documents|Library/Application Support/Gone")} << QStringList{QStringLiteral("$S/Gone")} << QStringLiteral("1")
         << QStringList{QStringLiteral("Library/Application Support/Gone")};
-    QTest::newRow("residual: inside a protected entry") << "residual"
+    QTest::newRow("residual: inside a protected entry") << QStringLiteral("residual")
         << QStringList{QStringLiteral("f:Library/Application Support/com.apple.TV/db"), QStringLiteral("f:Library/Application Support/Tolvra/state")}
         << QStringList{QStringLiteral("$S/com.apple.TV/db"), QStringLiteral("$S/Tolvra/state")} << QStringLiteral("00") << QStringList{};
-    QTest::newRow("residual: folder is a link to .ssh") << "residual"
+    QTest::newRow("residual: folder is a link to .ssh") << QStringLiteral("residual")
         << QStringList{QStringLiteral("r:Library/Application Support"), QStringLiteral("l:$H/.ssh|Library/Application Support")}
         << QStringList{QStringLiteral("$S/id_rsa")} << QStringLiteral("0") << QStringList{};
 
@@ -327,7 +331,7 @@ void RemovalSafetyTest::moves_data()
         << QStringList{QStringLiteral("$A/Docs.app")} << QStringLiteral("1") << QStringList{QStringLiteral("Applications/Docs.app")};
     QTest::newRow("apps: parent links into .ssh") << QStringLiteral("apps") << QStringList{QStringLiteral("d:.ssh/K.app"), QStringLiteral("l:$H/.ssh|Applications/sub")}
         << QStringList{QStringLiteral("$A/sub/K.app")} << QStringLiteral("0") << QStringList{};
-    QTest::newRow("apps: Applications is a link to .ssh") << "apps"
+    QTest::newRow("apps: Applications is a link to .ssh") << QStringLiteral("apps")
         << QStringList{QStringLiteral("d:.ssh/Evil.app"), QStringLiteral("r:Applications"), QStringLiteral("l:$H/.ssh|Applications")}
         << QStringList{QStringLiteral("$A/Evil.app")} << QStringLiteral("0") << QStringList{};
     QTest::newRow("apps: NUL cutting to a bundle") << QStringLiteral("apps") << QStringList{QStringLiteral("d:Applications/Real.app")}
