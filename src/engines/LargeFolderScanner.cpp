@@ -115,14 +115,14 @@ QStringList refusedHomeFolders()
 namespace {
 
 // Every regular file of home larger than fileMinBytes, in walk order.
-QStringList walkedLargeFiles(const QString& home)
+QStringList walkedLargeFiles(const QString& home, const Platform::ScanStop& stop)
 {
     Platform::FileWalker::Options options;
     options.regularFilesOnly = true;
     options.oneEntryPerFile = true;
     options.movableOnly = true;
     options.minFileSize = fileMinBytes + 1;
-    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options);
+    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     QStringList paths;
     paths.reserve(walked.entries.size());
     for (const Platform::FileWalker::Entry& e : walked.entries)
@@ -176,7 +176,7 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
     const QStringList lines = Platform::hasSearchIndex() ? FileUtils::runCommand(
         Platform::toolPath(Platform::Tool::Mdfind),
         {QStringLiteral("-onlyin"), QStringLiteral("/"), QStringLiteral("kMDItemFSSize > %1").arg(fileMinBytes)},
-        mdfindTimeout) : walkedLargeFiles(home);
+        mdfindTimeout) : walkedLargeFiles(home, stop);
     const qint64 scannedCount = lines.size();
 
     const QSet<QString> skipped = skippedFor(home);
