@@ -2,7 +2,11 @@
 // here; the home screen is built into ScreenHost.
 
 #include "app/ScreenHost.h"
+#include "screens/files/LargeFilesTabView.h"
 
 void registerAppScreens()
 {
+    ScreenHost::registerFactory(ScanMode::largeFiles, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::LargeFilesTabView(context);
+    });
 }
