@@ -17,6 +17,8 @@ add_library(sweep_screens STATIC
   ${SCREENS_DIR}/kit/ScreenKit.h
   # File cleanup screens.
   ${SCREENS_DIR}/files/LargeFilesTabView.h ${SCREENS_DIR}/files/LargeFilesTabView.cpp
+  ${SCREENS_DIR}/files/InstallersTabView.h ${SCREENS_DIR}/files/InstallersTabView.cpp
+  ${SCREENS_DIR}/files/DownloadsTabView.h ${SCREENS_DIR}/files/DownloadsTabView.cpp
 )
 target_include_directories(sweep_screens PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(sweep_screens PUBLIC sweep_core sweep_components Qt6::Widgets)

@@ -1,5 +1,5 @@
 # The shared screen layer and the scan screens (offscreen).
-foreach(test tst_screen_kit tst_large_files_screen)
+foreach(test tst_screen_kit tst_large_files_screen tst_installers_screen tst_downloads_screen)
   sweep_add_test(NAME ${test}
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
     LIBS sweep_screens)
