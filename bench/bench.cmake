@@ -4,3 +4,8 @@
 add_executable(bench_gen EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/gen_home.cpp)
 add_executable(bench_driver EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_driver.cpp)
 target_link_libraries(bench_driver PRIVATE sweep_core)
+# The large files screen's move of N ticked files against an mv loop.
+if(TARGET sweep_screens)
+  add_executable(bench_screen_move EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_screen_move.cpp)
+  target_link_libraries(bench_screen_move PRIVATE sweep_screens Qt6::Test)
+endif()

@@ -10,7 +10,7 @@
 #
 # Environment: FILES (300000), SEED (1), RUNS (warm runs per command, 5),
 # BUILD_DIR (build-bench under the repository), COLD (1: also cold runs
-# when root).
+# when root), MOVE_FILES (500: files of the screen move against mv).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +18,7 @@ files=${FILES:-300000}
 seed=${SEED:-1}
 runs=${RUNS:-5}
 cold=${COLD:-1}
+MOVE_FILES=${MOVE_FILES:-500}
 build=${BUILD_DIR:-$repo/build-bench}
 real_home=$(getent passwd "$(id -u)" | cut -d: -f6)
 parent=${1:-$real_home}
@@ -31,7 +32,7 @@ home="$parent/sweepbarrow-bench-home-$seed-$files"
 
 echo "== build ($build)"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_gen bench_driver -j"$(nproc)" >/dev/null
+cmake --build "$build" --target bench_gen bench_driver bench_screen_move -j"$(nproc)" >/dev/null
 gen="$build/bench_gen"
 driver="$build/bench_driver"
 
@@ -111,6 +112,12 @@ du_w=$(warm du -sk "$home")
 row "folder size (warm)" "$size_w" "du -sk" "$du_w" 0.6
 inst_w=$(warm "$driver" installers "$home")
 row "installers (warm)" "$inst_w" "find -size +100M" "$find_w" "-"
+
+echo "== move of $MOVE_FILES ticked files by the large files screen, against an mv loop"
+move_line=$("$build/bench_screen_move" "$parent" "$MOVE_FILES" "$runs" 2>/dev/null | tail -1)
+screen_s=$(echo "$move_line" | sed -n 's/.*screen_move_s=\([0-9.]*\).*/\1/p')
+mvloop_s=$(echo "$move_line" | sed -n 's/.*mv_loop_s=\([0-9.]*\).*/\1/p')
+row "move $MOVE_FILES ticked files" "$screen_s" "mv loop into the Trash" "$mvloop_s" 1.5
 
 if [ "$can_drop" = 1 ]; then
   echo "== cold runs (page cache dropped with 'echo 3 > /proc/sys/vm/drop_caches' before each run)"
