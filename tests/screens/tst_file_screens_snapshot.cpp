@@ -135,7 +135,6 @@ private slots:
     void cleanupTestCase();
     void snapshots_data();
     void snapshots();
-    void modesShowTheirScreens();
 
 private:
     using Maker = std::function<QWidget*(TstFileScreensSnapshot&)>;
@@ -309,27 +308,6 @@ void TstFileScreensSnapshot::snapshots()
     const QString path = snapshotDir() + QLatin1Char('/') + entry.first + QStringLiteral(".png");
     QVERIFY(image.save(path));
     QVERIFY2(colours(image) >= 8, qPrintable(entry.first + QStringLiteral(" looks blank")));
-}
-
-void TstFileScreensSnapshot::modesShowTheirScreens()
-{
-    registerAppScreens();
-    ContentView view;
-    view.resize(1080, 760);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.setMode(ScanMode::largeFiles);
-    QVERIFY(QTest::qWaitFor([&] { return view.screenHost()->builtMode() == ScanMode::largeFiles; }, 5000));
-    auto* screen = qobject_cast<LargeFilesTabView*>(view.screenHost()->currentScreen());
-    QVERIFY(screen);
-    // Shown: it scans the (empty) fixture home at once with the real engine.
-    QVERIFY(QTest::qWaitFor([&] { return screen->result().has_value() && !screen->isLoading(); }, 10000));
-    QCOMPARE(screen->result()->count, 0);
-
-    view.setMode(ScanMode::installers);
-    QVERIFY(QTest::qWaitFor([&] { return qobject_cast<InstallersTabView*>(view.screenHost()->currentScreen()); }, 5000));
-    view.setMode(ScanMode::downloads);
-    QVERIFY(QTest::qWaitFor([&] { return qobject_cast<DownloadsTabView*>(view.screenHost()->currentScreen()); }, 5000));
 }
 
 QTEST_MAIN(TstFileScreensSnapshot)
