@@ -224,6 +224,25 @@ QList<QPair<QString, TstFileScreensSnapshot::Maker>> TstFileScreensSnapshot::cas
                      };
                      return t.screen<LargeFilesTabView>(ports);
                  }});
+    list.append({QStringLiteral("main-large-files"), [](TstFileScreensSnapshot& t) -> QWidget* {
+                     ScreenHost::registerFactory(ScanMode::largeFiles, [](const ScreenContext& context) -> QWidget* {
+                         auto ports = LargeFilesTabView::enginePorts();
+                         ports.scan = [](int, const Platform::ScanStop&) { return largeResult(); };
+                         return new LargeFilesTabView(context, quietPorts<LargeFilesTabView>(ports));
+                     });
+                     auto* view = new ContentView;
+                     t.m_widgets.emplace_back(view);
+                     view->resize(1080, 760);
+                     view->show();
+                     (void)QTest::qWaitForWindowExposed(view);
+                     view->tapMode(ScanMode::largeFiles);
+                     if (!QTest::qWaitFor([view] { return view->diskInfo().has_value() && qobject_cast<LargeFilesTabView*>(view->screenHost()->currentScreen()); }, 5000))
+                         return nullptr;
+                     auto* screen = qobject_cast<LargeFilesTabView*>(view->screenHost()->currentScreen());
+                     t.settle(screen);
+                     screen->model().toggle(0);
+                     return view;
+                 }});
     list.append({QStringLiteral("installers-list"), [](TstFileScreensSnapshot& t) -> QWidget* {
                      auto ports = InstallersTabView::enginePorts();
                      ports.scan = [](const Platform::ScanStop&) { return installerResult(); };
@@ -280,12 +299,16 @@ void TstFileScreensSnapshot::initTestCase()
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")));
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
     Theme::initResources();
+    Platform::setCapacitySourcesForTesting(
+        [](const QString&) { return Platform::VolumeCapacity{994 * kGiB, 182 * kGiB}; }, {});
 }
 
 void TstFileScreensSnapshot::cleanupTestCase()
 {
+    registerAppScreens();
     m_widgets.clear();
     QApplication::processEvents();
+    Platform::setCapacitySourcesForTesting({}, {});
     m_home.reset();
 }
 
