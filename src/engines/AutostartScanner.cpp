@@ -1,12 +1,13 @@
 #include "engines/AutostartScanner.h"
 
+#include "engines/AutostartDesktop.h"
 #include "engines/AutostartRunner.h"
 #include "engines/SweepFs.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/PlistReader.h"
-#include "platform/Trash.h"
+#include "platform/TrashMove.h"
 #include "safety/ProtectedPaths.h"
 
 #include <QStringList>
@@ -289,13 +290,21 @@ int standardCompare(const QString& a, const QString& b)
 
 AutostartScanResult scan()
 {
-    const LoginItems login = readLoginItems();
-    QList<AutostartItem> items = login.items;
-    items += readLaunchDir(userAgentsFolder(), AutostartSource::userAgent);
-    items += readLaunchDir(Platform::systemFolder(Platform::SystemFolder::LibraryLaunchAgents),
-                           AutostartSource::systemAgent);
-    items += readLaunchDir(Platform::systemFolder(Platform::SystemFolder::LibraryLaunchDaemons),
-                           AutostartSource::systemDaemon);
+    // The freedesktop desktops have no login items: their read succeeds
+    // with none, so nothing asks for a macOS permission.
+    LoginItems login;
+    QList<AutostartItem> items;
+    if (AutostartDesktop::isInUse()) {
+        items = AutostartDesktop::items();
+    } else {
+        login = readLoginItems();
+        items = login.items;
+        items += readLaunchDir(userAgentsFolder(), AutostartSource::userAgent);
+        items += readLaunchDir(Platform::systemFolder(Platform::SystemFolder::LibraryLaunchAgents),
+                               AutostartSource::systemAgent);
+        items += readLaunchDir(Platform::systemFolder(Platform::SystemFolder::LibraryLaunchDaemons),
+                               AutostartSource::systemDaemon);
+    }
 
     std::stable_sort(items.begin(), items.end(), [](const AutostartItem& x, const AutostartItem& y) {
         const bool ox = x.isOperable(), oy = y.isOperable();
@@ -315,6 +324,8 @@ AutostartActionResult disable(const AutostartItem& item)
         return AutostartActionResult(false, QStringLiteral("系统级自启项受保护，不提供禁用操作：") + item.name);
     if (item.source == AutostartSource::loginItem)
         return AutostartActionResult(false, QStringLiteral("登录项不支持单独禁用，请选择「移除」：") + item.name);
+    if (AutostartDesktop::isInUse())
+        return AutostartDesktop::disable(item);
 
     const QString target = serviceTarget(item.label);
     const QString launchctl = Platform::toolPath(Platform::Tool::Launchctl);
@@ -333,6 +344,8 @@ AutostartActionResult remove(const AutostartItem& item)
 {
     if (!item.isOperable())
         return AutostartActionResult(false, QStringLiteral("系统级自启项受保护，不提供移除操作：") + item.name);
+    if (AutostartDesktop::isInUse() && item.source == AutostartSource::userAgent)
+        return AutostartDesktop::remove(item);
 
     if (item.source == AutostartSource::loginItem) {
         // The name reaches the script as an argument, never as script text.
@@ -361,9 +374,19 @@ AutostartActionResult remove(const AutostartItem& item)
     AutostartRunner::runProcess(Platform::toolPath(Platform::Tool::Launchctl),
                                 {QStringLiteral("bootout"), serviceTarget(item.label)},
                                 launchctlTimeoutSec);
-    // The path as checked ("~" expanded), never the text as passed.
-    const Platform::TrashMoveResult moved = Platform::moveToTrash(Platform::standardizePath(item.path));
-    if (moved.ok)
+    // The path as checked ("~" expanded), never the text as passed; moved
+    // from the agents folder it was checked in.
+    Platform::TrashMoveRequest request;
+    request.root = Platform::standardizePath(userAgentsFolder());
+    request.path = Platform::standardizePath(item.path);
+    request.check = [&](const Platform::HeldItem& held) {
+        const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
+        if (place != request.root && ProtectedPaths::isProtected(place))
+            return QStringLiteral("路径不在用户 LaunchAgents 目录内：") + item.path;
+        return QString();
+    };
+    const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
+    if (moved.ok())
         return AutostartActionResult(true, QStringLiteral("已将 ") + item.name
                                                + QStringLiteral(" 的 plist 移入回收站（可恢复）"));
     return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + moved.error);

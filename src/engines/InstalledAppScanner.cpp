@@ -5,9 +5,12 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/PlistReader.h"
+#include "platform/ProcessProtection.h"
 #include "platform/Processes.h"
 #include "platform/RunningApplications.h"
 #include "platform/Trash.h"
+#include "platform/TrashMove.h"
+#include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 
@@ -59,6 +62,26 @@ bool isBundleName(const QString& name)
     return lower.endsWith(QLatin1String(".app")) || lower.endsWith(QLatin1String(".bundle"));
 }
 
+// An AppImage: a regular file named "*.AppImage" directly in the
+// platform's AppImage folder (Linux: ~/Applications).
+bool isAppImage(const QString& path)
+{
+    const QString folder = Platform::appImagesFolder();
+    if (folder.isEmpty() || !path.startsWith(folder + QLatin1Char('/')))
+        return false;
+    const QString name = path.mid(folder.size() + 1);
+    if (name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))
+        || !name.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive) || name.size() <= 9)
+        return false;
+    const std::optional<SweepFs::Entry> entry = SweepFs::entryInfo(path);
+    return entry && !entry->isLink && !entry->isDir && QFileInfo(path).isFile();
+}
+
+QString appImageName(const QString& fileName)
+{
+    return fileName.left(fileName.size() - 9);
+}
+
 bool isSystemIdentifier(const std::optional<QString>& id)
 {
     return id && id->startsWith(systemBundlePrefix);
@@ -67,13 +90,20 @@ bool isSystemIdentifier(const std::optional<QString>& id)
 // Where the path really lies (its folder with links resolved, then its own
 // name) must still be inside an allowed root's real folder: a link among
 // the folders above the bundle must not lead the move outside.
+bool realPlaceAllowed(const QString& real);
+
 bool realLocationAllowed(const QString& path)
 {
     const QFileInfo info(path);
     const QString parent = QFileInfo(info.path()).canonicalFilePath();
     if (parent.isEmpty())
         return false;
-    QString real = parent + QLatin1Char('/') + info.fileName();
+    return realPlaceAllowed(parent + QLatin1Char('/') + info.fileName());
+}
+
+// The same rule for a real place (every link above it resolved).
+bool realPlaceAllowed(const QString& real)
+{
     // An allowed root that is itself a link into a protected folder (its
     // real place written under the home folder, as the rules are) leads
     // the move into that folder.
@@ -163,6 +193,67 @@ bool terminateRunningApp(const QString& path, const std::optional<QString>& bund
     return allEnded(pids);
 }
 
+// Quits the processes running the AppImage as an application is quit: the
+// request to quit (SIGTERM), a wait, SIGTERM again, another wait.
+bool quitAppImage(const QList<Platform::ProcessIdentity>& processes)
+{
+    QList<qint32> pids;
+    for (const auto& p : processes)
+        pids.append(p.pid);
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& p : processes)
+            Platform::signalProcess(p, SIGTERM);
+        if (waitForExit(pids, quitWaitSeconds))
+            return true;
+    }
+    return allEnded(pids);
+}
+
+// Whether the parent folder of the path exists: a path whose folder is
+// missing names nothing, which the existence test reports.
+bool parentExists(const QString& path)
+{
+    return SweepFs::existsFollowing(path.left(path.lastIndexOf(QLatin1Char('/'))));
+}
+
+// Moves an application (a bundle folder, or an AppImage file) to the Trash,
+// checked again through the folder it lies in and moved from there: no
+// link below the applications folder is followed. Throws for a missing
+// item, one outside the allowed roots and a failed move; any other
+// refusal is the returned outcome's text. own is the entry that moved.
+Platform::CheckedTrashMove trashApplication(const QString& path, const QString& original, bool bundle,
+                                            struct stat& own)
+{
+    Platform::TrashMoveRequest request;
+    request.root = Platform::isAtOrBelow(path, homeApplications())
+        ? homeApplications()
+        : Platform::systemFolder(Platform::SystemFolder::Applications);
+    request.path = path;
+    request.check = [&](const Platform::HeldItem& held) {
+        if (!held.target || (bundle ? !S_ISDIR(held.target->st_mode) : !S_ISREG(held.target->st_mode)))
+            return InstalledAppServiceError::notExists(original).description();
+        if (!realPlaceAllowed(held.realPath))
+            return InstalledAppServiceError::outsideAllowedRoot(original).description();
+        own = held.own;
+        return QString();
+    };
+    const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
+    switch (moved.status) {
+    case Platform::TrashMoveStatus::missing:
+        throw InstalledAppServiceError::notExists(original);
+    case Platform::TrashMoveStatus::leavesRoot:
+        throw InstalledAppServiceError::outsideAllowedRoot(original);
+    case Platform::TrashMoveStatus::failed:
+        throw InstalledAppServiceError::moveFailed(moved.error);
+    case Platform::TrashMoveStatus::moved:
+    case Platform::TrashMoveStatus::refused:
+    case Platform::TrashMoveStatus::holdsMount:
+    case Platform::TrashMoveStatus::replaced:
+        break;
+    }
+    return moved;
+}
+
 } // namespace
 
 QStringList searchRoots()
@@ -194,11 +285,20 @@ InstalledAppScanResult scan()
     for (const QString& root : searchRoots()) {
         const std::optional<QStringList> names = Platform::listFolderNames(root);
         if (!names) {
-            ++permissionErrors;
+            // On Linux a folder that does not exist is simply empty.
+            if (Platform::missingApplicationFolderIsUnreadable() || SweepFs::existsNoFollow(root))
+                ++permissionErrors;
             continue;
         }
         for (const QString& name : *names) {
             const QString path = root + QLatin1Char('/') + name;
+            if (isAppImage(path)) {
+                const std::optional<SweepFs::Entry> entry = SweepFs::entryInfo(path);
+                const bool runs = !Platform::processesOfExecutable(path).isEmpty();
+                items.append(InstalledApp(path, appImageName(name), std::nullopt, path, entry ? entry->size : 0,
+                                          path == ownBundle, runs));
+                continue;
+            }
             if (!QFileInfo(path).isDir() || !isBundleName(name))
                 continue;
             const std::optional<QString> bundleID = PlistReader::bundleIdentifier(path);
@@ -235,12 +335,31 @@ MoveResult moveToTrash(const QStringList& paths)
             if (original.isEmpty() || original.contains(QChar(u'\0')))
                 throw InstalledAppServiceError::notExists(original);
             const QString path = Platform::standardizeFileUrlPath(original);
-            if (!isAllowedDeleteRoot(path) || !realLocationAllowed(path))
+            if (!isAllowedDeleteRoot(path) || (parentExists(path) && !realLocationAllowed(path)))
                 throw InstalledAppServiceError::outsideAllowedRoot(original);
             if (isProtectedPath(path))
                 throw InstalledAppServiceError::protectedPath(original);
             if (path == ownBundle)
                 throw InstalledAppServiceError::protectedPath(original);
+            if (isAppImage(path)) {
+                const QList<Platform::ProcessIdentity> running = Platform::processesOfExecutable(path);
+                if (!running.isEmpty() && !quitAppImage(running))
+                    throw InstalledAppServiceError::runningApp(original);
+                struct stat own {};
+                const Platform::CheckedTrashMove moved = trashApplication(path, original, false, own);
+                if (!moved.ok()) {
+                    item.error = moved.error;
+                    out.results.append(item);
+                    continue;
+                }
+                // A link goes as itself: its own size.
+                const qint64 size = qint64(own.st_size);
+                item.size = size;
+                item.ok = true;
+                out.freed += size;
+                out.results.append(item);
+                continue;
+            }
             if (!QFileInfo(path).isDir())
                 throw InstalledAppServiceError::notExists(original);
             const std::optional<QString> bundleID = PlistReader::bundleIdentifier(path);
@@ -249,12 +368,15 @@ MoveResult moveToTrash(const QStringList& paths)
             if (isRunning(Platform::RunningApplications::instance().list(), path, bundleID)
                 && !terminateRunningApp(path, bundleID))
                 throw InstalledAppServiceError::runningApp(original);
-            const qint64 size = FileUtils::dirSize(path);
-            const Platform::TrashMoveResult moved = Platform::moveToTrash(path);
-            if (!moved.ok)
-                throw InstalledAppServiceError::moveFailed(moved.error);
-            if (SweepFs::existsNoFollow(path))
-                throw InstalledAppServiceError::moveFailed(QStringLiteral("移入回收站后原文件仍存在"));
+            struct stat own {};
+            const Platform::CheckedTrashMove moved = trashApplication(path, original, true, own);
+            if (!moved.ok()) {
+                item.error = moved.error;
+                out.results.append(item);
+                continue;
+            }
+            // What moved is measured where it now lies.
+            const qint64 size = FileUtils::dirSize(moved.trashedPath);
             item.size = size;
             item.ok = true;
             out.freed += size;

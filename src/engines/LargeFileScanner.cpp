@@ -53,9 +53,10 @@ LargeScanResult scan(int minMB, int limit)
 
     Platform::FileWalker::Options options;
     options.skipHiddenFolders = true;
-    options.excludedFolders = excludeDirs();
+    options.excludedFolders = HomeWalk::walkExcludedFolders();
     options.minFileSize = threshold;
     options.oneEntryPerFile = true;
+    options.movableOnly = true;
     Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options);
     if (walked.rootUnreadable)
         return LargeScanResult(minMB, 0, 0, 0, true, 1, {});

@@ -1,6 +1,7 @@
 #include "engines/MonitorService.h"
 
 #include "platform/Platform.h"
+#include "platform/ProcessProtection.h"
 #include "platform/Processes.h"
 
 #include <QHash>
@@ -194,9 +195,22 @@ QString getProcessName(qint32 pid)
 
 MonitorScanResult scan()
 {
-    const QList<detail::RawProc> procs = detail::parseProcessLines(
+    const quint64 listedAt = Platform::processClockNow();
+    QList<detail::RawProc> procs = detail::parseProcessLines(
         runLines(Platform::toolPath(Platform::Tool::Ps),
                  {QStringLiteral("-axo"), QStringLiteral("pid=,pcpu=,pmem=,args=")}));
+    // Who each listed pid is, read now, before anything else runs: a
+    // process that is gone by now, or whose pid already belongs to one
+    // started after the list was taken, is not listed at all. Ending a
+    // listed process later checks it is still this one.
+    QHash<qint32, Platform::ProcessIdentity> identities;
+    procs.removeIf([&identities, listedAt](const detail::RawProc& p) {
+        const auto id = Platform::processIdentity(p.pid);
+        if (!id || id->startTime > listedAt)
+            return true;
+        identities.insert(p.pid, *id);
+        return false;
+    });
     QHash<qint32, QList<int>> portsByPid;
     const auto pairs = detail::parsePorts(
         runLines(Platform::toolPath(Platform::Tool::Lsof),
@@ -204,13 +218,20 @@ MonitorScanResult scan()
     for (const auto& [pid, port] : pairs)
         portsByPid[pid].append(port);
 
+    // Where ps gives a lifetime average (Linux), the share comes from two
+    // readings of the processes' CPU time about 250 ms apart.
+    const QHash<qint32, double> recentCpu = Platform::recentCpuShares(Platform::readCpuTimes());
     const qint32 self = selfPID();
     const QStringList& keywords = aiKeywords();
     const QSet<QString>& system = systemNames();
     QList<ProcessPortItem> items;
     items.reserve(procs.size());
-    QHash<qint32, Platform::ProcessIdentity> identities;
-    for (const detail::RawProc& p : procs) {
+    for (detail::RawProc p : procs) {
+        const Platform::ProcessGuard guard = Platform::processGuard(p.pid);
+        // A kernel thread has no program: its bracketed name is shown whole.
+        if (guard.isKernelThread)
+            p.name = p.args;
+        p.cpu = recentCpu.value(p.pid, p.cpu);
         const QString lowerName = p.name.toLower();
         const QString lowerArgs = p.args.toLower();
         bool ai = false;
@@ -230,10 +251,8 @@ MonitorScanResult scan()
         }
         QList<int> ports = portsByPid.value(p.pid);
         std::sort(ports.begin(), ports.end());
-        const bool isProtected = p.pid == self || system.contains(p.name);
+        const bool isProtected = p.pid == self || system.contains(p.name) || guard.isProtected;
         items.append(ProcessPortItem(p.pid, p.name, p.cpu, p.mem, p.args, ports, ai, isProtected));
-        if (const auto id = Platform::processIdentity(p.pid))
-            identities.insert(p.pid, *id);
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const ProcessPortItem& a, const ProcessPortItem& b) { return a.cpu > b.cpu; });
@@ -262,6 +281,8 @@ bool terminate(qint32 pid)
     if (pid == selfPID())
         return false;
     if (systemNames().contains(getProcessName(pid)))
+        return false;
+    if (Platform::processGuard(pid).isProtected)
         return false;
     Platform::ProcessIdentity expected;
     {
