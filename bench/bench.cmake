@@ -7,3 +7,6 @@ add_executable(bench_driver EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_dri
 target_link_libraries(bench_driver PRIVATE sweep_core sweep_warnings)
 add_executable(bench_gen_dups EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/gen_dup_worst.cpp)
 target_link_libraries(bench_gen_dups PRIVATE sweep_warnings)
+# The large files screen's move of N ticked files against an mv loop.
+add_executable(bench_screen_move EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_screen_move.cpp)
+target_link_libraries(bench_screen_move PRIVATE sweep_screens Qt6::Test sweep_warnings)
