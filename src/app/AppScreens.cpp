@@ -2,11 +2,23 @@
 // here; the home screen is built into ScreenHost.
 
 #include "app/ScreenHost.h"
+#include "screens/files/DuplicateFilesTabView.h"
 #include "screens/files/LargeFilesTabView.h"
+#include "screens/files/LargeFoldersTabView.h"
+#include "screens/files/TrashTabView.h"
 
 void registerAppScreens()
 {
     ScreenHost::registerFactory(ScanMode::largeFiles, [](const ScreenContext& context) -> QWidget* {
         return new Sweep::LargeFilesTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::duplicates, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::DuplicateFilesTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::largeFolders, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::LargeFoldersTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::trash, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::TrashTabView(context);
     });
 }
