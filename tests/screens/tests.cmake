@@ -8,3 +8,6 @@ endforeach()
 sweep_add_test(NAME tst_file_screens_snapshot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_snapshot.cpp
   LIBS sweep_ui)
+sweep_add_test(NAME tst_file_screens_snapshot2
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_snapshot2.cpp
+  LIBS sweep_ui)

@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -21,7 +23,7 @@ public:
         : QWidget(parent), m_text(text), m_color(color), m_mode(mode)
     {
         setFont(font);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setToolTip(QString());
     }
     QString text() const { return m_text; }
@@ -43,6 +45,61 @@ private:
     QString m_text;
     QColor m_color;
     Qt::TextElideMode m_mode;
+};
+
+// The folder's name (cut at the end) followed by the green seal when the
+// folder holds only regenerable content; the seal has its own tooltip.
+class NameLine : public QWidget {
+public:
+    static constexpr int kSeal = 11;
+    static constexpr int kGap = 6;
+
+    NameLine(const QString& name, bool safe, QWidget* parent) : QWidget(parent), m_name(name), m_safe(safe)
+    {
+        setFont(ThemeFont::system(14, QFont::DemiBold));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setMouseTracking(true);
+    }
+    QSize sizeHint() const override { return QSize(textWidth(m_name) + sealRoom(), fontMetrics().height()); }
+    QSize minimumSizeHint() const override { return QSize(20 + sealRoom(), fontMetrics().height()); }
+    QRect sealRect() const
+    {
+        if (!m_safe)
+            return {};
+        const int x = textWidth(shown()) + kGap;
+        return QRect(x, (height() - kSeal) / 2, kSeal, kSeal);
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            const auto* help = static_cast<QHelpEvent*>(e);
+            if (m_safe && sealRect().adjusted(-3, -3, 3, 3).contains(help->pos()))
+                QToolTip::showText(help->globalPos(), QStringLiteral("可安全处理：缓存/日志/临时/构建产物等可再生内容"), this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(ThemeColors::ink());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown());
+        if (m_safe)
+            p.drawPixmap(sealRect(), Theme::symbolPixmap(QStringLiteral("checkmark.seal.fill"), ThemeColors::systemGreen(), kSeal,
+                                                        devicePixelRatioF()));
+    }
+
+private:
+    int sealRoom() const { return m_safe ? kGap + kSeal : 0; }
+    int textWidth(const QString& text) const { return fontMetrics().horizontalAdvance(text); }
+    QString shown() const { return fontMetrics().elidedText(m_name, Qt::ElideRight, std::max(0, width() - sealRoom())); }
+
+    QString m_name;
+    bool m_safe;
 };
 
 // The category text on its own colour at 0.15, in a capsule.
@@ -147,20 +204,9 @@ FolderCard::FolderCard(const LargeFolder& folder, bool ticked, std::function<voi
     top->addWidget(symbolLabel(QStringLiteral("folder"), ThemeColors::brandPrimary(), 16, this));
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
-    auto* nameRow = new QHBoxLayout();
-    nameRow->setSpacing(6);
-    auto* name = new ElidedLabel(folder.name, ThemeFont::system(14, QFont::DemiBold), ThemeColors::ink(), Qt::ElideRight, this);
+    auto* name = new NameLine(folder.name, folder.safe, this);
     name->setObjectName(QStringLiteral("folderName"));
-    name->setMaximumWidth(name->sizeHint().width());
-    nameRow->addWidget(name, 1);
-    if (folder.safe) {
-        QLabel* seal = symbolLabel(QStringLiteral("checkmark.seal.fill"), ThemeColors::systemGreen(), 11, this);
-        seal->setObjectName(QStringLiteral("safeSeal"));
-        seal->setToolTip(QStringLiteral("可安全处理：缓存/日志/临时/构建产物等可再生内容"));
-        nameRow->addWidget(seal);
-    }
-    nameRow->addStretch(0);
-    names->addLayout(nameRow);
+    names->addWidget(name);
     names->addWidget(new ElidedLabel(folder.display, ThemeFont::system(11), ThemeColors::ink2(), Qt::ElideMiddle, this));
     top->addLayout(names, 1);
     top->addWidget(Theme::plainLabel(FileUtils::humanSize(folder.size), ThemeFont::system(15, QFont::Bold),

@@ -133,7 +133,7 @@ LargeFoldersTabView::LargeFoldersTabView(const ScreenContext& context, Ports por
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_cardHost = new QWidget(m_scroll);
     m_cardColumn = new QVBoxLayout(m_cardHost);
-    m_cardColumn->setContentsMargins(0, 2, 0, 2);
+    m_cardColumn->setContentsMargins(0, 2, 6, 2);
     m_cardColumn->setSpacing(10);
     m_cardColumn->addStretch(1);
     m_scroll->setWidget(m_cardHost);
