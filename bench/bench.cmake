@@ -4,3 +4,6 @@
 add_executable(bench_gen EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/gen_home.cpp)
 add_executable(bench_driver EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_driver.cpp)
 target_link_libraries(bench_driver PRIVATE sweep_core)
+# The duplicates screen with a large result (offscreen).
+add_executable(bench_screens EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_screens.cpp)
+target_link_libraries(bench_screens PRIVATE sweep_ui)

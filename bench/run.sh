@@ -31,9 +31,16 @@ home="$parent/sweepbarrow-bench-home-$seed-$files"
 
 echo "== build ($build)"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_gen bench_driver -j"$(nproc)" >/dev/null
+cmake --build "$build" --target bench_gen bench_driver bench_screens -j"$(nproc)" >/dev/null
 gen="$build/bench_gen"
 driver="$build/bench_driver"
+screens="$build/bench_screens"
+
+# The duplicates screen with 25,000 rows (offscreen; needs no tree).
+echo "== duplicates screen, 25000 rows"
+screen_line=$(QT_QPA_PLATFORM=offscreen "$screens" 25000 "$runs" 2>/dev/null | tail -1)
+echo "$screen_line"
+screen_field() { printf '%s\n' "$screen_line" | sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 
 if ! command -v jdupes >/dev/null 2>&1; then
   if [ "$(id -u)" = 0 ]; then
@@ -128,6 +135,13 @@ echo
 echo "== results ($files files, seed $seed, $(nproc) CPUs)"
 printf '%-28s %11s  %-24s %11s  %7s  %s\n' "engine" "time" "tool" "time" "ratio" "target"
 printf '%s\n' "${rows[@]}"
+render_ms=$(screen_field render_ms)
+above_mib=$(screen_field above_idle_mib)
+printf '%-28s %9s ms  %s\n' "25000 duplicates drawn" "$render_ms" \
+  "$(awk -v m="$render_ms" 'BEGIN { print (m < 300) ? "(< 300 ms: met)" : "(< 300 ms: MISSED)" }')"
+printf '%-28s %9s MiB %s\n' "  with the list, above idle" "$above_mib" \
+  "$(awk -v m="$above_mib" 'BEGIN { print (m < 150) ? "(< 150 MiB: met)" : "(< 150 MiB: MISSED)" }')"
+printf '%-28s %9s ms\n' "  tick all + open panel" "$(screen_field select_all_ms)"
 peak_mib=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
 printf '%-28s %9s MiB %s\n' "large-file scan peak memory" "$peak_mib" \
   "$(awk -v m="$peak_mib" 'BEGIN { print (m < 100) ? "(< 100 MiB: met)" : "(< 100 MiB: MISSED)" }')"
