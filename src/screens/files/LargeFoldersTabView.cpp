@@ -154,6 +154,9 @@ LargeFoldersTabView::LargeFoldersTabView(const ScreenContext& context, Ports por
         syncCards();
         render();
     });
+    // A preview left open by an earlier screen goes away.
+    if (m_ports.desktop.preview)
+        m_ports.desktop.preview(std::nullopt);
     render();
 }
 

@@ -141,6 +141,9 @@ TrashTabView::TrashTabView(const ScreenContext& context, Ports ports, QWidget* p
         if (!visible)
             m_confirmKind.reset();
     });
+    // A preview left open by an earlier screen goes away.
+    if (m_ports.desktop.preview)
+        m_ports.desktop.preview(std::nullopt);
     render();
 }
 
