@@ -55,7 +55,7 @@ std::function<BatchResult(const QStringList&)> deleting(const ScreenTest::FakeMo
 struct Screen : ScreenTest::Harness<TrashTabView> {
     ScreenTest::FakeScan<TrashScanResult> scan;
     ScreenTest::FakeMove deletion;
-    std::function<TrashService::EmptyResult()> empty = [] { return TrashService::EmptyResult{resultOf(3), resultOf(0), 6 * kMiB}; };
+    std::function<TrashService::EmptyResult()> empty = [] { return TrashService::EmptyResult{resultOf(3), resultOf(0), 6 * kMiB, {}}; };
 
     Screen() { scan.answer([](int) { return resultOf(3); }); }
     TrashTabView::Ports ports()
@@ -275,7 +275,8 @@ void TstTrashScreen::emptyAllReportsWhatIsGone_data()
     QTest::addColumn<int>("left");          // entries of the listing still there after
     QTest::addColumn<BarMessage>("message");
     QTest::newRow("all gone") << 0 << BarMessage{QStringLiteral("✓ 回收站已清空（释放 6.00 MB）"), BarKind::ok};
-    QTest::newRow("one stays") << 1 << BarMessage{QStringLiteral("成功 2 / 失败 1（释放 3.00 MB）"), BarKind::err};
+    QTest::newRow("one stays, with the system's reason")
+        << 1 << BarMessage{QStringLiteral("成功 2 / 失败 1（释放 3.00 MB）：Permission denied"), BarKind::err};
 }
 
 void TstTrashScreen::emptyAllReportsWhatIsGone()
@@ -293,7 +294,12 @@ void TstTrashScreen::emptyAllReportsWhatIsGone()
                              QStringLiteral("/home/u/.local/share/Trash/files/new.txt"), false);
     after.count = after.items.size();
     after.totalBytes = left * 3 * kMiB;
-    s.empty = [before, after] { return TrashService::EmptyResult{before, after, before.totalBytes - after.totalBytes}; };
+    QList<ReportItem> failures;
+    if (left > 0)
+        failures << ReportItem(before.items.at(2).path, 0, false, QStringLiteral("Permission denied"));
+    s.empty = [before, after, failures] {
+        return TrashService::EmptyResult{before, after, before.totalBytes - after.totalBytes, failures};
+    };
     TrashTabView* view = s.open();
     QVERIFY(view && s.settle());
     Gate rescan;
@@ -400,7 +406,7 @@ void TstTrashScreen::reportReachesMainViewAfterScreenLeft()
     Gate hold;
     s.empty = [hold] {
         hold.wait();
-        return TrashService::EmptyResult{resultOf(3), resultOf(0), 6 * kMiB};
+        return TrashService::EmptyResult{resultOf(3), resultOf(0), 6 * kMiB, {}};
     };
     TrashTabView* view = s.open();
     QVERIFY(view && s.settle());

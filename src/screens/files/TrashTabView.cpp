@@ -292,9 +292,13 @@ void TrashTabView::performEmptyAll()
             const QList<TrashItem> removed = removedEntries(r.before, r.after);
             const qint64 left = r.before.items.size() - removed.size();
             BarMessage message{QStringLiteral("✓ 回收站已清空（释放 %1）").arg(freedText(r.freed)), BarKind::ok};
-            if (left > 0)
-                message = {QStringLiteral("成功 %1 / 失败 %2（释放 %3）").arg(removed.size()).arg(left).arg(freedText(r.freed)),
-                           BarKind::err};
+            if (left > 0) {
+                QString text = QStringLiteral("成功 %1 / 失败 %2（释放 %3）").arg(removed.size()).arg(left).arg(freedText(r.freed));
+                // Why the last entry that stayed could not be removed.
+                if (!r.failures.isEmpty() && r.failures.last().error)
+                    text += QStringLiteral("：") + *r.failures.last().error;
+                message = {text, BarKind::err};
+            }
             const DiskInfo after = readDisk ? readDisk() : DiskInfo::empty;
             return std::make_shared<Done>(
                 Done{message, CleanupReport(ReportActionType::emptyTrash, r.freed, {}, removed, before, after)});
