@@ -10,3 +10,6 @@ target_link_libraries(bench_gen_dups PRIVATE sweep_warnings)
 # The large files screen's move of N ticked files against an mv loop.
 add_executable(bench_screen_move EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_screen_move.cpp)
 target_link_libraries(bench_screen_move PRIVATE sweep_screens Qt6::Test sweep_warnings)
+# The duplicates screen with a large result (offscreen).
+add_executable(bench_screens EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_screens.cpp)
+target_link_libraries(bench_screens PRIVATE sweep_ui sweep_warnings)
