@@ -38,7 +38,7 @@ struct FakeScan {
 };
 
 template <typename View>
-struct Harness {
+struct FileHarness {
     QList<CleanupReport> reports;
     QList<QString> revealed, copied;
     QList<std::optional<QUrl>> previews;

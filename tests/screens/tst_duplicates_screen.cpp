@@ -40,7 +40,7 @@ DuplicateScanResult resultOf(int n, qint64 permissionErrors = 0)
     return DuplicateScanResult((n + 2) / 3, n, total, 12.34, false, permissionErrors, items);
 }
 
-struct Screen : ScreenTest::Harness<DuplicateFilesTabView> {
+struct Screen : ScreenTest::FileHarness<DuplicateFilesTabView> {
     ScreenTest::FakeScan<DuplicateScanResult> scan;
     ScreenTest::FakeMove move;
 
@@ -52,7 +52,7 @@ struct Screen : ScreenTest::Harness<DuplicateFilesTabView> {
         p.move = move.fn();
         return p;
     }
-    DuplicateFilesTabView* open() { return Harness::open(ports()); }
+    DuplicateFilesTabView* open() { return FileHarness::open(ports()); }
     CheckListView* list() const { return view->listPanel()->view(); }
 };
 
@@ -358,7 +358,7 @@ void TstDuplicatesScreen::reportReachesMainViewAfterScreenLeft()
         return move(paths);
     };
     s.scan.answer([](int) { return resultOf(12); });
-    DuplicateFilesTabView* view = s.Harness::open(ports);
+    DuplicateFilesTabView* view = s.FileHarness::open(ports);
     QVERIFY(view && s.settle());
     view->model().toggleAll();
     view->performMoveToTrash();
@@ -442,7 +442,7 @@ void TstDuplicatesScreen::realRoadMovesOnlyTickedCopy()
     Screen s;
     auto ports = DuplicateFilesTabView::enginePorts();
     ports.desktop.preview = [](const std::optional<QUrl>&) {};
-    DuplicateFilesTabView* view = s.Harness::open(ports);
+    DuplicateFilesTabView* view = s.FileHarness::open(ports);
     QVERIFY(view);
     QVERIFY(QTest::qWaitFor([&] { return view->result().has_value() && !view->isLoading(); }, 20000));
     QCOMPARE(view->result()->groupCount, 1);

@@ -43,7 +43,7 @@ LargeFolderScanResult resultOf(int n, QSet<int> safe = {}, int minMB = 200)
     return LargeFolderScanResult(minMB, n, total, 8.27, 1834, 0, false, items);
 }
 
-struct Screen : ScreenTest::Harness<LargeFoldersTabView> {
+struct Screen : ScreenTest::FileHarness<LargeFoldersTabView> {
     ScreenTest::FakeScan<LargeFolderScanResult, int> scan;
     ScreenTest::FakeMove move;
     QList<int> minMBs;
@@ -69,7 +69,7 @@ struct Screen : ScreenTest::Harness<LargeFoldersTabView> {
         };
         return p;
     }
-    LargeFoldersTabView* open() { return Harness::open(ports()); }
+    LargeFoldersTabView* open() { return FileHarness::open(ports()); }
 };
 
 } // namespace
@@ -383,7 +383,7 @@ void TstLargeFoldersScreen::reportReachesMainViewAfterScreenLeft()
         hold.wait();
         return fn(paths);
     };
-    LargeFoldersTabView* view = s.Harness::open(ports);
+    LargeFoldersTabView* view = s.FileHarness::open(ports);
     QVERIFY(view && s.settle());
     view->toggle(view->result()->items.at(0));
     view->performMoveToTrash();
@@ -433,7 +433,7 @@ void TstLargeFoldersScreen::realRoadMovesOnlyTickedFolder()
 
     Screen s;
     auto ports = LargeFoldersTabView::enginePorts();
-    LargeFoldersTabView* view = s.Harness::open(ports);
+    LargeFoldersTabView* view = s.FileHarness::open(ports);
     QVERIFY(view);
     QVERIFY(QTest::qWaitFor([&] { return view->result().has_value() && !view->isLoading(); }, 60000));
     QStringList found;

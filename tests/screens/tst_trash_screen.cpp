@@ -52,7 +52,7 @@ std::function<BatchResult(const QStringList&)> deleting(const ScreenTest::FakeMo
     };
 }
 
-struct Screen : ScreenTest::Harness<TrashTabView> {
+struct Screen : ScreenTest::FileHarness<TrashTabView> {
     ScreenTest::FakeScan<TrashScanResult> scan;
     ScreenTest::FakeMove deletion;
     std::function<TrashService::EmptyResult()> empty = [] { return TrashService::EmptyResult{resultOf(3), resultOf(0), 6 * kMiB, {}}; };
@@ -66,7 +66,7 @@ struct Screen : ScreenTest::Harness<TrashTabView> {
         p.emptyTrash = [this] { return empty(); };
         return p;
     }
-    TrashTabView* open() { return Harness::open(ports()); }
+    TrashTabView* open() { return FileHarness::open(ports()); }
     CheckListView* list() const { return view->listPanel()->view(); }
 };
 
@@ -439,7 +439,7 @@ void TstTrashScreen::realRoadDeletesTickedThenEmpties()
     };
 
     Screen s;
-    TrashTabView* view = s.Harness::open(TrashTabView::enginePorts());
+    TrashTabView* view = s.FileHarness::open(TrashTabView::enginePorts());
     QVERIFY(view && s.settle());
     QStringList shown;
     for (const TrashItem& item : view->result()->items)
