@@ -2,11 +2,23 @@
 // here; the home screen is built into ScreenHost.
 
 #include "app/ScreenHost.h"
+#include "screens/apps/AppUsageTabView.h"
+#include "screens/apps/InstalledAppsTabView.h"
+#include "screens/apps/MonitorTabView.h"
 #include "screens/files/LargeFilesTabView.h"
 
 void registerAppScreens()
 {
     ScreenHost::registerFactory(ScanMode::largeFiles, [](const ScreenContext& context) -> QWidget* {
         return new Sweep::LargeFilesTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::runningApps, [](const ScreenContext&) -> QWidget* {
+        return new Sweep::AppUsageTabView();
+    });
+    ScreenHost::registerFactory(ScanMode::installedApps, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::InstalledAppsTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::monitor, [](const ScreenContext&) -> QWidget* {
+        return new Sweep::MonitorTabView();
     });
 }
