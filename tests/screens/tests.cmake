@@ -8,3 +8,11 @@ endforeach()
 sweep_add_test(NAME tst_file_screens_snapshot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_snapshot.cpp
   LIBS sweep_ui)
+# The application and process screens.
+sweep_add_test(NAME tst_app_screens
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
+          ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+  LIBS sweep_screens)
+sweep_add_test(NAME tst_app_screens_snapshot
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
+  LIBS sweep_ui)

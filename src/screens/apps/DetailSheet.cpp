@@ -69,13 +69,17 @@ DetailSheet::DetailSheet(const ProcessPortItem& item, QWidget* parent) : QDialog
     header->addWidget(m_close);
     column->addLayout(header);
 
-    column->addWidget(labelRow(QStringLiteral("PID"), QString::number(item.pid)));
-    column->addWidget(labelRow(QStringLiteral("名称"), item.name));
-    column->addWidget(labelRow(QStringLiteral("CPU 占用"), item.cpuText()));
-    column->addWidget(labelRow(QStringLiteral("内存占用"), item.memText()));
-    column->addWidget(labelRow(QStringLiteral("监听端口"), item.portsText()));
-    column->addWidget(labelRow(QStringLiteral("AI 相关"), item.aiRelated ? QStringLiteral("是（命中关键词）") : QStringLiteral("否")));
-    column->addWidget(labelRow(QStringLiteral("受保护"), item.isProtected ? QStringLiteral("是（不可结束）") : QStringLiteral("否")));
+    // The label rows sit a little closer, leaving the command box room.
+    auto* rows = new QVBoxLayout();
+    rows->setSpacing(7);
+    rows->addWidget(labelRow(QStringLiteral("PID"), QString::number(item.pid)));
+    rows->addWidget(labelRow(QStringLiteral("名称"), item.name));
+    rows->addWidget(labelRow(QStringLiteral("CPU 占用"), item.cpuText()));
+    rows->addWidget(labelRow(QStringLiteral("内存占用"), item.memText()));
+    rows->addWidget(labelRow(QStringLiteral("监听端口"), item.portsText()));
+    rows->addWidget(labelRow(QStringLiteral("AI 相关"), item.aiRelated ? QStringLiteral("是（命中关键词）") : QStringLiteral("否")));
+    rows->addWidget(labelRow(QStringLiteral("受保护"), item.isProtected ? QStringLiteral("是（不可结束）") : QStringLiteral("否")));
+    column->addLayout(rows);
 
     auto* divider = new QFrame(this);
     divider->setFixedHeight(1);
@@ -94,10 +98,11 @@ DetailSheet::DetailSheet(const ProcessPortItem& item, QWidget* parent) : QDialog
     m_command->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_command->setFont(ThemeFont::mono(11));
     m_command->setPlainText(item.args);
+    m_command->document()->setDocumentMargin(6);
     m_command->setFrameShape(QFrame::NoFrame);
     m_command->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_command->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_command->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 10px; padding: 6px; }")
+    m_command->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 10px; padding: 4px; }")
                                  .arg(ThemeColors::warmBackground().name(), ThemeColors::warmBorder().name()));
     column->addWidget(m_command, 1);
 }

@@ -219,7 +219,12 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         box.state |= QStyle::State_Enabled;
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
+    // A box that cannot be ticked is drawn faded, as a disabled box is.
+    const bool enabled = model->isCheckable(index.row());
+    if (!enabled)
+        painter->setOpacity(0.4);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+    painter->setOpacity(1.0);
 
     const QList<QRect> cols = RowGeometry::columns(m_layout, row.adjusted(0, m_layout.padV, 0, -m_layout.padV));
     const QList<QRect> buttons = actionRects(cells, row);
