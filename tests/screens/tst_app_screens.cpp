@@ -134,6 +134,7 @@ private slots:
     void monitorSortKeys_data();
     void monitorSortKeys();
     void monitorTicksKeptByPidAcrossRescan();
+    void monitorReusedPidLosesItsTick();
     void monitorConfirmAndEnding();
     void monitorProtectedPendingNotCounted();
     void monitorRowButtonsAndDetailSheet();
@@ -276,6 +277,36 @@ void TstAppScreens::monitorTicksKeptByPidAcrossRescan()
     QVERIFY(!view.isKillConfirmVisible());
     QCOMPARE(*view.bar(), (BarMessage{QStringLiteral("请先勾选要结束的进程"), BarKind::warn}));
     QCOMPARE(view.selected(), (QSet<qint64>{12}));
+}
+
+void TstAppScreens::monitorReusedPidLosesItsTick()
+{
+    // Between two scans the ticked "beta" (pid 10) ends and its pid goes to
+    // another program: that program must not inherit the tick.
+    FakeScan<MonitorScanResult> scan([](int call) {
+        if (call == 0)
+            return fourProcesses();
+        return monitorResult({process(10, QStringLiteral("backup-agent"), 4, 1, {}, false, false, QStringLiteral("/usr/bin/backup-agent --now")),
+                              process(11, QStringLiteral("Alpha"), 5, 3, {})});
+    });
+    QList<qint32> ended;
+    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [&](qint32 pid) {
+                                         ended << pid;
+                                         return true;
+                                     }});
+    QVERIFY(showView(&view));
+    QVERIFY(settle(&view));
+    ScreenTest::clickBox(view.listPanel()->view(), rowOfPid(view, 10));
+    ScreenTest::clickBox(view.listPanel()->view(), rowOfPid(view, 11));
+    view.load();
+    QVERIFY(settle(&view));
+    QCOMPARE(view.selected(), (QSet<qint64>{11}));
+    QVERIFY(!view.model().isTicked(view.model().idAt(rowOfPid(view, 10))));
+    view.killSelected();
+    QCOMPARE(view.pendingKill().size(), 1);
+    QCOMPARE(view.pendingKill().first().pid, 11);
+    view.performKill();
+    QCOMPARE(ended, (QList<qint32>{11}));
 }
 
 void TstAppScreens::monitorConfirmAndEnding()

@@ -163,9 +163,25 @@ void MonitorTabView::setSortKey(SortKey key)
     render();
 }
 
+namespace {
+
+QString identityOf(const ProcessPortItem& item)
+{
+    return item.name + QChar(0) + item.args;
+}
+
+} // namespace
+
 void MonitorTabView::showSorted()
 {
     m_sorted = m_result ? sortedItems(*m_result) : QList<ProcessPortItem>();
+    for (const ProcessPortItem& item : std::as_const(m_sorted)) {
+        const auto it = m_tickedAs.constFind(item.id());
+        if (it != m_tickedAs.constEnd() && *it != identityOf(item)) {
+            m_selected.remove(item.id());
+            m_tickedAs.remove(item.id());
+        }
+    }
     QList<QUuid> ids;
     ids.reserve(m_sorted.size());
     QSet<QUuid> ticked;
@@ -187,18 +203,25 @@ void MonitorTabView::syncSelected()
     // The rows on show follow the list; ticked pids that the last scan no
     // longer lists stay ticked.
     for (const ProcessPortItem& item : std::as_const(m_sorted)) {
-        if (m_model.isTicked(RowKeys::pid(item.id())))
+        if (m_model.isTicked(RowKeys::pid(item.id()))) {
             m_selected.insert(item.id());
-        else
+            m_tickedAs.insert(item.id(), identityOf(item));
+        } else {
             m_selected.remove(item.id());
+            m_tickedAs.remove(item.id());
+        }
     }
     render();
 }
 
 void MonitorTabView::toggle(const ProcessPortItem& item)
 {
-    if (!m_selected.remove(item.id()))
+    if (m_selected.remove(item.id())) {
+        m_tickedAs.remove(item.id());
+    } else {
         m_selected.insert(item.id());
+        m_tickedAs.insert(item.id(), identityOf(item));
+    }
     showSorted();
     render();
 }
@@ -304,6 +327,7 @@ void MonitorTabView::performKill()
         ++(ended ? succeeded : failed);
     }
     m_selected.clear();
+    m_tickedAs.clear();
     m_pendingKill.clear();
     m_syncing = true;
     m_model.clearTicks();

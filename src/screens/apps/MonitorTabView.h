@@ -13,6 +13,7 @@
 #include "screens/kit/ListPanel.h"
 #include "screens/kit/ScreenFrame.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <optional>
@@ -85,6 +86,10 @@ private:
     bool m_loading = false;
     SortKey m_sortKey = SortKey::cpu;
     QSet<qint64> m_selected;
+    // Who each ticked pid was when it was ticked (name and command line): a
+    // rescan that finds the pid running another program drops its tick, so
+    // a reused pid is never ended in place of the process the user ticked.
+    QHash<qint64, QString> m_tickedAs;
     QList<ProcessPortItem> m_pendingKill;
     std::optional<ProcessPortItem> m_detailItem;
     QList<ProcessPortItem> m_sorted;
