@@ -5,12 +5,20 @@
 #include "screens/apps/AppUsageTabView.h"
 #include "screens/apps/InstalledAppsTabView.h"
 #include "screens/apps/MonitorTabView.h"
+#include "screens/files/DownloadsTabView.h"
+#include "screens/files/InstallersTabView.h"
 #include "screens/files/LargeFilesTabView.h"
 
 void registerAppScreens()
 {
     ScreenHost::registerFactory(ScanMode::largeFiles, [](const ScreenContext& context) -> QWidget* {
         return new Sweep::LargeFilesTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::installers, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::InstallersTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::downloads, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::DownloadsTabView(context);
     });
     ScreenHost::registerFactory(ScanMode::runningApps, [](const ScreenContext&) -> QWidget* {
         return new Sweep::AppUsageTabView();

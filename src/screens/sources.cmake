@@ -17,6 +17,8 @@ add_library(sweep_screens STATIC
   ${SCREENS_DIR}/kit/ScreenKit.h
   # File cleanup screens.
   ${SCREENS_DIR}/files/LargeFilesTabView.h ${SCREENS_DIR}/files/LargeFilesTabView.cpp
+  ${SCREENS_DIR}/files/InstallersTabView.h ${SCREENS_DIR}/files/InstallersTabView.cpp
+  ${SCREENS_DIR}/files/DownloadsTabView.h ${SCREENS_DIR}/files/DownloadsTabView.cpp
   # Application and process screens.
   ${SCREENS_DIR}/apps/AppPorts.h ${SCREENS_DIR}/apps/RowKeys.h
   ${SCREENS_DIR}/apps/AppIcons.h ${SCREENS_DIR}/apps/AppIcons.cpp

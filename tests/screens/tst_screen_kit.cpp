@@ -331,6 +331,19 @@ void TstScreenKit::paintedListClicks()
     ScreenTest::doubleClickRow(&view, 28);
     QCOMPARE(doubles.count(), 1);
     QCOMPARE(doubles.at(0).at(0).toInt(), 28);
+    // A double click on the box is two clicks on it.
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.checkBoxRect(28).center());
+    QCOMPARE(doubles.count(), 1);
+    QVERIFY(model.isTicked(rows.at(28)));
+
+    // From the keyboard: Space ticks the focused row.
+    view.setFocus();
+    view.setCurrentIndex(model.index(5));
+    QTest::keyClick(&view, Qt::Key_Space);
+    QVERIFY(model.isTicked(rows.at(5)));
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Space);
+    QVERIFY(model.isTicked(rows.at(6)));
     // Outside data is never rich text: the row reads as written.
     QCOMPARE(model.data(model.index(3), Qt::DisplayRole).toString(), QStringLiteral("<b>行 3</b>"));
 }
