@@ -24,3 +24,7 @@ sweep_add_test(NAME tst_app_screens
 sweep_add_test(NAME tst_app_screens_snapshot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
   LIBS sweep_ui)
+sweep_add_test(NAME tst_app_screens_shell
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_shell.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
+          ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+  LIBS sweep_ui)

@@ -4,8 +4,6 @@
 // ${SWEEP_BUILD_DIR}/snapshots/screens/, failing when one comes out
 // blank. Look at them after a change.
 
-#include "app/ContentView.h"
-#include "app/ScreenHost.h"
 #include "app/components/Theme.h"
 #include "app_screen_fixtures.h"
 #include "screens/apps/AppUsageTabView.h"
@@ -117,7 +115,6 @@ private slots:
     void cleanupTestCase();
     void snapshots_data();
     void snapshots();
-    void modesShowTheirScreens();
 
 private:
     using Maker = std::function<QWidget*(TstAppScreensSnapshot&)>;
@@ -357,29 +354,6 @@ void TstAppScreensSnapshot::snapshots()
     const QString path = snapshotDir() + QLatin1Char('/') + entry.first + QStringLiteral(".png");
     QVERIFY(image.save(path));
     QVERIFY2(colours(image) >= 8, qPrintable(entry.first + QStringLiteral(" looks blank")));
-}
-
-void TstAppScreensSnapshot::modesShowTheirScreens()
-{
-    registerAppScreens();
-    ContentView view;
-    view.resize(1080, 760);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const auto check = [&](ScanMode mode, const char* type) {
-        QVERIFY(ScreenHost::hasFactory(mode));
-        view.setMode(mode);
-        QVERIFY(QTest::qWaitFor([&] { return view.screenHost()->builtMode() == mode; }, 5000));
-        auto* screen = qobject_cast<ScreenFrame*>(view.screenHost()->currentScreen());
-        QVERIFY(screen);
-        QCOMPARE(screen->metaObject()->className(), type);
-        // Shown: it scans at once with the real engine (the fixture home
-        // for the installed applications).
-        QVERIFY(QTest::qWaitFor([&] { return screen->content() != ScreenFrame::Content::loading; }, 60000));
-    };
-    check(ScanMode::monitor, "Sweep::MonitorTabView");
-    check(ScanMode::runningApps, "Sweep::AppUsageTabView");
-    check(ScanMode::installedApps, "Sweep::InstalledAppsTabView");
 }
 
 QTEST_MAIN(TstAppScreensSnapshot)
