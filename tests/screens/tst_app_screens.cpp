@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <atomic>
 
 using namespace Sweep;
@@ -139,6 +140,7 @@ private slots:
     void monitorProtectedPendingNotCounted();
     void monitorRowButtonsAndDetailSheet();
     void monitorRescanKeepsRowsInPlace();
+    void rowTooltipsShowFullTexts();
     // Running applications.
     void runningLoadingCountsAndEmpty();
     void runningTickingAndSelectAll();
@@ -459,6 +461,27 @@ void TstAppScreens::monitorRescanKeepsRowsInPlace()
     QCOMPARE(view.shownItems().at(after.row()).pid, pid);
     QCOMPARE(list->visualRect(after).top(), offset);
     QCOMPARE(after.row(), before.row() + 1);
+}
+
+void TstAppScreens::rowTooltipsShowFullTexts()
+{
+    const QString longName = QStringLiteral("helper-") + QString(200, QLatin1Char('n')) + QStringLiteral("-tail");
+    const MonitorScanResult result = monitorResult({process(50, longName, 3), process(1, QStringLiteral("init"), 1, 1, {}, false, true)});
+    MonitorTabView view(MonitorPorts{.scan = [result] { return result; }, .terminate = [](qint32) { return true; }});
+    QVERIFY(showView(&view));
+    QVERIFY(settle(&view));
+    CheckListView* list = view.listPanel()->view();
+    const auto tipAt = [list](const QPoint& pos) {
+        QHelpEvent event(QEvent::ToolTip, pos, list->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(list->viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // The name column: the whole name, though the row shows it cut.
+    const QList<QRect> columns = RowGeometry::columns(ProcessRow::layout(), list->visualRect(view.model().index(0)));
+    QCOMPARE(tipAt(QPoint(columns.at(2).left() + 30, columns.at(2).center().y())), longName);
+    // The disabled box of a protected process says why.
+    QCOMPARE(tipAt(list->checkBoxRect(1).center()), QStringLiteral("受保护进程"));
+    QToolTip::hideText();
 }
 
 // ---- Running applications ------------------------------------------------------
