@@ -6,8 +6,13 @@
 #include "screens/apps/InstalledAppsTabView.h"
 #include "screens/apps/MonitorTabView.h"
 #include "screens/files/DownloadsTabView.h"
+#include "screens/files/DuplicateFilesTabView.h"
 #include "screens/files/InstallersTabView.h"
 #include "screens/files/LargeFilesTabView.h"
+#include "screens/files/LargeFoldersTabView.h"
+#include "screens/files/TrashTabView.h"
+
+namespace Sweep {
 
 void registerAppScreens()
 {
@@ -20,6 +25,15 @@ void registerAppScreens()
     ScreenHost::registerFactory(ScanMode::downloads, [](const ScreenContext& context) -> QWidget* {
         return new Sweep::DownloadsTabView(context);
     });
+    ScreenHost::registerFactory(ScanMode::duplicates, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::DuplicateFilesTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::largeFolders, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::LargeFoldersTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::trash, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::TrashTabView(context);
+    });
     ScreenHost::registerFactory(ScanMode::runningApps, [](const ScreenContext&) -> QWidget* {
         return new Sweep::AppUsageTabView();
     });
@@ -30,3 +44,5 @@ void registerAppScreens()
         return new Sweep::MonitorTabView();
     });
 }
+
+} // namespace Sweep
