@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <algorithm>
 
 namespace Sweep {
@@ -422,6 +423,9 @@ QWidget* MonitorTabView::buildKillPanel()
     connect(confirm, &QPushButton::clicked, this, &MonitorTabView::performKill);
     buttons->addWidget(confirm);
     column->addLayout(buttons);
+    // Escape cancels, as on the other confirmations; Enter confirms nothing.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), panel);
+    connect(escape, &QShortcut::activated, this, &MonitorTabView::cancelKill);
     cancel->setFocus();
     return panel;
 }
