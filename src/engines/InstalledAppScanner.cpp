@@ -165,6 +165,16 @@ bool waitForExit(const QList<qint32>& pids, double timeout)
     return allEnded(pids);
 }
 
+// Whether ending the application ends this bundle: one that is known to
+// run from another bundle (another copy with the same identifier) is not
+// this one, whatever its identifier.
+bool runsThisBundle(const Platform::RunningApplication& app, const QString& path, const std::optional<QString>& bundleID)
+{
+    if (app.bundlePath && *app.bundlePath != path)
+        return app.executablePath && app.executablePath->startsWith(path + QLatin1Char('/'));
+    return matches(app, path, bundleID);
+}
+
 // Quits every running application that belongs to the bundle and waits for
 // them: the polite request, a wait, SIGTERM, another wait. True when all
 // have ended. SIGKILL is never sent.
@@ -173,7 +183,7 @@ bool terminateRunningApp(const QString& path, const std::optional<QString>& bund
     Platform::RunningApplications& provider = Platform::RunningApplications::instance();
     QList<Platform::RunningApplication> matching;
     for (const auto& app : provider.list()) {
-        if (matches(app, path, bundleID))
+        if (runsThisBundle(app, path, bundleID))
             matching.append(app);
     }
     QList<qint32> pids;

@@ -87,6 +87,7 @@ private slots:
     void movesAndMeasures();
     void runningApplicationIsQuitThenMoved();
     void applicationThatWillNotQuitStays();
+    void movingACopyLeavesTheOtherCopyRunning();
 };
 
 void TestInstalledApps::roots()
@@ -339,6 +340,30 @@ void TestInstalledApps::applicationThatWillNotQuitStays()
              std::optional<QString>(QStringLiteral("程序正在运行，请先退出再删除：") + bundle));
     QVERIFY(present(exe));
     QVERIFY(child.running());
+}
+
+void TestInstalledApps::movingACopyLeavesTheOtherCopyRunning()
+{
+    // Two bundles with one identifier: the copy counts as running (the
+    // identifier runs), but moving it must not end the other bundle's
+    // process, which the user never ticked.
+    Fixture f;
+    const QString viewer = f.bundle(f.apps, QStringLiteral("Viewer.app"), shape(QStringLiteral("org.example.viewer"), 10),
+                                    QStringLiteral("Viewer"));
+    const QString copy = f.bundle(f.userApps, QStringLiteral("Viewer Copy.app"), shape(QStringLiteral("org.example.viewer"), 10),
+                                  QStringLiteral("Viewer"));
+    const QString exe = viewer + QStringLiteral("/Contents/MacOS/Viewer");
+    AppTest::Child child;
+    QVERIFY(child.start(exe, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), exe));
+    QVERIFY(findApp(InstalledAppScanner::scan(), QStringLiteral("Viewer Copy.app"))->isRunning);
+
+    const auto out = InstalledAppScanner::moveToTrash({copy});
+    QVERIFY2(out.results.first().ok, qPrintable(out.results.first().error.value_or(QString())));
+    QVERIFY(!present(copy));
+    QTest::qWait(300);
+    QVERIFY(child.running());
+    QVERIFY(present(exe));
 }
 
 QTEST_GUILESS_MAIN(TestInstalledApps)
