@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -141,6 +142,7 @@ private slots:
     void monitorRowButtonsAndDetailSheet();
     void monitorRescanKeepsRowsInPlace();
     void rowTooltipsShowFullTexts();
+    void outsideTextIsNeverMarkup();
     // Running applications.
     void runningLoadingCountsAndEmpty();
     void runningTickingAndSelectAll();
@@ -484,6 +486,56 @@ void TstAppScreens::rowTooltipsShowFullTexts()
     // The disabled box of a protected process says why.
     QCOMPARE(tipAt(list->checkBoxRect(1).center()), QStringLiteral("受保护进程"));
     QToolTip::hideText();
+}
+
+namespace {
+
+// What a tooltip or label shows, as the user reads it.
+QString shownText(const QString& text, Qt::TextFormat format = Qt::AutoText)
+{
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text)))
+        return text;
+    QTextDocument doc;
+    doc.setHtml(text);
+    return doc.toPlainText();
+}
+
+} // namespace
+
+void TstAppScreens::outsideTextIsNeverMarkup()
+{
+    // Names and command lines come from other programs: markup in them is
+    // text, in the row tooltips, the confirmation and the detail sheet.
+    const QString name = QStringLiteral("<b>evil</b> & <i>co</i>");
+    const QString args = QStringLiteral("/opt/<b>x</b> --a=&amp; <img src=\"/etc/x\">");
+    const MonitorScanResult result = monitorResult({process(50, name, 3, 1, {}, false, false, args)});
+    MonitorTabView view(MonitorPorts{.scan = [result] { return result; }, .terminate = [](qint32) { return false; }});
+    QVERIFY(showView(&view));
+    QVERIFY(settle(&view));
+    CheckListView* list = view.listPanel()->view();
+    const QList<QRect> columns = RowGeometry::columns(ProcessRow::layout(), list->visualRect(view.model().index(0)));
+    const QPoint pos(columns.at(2).left() + 30, columns.at(2).center().y());
+    QHelpEvent event(QEvent::ToolTip, pos, list->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(list->viewport(), &event);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(shownText(QToolTip::text()), name);
+    QToolTip::hideText();
+
+    view.requestKill(result.items.first());
+    for (QLabel* line : view.killPanel()->findChild<QWidget*>(QStringLiteral("killList"))->findChildren<QLabel*>()) {
+        QCOMPARE(shownText(line->text(), line->textFormat()), line->text());
+        QCOMPARE(shownText(line->toolTip()), QStringLiteral("· ") + name + QStringLiteral("（PID 50）"));
+    }
+    view.cancelKill();
+
+    view.showDetail(result.items.first());
+    for (QLabel* label : view.detailSheet()->findChildren<QLabel*>()) {
+        QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->text()));
+        if (!label->toolTip().isEmpty())
+            QCOMPARE(shownText(label->toolTip()), label->accessibleName());
+    }
+    QCOMPARE(view.detailSheet()->value(QStringLiteral("名称")), name);
+    view.detailSheet()->close();
 }
 
 // ---- Running applications ------------------------------------------------------

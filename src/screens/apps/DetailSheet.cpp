@@ -1,6 +1,7 @@
 #include "screens/apps/DetailSheet.h"
 
 #include "app/components/Theme.h"
+#include "screens/kit/RowParts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ public:
     MiddleElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), m_full(text)
     {
         setTextFormat(Qt::PlainText);
-        setToolTip(text);
+        setToolTip(RowParts::plainTooltip(text));
         setAccessibleName(text);
         setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

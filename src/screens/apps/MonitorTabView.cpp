@@ -8,6 +8,7 @@
 #include "screens/apps/DetailSheet.h"
 #include "screens/apps/ProcessRow.h"
 #include "screens/apps/RowKeys.h"
+#include "screens/kit/RowParts.h"
 #include "screens/kit/SegmentedPicker.h"
 #include "screens/kit/StatTexts.h"
 
@@ -401,7 +402,7 @@ QWidget* MonitorTabView::buildKillPanel()
         const QFontMetrics fm(font);
         const QString name = fm.elidedText(item.name, Qt::ElideMiddle, std::max(40, room - fm.horizontalAdvance(QStringLiteral("· ") + suffix)));
         auto* line = Theme::plainLabel(QStringLiteral("· ") + name + suffix, font, ThemeColors::ink(), lines);
-        line->setToolTip(full);
+        line->setToolTip(RowParts::plainTooltip(full));
         line->setAccessibleName(full);
         linesLayout->addWidget(line);
     }

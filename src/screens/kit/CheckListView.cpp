@@ -1,6 +1,7 @@
 #include "screens/kit/CheckListView.h"
 
 #include "app/components/Theme.h"
+#include "screens/kit/RowParts.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -373,7 +374,7 @@ bool RowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QS
         QToolTip::hideText();
         return true;
     }
-    QToolTip::showText(event->globalPos(), tip, view);
+    QToolTip::showText(event->globalPos(), RowParts::plainTooltip(tip), view);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "app/components/Theme.h"
 #include "safety/FileUtils.h"
 
+#include <QTextDocument>
+
 namespace Sweep::RowParts {
 
 RowCell nameCell(const QString& name, const QString& display, bool badge, const QString& badgeTooltip,
@@ -65,6 +67,11 @@ RowCell linkActions()
         RowAction{.text = QStringLiteral("复制路径"), .tooltip = QStringLiteral("复制路径"), .name = QStringLiteral("copy")},
     };
     return cell;
+}
+
+QString plainTooltip(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 } // namespace Sweep::RowParts

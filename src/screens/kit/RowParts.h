@@ -29,4 +29,8 @@ RowCell linkActions();
 // The tooltip of the preview button.
 QString previewTooltip();
 
+// A tooltip that shows `text` as it stands: Qt takes a tooltip that looks
+// like markup ("<b>", "&amp;") for rich text, so such a text is escaped.
+QString plainTooltip(const QString& text);
+
 } // namespace Sweep::RowParts
