@@ -138,6 +138,7 @@ private slots:
     void monitorTicksKeptByPidAcrossRescan();
     void monitorReusedPidLosesItsTick();
     void monitorConfirmAndEnding();
+    void monitorNothingEndedAgainstAScanInFlight();
     void monitorProtectedPendingNotCounted();
     void monitorRowButtonsAndDetailSheet();
     void monitorRescanKeepsRowsInPlace();
@@ -366,6 +367,57 @@ void TstAppScreens::monitorConfirmAndEnding()
     QCOMPARE(scan.calls(), 2);
     QCOMPARE(*view.bar(), message);
     QCOMPARE(view.model().tickedCount(), 0);
+}
+
+void TstAppScreens::monitorNothingEndedAgainstAScanInFlight()
+{
+    // The engine checks a pid against its latest listing. A confirmation
+    // opened while a rescan runs would list the old program, and the
+    // rescan landing before "确定结束" would make the engine accept the
+    // pid's new owner. No confirmation lives across a scan.
+    FakeScan<MonitorScanResult> scan([](int call) {
+        if (call == 0)
+            return fourProcesses();
+        return monitorResult({process(10, QStringLiteral("backup-agent"), 4, 1, {}, false, false, QStringLiteral("/usr/bin/backup-agent --now")),
+                              process(11, QStringLiteral("Alpha"), 5, 3, {})});
+    });
+    scan.state->hold = {1, 2};
+    QList<qint32> ended;
+    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [&](qint32 pid) {
+                                         ended << pid;
+                                         return true;
+                                     }});
+    QVERIFY(showView(&view));
+    QVERIFY(settle(&view));
+    ScreenTest::clickBox(view.listPanel()->view(), rowOfPid(view, 10));
+    QCOMPARE(view.selected(), (QSet<qint64>{10}));
+
+    view.findChild<QPushButton*>(QStringLiteral("rescanButton"))->click();
+    QVERIFY(view.isLoading());
+    view.killButton()->click();
+    scan.state->gate.open();
+    QVERIFY(settle(&view));
+    if (view.isKillConfirmVisible())
+        view.killPanel()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    QVERIFY(ended.isEmpty());
+
+    // A rescan started while the confirmation is open closes it.
+    ScreenTest::clickBox(view.listPanel()->view(), rowOfPid(view, 11));
+    view.killButton()->click();
+    QVERIFY(view.isKillConfirmVisible());
+    view.load();
+    QVERIFY(!view.isKillConfirmVisible());
+    QVERIFY(view.pendingKill().isEmpty());
+    // Nor does one open while the scan runs.
+    QVERIFY(!view.killButton()->isEnabled());
+    view.killSelected();
+    view.requestKill(view.shownItems().at(rowOfPid(view, 11)));
+    QVERIFY(!view.isKillConfirmVisible());
+    view.performKill();
+    scan.state->gate.open();
+    QVERIFY(settle(&view));
+    QVERIFY(ended.isEmpty());
+    QCOMPARE(view.selected(), (QSet<qint64>{11}));
 }
 
 void TstAppScreens::monitorProtectedPendingNotCounted()

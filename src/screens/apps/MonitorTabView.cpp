@@ -231,6 +231,10 @@ void MonitorTabView::toggle(const ProcessPortItem& item)
 
 void MonitorTabView::load()
 {
+    // The engine checks a pid against its latest listing: a confirmation
+    // shown before a scan must not be acted on after it.
+    closeKillConfirm();
+    m_pendingKill.clear();
     if (m_loading)
         return;
     m_loading = true;
@@ -276,6 +280,8 @@ void MonitorTabView::rowAction(int row, int action)
 
 void MonitorTabView::killSelected()
 {
+    if (m_loading)
+        return;
     QList<ProcessPortItem> gathered;
     if (m_result) {
         for (const ProcessPortItem& item : m_result->items) {
@@ -293,6 +299,8 @@ void MonitorTabView::killSelected()
 
 void MonitorTabView::requestKill(const ProcessPortItem& item)
 {
+    if (m_loading)
+        return;
     m_pendingKill = {item};
     openKillConfirm();
 }
@@ -321,6 +329,10 @@ void MonitorTabView::cancelKill()
 void MonitorTabView::performKill()
 {
     closeKillConfirm();
+    if (m_pendingKill.isEmpty() || m_loading) {
+        m_pendingKill.clear();
+        return;
+    }
     int succeeded = 0;
     int failed = 0;
     for (const ProcessPortItem& item : std::as_const(m_pendingKill)) {
@@ -438,7 +450,7 @@ void MonitorTabView::render()
     m_aiCard->setValue(StatTexts::count(m_result ? m_result->aiCount : 0));
     m_protectedCard->setValue(StatTexts::count(m_result ? m_result->protectedCount : 0));
     m_killButton->setText(QStringLiteral("⏹ 结束进程（选中 %1）").arg(m_selected.size()));
-    m_killButton->setEnabled(!m_selected.isEmpty());
+    m_killButton->setEnabled(!m_selected.isEmpty() && !m_loading);
     if (m_loading)
         showLoading(kLoading);
     else if (m_result)
