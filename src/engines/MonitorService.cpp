@@ -62,6 +62,8 @@ namespace {
 struct ListedProcesses {
     QMutex mutex;
     QHash<qint32, Platform::ProcessIdentity> identities;
+    // The command line each listed pid had.
+    QHash<qint32, QString> args;
 };
 
 ListedProcesses& listed()
@@ -211,6 +213,9 @@ MonitorScanResult scan()
         identities.insert(p.pid, *id);
         return false;
     });
+    QHash<qint32, QString> listedArgs;
+    for (const detail::RawProc& p : std::as_const(procs))
+        listedArgs.insert(p.pid, p.args);
     QHash<qint32, QList<int>> portsByPid;
     const auto pairs = detail::parsePorts(
         runLines(Platform::toolPath(Platform::Tool::Lsof),
@@ -270,6 +275,7 @@ MonitorScanResult scan()
         ListedProcesses& l = listed();
         QMutexLocker lock(&l.mutex);
         l.identities = std::move(identities);
+        l.args = std::move(listedArgs);
     }
     return MonitorScanResult{.items = items, .protectedCount = protectedCount, .aiCount = aiCount,
                              .portCount = portCount};
@@ -300,6 +306,18 @@ bool terminate(qint32 pid)
     if (term == Platform::SignalOutcome::NotSameProcess)
         return false;
     return Platform::signalProcess(expected, SIGKILL) == Platform::SignalOutcome::Delivered;
+}
+
+bool terminate(const ProcessPortItem& item)
+{
+    {
+        ListedProcesses& l = listed();
+        QMutexLocker lock(&l.mutex);
+        const auto it = l.args.constFind(item.pid);
+        if (it == l.args.constEnd() || *it != item.args)
+            return false;
+    }
+    return terminate(item.pid);
 }
 
 } // namespace MonitorService

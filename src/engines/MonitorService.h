@@ -40,6 +40,11 @@ MonitorScanResult scan();
 // last scan did not list, or a pid that now belongs to another program.
 // Does not wait for the process to end.
 bool terminate(qint32 pid);
+// The same for a process as a screen listed it: also false without sending
+// anything when the last scan (possibly another screen's) listed another
+// command line for its pid, so a row shown from an older scan never ends
+// the program that took its pid since.
+bool terminate(const ProcessPortItem& item);
 
 // Parsing of the tools' output, exposed for tests.
 namespace detail {

@@ -75,6 +75,7 @@ private slots:
     void oneUndecodableCommandLineSpoilsNothing();
     void terminateRefusals();
     void terminateEndsAListedChild();
+    void terminateChecksTheListedCommandLine();
     void terminateChecksThePidStillRunsTheListedProgram();
 };
 
@@ -297,6 +298,29 @@ void TestProcessMonitor::terminateEndsAListedChild()
 
     // Ended since the scan: nothing left to signal.
     QVERIFY(!MonitorService::terminate(child.pid()));
+}
+
+void TestProcessMonitor::terminateChecksTheListedCommandLine()
+{
+    // A row shown from an older scan: another scan (the one-click scan
+    // shares the listing) has since listed another program at its pid.
+    FixtureHome home;
+    const QString tool = home.filePath(QStringLiteral("bin/worker"));
+    QVERIFY(AppTest::copySleep(tool));
+    AppTest::Child child;
+    QVERIFY(child.start(tool, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), tool));
+    const auto item = findItem(MonitorService::scan(), child.pid());
+    QVERIFY(item.has_value());
+
+    ProcessPortItem stale = *item;
+    stale.args = QStringLiteral("/usr/bin/editor notes.txt");
+    QVERIFY(!MonitorService::terminate(stale));
+    QTest::qWait(200);
+    QVERIFY(child.running());
+
+    QVERIFY(MonitorService::terminate(*item));
+    QVERIFY(child.waitEnded());
 }
 
 void TestProcessMonitor::terminateChecksThePidStillRunsTheListedProgram()

@@ -173,7 +173,7 @@ void TstAppScreens::monitorLoadingCountsAndEmpty()
 {
     FakeScan<MonitorScanResult> scan([](int call) { return call == 0 ? fourProcesses() : MonitorScanResult(); });
     scan.state->hold = {0};
-    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [](qint32) { return true; }});
+    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [](const ProcessPortItem&) { return true; }});
     QVERIFY(showView(&view));
     QCOMPARE(view.content(), ScreenFrame::Content::loading);
     QCOMPARE(view.loadingView()->text(), QStringLiteral("正在枚举进程与监听端口…"));
@@ -219,7 +219,7 @@ void TstAppScreens::monitorSortKeys()
     QFETCH(QString, key);
     QFETCH(QList<qint32>, pids);
     FakeScan<MonitorScanResult> scan([](int) { return fourProcesses(); });
-    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [](qint32) { return true; }});
+    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [](const ProcessPortItem&) { return true; }});
     QVERIFY(showView(&view));
     QVERIFY(settle(&view));
     view.model().toggle(rowOfPid(view, 10));
@@ -249,7 +249,7 @@ void TstAppScreens::monitorTicksKeptByPidAcrossRescan()
         return monitorResult({process(11, QStringLiteral("Alpha"), 30), process(10, QStringLiteral("beta"), 7, 1, {22}, true),
                               process(13, QStringLiteral("Gamma"), 1, 3, {}, false, true)});
     });
-    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [](qint32) { return true; }});
+    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [](const ProcessPortItem&) { return true; }});
     QVERIFY(showView(&view));
     QVERIFY(settle(&view));
     CheckListView* list = view.listPanel()->view();
@@ -295,7 +295,8 @@ void TstAppScreens::monitorReusedPidLosesItsTick()
                               process(11, QStringLiteral("Alpha"), 5, 3, {})});
     });
     QList<qint32> ended;
-    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [&](qint32 pid) {
+    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [&](const ProcessPortItem& item) {
+        const qint32 pid = item.pid;
                                          ended << pid;
                                          return true;
                                      }});
@@ -319,7 +320,8 @@ void TstAppScreens::monitorConfirmAndEnding()
     QList<qint32> ended;
     QList<bool> onMain;
     FakeScan<MonitorScanResult> scan([](int) { return fourProcesses(); });
-    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [&](qint32 pid) {
+    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [&](const ProcessPortItem& item) {
+        const qint32 pid = item.pid;
                                          ended << pid;
                                          onMain << onMainThread();
                                          return pid != 10;
@@ -383,7 +385,8 @@ void TstAppScreens::monitorNothingEndedAgainstAScanInFlight()
     });
     scan.state->hold = {1, 2};
     QList<qint32> ended;
-    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [&](qint32 pid) {
+    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [&](const ProcessPortItem& item) {
+        const qint32 pid = item.pid;
                                          ended << pid;
                                          return true;
                                      }});
@@ -423,7 +426,7 @@ void TstAppScreens::monitorNothingEndedAgainstAScanInFlight()
 void TstAppScreens::monitorProtectedPendingNotCounted()
 {
     int calls = 0;
-    MonitorTabView view(MonitorPorts{.scan = [] { return fourProcesses(); }, .terminate = [&](qint32) { return ++calls > 0; }});
+    MonitorTabView view(MonitorPorts{.scan = [] { return fourProcesses(); }, .terminate = [&](const ProcessPortItem&) { return ++calls > 0; }});
     QVERIFY(showView(&view));
     QVERIFY(settle(&view));
     // A protected process that reaches the panel (its pid ticked) is
@@ -442,7 +445,7 @@ void TstAppScreens::monitorRowButtonsAndDetailSheet()
     const QString args = QStringLiteral("/opt/app/") + longName + QStringLiteral(" --flag=") + QString(600, QLatin1Char('y'));
     const MonitorScanResult result = monitorResult({process(50, longName, 3, 1, {}, true, false, args),
                                                     process(1, QStringLiteral("init"), 1, 1, {}, false, true)});
-    MonitorTabView view(MonitorPorts{.scan = [result] { return result; }, .terminate = [](qint32) { return true; }});
+    MonitorTabView view(MonitorPorts{.scan = [result] { return result; }, .terminate = [](const ProcessPortItem&) { return true; }});
     QVERIFY(showView(&view));
     QVERIFY(settle(&view));
     CheckListView* list = view.listPanel()->view();
@@ -499,7 +502,7 @@ void TstAppScreens::monitorRescanKeepsRowsInPlace()
             items.prepend(process(99999, QStringLiteral("newcomer"), 5000));
         return monitorResult(items);
     });
-    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [](qint32) { return true; }});
+    MonitorTabView view(MonitorPorts{.scan = scan.fn(), .terminate = [](const ProcessPortItem&) { return true; }});
     QVERIFY(showView(&view));
     QVERIFY(settle(&view));
     CheckListView* list = view.listPanel()->view();
@@ -523,7 +526,7 @@ void TstAppScreens::rowTooltipsShowFullTexts()
 {
     const QString longName = QStringLiteral("helper-") + QString(200, QLatin1Char('n')) + QStringLiteral("-tail");
     const MonitorScanResult result = monitorResult({process(50, longName, 3), process(1, QStringLiteral("init"), 1, 1, {}, false, true)});
-    MonitorTabView view(MonitorPorts{.scan = [result] { return result; }, .terminate = [](qint32) { return true; }});
+    MonitorTabView view(MonitorPorts{.scan = [result] { return result; }, .terminate = [](const ProcessPortItem&) { return true; }});
     QVERIFY(showView(&view));
     QVERIFY(settle(&view));
     CheckListView* list = view.listPanel()->view();
@@ -561,7 +564,7 @@ void TstAppScreens::outsideTextIsNeverMarkup()
     const QString name = QStringLiteral("<b>evil</b> & <i>co</i>");
     const QString args = QStringLiteral("/opt/<b>x</b> --a=&amp; <img src=\"/etc/x\">");
     const MonitorScanResult result = monitorResult({process(50, name, 3, 1, {}, false, false, args)});
-    MonitorTabView view(MonitorPorts{.scan = [result] { return result; }, .terminate = [](qint32) { return false; }});
+    MonitorTabView view(MonitorPorts{.scan = [result] { return result; }, .terminate = [](const ProcessPortItem&) { return false; }});
     QVERIFY(showView(&view));
     QVERIFY(settle(&view));
     CheckListView* list = view.listPanel()->view();

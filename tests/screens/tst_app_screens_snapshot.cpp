@@ -148,7 +148,8 @@ QList<QPair<QString, TstAppScreensSnapshot::Maker>> TstAppScreensSnapshot::cases
     const auto monitorPorts = [] {
         MonitorTabView::Ports ports;
         ports.scan = [] { return processes(); };
-        ports.terminate = [](qint32 pid) { return pid != 2877; };
+        ports.terminate = [](const ProcessPortItem& item) {
+        const qint32 pid = item.pid; return pid != 2877; };
         return ports;
     };
     list.append({QStringLiteral("processes-list"), [monitorPorts](TstAppScreensSnapshot& t) -> QWidget* {

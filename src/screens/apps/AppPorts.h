@@ -14,8 +14,8 @@ namespace Sweep {
 struct MonitorPorts {
     // All processes with their ports (pool thread; blocks on ps and lsof).
     std::function<MonitorScanResult()> scan{};
-    // Ends one process (GUI thread, one pid at a time).
-    std::function<bool(qint32 pid)> terminate{};
+    // Ends one process as the screen listed it (GUI thread, one at a time).
+    std::function<bool(const ProcessPortItem& item)> terminate{};
 };
 
 struct AppUsagePorts {

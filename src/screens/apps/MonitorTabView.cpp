@@ -35,7 +35,7 @@ MonitorTabView::Ports MonitorTabView::enginePorts()
 {
     return Ports{
         .scan = [] { return MonitorService::scan(); },
-        .terminate = [](qint32 pid) { return MonitorService::terminate(pid); },
+        .terminate = [](const ProcessPortItem& item) { return MonitorService::terminate(item); },
     };
 }
 
@@ -338,7 +338,7 @@ void MonitorTabView::performKill()
     for (const ProcessPortItem& item : std::as_const(m_pendingKill)) {
         if (!item.canTerminate())
             continue;
-        const bool ended = m_ports.terminate && m_ports.terminate(item.pid);
+        const bool ended = m_ports.terminate && m_ports.terminate(item);
         ++(ended ? succeeded : failed);
     }
     m_selected.clear();
