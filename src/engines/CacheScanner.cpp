@@ -57,6 +57,7 @@ CacheScanResult scan()
         break;
     }
 
+    const WhiteListStore::Snapshot whitelist;
     QList<CacheItem> items;
     for (const QString& name : names) {
         if (name.startsWith(QLatin1Char('.')))
@@ -71,7 +72,7 @@ CacheScanResult scan()
         const QString date = entry && entry->modified ? FileUtils::dateString(*entry->modified)
                                                       : QString(QLatin1String(""));
         const QString kind = isFolder ? QStringLiteral("缓存目录") : QStringLiteral("缓存文件");
-        const bool isProtected = isSystemProtected(name) || WhiteListStore::isProtected(path);
+        const bool isProtected = isSystemProtected(name) || whitelist.covers(path);
         items.append(CacheItem(path, name, size, date, kind, isProtected));
     }
 

@@ -104,6 +104,7 @@ ResidualScanResult scan()
         break;
     }
 
+    const WhiteListStore::Snapshot whitelist;
     QList<ResidualItem> items;
     for (const QString& name : names) {
         if (name.startsWith(QLatin1Char('.')))
@@ -117,7 +118,7 @@ ResidualScanResult scan()
                                                       : QString(QLatin1String(""));
         bool isProtected = false;
         bool isSuspect = false;
-        if (isProtectedName(name) || WhiteListStore::isProtected(path))
+        if (isProtectedName(name) || whitelist.covers(path))
             isProtected = true;
         else
             isSuspect = !installed.contains(name.toLower());
