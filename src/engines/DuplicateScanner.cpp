@@ -216,7 +216,7 @@ DuplicateScanResult scan()
 
     Platform::FileWalker::Options options;
     options.skipHiddenFolders = true;
-    options.excludedFolders = excludeDirs();
+    options.excludedFolders = HomeWalk::walkExcludedFolders();
     options.minFileSize = minHashSize;
     // Two paths of one file are one file: the first found takes part.
     options.oneEntryPerFile = true;
