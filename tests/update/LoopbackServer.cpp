@@ -17,6 +17,10 @@ LoopbackServer::LoopbackServer()
 LoopbackServer::~LoopbackServer()
 {
     m_server.close();
+    // Connections still open are children of the server, which outlives
+    // m_pending (members go in reverse order): end them while the
+    // bookkeeping their destroyed() handler touches is still there.
+    qDeleteAll(m_server.findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly));
 }
 
 QString LoopbackServer::url(const QString& path) const
