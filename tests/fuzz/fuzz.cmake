@@ -26,4 +26,4 @@ endfunction()
 sweep_add_fuzz(NAME fuzz_plist
   SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_plist.cpp
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/plist
-  LIBS sweep_base)
+  LIBS sweep_base sweep_warnings)

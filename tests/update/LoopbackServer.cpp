@@ -17,9 +17,8 @@ LoopbackServer::LoopbackServer()
 LoopbackServer::~LoopbackServer()
 {
     m_server.close();
-    // Connections still open are children of the server, which outlives
-    // m_pending (members go in reverse order): end them while the
-    // bookkeeping their destroyed() handler touches is still there.
+    // The sockets are the server's children: end them while the tables
+    // their destroyed() handlers touch still exist.
     qDeleteAll(m_server.findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly));
 }
 
