@@ -63,7 +63,7 @@ RowCells DuplicateItemRow::cells(const DuplicateItem& item)
 DuplicateFilesTabView::Ports DuplicateFilesTabView::enginePorts()
 {
     return Ports{
-        .scan = [](const Platform::ScanStop&) { return DuplicateScanner::scan(); },
+        .scan = [](const Platform::ScanStop& stop) { return DuplicateScanner::scan(stop); },
         .move = [](const QStringList& paths) { return LargeFileScanner::moveToTrash(paths); },
         .maxBatch = LargeFileScanner::maxBatch,
         .desktop = {},

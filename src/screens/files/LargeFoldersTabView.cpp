@@ -54,7 +54,9 @@ QWidget* loadingPage(QWidget* parent)
 LargeFoldersTabView::Ports LargeFoldersTabView::enginePorts()
 {
     return Ports{
-        .scan = [](int minMB, const Platform::ScanStop&) { return LargeFolderScanner::scan(minMB, LargeFolderScanner::timeoutPerDir); },
+        .scan = [](int minMB, const Platform::ScanStop& stop) {
+            return LargeFolderScanner::scan(minMB, LargeFolderScanner::timeoutPerDir, stop);
+        },
         .move = [](const QStringList& paths) { return LargeFolderScanner::moveToTrash(paths); },
         .maxBatch = LargeFileScanner::maxBatch,
         .desktop = {},
