@@ -3,6 +3,7 @@
 #include "app/ContentView.h"
 #include "app/GuiDesktopServices.h"
 #include "app/ScreenHost.h"
+#include "app/UpdateFlow.h"
 #include "app/components/Theme.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     m_content = new ContentView(this);
     layout->addWidget(m_content);
+    // The update check, its offer and its alert.
+    new Sweep::UpdateFlow(m_content);
 }
 
 void SweepbarrowApp::silenceMessages()
