@@ -17,6 +17,15 @@ add_library(sweep_screens STATIC
   ${SCREENS_DIR}/kit/ScreenKit.h
   # File cleanup screens.
   ${SCREENS_DIR}/files/LargeFilesTabView.h ${SCREENS_DIR}/files/LargeFilesTabView.cpp
+  # One-click, deep clean and privacy screens.
+  ${SCREENS_DIR}/sweep/SweepPorts.h ${SCREENS_DIR}/sweep/SweepPorts.cpp
+  ${SCREENS_DIR}/sweep/OneClickRows.h ${SCREENS_DIR}/sweep/OneClickRows.cpp
+  ${SCREENS_DIR}/sweep/OneClickScanTabView.h ${SCREENS_DIR}/sweep/OneClickScanTabView.cpp
+  ${SCREENS_DIR}/sweep/CachePane.h ${SCREENS_DIR}/sweep/CachePane.cpp
+  ${SCREENS_DIR}/sweep/ResidualPane.h ${SCREENS_DIR}/sweep/ResidualPane.cpp
+  ${SCREENS_DIR}/sweep/WhiteListPane.h ${SCREENS_DIR}/sweep/WhiteListPane.cpp
+  ${SCREENS_DIR}/sweep/DeepCleanTabView.h ${SCREENS_DIR}/sweep/DeepCleanTabView.cpp
+  ${SCREENS_DIR}/sweep/PrivacyTabView.h ${SCREENS_DIR}/sweep/PrivacyTabView.cpp
 )
 target_include_directories(sweep_screens PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(sweep_screens PUBLIC sweep_core sweep_components Qt6::Widgets)
