@@ -8,3 +8,4 @@ endforeach()
 sweep_add_test(NAME tst_file_screens_snapshot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_snapshot.cpp
   LIBS sweep_ui)
+include(${CMAKE_CURRENT_LIST_DIR}/sweep_tests.cmake)

@@ -39,6 +39,7 @@ RowCells CacheRow::cells(const CacheItem& item)
                         ? RowParts::textCell(QStringLiteral(" 受保护"), ThemeFont::system(11), ThemeColors::secondaryLabel())
                         : RowParts::textCell(QStringLiteral("可清理"), ThemeFont::system(11), ThemeColors::brandPrimary());
     RowCell open;
+    open.font = ThemeFont::system(11);
     open.actions = {RowAction{.symbol = {}, .text = QStringLiteral("打开"), .tooltip = QStringLiteral("在文件管理器中显示"), .name = QStringLiteral("open")}};
     return RowCells{.cells = {
                         name,

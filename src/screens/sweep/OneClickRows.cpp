@@ -209,7 +209,7 @@ void OneClickRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     // The right-hand column.
     int rightWidth = 0;
     for (const OneClickLine& line : row.right)
-        rightWidth = std::max(rightWidth, QFontMetrics(line.font).horizontalAdvance(line.text));
+        rightWidth = std::max(rightWidth, QFontMetrics(line.font).horizontalAdvance(line.text) + 4);
     rightWidth = std::min(rightWidth, inner.width() / 3);
     int rightHeight = 0;
     for (const OneClickLine& line : row.right)

@@ -760,8 +760,7 @@ void OneClickScanTabView::renderSections()
             const bool current = page == stack->currentWidget();
             page->setSizePolicy(QSizePolicy::Preferred, current ? QSizePolicy::Fixed : QSizePolicy::Ignored);
         }
-        stack->adjustSize();
-        stack->updateGeometry();
+        stack->setFixedHeight(stack->currentWidget()->sizeHint().height());
     };
     place(m_cacheStack, m_cacheList, std::move(cacheRows), m_acting == PendingAction::cleanCache);
     place(m_processStack, m_processList, std::move(processRows), m_acting == PendingAction::killProcesses);

@@ -34,6 +34,7 @@ RowCells ResidualRow::cells(const ResidualItem& item)
     else
         state = RowParts::textCell(QStringLiteral("正常（已匹配应用）"), ThemeFont::system(11), ThemeColors::brandPrimary());
     RowCell open;
+    open.font = ThemeFont::system(11);
     open.actions = {RowAction{.symbol = {}, .text = QStringLiteral("打开"), .tooltip = QStringLiteral("在文件管理器中显示"), .name = QStringLiteral("open")}};
     return RowCells{.cells = {name, RowParts::sizeCell(item.size), state, open}};
 }

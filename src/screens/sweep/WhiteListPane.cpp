@@ -125,7 +125,7 @@ QPushButton* WhiteListPane::removeButton(int row) const
 {
     const QList<QPushButton*> buttons = m_rows->findChildren<QPushButton*>(QStringLiteral("removeButton"));
     for (QPushButton* b : buttons) {
-        if (b->property("row").toInt() == row)
+        if (b->property("row").toInt() == row && !b->parentWidget()->property("stale").toBool())
             return b;
     }
     return nullptr;
@@ -156,8 +156,12 @@ void WhiteListPane::render()
 {
     m_count->setValue(QStringLiteral("%1 条").arg(m_paths.size()));
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget* old = item->widget()) {
+            // Deleted later: this may run inside one of its own buttons' clicks.
+            old->setProperty("stale", true);
+            old->hide();
+            old->deleteLater();
+        }
         delete item;
     }
     for (int i = 0; i < m_paths.size(); ++i) {
