@@ -5,6 +5,7 @@
 
 #include "app/components/Theme.h"
 #include "screens/sweep/DeepCleanTabView.h"
+#include "screens/sweep/OneClickRows.h"
 #include "screens/sweep/OneClickScanTabView.h"
 #include "screens/sweep/PrivacyTabView.h"
 #include "support/FixtureHome.h"

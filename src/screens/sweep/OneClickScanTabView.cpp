@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QThread>
@@ -47,6 +48,31 @@ QWidget* rule(QWidget* parent)
     column->addWidget(line);
     return holder;
 }
+
+// A vertical scroll area whose content is as wide as the viewport and as
+// high as it needs (refit() after the content changed its size).
+class FitScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    void refit()
+    {
+        QWidget* content = widget();
+        if (!content)
+            return;
+        if (content->layout())
+            content->layout()->activate();
+        const int w = viewport()->width();
+        const int h = content->hasHeightForWidth() ? content->heightForWidth(w) : content->sizeHint().height();
+        content->resize(w, std::max(h, content->minimumSizeHint().height()));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        refit();
+    }
+};
 
 QLabel* wrapped(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
@@ -136,9 +162,9 @@ OneClickScanTabView::OneClickScanTabView(const ScreenContext& context, Ports por
     m_emptyPage->setObjectName(QStringLiteral("emptyState"));
     addPage(m_emptyPage);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new FitScroll(this);
     scroll->setObjectName(QStringLiteral("resultScroll"));
-    scroll->setWidgetResizable(true);
+    scroll->setWidgetResizable(false);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -766,6 +792,7 @@ void OneClickScanTabView::renderSections()
     place(m_processStack, m_processList, std::move(processRows), m_acting == PendingAction::killProcesses);
     place(m_autostartStack, m_autostartList, std::move(autostartRows),
           m_acting == PendingAction::disableAutostart || m_acting == PendingAction::removeAutostart);
+    static_cast<FitScroll*>(m_resultPage)->refit();
 }
 
 } // namespace Sweep

@@ -95,6 +95,7 @@ WhiteListPane::WhiteListPane(WhiteListPorts ports, QWidget* parent) : QWidget(pa
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_rows = new QWidget(scroll);
     m_rows->setObjectName(QStringLiteral("rows"));
     m_rowsLayout = new QVBoxLayout(m_rows);
