@@ -1,10 +1,11 @@
 #include "engines/SweepFs.h"
 
 #include "platform/FileOps.h"
+#include "platform/FileTime.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
-#include "platform/Trash.h"
+#include "platform/TrashMove.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/WhiteListStore.h"
@@ -26,12 +27,7 @@ QByteArray native(const QString& path)
 
 std::optional<QDateTime> mtimeOf(const struct stat& st)
 {
-#if defined(__APPLE__)
-    const qint64 ms = qint64(st.st_mtimespec.tv_sec) * 1000 + st.st_mtimespec.tv_nsec / 1000000;
-#else
-    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-#endif
-    return QDateTime::fromMSecsSinceEpoch(ms);
+    return QDateTime::fromMSecsSinceEpoch(Platform::mtimeMs(st));
 }
 
 // A real path at or under the real home folder written under the home
@@ -189,16 +185,39 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
             fail(MoveFault::notExists, path);
             continue;
         }
-        const qint64 size = how.sizeOf(standardized);
-        const Platform::TrashMoveResult moved = Platform::moveToTrash(standardized);
-        if (!moved.ok) {
+        // Checked again through the folder it lies in, and moved from
+        // there: no link below the root is followed.
+        Platform::TrashMoveRequest request;
+        request.root = how.root;
+        request.path = standardized;
+        request.check = [&](const Platform::HeldItem& held) {
+            if (!held.target)
+                return how.describe(MoveFault::notExists, path);
+            const QString& place = held.homeFormPath;
+            if (!Platform::isAtOrBelow(place, how.root) && ProtectedPaths::isProtected(place))
+                return how.describe(MoveFault::protectedEntry, path);
+            return QString();
+        };
+        const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
+        if (moved.status == Platform::TrashMoveStatus::missing) {
+            fail(MoveFault::notExists, path);
+            continue;
+        }
+        if (moved.status == Platform::TrashMoveStatus::leavesRoot) {
+            fail(MoveFault::outsideRoot, path);
+            continue;
+        }
+        if (moved.status == Platform::TrashMoveStatus::failed) {
             fail(MoveFault::moveFailed, moved.error);
             continue;
         }
-        if (existsNoFollow(standardized)) {
-            fail(MoveFault::moveFailed, QStringLiteral("移入回收站后原目录仍存在"));
+        if (!moved.ok()) {
+            line.error = moved.error;
+            outcome.results.append(line);
             continue;
         }
+        // What moved is measured where it now lies.
+        const qint64 size = how.sizeOf(moved.trashedPath);
         line.ok = true;
         line.size = size;
         outcome.freed += size;

@@ -1,5 +1,8 @@
 #include "platform/FileWalker.h"
 
+#include "platform/FileTime.h"
+#include "platform/Mounts.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -100,11 +104,6 @@ struct Task {
     std::shared_ptr<OpenFolder> parent;    // null: open by full path
 };
 
-qint64 mtimeOf(const struct stat& st)
-{
-    return qint64(st.st_mtim.tv_sec) * 1000 + qint64(st.st_mtim.tv_nsec / 1000000);
-}
-
 std::string joinPath(const std::string& folder, const char* name, size_t len, size_t* nameOffset)
 {
     std::string full;
@@ -138,8 +137,8 @@ bool precedes(const Node* a, const Node* b)
 
 class Walker {
 public:
-    Walker(const QString& root, const Options& options)
-        : m_options(options), m_root(QFile::encodeName(root).toStdString())
+    Walker(const QString& root, const Options& options, const ScanStop& stop)
+        : m_options(options), m_stop(stop), m_root(QFile::encodeName(root).toStdString())
     {
         {
             std::lock_guard<std::mutex> lock(g_hookMutex);
@@ -148,6 +147,13 @@ public:
         for (const QString& path : options.excludedFolders)
             m_excluded.insert(QFile::encodeName(path).toStdString());
         m_maxThreads = options.threads > 0 ? options.threads : defaultThreads();
+        if (options.movableOnly) {
+            const int fd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                m_rootMount = mountIdAt(fd, QByteArray());
+                ::close(fd);
+            }
+        }
         // Folders kept open for their sub-folders, at most this many.
         m_fdBudget.store(std::max(16, m_maxThreads * 16));
     }
@@ -184,7 +190,10 @@ private:
             lock.unlock();
 
             kids.clear();
-            process(task, arena, kids);
+            if (m_stop.stopRequested())
+                m_stopped.store(true, std::memory_order_relaxed);
+            else
+                process(task, arena, kids);
             task.parent.reset();
 
             lock.lock();
@@ -323,6 +332,10 @@ private:
             }
 
             if (type == DT_DIR) {
+                // Another mount is another place: its items cannot go to
+                // this Trash, nor be told apart from their other path.
+                if (o.movableOnly && mountIdAt(fd, QByteArray::fromRawData(name, qsizetype(len))) != m_rootMount)
+                    continue;
                 size_t nameOffset = 0;
                 std::string full = joinPath(task.path, name, len, &nameOffset);
                 if (o.folderVerdict
@@ -337,11 +350,11 @@ private:
                             continue;
                         if (!S_ISDIR(st.st_mode))
                             continue;
-                        if (o.collectEntries) {
+                        if (o.collectEntries && !(o.movableOnly && full.size() >= PATH_MAX)) {
                             Found f;
                             f.path = std::move(full);
                             f.nameOffset = nameOffset;
-                            f.mtimeMs = mtimeOf(st);
+                            f.mtimeMs = mtimeMs(st);
                             f.hasMtime = true;
                             f.dev = st.st_dev;
                             f.ino = st.st_ino;
@@ -401,8 +414,10 @@ private:
             if (o.collectEntries) {
                 Found f;
                 f.path = joinPath(task.path, name, len, &f.nameOffset);
+                if (o.movableOnly && f.path.size() >= PATH_MAX)
+                    continue;
                 f.size = size;
-                f.mtimeMs = mtimeOf(st);
+                f.mtimeMs = mtimeMs(st);
                 f.hasMtime = true;
                 f.dev = st.st_dev;
                 f.ino = st.st_ino;
@@ -418,6 +433,7 @@ private:
     {
         Result result;
         result.rootUnreadable = root->unreadable;
+        result.stopped = m_stopped.load(std::memory_order_relaxed);
         std::unordered_set<FileKey, FileKeyHash> linkedSeen;
         std::unordered_set<FileKey, FileKeyHash> entrySeen;
         std::vector<Node*> stack{root};
@@ -476,9 +492,12 @@ private:
     };
 
     const Options& m_options;
+    const ScanStop m_stop;
+    std::atomic<bool> m_stopped{false};
     std::string m_root;
     std::function<bool(const QString&)> m_failHook;
     std::unordered_set<std::string> m_excluded;
+    std::optional<quint64> m_rootMount;
     int m_maxThreads = 1;
     std::atomic<int> m_fdBudget{0};
 
@@ -499,14 +518,14 @@ int defaultThreads()
     return int(std::clamp(hw == 0 ? 8u : 2 * hw, 4u, 32u));
 }
 
-Result walk(const QString& root, const Options& options)
+Result walk(const QString& root, const Options& options, const ScanStop& stop)
 {
     if (root.isEmpty()) {
         Result result;
         result.rootUnreadable = true;
         return result;
     }
-    Walker walker(root, options);
+    Walker walker(root, options, stop);
     return walker.run();
 }
 

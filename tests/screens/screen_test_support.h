@@ -17,6 +17,8 @@
 
 namespace ScreenTest {
 
+using namespace Sweep;
+
 // Records every batch a move is given; batches whose index (0-based) is
 // in `throwOn` throw a whole-batch engine error. Other paths succeed with
 // `sizeOf` bytes unless listed in `refuse`.
@@ -90,5 +92,76 @@ inline void doubleClickRow(Sweep::CheckListView* view, int row)
     const QPoint p(r.left() + 200, r.center().y());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
 }
+
+} // namespace ScreenTest
+
+#include "app/ScreenHost.h"
+#include "app/components/StatCard.h"
+
+#include <QPushButton>
+#include <atomic>
+
+namespace ScreenTest {
+
+using namespace Sweep;
+
+// A screen with fake ports: `make(call)` answers the call-th scan (0-based)
+// on a pool thread; reports, reveals, copies and previews are recorded.
+template <typename View, typename Result>
+struct Harness {
+    std::function<Result(int call)> make;
+    std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
+    FakeMove move;
+    QList<CleanupReport> reports;
+    QList<QString> revealed, copied;
+    DiskInfo snapshot{500, 300, 200};
+    DiskInfo after{500, 250, 250};
+    std::unique_ptr<View> view;
+
+    typename View::Ports ports()
+    {
+        typename View::Ports p = View::enginePorts();
+        auto counter = calls;
+        auto answer = std::make_shared<std::function<Result(int)>>([this](int call) { return make(call); });
+        p.scan = [counter, answer](const Platform::ScanStop&) { return (*answer)((*counter)++); };
+        p.move = move.fn();
+        const DiskInfo disk = after;
+        p.desktop.readDisk = [disk] { return disk; };
+        p.desktop.reveal = [this](const QString& path) { revealed << path; };
+        p.desktop.copy = [this](const QString& path) { copied << path; };
+        p.desktop.openSettings = [] {};
+        p.desktop.preview = [](const std::optional<QUrl>&) {};
+        return p;
+    }
+    ScreenContext context()
+    {
+        ScreenContext c;
+        c.onReport = [this](const CleanupReport& r) { reports << r; };
+        c.diskSnapshot = [this] { return snapshot; };
+        return c;
+    }
+    View* open(typename View::Ports p)
+    {
+        view = std::make_unique<View>(context(), std::move(p));
+        view->resize(1000, 720);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            return nullptr;
+        return view.get();
+    }
+    View* open() { return open(ports()); }
+    bool settle() { return QTest::qWaitFor([this] { return !view->isLoading(); }, 10000); }
+    bool reported(int n) { return QTest::qWaitFor([this, n] { return reports.size() == n; }, 10000); }
+    Sweep::CheckListView* list() const { return view->listPanel()->view(); }
+    QPushButton* button(const char* name) const { return view->template findChild<QPushButton*>(QLatin1String(name)); }
+    QString stat(const QString& title) const
+    {
+        for (StatCard* card : view->template findChildren<StatCard*>(QString())) {
+            if (card->title() == title)
+                return card->value();
+        }
+        return QStringLiteral("<none>");
+    }
+};
 
 } // namespace ScreenTest

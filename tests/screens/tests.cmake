@@ -1,5 +1,5 @@
 # The shared screen layer and the scan screens (offscreen).
-foreach(test tst_screen_kit tst_large_files_screen)
+foreach(test tst_screen_kit tst_large_files_screen tst_installers_screen tst_downloads_screen)
   sweep_add_test(NAME ${test}
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
     LIBS sweep_screens)
@@ -8,4 +8,22 @@ endforeach()
 sweep_add_test(NAME tst_file_screens_snapshot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_snapshot.cpp
   LIBS sweep_ui)
+# The screens in the main view.
+sweep_add_test(NAME tst_file_screens_shell
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_shell.cpp ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+  LIBS sweep_ui)
+# Quitting with a result of background work still queued.
+add_executable(quit_probe ${CMAKE_CURRENT_LIST_DIR}/quit_probe.cpp)
+target_link_libraries(quit_probe PRIVATE sweep_ui sweep_warnings)
+add_dependencies(tst_file_screens_shell quit_probe)
+sweep_add_test(NAME tst_file_screens_snapshot2
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_snapshot2.cpp
+  LIBS sweep_ui)
+# The duplicates, large folders and Trash screens.
+foreach(test tst_duplicates_screen tst_large_folders_screen tst_trash_screen)
+  sweep_add_test(NAME ${test}
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+            ${CMAKE_CURRENT_LIST_DIR}/file_screen_harness.h
+    LIBS sweep_screens)
+endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/sweep_tests.cmake)

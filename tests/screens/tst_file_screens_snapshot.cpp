@@ -7,6 +7,8 @@
 #include "app/components/Theme.h"
 #include "platform/DesktopServices.h"
 #include "platform/DiskCapacity.h"
+#include "screens/files/DownloadsTabView.h"
+#include "screens/files/InstallersTabView.h"
 #include "screens/files/LargeFilesTabView.h"
 #include "support/FixtureHome.h"
 
@@ -68,6 +70,44 @@ LargeScanResult largeResult()
     return LargeScanResult(100, items.size(), total, 3.4, false, 2, items);
 }
 
+InstallerScanResult installerResult()
+{
+    QList<InstallerFile> items;
+    items << InstallerFile(QStringLiteral("/home/demo/Downloads/Xcode_15.2.xip"), QStringLiteral("Xcode_15.2.xip"), qint64(7.1 * kGiB),
+                           QStringLiteral("2024-01-30"), QStringLiteral("~/Downloads/Xcode_15.2.xip"), true);
+    items << InstallerFile(QStringLiteral("/home/demo/Desktop/旧版 安装器.app"), QStringLiteral("旧版 安装器.app"), 612 * kMiB,
+                           QStringLiteral("2021-11-02"), QStringLiteral("~/Desktop/旧版 安装器.app"), false);
+    items << InstallerFile(QStringLiteral("/home/demo/Projects/vendor/sdk-android-r34.tar.gz"), QStringLiteral("sdk-android-r34.tar.gz"),
+                           480 * kMiB, QStringLiteral("2023-07-19"), QStringLiteral("~/Projects/vendor/sdk-android-r34.tar.gz"), true);
+    items << InstallerFile(QStringLiteral("/home/demo/Downloads/Docker.dmg"), QStringLiteral("Docker.dmg"), 310 * kMiB,
+                           QStringLiteral("2024-04-02"), QStringLiteral("~/Downloads/Docker.dmg"), true);
+    items << InstallerFile(QStringLiteral("/home/demo/Downloads/字体合集.zip"), QStringLiteral("字体合集.zip"), 45 * kMiB,
+                           QStringLiteral("2022-09-09"), QStringLiteral("~/Downloads/字体合集.zip"), true);
+    qint64 total = 0;
+    for (const InstallerFile& f : items)
+        total += f.size;
+    return InstallerScanResult(items.size(), total, 5.1, false, 0, items);
+}
+
+DownloadScanResult downloadResult()
+{
+    QList<DownloadItem> items;
+    items << DownloadItem(QStringLiteral("/home/demo/Downloads/Xcode_15.2.xip"), QStringLiteral("Xcode_15.2.xip"), qint64(7.1 * kGiB),
+                          QStringLiteral("2024-01-30"), QStringLiteral("XIP 文件"), QStringLiteral("~/Downloads/Xcode_15.2.xip"), true);
+    items << DownloadItem(QStringLiteral("/home/demo/Downloads/项目资料 2024"), QStringLiteral("项目资料 2024"), 1300 * kMiB,
+                          QStringLiteral("2024-05-12"), QStringLiteral("文件夹"), QStringLiteral("~/Downloads/项目资料 2024"), false);
+    items << DownloadItem(QStringLiteral("/home/demo/Downloads/a-very-long-file-name-from-a-browser-download-2024-06-01-final-v2.pdf"),
+                          QStringLiteral("a-very-long-file-name-from-a-browser-download-2024-06-01-final-v2.pdf"), 24 * kMiB,
+                          QStringLiteral("2024-06-01"), QStringLiteral("PDF 文件"),
+                          QStringLiteral("~/Downloads/a-very-long-file-name-from-a-browser-download-2024-06-01-final-v2.pdf"), false);
+    items << DownloadItem(QStringLiteral("/home/demo/Downloads/setup.exe"), QStringLiteral("setup.exe"), 8 * kMiB, QString(),
+                          QStringLiteral("EXE 文件"), QStringLiteral("~/Downloads/setup.exe"), true);
+    qint64 total = 0;
+    for (const DownloadItem& f : items)
+        total += f.size;
+    return DownloadScanResult(items.size(), total, 0.3, false, 0, items);
+}
+
 template <typename View>
 typename View::Ports quietPorts(typename View::Ports ports)
 {
@@ -95,7 +135,6 @@ private slots:
     void cleanupTestCase();
     void snapshots_data();
     void snapshots();
-    void modesShowTheirScreens();
 
 private:
     using Maker = std::function<QWidget*(TstFileScreensSnapshot&)>;
@@ -185,6 +224,71 @@ QList<QPair<QString, TstFileScreensSnapshot::Maker>> TstFileScreensSnapshot::cas
                      };
                      return t.screen<LargeFilesTabView>(ports);
                  }});
+    list.append({QStringLiteral("main-large-files"), [](TstFileScreensSnapshot& t) -> QWidget* {
+                     ScreenHost::registerFactory(ScanMode::largeFiles, [](const ScreenContext& context) -> QWidget* {
+                         auto ports = LargeFilesTabView::enginePorts();
+                         ports.scan = [](int, const Platform::ScanStop&) { return largeResult(); };
+                         return new LargeFilesTabView(context, quietPorts<LargeFilesTabView>(ports));
+                     });
+                     auto* view = new ContentView;
+                     t.m_widgets.emplace_back(view);
+                     view->resize(1080, 760);
+                     view->show();
+                     (void)QTest::qWaitForWindowExposed(view);
+                     view->tapMode(ScanMode::largeFiles);
+                     if (!QTest::qWaitFor([view] { return view->diskInfo().has_value() && qobject_cast<LargeFilesTabView*>(view->screenHost()->currentScreen()); }, 5000))
+                         return nullptr;
+                     auto* screen = qobject_cast<LargeFilesTabView*>(view->screenHost()->currentScreen());
+                     t.settle(screen);
+                     screen->model().toggle(0);
+                     return view;
+                 }});
+    list.append({QStringLiteral("installers-list"), [](TstFileScreensSnapshot& t) -> QWidget* {
+                     auto ports = InstallersTabView::enginePorts();
+                     ports.scan = [](const Platform::ScanStop&) { return installerResult(); };
+                     auto* view = t.screen<InstallersTabView>(ports);
+                     t.settle(view);
+                     view->model().toggle(0);
+                     view->model().toggle(3);
+                     return view;
+                 }});
+    list.append({QStringLiteral("installers-empty"), [](TstFileScreensSnapshot& t) -> QWidget* {
+                     auto ports = InstallersTabView::enginePorts();
+                     ports.scan = [](const Platform::ScanStop&) { return InstallerScanResult(0, 0, 1.9, false, 0, {}); };
+                     auto* view = t.screen<InstallersTabView>(ports);
+                     t.settle(view);
+                     return view;
+                 }});
+    list.append({QStringLiteral("downloads-list"), [](TstFileScreensSnapshot& t) -> QWidget* {
+                     auto ports = DownloadsTabView::enginePorts();
+                     ports.scan = [](const Platform::ScanStop&) { return downloadResult(); };
+                     auto* view = t.screen<DownloadsTabView>(ports);
+                     t.settle(view);
+                     view->model().toggle(1);
+                     return view;
+                 }});
+    list.append({QStringLiteral("downloads-safe-confirm"), [](TstFileScreensSnapshot& t) -> QWidget* {
+                     auto ports = DownloadsTabView::enginePorts();
+                     ports.scan = [](const Platform::ScanStop&) { return downloadResult(); };
+                     auto* view = t.screen<DownloadsTabView>(ports);
+                     t.settle(view);
+                     view->selectSafe();
+                     return view;
+                 }});
+    list.append({QStringLiteral("downloads-empty"), [](TstFileScreensSnapshot& t) -> QWidget* {
+                     auto ports = DownloadsTabView::enginePorts();
+                     ports.scan = [](const Platform::ScanStop&) { return DownloadScanResult(); };
+                     auto* view = t.screen<DownloadsTabView>(ports);
+                     t.settle(view);
+                     return view;
+                 }});
+    list.append({QStringLiteral("downloads-permission"), [](TstFileScreensSnapshot& t) -> QWidget* {
+                     auto ports = DownloadsTabView::enginePorts();
+                     ports.scan = [](const Platform::ScanStop&) { return DownloadScanResult(0, 0, 0, true, 1, {}); };
+                     auto* view = t.screen<DownloadsTabView>(ports);
+                     t.settle(view);
+                     return view;
+                 }});
     return list;
 }
 
@@ -195,12 +299,16 @@ void TstFileScreensSnapshot::initTestCase()
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")));
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
     Theme::initResources();
+    Platform::setCapacitySourcesForTesting(
+        [](const QString&) { return Platform::VolumeCapacity{994 * kGiB, 182 * kGiB}; }, {});
 }
 
 void TstFileScreensSnapshot::cleanupTestCase()
 {
+    registerAppScreens();
     m_widgets.clear();
     QApplication::processEvents();
+    Platform::setCapacitySourcesForTesting({}, {});
     m_home.reset();
 }
 
@@ -223,22 +331,6 @@ void TstFileScreensSnapshot::snapshots()
     const QString path = snapshotDir() + QLatin1Char('/') + entry.first + QStringLiteral(".png");
     QVERIFY(image.save(path));
     QVERIFY2(colours(image) >= 8, qPrintable(entry.first + QStringLiteral(" looks blank")));
-}
-
-void TstFileScreensSnapshot::modesShowTheirScreens()
-{
-    registerAppScreens();
-    ContentView view;
-    view.resize(1080, 760);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.setMode(ScanMode::largeFiles);
-    QVERIFY(QTest::qWaitFor([&] { return view.screenHost()->builtMode() == ScanMode::largeFiles; }, 5000));
-    auto* screen = qobject_cast<LargeFilesTabView*>(view.screenHost()->currentScreen());
-    QVERIFY(screen);
-    // Shown: it scans the (empty) fixture home at once with the real engine.
-    QVERIFY(QTest::qWaitFor([&] { return screen->result().has_value() && !screen->isLoading(); }, 10000));
-    QCOMPARE(screen->result()->count, 0);
 }
 
 QTEST_MAIN(TstFileScreensSnapshot)

@@ -10,6 +10,7 @@
 #include "screens/kit/ScreenFrame.h"
 #include "screens/kit/ScreenJobs.h"
 #include "screen_test_support.h"
+#include "platform/MoveInFlight.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -235,11 +236,15 @@ void TstScreenKit::moveReportReachesMainViewAfterScreenIsGone()
                         reportThread = QThread::currentThread();
                     },
                     [&](const MoveOutcome&) { screenCalled = true; });
+    // Quitting now would wait for the move: it counts from the start.
+    QCOMPARE(Platform::movesInFlight(), 1);
     // The screen goes while the first batch is held.
     delete jobs;
     delete screen;
+    QCOMPARE(Platform::movesInFlight(), 1);
     gate.open(2);
     QVERIFY(QTest::qWaitFor([&] { return report.has_value(); }, 5000));
+    QCOMPARE(Platform::movesInFlight(), 0);
     QVERIFY(!screenCalled);
     QCOMPARE(reportThread, QThread::currentThread());
     QCOMPARE(fake.sizes(), (QList<int>{10, 2}));
@@ -331,6 +336,19 @@ void TstScreenKit::paintedListClicks()
     ScreenTest::doubleClickRow(&view, 28);
     QCOMPARE(doubles.count(), 1);
     QCOMPARE(doubles.at(0).at(0).toInt(), 28);
+    // A double click on the box is two clicks on it.
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.checkBoxRect(28).center());
+    QCOMPARE(doubles.count(), 1);
+    QVERIFY(model.isTicked(rows.at(28)));
+
+    // From the keyboard: Space ticks the focused row.
+    view.setFocus();
+    view.setCurrentIndex(model.index(5));
+    QTest::keyClick(&view, Qt::Key_Space);
+    QVERIFY(model.isTicked(rows.at(5)));
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Space);
+    QVERIFY(model.isTicked(rows.at(6)));
     // Outside data is never rich text: the row reads as written.
     QCOMPARE(model.data(model.index(3), Qt::DisplayRole).toString(), QStringLiteral("<b>行 3</b>"));
 }

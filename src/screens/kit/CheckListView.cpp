@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -311,6 +312,17 @@ CheckListView::CheckListView(CheckListModel* model, ListLayout layout, QWidget* 
     setAutoFillBackground(false);
     connect(m_delegate, &RowDelegate::actionTriggered, this, &CheckListView::actionTriggered);
     connect(m_delegate, &RowDelegate::rowDoubleClicked, this, &CheckListView::rowDoubleClicked);
+}
+
+void CheckListView::keyPressEvent(QKeyEvent* event)
+{
+    // Space ticks the row that has the keyboard focus, like a click on its box.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+        m_model->toggle(currentIndex().row());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void CheckListView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -9,7 +9,8 @@
 // redrawn from the model); a painted button emits actionTriggered(row,
 // index of the action in its cell, counted over the whole row); a double
 // click elsewhere on the row emits rowDoubleClicked(row). Tooltips come from
-// the badges and buttons. The vertical scroll bar is always shown.
+// the badges and buttons. Space ticks the row with the keyboard focus. The
+// vertical scroll bar is always shown.
 //
 // Tests click at checkBoxRect(row) and actionRect(row, i) (viewport
 // coordinates).
@@ -73,6 +74,7 @@ signals:
     void rowDoubleClicked(int row);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:

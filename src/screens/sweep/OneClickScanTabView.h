@@ -23,10 +23,10 @@
 class QLabel;
 class QProgressBar;
 class QStackedWidget;
-class HintBanner;
 
 namespace Sweep {
 
+class HintBanner;
 class OneClickList;
 
 class OneClickScanTabView : public ScreenFrame {

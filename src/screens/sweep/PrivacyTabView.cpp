@@ -1,5 +1,6 @@
 #include "screens/sweep/PrivacyTabView.h"
 
+#include "app/components/ConfirmOverlay.h"
 #include "app/components/ConfirmPanel.h"
 #include "app/components/HintBanner.h"
 #include "app/components/InlineMarks.h"
