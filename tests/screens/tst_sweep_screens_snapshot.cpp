@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 #include <functional>
 
 using namespace Sweep;
@@ -123,14 +124,19 @@ private:
 
 QWidget* TstSweepScreensSnapshot::place(QWidget* view)
 {
-    m_widgets.emplace_back(view);
-    view->resize(1032, 760);
-    view->setAutoFillBackground(true);
-    QPalette p = view->palette();
+    // In a window of its own, as the main view holds a screen.
+    auto* window = new QWidget;
+    m_widgets.emplace_back(window);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    window->resize(1032, 760);
+    window->setAutoFillBackground(true);
+    QPalette p = window->palette();
     p.setColor(QPalette::Window, Qt::white);
-    view->setPalette(p);
-    view->show();
-    (void)QTest::qWaitForWindowExposed(view);
+    window->setPalette(p);
+    window->show();
+    (void)QTest::qWaitForWindowExposed(window);
     return view;
 }
 
@@ -255,6 +261,8 @@ QList<QPair<QString, TstSweepScreensSnapshot::Maker>> TstSweepScreensSnapshot::c
                      view->model().toggle(0);
                      view->model().toggle(2);
                      view->requestClean();
+                     // The overlay lays itself out over the window on the next turn.
+                     QApplication::processEvents();
                      return view;
                  }});
     list.append({QStringLiteral("privacy-empty"), [settled](TstSweepScreensSnapshot& t) -> QWidget* {
@@ -302,7 +310,7 @@ void TstSweepScreensSnapshot::snapshots()
     QVERIFY(image.save(path));
     QVERIFY2(colours(image) >= 8, qPrintable(entry.first + QStringLiteral(" looks blank")));
     // The next picture starts on a window of its own.
-    widget->hide();
+    widget->window()->hide();
 }
 
 QTEST_MAIN(TstSweepScreensSnapshot)

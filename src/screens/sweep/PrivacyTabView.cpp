@@ -100,7 +100,7 @@ PrivacyConfirmPanel::PrivacyConfirmPanel(const QList<PrivacyRiskItem>& items, st
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* box = new RoundedBox(12, ThemeColors::warmBackground(), QColor(), scroll);
-    box->setStyleSheet(QString());
+
     auto* lines = new QVBoxLayout(box);
     lines->setContentsMargins(10, 10, 10, 10);
     lines->setSpacing(6);
@@ -114,7 +114,7 @@ PrivacyConfirmPanel::PrivacyConfirmPanel(const QList<PrivacyRiskItem>& items, st
     lines->addStretch(1);
     scroll->setWidget(box);
     scroll->setFixedHeight(std::min(180, box->sizeHint().height() + 2));
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; border-radius: 12px; }").arg(ThemeColors::warmBackground().name()));
+    scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll);
 
     auto* buttons = new QHBoxLayout();
