@@ -156,6 +156,7 @@ private slots:
     void oneClickStagesInOrderWithElapsedTime();
     void oneClickTickRulesAndSelectAll();
     void oneClickRowsLookAndClicks();
+    void oneClickTicksDuringRescan();
     void oneClickEmptyPressWarns_data();
     void oneClickEmptyPressWarns();
     void oneClickConfirmationTexts_data();
@@ -337,6 +338,32 @@ void TstSweepScreens::oneClickRowsLookAndClicks()
     const QString tip = view.cacheList()->model()->index(4, 0).data(Qt::ToolTipRole).toString();
     QVERIFY(tip.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")));
     QVERIFY(!tip.contains(QStringLiteral("<b>x")));
+}
+
+void TstSweepScreens::oneClickTicksDuringRescan()
+{
+    OneClickFixture fx;
+    OneClickScanTabView view({}, fx.ports());
+    showScreen(&view);
+    QVERIFY(scanDone(view));
+    const OneClickScanResult first = *view.result();
+
+    // The rescan reuses pid 5120 for another program and drops one cache entry.
+    *fx.scan.make = [] {
+        OneClickScanResult r = oneClick();
+        r.processes[2] = ProcessPortItem(5120, QStringLiteral("other"), 0, 0, QStringLiteral("/opt/homebrew/bin/other"), {}, false, false);
+        r.cache.items.removeAt(2);
+        return r;
+    };
+    view.startScan();
+    // Ticks made on the earlier rows while the rescan runs.
+    view.toggleProcess(first.processes.at(0));  // ollama, listed again
+    view.toggleProcess(first.processes.at(2));  // node, its pid now another program
+    view.toggleCache(first.cache.items.at(0));  // listed again
+    view.toggleCache(first.cache.items.at(2));  // gone
+    QVERIFY(scanDone(view));
+    QCOMPARE(view.selectedProcess(), QSet<qint64>{4242});
+    QCOMPARE(view.selectedCache(), QSet<QString>{first.cache.items.at(0).path});
 }
 
 void TstSweepScreens::oneClickEmptyPressWarns_data()

@@ -7,6 +7,7 @@
 #include "screens/kit/MoveFlow.h"
 #include "screens/sweep/OneClickRows.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QResizeEvent>
@@ -395,6 +396,13 @@ void OneClickScanTabView::applyProgress(double value, OneClickStage stage)
 
 void OneClickScanTabView::storeResult(OneClickScanResult result)
 {
+    // A process id ticked on the earlier rows only stays ticked when it
+    // still names the same program (ids are reused).
+    QHash<qint64, QString> programs;
+    if (m_result) {
+        for (const ProcessPortItem& item : m_result->processes)
+            programs.insert(item.id(), item.name + QLatin1Char('\n') + item.args);
+    }
     m_result = std::move(result);
     m_scanning = false;
     m_scanStartedAt.reset();
@@ -407,8 +415,10 @@ void OneClickScanTabView::storeResult(OneClickScanResult result)
     for (const CacheItem& item : m_result->cleanableCacheItems())
         paths.insert(item.path);
     QSet<qint64> pids;
-    for (const ProcessPortItem& item : m_result->terminableProcesses())
-        pids.insert(item.id());
+    for (const ProcessPortItem& item : m_result->terminableProcesses()) {
+        if (programs.value(item.id()) == item.name + QLatin1Char('\n') + item.args)
+            pids.insert(item.id());
+    }
     QSet<QUuid> ids;
     for (const AutostartItem& item : m_result->operableAutostart())
         ids.insert(item.id);

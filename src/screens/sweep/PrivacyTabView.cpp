@@ -100,7 +100,6 @@ PrivacyConfirmPanel::PrivacyConfirmPanel(const QList<PrivacyRiskItem>& items, st
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* box = new RoundedBox(12, ThemeColors::warmBackground(), QColor(), scroll);
-
     auto* lines = new QVBoxLayout(box);
     lines->setContentsMargins(10, 10, 10, 10);
     lines->setSpacing(6);
