@@ -24,7 +24,7 @@ inline CacheScanResult caches(const QString& root = QStringLiteral("/home/demo/.
     qint64 total = 0;
     for (const CacheItem& item : items)
         total += item.size;
-    return CacheScanResult(items.size(), total, 1.2, false, 0, items);
+    return CacheScanResult{items.size(), total, 1.2, false, 0, items};
 }
 
 inline QList<ProcessPortItem> processes()
@@ -58,8 +58,8 @@ inline AutostartScanResult autostart()
 
 inline OneClickScanResult oneClick()
 {
-    return OneClickScanResult(caches(), processes(), autostart(), 2.1, 0.6, 0.5, 3.2,
-                              QDateTime(QDate(2026, 12, 12), QTime(14, 3, 27)));
+    return OneClickScanResult{caches(), processes(), autostart(), 2.1, 0.6, 0.5, 3.2,
+                              QDateTime(QDate(2026, 12, 12), QTime(14, 3, 27))};
 }
 
 inline ResidualScanResult residuals(int suspects = 3, const QString& root = QStringLiteral("/home/demo/.var/app"))
@@ -75,7 +75,7 @@ inline ResidualScanResult residuals(int suspects = 3, const QString& root = QStr
     qint64 total = 0;
     for (const ResidualItem& item : items)
         total += item.size;
-    return ResidualScanResult(items.size(), total, 2.0, false, 0, items, suspects);
+    return ResidualScanResult{items.size(), total, 2.0, false, 0, items, suspects};
 }
 
 inline PrivacyScanResult privacy(const QString& home = QStringLiteral("/home/demo"))

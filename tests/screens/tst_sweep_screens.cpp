@@ -140,7 +140,7 @@ CacheScanResult cacheList(int n, const QString& root = QStringLiteral("/home/dem
     for (int i = 0; i < n; ++i)
         items << CacheItem(root + QStringLiteral("/c%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')),
                            1000 - i, QString(), QStringLiteral("缓存目录"), false);
-    return CacheScanResult(n, 0, 0.1, false, 0, items);
+    return CacheScanResult{n, 0, 0.1, false, 0, items};
 }
 
 } // namespace

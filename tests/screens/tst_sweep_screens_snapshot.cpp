@@ -181,9 +181,9 @@ QList<QPair<QString, TstSweepScreensSnapshot::Maker>> TstSweepScreensSnapshot::c
                  }});
     list.append({QStringLiteral("one-click-empty"), [](TstSweepScreensSnapshot& t) -> QWidget* {
                      auto* view = new OneClickScanTabView({}, oneClickPorts([] {
-                                                              CacheScanResult denied(0, 0, 0, true, 1, {});
-                                                              return OneClickScanResult(denied, {}, AutostartScanResult({}, true), 0.1, 0.2, 0.1, 0.4,
-                                                                                        QDateTime::currentDateTime());
+                                                              CacheScanResult denied{0, 0, 0, true, 1, {}};
+                                                              return OneClickScanResult{denied, {}, AutostartScanResult({}, true), 0.1, 0.2, 0.1, 0.4,
+                                                                                        QDateTime::currentDateTime()};
                                                           }));
                      t.place(view);
                      (void)QTest::qWaitFor([view] { return view->result().has_value(); }, 5000);
@@ -216,7 +216,7 @@ QList<QPair<QString, TstSweepScreensSnapshot::Maker>> TstSweepScreensSnapshot::c
                      return view;
                  }});
     list.append({QStringLiteral("deep-clean-cache-permission"), [deep, settled](TstSweepScreensSnapshot& t) -> QWidget* {
-                     auto* view = deep(t, [] { return CacheScanResult(0, 0, 0, true, 1, {}); }, [] { return residuals(); }, {});
+                     auto* view = deep(t, [] { return CacheScanResult{0, 0, 0, true, 1, {}}; }, [] { return residuals(); }, {});
                      settled(view->pane());
                      return view;
                  }});
