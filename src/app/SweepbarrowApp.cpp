@@ -1,6 +1,7 @@
 #include "app/SweepbarrowApp.h"
 
 #include "app/ContentView.h"
+#include "app/ContentViewVoice.h"
 #include "app/GuiDesktopServices.h"
 #include "app/ScreenHost.h"
 #include "app/components/Theme.h"
@@ -28,6 +29,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_content = new ContentView(this);
+    new Sweep::ContentViewVoice(m_content);
     layout->addWidget(m_content);
 }
 
