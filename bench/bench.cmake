@@ -4,3 +4,8 @@
 add_executable(bench_gen EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/gen_home.cpp)
 add_executable(bench_driver EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_driver.cpp)
 target_link_libraries(bench_driver PRIVATE sweep_core)
+
+# A full voice tour in the real window on a generated home: the longest
+# stall of the GUI thread and the peak memory (bench/voice_tour.sh).
+add_executable(bench_voice_tour EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/voice_tour.cpp)
+target_link_libraries(bench_voice_tour PRIVATE sweep_ui)
