@@ -140,15 +140,18 @@ void VoiceController::ensureAuthorizations(std::function<void(bool)> completion)
             break;
         }
         source->requestMicrophone([self, completion, speechGranted](bool granted) {
-            Platform::postTo(self.data(), [completion, speechGranted, granted] { completion(speechGranted && granted); });
+            Platform::postToMain([self, completion, speechGranted, granted] {
+                if (self)
+                    completion(speechGranted && granted);
+            });
         });
     };
     if (permissions->speechStatus() == Authorization::authorized) {
         microphone(true);
         return;
     }
-    permissions->requestSpeech([self, microphone](Authorization answer) {
-        Platform::postTo(self.data(), [microphone, answer] { microphone(answer == Authorization::authorized); });
+    permissions->requestSpeech([microphone](Authorization answer) {
+        Platform::postToMain([microphone, answer] { microphone(answer == Authorization::authorized); });
     });
 }
 

@@ -62,6 +62,7 @@ private slots:
 
     void permissions_data();
     void permissions();
+    void answerAfterControllerGone();
     void startFailures_data();
     void startFailures();
     void sessionStartsAndStops();
@@ -217,6 +218,22 @@ void TstVoiceController::permissions()
     QCOMPARE(l.rig.permissions->microphoneAsked, microphoneAsked);
     QCOMPARE(l.rig.audio->running, listens);
     QCOMPARE(l.rig.recognizer->tasks.size(), listens ? 1 : 0);
+}
+
+void TstVoiceController::answerAfterControllerGone()
+{
+    Rig rig;
+    rig.permissions->speech = Authorization::notDetermined;
+    rig.permissions->microphone = Authorization::notDetermined;
+    Listener l(rig);
+    l.voice->start();
+    QCOMPARE(l.rig.permissions->speechAsked, 1);
+    l.voice.reset();
+    // The answer arrives on the main thread and finds no controller.
+    QTest::qWait(20);
+    QCOMPARE(l.rig.permissions->microphoneAsked, 0);
+    QVERIFY(l.rig.recognizer->tasks.isEmpty());
+    QVERIFY(!l.rig.audio->running);
 }
 
 void TstVoiceController::startFailures_data()
