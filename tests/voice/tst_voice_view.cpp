@@ -25,7 +25,7 @@ using VoiceFakes::Rig;
 
 namespace {
 
-constexpr std::chrono::milliseconds kStep{150};
+constexpr std::chrono::milliseconds kStep{250};
 
 const QList<ScanMode> kTourModes{ScanMode::trash,       ScanMode::largeFiles,  ScanMode::installers,
                                  ScanMode::downloads,   ScanMode::deepClean,   ScanMode::runningApps,
