@@ -2,9 +2,7 @@
 
 #include <QAudioFormat>
 #include <QAudioSource>
-#include <QIODevice>
 #include <QMediaDevices>
-#include <QMutex>
 
 namespace Sweep {
 
@@ -63,54 +61,12 @@ QString describe(QAudio::Error error)
 
 } // namespace
 
-// Receives the captured bytes and hands them to the tap in whole buffers
-// of the tap's frame count.
-class QtAudioInput::TapDevice : public QIODevice {
-public:
-    void setTap(int frames, const AudioFormat& format, AudioTap tap)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_frames = frames;
-        m_format = format;
-        m_tap = std::move(tap);
-        m_pending.clear();
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-
-    qint64 writeData(const char* data, qint64 length) override
-    {
-        QMutexLocker lock(&m_mutex);
-        const int frameBytes = m_format.bytesPerFrame();
-        if (!m_tap || frameBytes <= 0 || m_frames <= 0)
-            return length;
-        m_pending.append(data, length);
-        const qsizetype block = qsizetype(m_frames) * frameBytes;
-        qsizetype at = 0;
-        while (m_pending.size() - at >= block) {
-            m_tap(AudioBuffer{.format = m_format, .data = m_pending.mid(at, block), .frameCount = m_frames});
-            at += block;
-        }
-        m_pending.remove(0, at);
-        return length;
-    }
-
-private:
-    QMutex m_mutex;
-    int m_frames = 0;
-    AudioFormat m_format;
-    AudioTap m_tap;
-    QByteArray m_pending;
-};
-
 QtAudioInput::QtAudioInput() : QtAudioInput(QMediaDevices::defaultAudioInput())
 {
 }
 
-QtAudioInput::QtAudioInput(const QAudioDevice& device) : m_device(device), m_sink(std::make_unique<TapDevice>())
+QtAudioInput::QtAudioInput(const QAudioDevice& device) : m_device(device), m_sink(std::make_unique<AudioTapWriter>())
 {
-    m_sink->open(QIODevice::WriteOnly);
 }
 
 QtAudioInput::~QtAudioInput()

@@ -3,6 +3,7 @@
 // given device), captured in its preferred format.
 
 #include "voice/AudioInput.h"
+#include "voice/AudioTapWriter.h"
 
 #include <QAudioDevice>
 #include <memory>
@@ -29,10 +30,8 @@ public:
     bool isRunning() const override;
 
 private:
-    class TapDevice;
-
     QAudioDevice m_device;
-    std::unique_ptr<TapDevice> m_sink;
+    std::unique_ptr<AudioTapWriter> m_sink;
     std::unique_ptr<QAudioSource> m_source;
 };
 

@@ -9,6 +9,7 @@ add_library(sweep_voice STATIC
   ${VOICE_DIR}/AudioInput.h ${VOICE_DIR}/AudioInput.cpp
   ${VOICE_DIR}/SpeechRecognizer.h
   ${VOICE_DIR}/PermissionSource.h
+  ${VOICE_DIR}/AudioTapWriter.h ${VOICE_DIR}/AudioTapWriter.cpp
   ${VOICE_DIR}/QtAudioInput.h ${VOICE_DIR}/QtAudioInput.cpp
   ${VOICE_DIR}/VoicePlatform.h ${VOICE_DIR}/VoicePlatform.cpp
   ${VOICE_PLATFORM_SOURCES}

@@ -3,6 +3,8 @@
 // arrive after a session ended.
 
 #include "support/VoiceFakes.h"
+#include "voice/AudioTapWriter.h"
+#include "voice/QtAudioInput.h"
 #include "voice/VoiceController.h"
 
 #include <QSignalSpy>
@@ -71,6 +73,9 @@ private slots:
     void deliveriesAfterSessionEnded();
     void handlerMayStopDuringDelivery();
     void linuxReportsUnavailable();
+
+    void tapWriterHandsWholeBuffers();
+    void inputWithoutDevice();
 };
 
 void TstVoiceController::commandTable_data()
@@ -460,6 +465,59 @@ void TstVoiceController::linuxReportsUnavailable()
     VoiceController voice;
     voice.start();
     QCOMPARE(voice.status(), VoiceStatus::error(kUnavailable));
+    QVERIFY(!voice.isActive());
+}
+
+void TstVoiceController::tapWriterHandsWholeBuffers()
+{
+    AudioTapWriter writer;
+    const AudioFormat stereo16{.sampleRate = 48000, .channelCount = 2, .sampleType = AudioFormat::SampleType::int16};
+    QList<AudioBuffer> got;
+    writer.setTap(256, stereo16, [&got](const AudioBuffer& b) { got << b; });
+    // 256 frames of 4 bytes: 1024 bytes a buffer.
+    QByteArray audio;
+    for (int i = 0; i < 3000; ++i)
+        audio.append(char(i % 251));
+    QCOMPARE(writer.write(audio.left(700)), qint64(700));
+    QVERIFY(got.isEmpty());
+    writer.write(audio.mid(700, 1800));  // 2500 written
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(writer.pendingBytes(), qsizetype(452));
+    writer.write(audio.mid(2500));  // 3000 written
+    QCOMPARE(got.size(), 2);
+    writer.write(QByteArray(72, '\0'));  // 3072: a third buffer
+    QCOMPARE(got.size(), 3);
+    QCOMPARE(writer.pendingBytes(), qsizetype(0));
+    QByteArray joined;
+    for (const AudioBuffer& b : got) {
+        QCOMPARE(b.frameCount, 256);
+        QCOMPARE(b.format, stereo16);
+        QCOMPARE(b.data.size(), qsizetype(1024));
+        joined += b.data;
+    }
+    QCOMPARE(joined, audio + QByteArray(72, '\0'));
+
+    // Without a tap the bytes are dropped, and none are held back.
+    writer.setTap(0, {}, {});
+    writer.write(audio);
+    QCOMPARE(writer.pendingBytes(), qsizetype(0));
+    QCOMPARE(got.size(), 3);
+}
+
+void TstVoiceController::inputWithoutDevice()
+{
+    // Qt's input on no device: no format, so the controller refuses to start.
+    auto input = std::make_unique<QtAudioInput>(QAudioDevice());
+    QCOMPARE(input->inputFormat().sampleRate, 0.0);
+    QVERIFY(input->start().has_value());
+    QVERIFY(!input->isRunning());
+
+    Rig rig;
+    VoiceBackends backends = rig.backends();
+    backends.audioInput = std::move(input);
+    VoiceController voice(std::move(backends));
+    voice.start();
+    QCOMPARE(voice.status(), VoiceStatus::error(QStringLiteral("启动麦克风失败：无法获取麦克风输入格式")));
     QVERIFY(!voice.isActive());
 }
 
