@@ -23,9 +23,10 @@ add_library(sweep_ui STATIC
   ${APP_DIR}/VoiceBar.h ${APP_DIR}/VoiceBar.cpp
   ${APP_DIR}/ContentViewVoice.h ${APP_DIR}/ContentViewVoice.cpp
   ${APP_DIR}/SweepbarrowApp.h ${APP_DIR}/SweepbarrowApp.cpp
+  ${APP_DIR}/UpdateFlow.h ${APP_DIR}/UpdateFlow.cpp
 )
 target_include_directories(sweep_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(sweep_ui PUBLIC sweep_core sweep_components sweep_voice Qt6::Widgets Qt6::Concurrent)
+target_link_libraries(sweep_ui PUBLIC sweep_core sweep_components sweep_voice sweep_update_ui Qt6::Widgets Qt6::Concurrent)
 
 # Reveal in the file manager goes through D-Bus where Qt has it.
 find_package(Qt6 QUIET COMPONENTS DBus)
