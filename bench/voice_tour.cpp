@@ -63,12 +63,29 @@ QByteArray padded(const QString& text, int columns)
     return (text + QString(std::max(0, columns - width), QLatin1Char(' '))).toUtf8();
 }
 
+// CPU seconds of the process and of its finished children.
 double cpuSeconds()
 {
-    struct rusage usage;
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        struct rusage usage;
+        ::getrusage(who, &usage);
+        total += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                 + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+// Whether a child process (a `du`, `ps` or `lsof` of a scan) is running.
+bool hasChildren()
+{
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile file(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (file.open(QIODevice::ReadOnly) && !file.readAll().trimmed().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 struct StepRecord {
@@ -166,8 +183,9 @@ int main(int argc, char* argv[])
     double settledAt = -1;
     QObject::connect(voice->tour(), &VoiceTour::finished, [&] { tourEnd = double(clock.elapsed()) / 1000.0; });
 
-    // Idle watch: after the tour, one second with (almost) no CPU time used
-    // means every scan has finished.
+    // Idle watch: after the tour, one second with (almost) no CPU time used,
+    // no busy global pool and no child process means every scan has
+    // finished.
     double lastCpu = cpuSeconds();
     QTimer idle;
     idle.setInterval(1000);
@@ -178,7 +196,7 @@ int main(int argc, char* argv[])
         if (tourEnd < 0)
             return;
         const double now = double(clock.elapsed()) / 1000.0;
-        const bool quiet = used < 0.02 && QThreadPool::globalInstance()->activeThreadCount() == 0;
+        const bool quiet = used < 0.02 && QThreadPool::globalInstance()->activeThreadCount() == 0 && !hasChildren();
         if (quiet || now - tourEnd > tailS) {
             settledAt = now;
             QApplication::quit();
