@@ -1,9 +1,10 @@
-# Benchmarks: a generator of a synthetic home and a driver that runs one
+# Benchmarks: generators of synthetic homes and a driver that runs one
 # engine on it. Not built by default and not part of the tests; see
 # bench/run.sh.
 add_executable(bench_gen EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/gen_home.cpp)
 add_executable(bench_driver EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_driver.cpp)
 target_link_libraries(bench_driver PRIVATE sweep_core)
+add_executable(bench_gen_dups EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/gen_dup_worst.cpp)
 
 # A full voice tour in the real window on a generated home: the longest
 # stall of the GUI thread and the peak memory (bench/voice_tour.sh).

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Builds a synthetic home of 300,000 files and times the home-walk engines
-# against the standard tools on the same tree, as ratios, in one run.
+# against the standard tools on the same tree, as ratios, in one run; then
+# the worst case of the duplicate scan (20,000 files of 512 KiB whose heads
+# all agree) against jdupes, warm and cold, with the CPU time of both.
 #
 #   bench/run.sh [PARENT_FOLDER]
 #
-# The tree goes to PARENT_FOLDER/sweepbarrow-bench-home-SEED-FILES (default
-# parent: the real home folder of the user; never /tmp or /var). It is kept
-# for the next run; delete it by hand when done.
+# The trees go to PARENT_FOLDER/sweepbarrow-bench-home-SEED-FILES and
+# PARENT_FOLDER/sweepbarrow-bench-dups-worst-SEED (default parent: the real
+# home folder of the user; never /tmp or /var). They are kept for the next
+# run (about 1 GB and 10 GiB); delete them by hand when done.
 #
 # Environment: FILES (300000), SEED (1), RUNS (warm runs per command, 5),
 # BUILD_DIR (build-bench under the repository), COLD (1: also cold runs
-# when root).
+# when root), CASES ("ordinary worst": the trees to time).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +21,7 @@ files=${FILES:-300000}
 seed=${SEED:-1}
 runs=${RUNS:-5}
 cold=${COLD:-1}
+cases=${CASES:-ordinary worst}
 build=${BUILD_DIR:-$repo/build-bench}
 real_home=$(getent passwd "$(id -u)" | cut -d: -f6)
 parent=${1:-$real_home}
@@ -28,11 +32,14 @@ case "$parent" in
     exit 2 ;;
 esac
 home="$parent/sweepbarrow-bench-home-$seed-$files"
+worst="$parent/sweepbarrow-bench-dups-worst-$seed"
+wants() { case " $cases " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
 echo "== build ($build)"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_gen bench_driver -j"$(nproc)" >/dev/null
+cmake --build "$build" --target bench_gen bench_gen_dups bench_driver -j"$(nproc)" >/dev/null
 gen="$build/bench_gen"
+gen_dups="$build/bench_gen_dups"
 driver="$build/bench_driver"
 
 if ! command -v jdupes >/dev/null 2>&1; then
@@ -46,14 +53,21 @@ if ! command -v jdupes >/dev/null 2>&1; then
   fi
 fi
 
-if [ ! -e "$home.complete" ]; then
-  echo "== generating $files files (seed $seed) in $home"
-  rm -rf "$home" "$home.complete"
-  "$gen" "$home" "$files" "$seed"
-  touch "$home.complete"
-else
-  echo "== reusing $home"
-fi
+# generate TREE COMMAND...: builds TREE once; later runs reuse it.
+generate() {
+  local tree=$1
+  shift
+  if [ ! -e "$tree.complete" ]; then
+    echo "== generating $tree"
+    rm -rf "$tree" "$tree.complete"
+    "$@"
+    touch "$tree.complete"
+  else
+    echo "== reusing $tree"
+  fi
+}
+if wants ordinary; then generate "$home" "$gen" "$home" "$files" "$seed"; fi
+if wants worst; then generate "$worst" "$gen_dups" "$worst" "$seed"; fi
 
 can_drop=0
 if [ "$cold" = 1 ] && [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ]; then
@@ -69,16 +83,37 @@ once() {
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'
 }
 
+median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.4f", v[int((NR + 1) / 2)] }'; }
+
 # Median wall seconds of $runs warm runs (after one run to warm up).
 warm() {
   "$@" >/dev/null 2>&1 || true
   local all=()
   for _ in $(seq "$runs"); do all+=("$(once "$@")"); done
-  printf '%s\n' "${all[@]}" | sort -g | awk '{ v[NR] = $1 } END { printf "%.4f", v[int((NR + 1) / 2)] }'
+  printf '%s\n' "${all[@]}" | median
+}
+
+# "WALL CPU" seconds of one run; CPU is the user and system time of the
+# process and its children.
+timed() {
+  local TIMEFORMAT='%3R %3U %3S' out
+  out=$( { time "$@" >/dev/null 2>&1; } 2>&1 ) || true
+  awk '{ printf "%.4f %.4f", $1, $2 + $3 }' <<<"$out"
+}
+
+# "WALL CPU": the median of each over $runs warm runs (after one run to
+# warm up).
+warm_timed() {
+  "$@" >/dev/null 2>&1 || true
+  local all=()
+  for _ in $(seq "$runs"); do all+=("$(timed "$@")"); done
+  printf '%s %s' "$(printf '%s\n' "${all[@]}" | cut -d' ' -f1 | median)" \
+    "$(printf '%s\n' "${all[@]}" | cut -d' ' -f2 | median)"
 }
 
 drop() { sync; echo 3 > /proc/sys/vm/drop_caches; }
 coldrun() { drop; once "$@"; }
+cold_timed() { drop; timed "$@"; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "n/a" }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { if (t == "-") print ""; else print (r != "n/a" && r + 0 <= t + 0) ? "met" : "MISSED" }'; }
@@ -89,45 +124,75 @@ row() { # label engine_s tool label tool_s target
   r=$(ratio "$2" "$4")
   rows+=("$(printf '%-28s %9s s  %-24s %9s s  %7s  <= %-5s %s' "$1" "$2" "$3" "$4" "$r" "$5" "$(verdict "$r" "$5")")")
 }
+notes=()
 
-echo "== what the engines find"
-"$driver" large "$home" 100
-"$driver" duplicates "$home"
-"$driver" installers "$home"
-"$driver" dirsize "$home"
-echo "find -size +100M: $(find "$home" -size +100M | wc -l) files"
-echo "du -sk: $(du -sk "$home" | cut -f1) KiB (allocated; the engine counts file sizes)"
-peak=$("$driver" large "$home" 100 | sed -n 's/.*peak_kib=\([0-9]*\).*/\1/p')
+if wants ordinary; then
+  echo "== what the engines find"
+  "$driver" large "$home" 100
+  "$driver" duplicates "$home"
+  "$driver" installers "$home"
+  "$driver" dirsize "$home"
+  echo "find -size +100M: $(find "$home" -size +100M | wc -l) files"
+  echo "du -sk: $(du -sk "$home" | cut -f1) KiB (allocated; the engine counts file sizes)"
+  peak=$("$driver" large "$home" 100 | sed -n 's/.*peak_kib=\([0-9]*\).*/\1/p')
+  peak_mib=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
+  notes+=("$(printf '%-28s %9s MiB %s' "large-file scan peak memory" "$peak_mib" \
+    "$(awk -v m="$peak_mib" 'BEGIN { print (m < 100) ? "(< 100 MiB: met)" : "(< 100 MiB: MISSED)" }')")")
 
-echo "== warm runs (median of $runs)"
-large_w=$(warm "$driver" large "$home" 100)
-find_w=$(warm find "$home" -size +100M)
-row "large files (warm)" "$large_w" "find -size +100M" "$find_w" 0.5
-dup_w=$(warm "$driver" duplicates "$home")
-jd_w=$(warm jdupes -r -q "$home")
-row "duplicates (warm)" "$dup_w" "jdupes -r -q" "$jd_w" 0.25
-size_w=$(warm "$driver" dirsize "$home")
-du_w=$(warm du -sk "$home")
-row "folder size (warm)" "$size_w" "du -sk" "$du_w" 0.6
-inst_w=$(warm "$driver" installers "$home")
-row "installers (warm)" "$inst_w" "find -size +100M" "$find_w" "-"
+  echo "== warm runs (median of $runs)"
+  large_w=$(warm "$driver" large "$home" 100)
+  find_w=$(warm find "$home" -size +100M)
+  row "large files (warm)" "$large_w" "find -size +100M" "$find_w" 0.5
+  dup_w=$(warm "$driver" duplicates "$home")
+  jd_w=$(warm jdupes -r -q "$home")
+  row "duplicates (warm)" "$dup_w" "jdupes -r -q" "$jd_w" 0.25
+  size_w=$(warm "$driver" dirsize "$home")
+  du_w=$(warm du -sk "$home")
+  row "folder size (warm)" "$size_w" "du -sk" "$du_w" 0.6
+  inst_w=$(warm "$driver" installers "$home")
+  row "installers (warm)" "$inst_w" "find -size +100M" "$find_w" "-"
 
-if [ "$can_drop" = 1 ]; then
-  echo "== cold runs (page cache dropped with 'echo 3 > /proc/sys/vm/drop_caches' before each run)"
-  large_c=$(coldrun "$driver" large "$home" 100)
-  find_c=$(coldrun find "$home" -size +100M)
-  row "large files (cold)" "$large_c" "find -size +100M" "$find_c" 0.3
-  size_c=$(coldrun "$driver" dirsize "$home")
-  du_c=$(coldrun du -sk "$home")
-  row "folder size (cold)" "$size_c" "du -sk" "$du_c" "-"
-else
-  echo "== cold runs skipped (needs root and a writable /proc/sys/vm/drop_caches)"
+  if [ "$can_drop" = 1 ]; then
+    echo "== cold runs (page cache dropped with 'echo 3 > /proc/sys/vm/drop_caches' before each run)"
+    large_c=$(coldrun "$driver" large "$home" 100)
+    find_c=$(coldrun find "$home" -size +100M)
+    row "large files (cold)" "$large_c" "find -size +100M" "$find_c" 0.3
+    size_c=$(coldrun "$driver" dirsize "$home")
+    du_c=$(coldrun du -sk "$home")
+    row "folder size (cold)" "$size_c" "du -sk" "$du_c" "-"
+  else
+    echo "== cold runs skipped (needs root and a writable /proc/sys/vm/drop_caches)"
+  fi
+fi
+
+if wants worst; then
+  echo "== duplicate worst case: what the engine and jdupes find (400 groups planted)"
+  found=$("$driver" duplicates "$worst")
+  echo "$found"
+  groups=$(sed -n 's/^duplicates: \([0-9]*\) groups.*/\1/p' <<<"$found")
+  jd_groups=$(jdupes -r -q "$worst" | awk 'BEGIN { RS = "" } END { print NR }')
+  echo "jdupes -r -q: $jd_groups groups"
+  notes+=("$(printf '%-28s %9s groups (jdupes %s; planted 400: %s)' "duplicate worst case finds" "$groups" \
+    "$jd_groups" "$([ "$groups" = 400 ] && echo met || echo MISSED)")")
+
+  echo "== duplicate worst case, warm runs (median of $runs)"
+  read -r wdup_w wdup_cpu_w <<<"$(warm_timed "$driver" duplicates "$worst")"
+  read -r wjd_w wjd_cpu_w <<<"$(warm_timed jdupes -r -q "$worst")"
+  row "dup worst case (warm)" "$wdup_w" "jdupes -r -q" "$wjd_w" 0.3
+  row "dup worst case CPU (warm)" "$wdup_cpu_w" "jdupes -r -q CPU" "$wjd_cpu_w" 2
+  if [ "$can_drop" = 1 ]; then
+    echo "== duplicate worst case, cold runs (page cache dropped before each run)"
+    read -r wdup_c wdup_cpu_c <<<"$(cold_timed "$driver" duplicates "$worst")"
+    read -r wjd_c wjd_cpu_c <<<"$(cold_timed jdupes -r -q "$worst")"
+    row "dup worst case (cold)" "$wdup_c" "jdupes -r -q" "$wjd_c" 0.3
+    row "dup worst case CPU (cold)" "$wdup_cpu_c" "jdupes -r -q CPU" "$wjd_cpu_c" 2
+  else
+    echo "== duplicate worst case, cold runs skipped (needs root and a writable /proc/sys/vm/drop_caches)"
+  fi
 fi
 
 echo
-echo "== results ($files files, seed $seed, $(nproc) CPUs)"
+echo "== results ($files files, seed $seed, $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '%-28s %11s  %-24s %11s  %7s  %s\n' "engine" "time" "tool" "time" "ratio" "target"
 printf '%s\n' "${rows[@]}"
-peak_mib=$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')
-printf '%-28s %9s MiB %s\n' "large-file scan peak memory" "$peak_mib" \
-  "$(awk -v m="$peak_mib" 'BEGIN { print (m < 100) ? "(< 100 MiB: met)" : "(< 100 MiB: MISSED)" }')"
+if [ "${#notes[@]}" -gt 0 ]; then printf '%s\n' "${notes[@]}"; fi

@@ -1,5 +1,6 @@
 #include "engines/AutostartScanner.h"
 
+#include "engines/AutostartDesktop.h"
 #include "engines/AutostartRunner.h"
 #include "engines/SweepFs.h"
 #include "platform/FileWalker.h"
@@ -289,13 +290,21 @@ int standardCompare(const QString& a, const QString& b)
 
 AutostartScanResult scan()
 {
-    const LoginItems login = readLoginItems();
-    QList<AutostartItem> items = login.items;
-    items += readLaunchDir(userAgentsFolder(), AutostartSource::userAgent);
-    items += readLaunchDir(Platform::systemFolder(Platform::SystemFolder::LibraryLaunchAgents),
-                           AutostartSource::systemAgent);
-    items += readLaunchDir(Platform::systemFolder(Platform::SystemFolder::LibraryLaunchDaemons),
-                           AutostartSource::systemDaemon);
+    // The freedesktop desktops have no login items: their read succeeds
+    // with none, so nothing asks for a macOS permission.
+    LoginItems login;
+    QList<AutostartItem> items;
+    if (AutostartDesktop::isInUse()) {
+        items = AutostartDesktop::items();
+    } else {
+        login = readLoginItems();
+        items = login.items;
+        items += readLaunchDir(userAgentsFolder(), AutostartSource::userAgent);
+        items += readLaunchDir(Platform::systemFolder(Platform::SystemFolder::LibraryLaunchAgents),
+                               AutostartSource::systemAgent);
+        items += readLaunchDir(Platform::systemFolder(Platform::SystemFolder::LibraryLaunchDaemons),
+                               AutostartSource::systemDaemon);
+    }
 
     std::stable_sort(items.begin(), items.end(), [](const AutostartItem& x, const AutostartItem& y) {
         const bool ox = x.isOperable(), oy = y.isOperable();
@@ -315,6 +324,8 @@ AutostartActionResult disable(const AutostartItem& item)
         return AutostartActionResult(false, QStringLiteral("系统级自启项受保护，不提供禁用操作：") + item.name);
     if (item.source == AutostartSource::loginItem)
         return AutostartActionResult(false, QStringLiteral("登录项不支持单独禁用，请选择「移除」：") + item.name);
+    if (AutostartDesktop::isInUse())
+        return AutostartDesktop::disable(item);
 
     const QString target = serviceTarget(item.label);
     const QString launchctl = Platform::toolPath(Platform::Tool::Launchctl);
@@ -333,6 +344,8 @@ AutostartActionResult remove(const AutostartItem& item)
 {
     if (!item.isOperable())
         return AutostartActionResult(false, QStringLiteral("系统级自启项受保护，不提供移除操作：") + item.name);
+    if (AutostartDesktop::isInUse() && item.source == AutostartSource::userAgent)
+        return AutostartDesktop::remove(item);
 
     if (item.source == AutostartSource::loginItem) {
         // The name reaches the script as an argument, never as script text.

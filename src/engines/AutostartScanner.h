@@ -5,7 +5,16 @@
 // and /Library/LaunchDaemons. Only login items and the user's own launch
 // agents can be disabled or removed; system items are listed but refused.
 //
-// Every command goes through AutostartRunner (temporary output files, a
+// On a freedesktop desktop (Platform::autostartStyle()) the same four
+// sources are: no login items (their read succeeds with none); user agents
+// = ~/.config/autostart entries and the user's enabled systemd units;
+// system agents = /etc/xdg/autostart entries; system daemons = units
+// enabled in /etc/systemd/system. Disabling an autostart entry writes
+// Hidden=true into it, disabling a unit runs systemctl --user disable
+// --now; removing moves the file to the Trash (a unit is disabled first).
+// That road lives in AutostartDesktop.
+//
+// Every launchd and osascript command goes through AutostartRunner (temporary output files, a
 // time-out, terminate then kill). The one piece of state kept between
 // calls is the moment the login-item query last timed out: for 120 s after
 // it, scans report the login items as unreadable without asking again.

@@ -2,6 +2,7 @@
 
 #include "engines/SweepFs.h"
 #include "platform/Platform.h"
+#include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
 #include "safety/WhiteListStore.h"
 
@@ -31,7 +32,7 @@ namespace CacheScanner {
 
 QString cachesRoot()
 {
-    return Platform::homePath() + QStringLiteral("/Library/Caches");
+    return Platform::userCachesFolder();
 }
 
 bool isSystemProtected(const QString& name)
@@ -71,7 +72,8 @@ CacheScanResult scan()
         const QString date = entry && entry->modified ? FileUtils::dateString(*entry->modified)
                                                       : QString(QLatin1String(""));
         const QString kind = isFolder ? QStringLiteral("缓存目录") : QStringLiteral("缓存文件");
-        const bool isProtected = isSystemProtected(name) || WhiteListStore::isProtected(path);
+        const bool isProtected = isSystemProtected(name) || Platform::isKeptCacheEntry(path)
+            || WhiteListStore::isProtected(path);
         items.append(CacheItem(path, name, size, date, kind, isProtected));
     }
 
@@ -88,7 +90,9 @@ MoveResult moveToTrash(const QStringList& paths)
 
     SweepFs::RootedMove how;
     how.root = cachesRoot();
-    how.isProtectedName = isSystemProtected;
+    how.isProtectedName = [root = how.root](const QString& name) {
+        return isSystemProtected(name) || Platform::isKeptCacheEntry(root + QLatin1Char('/') + name);
+    };
     how.sizeOf = SweepFs::entrySize;
     how.describe = [](SweepFs::MoveFault fault, const QString& payload) {
         switch (fault) {

@@ -1,7 +1,8 @@
 #pragma once
-// The top level of the user's cache folder, ~/Library/Caches: every entry
-// with its size, the system's own entries and whitelisted paths marked
-// protected, and the validated move of chosen entries to the Trash.
+// The top level of the user's cache folder (~/Library/Caches; on Linux
+// $XDG_CACHE_HOME or ~/.cache): every entry with its size, the system's own
+// entries, this program's own cache, the Trash and whitelisted paths
+// marked protected, and the validated move of chosen entries to the Trash.
 
 #include "engines/EngineError.h"
 #include "model/CacheRecords.h"
@@ -34,7 +35,7 @@ namespace CacheScanner {
 // The most paths one moveToTrash call accepts.
 inline constexpr int maxBatch = 10;
 
-// home + "/Library/Caches", computed on every call (not standardised).
+// Platform::userCachesFolder(), computed on every call.
 QString cachesRoot();
 
 // True when the lower-cased entry name begins with "com.apple.".

@@ -54,7 +54,7 @@ QString kindOf(const QString& name, bool isFolder)
 
 QString downloadsRoot()
 {
-    return Platform::downloadsPath();
+    return Platform::downloadsScanRoot();
 }
 
 DownloadScanResult scan()

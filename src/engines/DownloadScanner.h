@@ -33,7 +33,8 @@ namespace DownloadScanner {
 // The most paths one moveToTrash call accepts.
 inline constexpr int maxBatch = 10;
 
-// The Downloads folder, read afresh on every call.
+// The Downloads folder, read afresh on every call (never home or a folder
+// above it: Platform::downloadsScanRoot()).
 QString downloadsRoot();
 
 // The outcome of one batch: one line per path, in the order passed, and the

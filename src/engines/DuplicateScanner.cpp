@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -29,7 +30,11 @@ namespace DuplicateScanner {
 
 namespace {
 
-constexpr qint64 headBlock = 65536;
+// The cheap checks before a full read: a block at the head of each
+// candidate, then one at its tail. Small blocks keep them cheap when many
+// files agree at their ends (measured on 20,000 such files of 512 KiB).
+constexpr qint64 headBlock = 16384;
+constexpr qint64 tailBlock = 16384;
 constexpr qint64 readChunk = 1048576;
 constexpr int readerThreads = 8;
 
@@ -68,20 +73,141 @@ qint64 readUpTo(int fd, char* into, qint64 want)
     return got;
 }
 
-// A fingerprint of up to `size` bytes at the start (length included);
-// nothing on a read error. Equal heads give equal fingerprints; a rare
-// collision only costs a full read.
-std::optional<size_t> headFingerprint(const QString& path, qint64 size, QByteArray& buffer)
+// A fingerprint of up to `length` bytes at `offset` (the count read
+// included); nothing when the file cannot be opened or a read fails. Equal
+// blocks give equal fingerprints; a rare collision only costs a full read.
+std::optional<size_t> blockFingerprint(const QString& path, qint64 offset, qint64 length, QByteArray& buffer)
 {
     const int fd = openRegular(path);
     if (fd < 0)
         return std::nullopt;
-    buffer.resize(qsizetype(size));
-    const qint64 got = readUpTo(fd, buffer.data(), size);
+    // Only this block is wanted: no read-ahead past it.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    buffer.resize(qsizetype(length));
+    qint64 got = -1;
+    if (::lseek(fd, off_t(offset), SEEK_SET) == off_t(offset))
+        got = readUpTo(fd, buffer.data(), length);
     ::close(fd);
     if (got < 0)
         return std::nullopt;
     return qHashBits(buffer.constData(), size_t(got), size_t(got));
+}
+
+// A file still in the running: its index in the key's paths and the mix of
+// the fingerprints of its blocks read so far.
+struct Candidate {
+    qsizetype index = 0;
+    size_t blocks = 0;
+};
+
+// Reads one more block of each candidate and keeps those whose blocks so
+// far agree with another's: a file that matches no other's cannot be a
+// copy. A file whose block cannot be read drops out.
+template<typename BlockOf>
+void narrow(std::vector<Candidate>& candidates, BlockOf blockOf)
+{
+    QHash<size_t, int> count;
+    std::vector<char> readable(candidates.size(), 0);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const std::optional<size_t> block = blockOf(candidates[i].index);
+        if (!block)
+            continue;
+        readable[i] = 1;
+        candidates[i].blocks = qHashMulti(0, candidates[i].blocks, *block);
+        ++count[candidates[i].blocks];
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (readable[i] && count.value(candidates[i].blocks) >= 2)
+            candidates[kept++] = candidates[i];
+    }
+    candidates.resize(kept);
+}
+
+// Whether `path` holds, at `offset`, exactly the `length` bytes given (and
+// ends there when they are the last piece, shorter than readChunk).
+bool pieceEquals(const QString& path, qint64 offset, const char* expected, qint64 length, QByteArray& buffer)
+{
+    const int fd = openRegular(path);
+    if (fd < 0)
+        return false;
+    buffer.resize(qsizetype(readChunk));
+    qint64 got = -1;
+    if (::lseek(fd, off_t(offset), SEEK_SET) == off_t(offset))
+        got = readUpTo(fd, buffer.data(), readChunk);
+    ::close(fd);
+    return got == length && std::memcmp(buffer.constData(), expected, size_t(length)) == 0;
+}
+
+// The MD5 of `first`, read once in pieces, each piece compared on the way
+// with the same piece of every one of `others` still equal so far;
+// `same` tells, for each of `others`, whether it held the same bytes to
+// the end. Nothing (and `same` all false) when `first` cannot be read.
+std::optional<QString> hashAndCompare(const QString& first, const QList<QString>& others, std::vector<char>& same,
+                                      QByteArray& buffer, QByteArray& otherBuffer)
+{
+    same.assign(size_t(others.size()), 0);
+    const int fd = openRegular(first);
+    if (fd < 0)
+        return std::nullopt;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::fill(same.begin(), same.end(), 1);
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    buffer.resize(qsizetype(readChunk));
+    qint64 offset = 0;
+    for (;;) {
+        const qint64 n = readUpTo(fd, buffer.data(), readChunk);
+        if (n < 0) {
+            ::close(fd);
+            std::fill(same.begin(), same.end(), 0);
+            return std::nullopt;
+        }
+        md5.addData(QByteArrayView(buffer.constData(), qsizetype(n)));
+        for (qsizetype k = 0; k < others.size(); ++k) {
+            if (same[size_t(k)])
+                same[size_t(k)] = pieceEquals(others.at(k), offset, buffer.constData(), n, otherBuffer);
+        }
+        // Only the last piece is short; equal lengths there mean both ended.
+        if (n < readChunk)
+            break;
+        offset += n;
+    }
+    ::close(fd);
+    return QString::fromLatin1(md5.result().toHex());
+}
+
+// The digests of the candidates, in their order; nothing for a file that
+// cannot be read. Files with equal blocks are read side by side: the first
+// is hashed and each of the others compared with it piece by piece, taking
+// its digest when all their bytes agree (equal bytes, equal MD5). One that
+// differs is hashed on its own, so the grouping stays that of the full MD5
+// while most copies cost a comparison instead of a digest.
+std::vector<std::optional<QString>> digestsOf(const QList<QString>& paths, const std::vector<Candidate>& candidates,
+                                              QByteArray& buffer)
+{
+    QHash<size_t, std::vector<size_t>> classes;
+    std::vector<size_t> classOrder;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        std::vector<size_t>& members = classes[candidates[i].blocks];
+        if (members.empty())
+            classOrder.push_back(candidates[i].blocks);
+        members.push_back(i);
+    }
+    std::vector<std::optional<QString>> digests(candidates.size());
+    QByteArray otherBuffer;
+    std::vector<char> same;
+    for (const size_t blocks : classOrder) {
+        const std::vector<size_t>& members = *classes.constFind(blocks);
+        QList<QString> others;
+        for (size_t k = 1; k < members.size(); ++k)
+            others.append(paths.at(candidates[members[k]].index));
+        const std::optional<QString> first =
+            hashAndCompare(paths.at(candidates[members[0]].index), others, same, buffer, otherBuffer);
+        digests[members[0]] = first;
+        for (size_t k = 1; k < members.size(); ++k)
+            digests[members[k]] = same[k - 1] ? first : md5OfFile(others.at(qsizetype(k - 1)));
+    }
+    return digests;
 }
 
 // One candidate key: the paths to read (walk order, at most
@@ -96,30 +222,35 @@ struct KeyJob {
 
 void readKey(KeyJob& job)
 {
-    // Heads first: a file whose head matches no other's cannot be a copy.
-    const qint64 headSize = std::min(job.size, headBlock);
+    std::vector<Candidate> candidates;
+    candidates.reserve(size_t(job.paths.size()));
+    for (qsizetype i = 0; i < job.paths.size(); ++i)
+        candidates.push_back({.index = i, .blocks = 0});
+
+    // Heads first, then tails of the files whose heads agree; only files
+    // that agree at both ends are read in full.
     QByteArray buffer;
-    std::vector<std::optional<size_t>> heads;
-    heads.reserve(size_t(job.paths.size()));
-    QHash<size_t, int> headCount;
-    for (const QString& path : job.paths) {
-        heads.push_back(headFingerprint(path, headSize, buffer));
-        if (heads.back())
-            ++headCount[*heads.back()];
+    const qint64 headSize = std::min(job.size, headBlock);
+    narrow(candidates, [&](qsizetype i) { return blockFingerprint(job.paths.at(i), 0, headSize, buffer); });
+    if (job.size > headBlock) {
+        const qint64 tailStart = std::max(headBlock, job.size - tailBlock);
+        narrow(candidates, [&](qsizetype i) {
+            return blockFingerprint(job.paths.at(i), tailStart, job.size - tailStart, buffer);
+        });
     }
-    for (qsizetype i = 0; i < job.paths.size(); ++i) {
-        const std::optional<size_t>& head = heads[size_t(i)];
-        if (!head || headCount.value(*head) < 2)
-            continue;
-        const std::optional<QString> digest = md5OfFile(job.paths.at(i));
+
+    const std::vector<std::optional<QString>> digests = digestsOf(job.paths, candidates, buffer);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const std::optional<QString>& digest = digests[i];
         if (!digest)
             continue;
+        const QString& path = job.paths.at(candidates[i].index);
         auto it = std::find_if(job.digests.begin(), job.digests.end(),
                                [&](const QPair<QString, QList<QString>>& d) { return d.first == *digest; });
         if (it == job.digests.end())
-            job.digests.append({*digest, {job.paths.at(i)}});
+            job.digests.append({*digest, {path}});
         else
-            it->second.append(job.paths.at(i));
+            it->second.append(path);
     }
 }
 
@@ -216,7 +347,7 @@ DuplicateScanResult scan()
 
     Platform::FileWalker::Options options;
     options.skipHiddenFolders = true;
-    options.excludedFolders = excludeDirs();
+    options.excludedFolders = HomeWalk::walkExcludedFolders();
     options.minFileSize = minHashSize;
     // Two paths of one file are one file: the first found takes part.
     options.oneEntryPerFile = true;

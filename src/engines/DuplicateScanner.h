@@ -1,8 +1,11 @@
 #pragma once
 // Byte-for-byte copies in the home folder. Files are candidates when they
-// share size and name; only candidates are read: a head block first, the
-// full MD5 only for files whose heads agree. For each set of copies the
-// path first in plain string order is kept and the others are listed.
+// share size and name, and are grouped by their full MD5. Only candidates
+// are read: a block at the head, then one at the tail of those whose heads
+// agree with another's; only files that agree with another at both ends are
+// read in full (one of them hashed, the others compared with it byte for
+// byte, equal bytes having equal digests). For each set of copies the path
+// first in plain string order is kept and the others are listed.
 // The duplicates screen moves copies with LargeFileScanner::moveToTrash.
 
 #include "engines/LargeFileScanner.h"

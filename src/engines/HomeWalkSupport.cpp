@@ -5,6 +5,7 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
+#include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 
@@ -28,6 +29,14 @@ QString dateTextOf(const QString& path)
 {
     const auto st = FolderEngineSupport::linkStat(path);
     return st ? FolderEngineSupport::modificationDay(*st) : dateText(0, false);
+}
+
+QSet<QString> walkExcludedFolders()
+{
+    QSet<QString> folders = LargeFileScanner::excludeDirs();
+    for (const QString& trash : Platform::trashFolders())
+        folders.insert(trash);
+    return folders;
 }
 
 qsizetype keptCount(qsizetype available, qint64 limit)

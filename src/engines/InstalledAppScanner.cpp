@@ -5,9 +5,11 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/PlistReader.h"
+#include "platform/ProcessProtection.h"
 #include "platform/Processes.h"
 #include "platform/RunningApplications.h"
 #include "platform/Trash.h"
+#include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 
@@ -57,6 +59,26 @@ bool isBundleName(const QString& name)
 {
     const QString lower = name.toLower();
     return lower.endsWith(QLatin1String(".app")) || lower.endsWith(QLatin1String(".bundle"));
+}
+
+// An AppImage: a regular file named "*.AppImage" directly in the
+// platform's AppImage folder (Linux: ~/Applications).
+bool isAppImage(const QString& path)
+{
+    const QString folder = Platform::appImagesFolder();
+    if (folder.isEmpty() || !path.startsWith(folder + QLatin1Char('/')))
+        return false;
+    const QString name = path.mid(folder.size() + 1);
+    if (name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))
+        || !name.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive) || name.size() <= 9)
+        return false;
+    const std::optional<SweepFs::Entry> entry = SweepFs::entryInfo(path);
+    return entry && !entry->isLink && !entry->isDir && QFileInfo(path).isFile();
+}
+
+QString appImageName(const QString& fileName)
+{
+    return fileName.left(fileName.size() - 9);
 }
 
 bool isSystemIdentifier(const std::optional<QString>& id)
@@ -163,6 +185,29 @@ bool terminateRunningApp(const QString& path, const std::optional<QString>& bund
     return allEnded(pids);
 }
 
+// Quits the processes running the AppImage as an application is quit: the
+// request to quit (SIGTERM), a wait, SIGTERM again, another wait.
+bool quitAppImage(const QList<Platform::ProcessIdentity>& processes)
+{
+    QList<qint32> pids;
+    for (const auto& p : processes)
+        pids.append(p.pid);
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& p : processes)
+            Platform::signalProcess(p, SIGTERM);
+        if (waitForExit(pids, quitWaitSeconds))
+            return true;
+    }
+    return allEnded(pids);
+}
+
+// Whether the parent folder of the path exists: a path whose folder is
+// missing names nothing, which the existence test reports.
+bool parentExists(const QString& path)
+{
+    return SweepFs::existsFollowing(path.left(path.lastIndexOf(QLatin1Char('/'))));
+}
+
 } // namespace
 
 QStringList searchRoots()
@@ -194,11 +239,20 @@ InstalledAppScanResult scan()
     for (const QString& root : searchRoots()) {
         const std::optional<QStringList> names = Platform::listFolderNames(root);
         if (!names) {
-            ++permissionErrors;
+            // On Linux a folder that does not exist is simply empty.
+            if (Platform::missingApplicationFolderIsUnreadable() || SweepFs::existsNoFollow(root))
+                ++permissionErrors;
             continue;
         }
         for (const QString& name : *names) {
             const QString path = root + QLatin1Char('/') + name;
+            if (isAppImage(path)) {
+                const std::optional<SweepFs::Entry> entry = SweepFs::entryInfo(path);
+                const bool runs = !Platform::processesOfExecutable(path).isEmpty();
+                items.append(InstalledApp(path, appImageName(name), std::nullopt, path, entry ? entry->size : 0,
+                                          path == ownBundle, runs));
+                continue;
+            }
             if (!QFileInfo(path).isDir() || !isBundleName(name))
                 continue;
             const std::optional<QString> bundleID = PlistReader::bundleIdentifier(path);
@@ -235,12 +289,29 @@ MoveResult moveToTrash(const QStringList& paths)
             if (original.isEmpty() || original.contains(QChar(u'\0')))
                 throw InstalledAppServiceError::notExists(original);
             const QString path = Platform::standardizeFileUrlPath(original);
-            if (!isAllowedDeleteRoot(path) || !realLocationAllowed(path))
+            if (!isAllowedDeleteRoot(path) || (parentExists(path) && !realLocationAllowed(path)))
                 throw InstalledAppServiceError::outsideAllowedRoot(original);
             if (isProtectedPath(path))
                 throw InstalledAppServiceError::protectedPath(original);
             if (path == ownBundle)
                 throw InstalledAppServiceError::protectedPath(original);
+            if (isAppImage(path)) {
+                const QList<Platform::ProcessIdentity> running = Platform::processesOfExecutable(path);
+                if (!running.isEmpty() && !quitAppImage(running))
+                    throw InstalledAppServiceError::runningApp(original);
+                const std::optional<SweepFs::Entry> entry = SweepFs::entryInfo(path);
+                const qint64 size = entry ? entry->size : 0;
+                const Platform::TrashMoveResult moved = Platform::moveToTrash(path);
+                if (!moved.ok)
+                    throw InstalledAppServiceError::moveFailed(moved.error);
+                if (SweepFs::existsNoFollow(path))
+                    throw InstalledAppServiceError::moveFailed(QStringLiteral("移入回收站后原文件仍存在"));
+                item.size = size;
+                item.ok = true;
+                out.freed += size;
+                out.results.append(item);
+                continue;
+            }
             if (!QFileInfo(path).isDir())
                 throw InstalledAppServiceError::notExists(original);
             const std::optional<QString> bundleID = PlistReader::bundleIdentifier(path);

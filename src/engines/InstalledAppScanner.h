@@ -1,6 +1,7 @@
 #pragma once
-// The application bundles of the three application folders, and moving
-// chosen ones to the Trash (quitting them first when they run).
+// The application bundles of the three application folders (on Linux also
+// the AppImage files of ~/Applications), and moving chosen ones to the
+// Trash (quitting them first when they run).
 
 #include "engines/EngineError.h"
 #include "model/AppRecords.h"
@@ -52,9 +53,12 @@ bool isProtectedPath(const QString& path);
 // or home + "/Applications/".
 bool isAllowedDeleteRoot(const QString& path);
 
-// The bundles (".app" and ".bundle" folders) of the search roots, largest
+// The bundles (".app" and ".bundle" folders) of the search roots and the
+// AppImages of Platform::appImagesFolder() (named without ".AppImage",
+// sized as the file, running when a process runs that file), largest
 // first (equal sizes keep root order, then listing order). Never throws; a
-// root that cannot be listed counts in permissionErrors.
+// root that cannot be listed counts in permissionErrors (on Linux a
+// missing one does not).
 InstalledAppScanResult scan();
 
 // The outcome of one batch: one line per path, in the order passed, and the

@@ -117,7 +117,7 @@ InstallerScanResult scan(int limit)
     using Platform::FileWalker::FolderVerdict;
     Platform::FileWalker::Options options;
     options.skipHiddenFolders = true;
-    options.excludedFolders = LargeFileScanner::excludeDirs();
+    options.excludedFolders = HomeWalk::walkExcludedFolders();
     options.oneEntryPerFile = true;
     options.folderVerdictNameFilter = folderNeedsVerdict(home);
     options.folderVerdict = [](const QString& path, const QString& name) {

@@ -53,7 +53,7 @@ LargeScanResult scan(int minMB, int limit)
 
     Platform::FileWalker::Options options;
     options.skipHiddenFolders = true;
-    options.excludedFolders = excludeDirs();
+    options.excludedFolders = HomeWalk::walkExcludedFolders();
     options.minFileSize = threshold;
     options.oneEntryPerFile = true;
     Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options);

@@ -6,6 +6,8 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
+#include "platform/FileWalker.h"
+#include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/SafetyClassifier.h"
@@ -110,6 +112,21 @@ QStringList refusedHomeFolders()
 
 namespace {
 
+// Every regular file of home larger than fileMinBytes, in walk order.
+QStringList walkedLargeFiles(const QString& home)
+{
+    Platform::FileWalker::Options options;
+    options.regularFilesOnly = true;
+    options.oneEntryPerFile = true;
+    options.minFileSize = fileMinBytes + 1;
+    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options);
+    QStringList paths;
+    paths.reserve(walked.entries.size());
+    for (const Platform::FileWalker::Entry& e : walked.entries)
+        paths.append(e.path);
+    return paths;
+}
+
 QString keyFolderWith(const QString& filePath, const QSet<QString>& skipped)
 {
     const QString path = Platform::withoutTrailingSlash(filePath);
@@ -151,11 +168,12 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir)
     if (!Platform::listFolderNames(home))
         return LargeFolderScanResult(minMB, 0, 0, 0, 0, 0, true, {});
 
-    // The index pass.
-    const QStringList lines = FileUtils::runCommand(
+    // The index pass: Spotlight, or where there is none our own walk of
+    // home (hidden folders included, links not followed, each file once).
+    const QStringList lines = Platform::hasSearchIndex() ? FileUtils::runCommand(
         Platform::toolPath(Platform::Tool::Mdfind),
         {QStringLiteral("-onlyin"), QStringLiteral("/"), QStringLiteral("kMDItemFSSize > %1").arg(fileMinBytes)},
-        mdfindTimeout);
+        mdfindTimeout) : walkedLargeFiles(home);
     const qint64 scannedCount = lines.size();
 
     const QSet<QString> skipped = skippedFor(home);

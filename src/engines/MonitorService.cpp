@@ -1,6 +1,7 @@
 #include "engines/MonitorService.h"
 
 #include "platform/Platform.h"
+#include "platform/ProcessProtection.h"
 #include "platform/Processes.h"
 
 #include <QHash>
@@ -204,13 +205,21 @@ MonitorScanResult scan()
     for (const auto& [pid, port] : pairs)
         portsByPid[pid].append(port);
 
+    // Where ps gives a lifetime average (Linux), the share comes from two
+    // readings of the processes' CPU time about 250 ms apart.
+    const QHash<qint32, double> recentCpu = Platform::recentCpuShares(Platform::readCpuTimes());
     const qint32 self = selfPID();
     const QStringList& keywords = aiKeywords();
     const QSet<QString>& system = systemNames();
     QList<ProcessPortItem> items;
     items.reserve(procs.size());
     QHash<qint32, Platform::ProcessIdentity> identities;
-    for (const detail::RawProc& p : procs) {
+    for (detail::RawProc p : procs) {
+        const Platform::ProcessGuard guard = Platform::processGuard(p.pid);
+        // A kernel thread has no program: its bracketed name is shown whole.
+        if (guard.isKernelThread)
+            p.name = p.args;
+        p.cpu = recentCpu.value(p.pid, p.cpu);
         const QString lowerName = p.name.toLower();
         const QString lowerArgs = p.args.toLower();
         bool ai = false;
@@ -230,7 +239,7 @@ MonitorScanResult scan()
         }
         QList<int> ports = portsByPid.value(p.pid);
         std::sort(ports.begin(), ports.end());
-        const bool isProtected = p.pid == self || system.contains(p.name);
+        const bool isProtected = p.pid == self || system.contains(p.name) || guard.isProtected;
         items.append(ProcessPortItem(p.pid, p.name, p.cpu, p.mem, p.args, ports, ai, isProtected));
         if (const auto id = Platform::processIdentity(p.pid))
             identities.insert(p.pid, *id);
@@ -262,6 +271,8 @@ bool terminate(qint32 pid)
     if (pid == selfPID())
         return false;
     if (systemNames().contains(getProcessName(pid)))
+        return false;
+    if (Platform::processGuard(pid).isProtected)
         return false;
     Platform::ProcessIdentity expected;
     {

@@ -26,13 +26,17 @@ const QSet<QString>& systemNames();
 qint32 selfPID();
 
 // All processes, highest CPU share first (equal shares keep `ps` order).
+// The CPU share is the recent one (Linux: two readings of the processes'
+// CPU time about 250 ms apart, as top shows it); memory as ps gives it.
 // Never fails: a tool that cannot run gives no items (ps) or no ports (lsof).
 // Blocks while `ps` and `lsof` run (no time-out).
 MonitorScanResult scan();
 
 // Ends one process: SIGTERM, and SIGKILL only when SIGTERM could not be
 // sent. False without sending anything for a pid <= 0, the program
-// itself, a process whose executable name is in systemNames(), a pid the
+// itself, a process whose executable name is in systemNames(), a process
+// the platform protects (Platform::processGuard: on Linux pid 1, kernel
+// threads, other users' processes, session-critical programs), a pid the
 // last scan did not list, or a pid that now belongs to another program.
 // Does not wait for the process to end.
 bool terminate(qint32 pid);

@@ -1,7 +1,9 @@
 #include "engines/ResidualScanner.h"
 
 #include "engines/SweepFs.h"
+#include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/UserFolders.h"
 #include "platform/PlistReader.h"
 #include "safety/FileUtils.h"
 #include "safety/WhiteListStore.h"
@@ -46,7 +48,8 @@ qint64 leftoverSize(const QString& path)
 
 QString supportRoot()
 {
-    return Platform::homePath() + QStringLiteral("/Library/Application Support");
+    const QList<Platform::LeftoverFolder> folders = Platform::leftoverFolders();
+    return folders.isEmpty() ? QString() : folders.constFirst().path;
 }
 
 bool isProtectedName(const QString& name)
@@ -82,47 +85,66 @@ QSet<QString> installedBundleIDs()
             ids.insert(lower);
         }
     }
+    for (const QString& id : Platform::installedApplicationIds())
+        ids.insert(id.toLower());
     return ids;
 }
 
 ResidualScanResult scan()
 {
-    const QString root = supportRoot();
+    const QList<Platform::LeftoverFolder> folders = Platform::leftoverFolders();
     QElapsedTimer timer;
     timer.start();
     const QSet<QString> installed = installedBundleIDs();
 
-    QStringList names;
-    switch (SweepFs::listTop(root, names)) {
-    case SweepFs::TopListing::missing:
-        return ResidualScanResult(0, 0, 0, false, 0, {}, 0);
-    case SweepFs::TopListing::denied:
-        return ResidualScanResult(0, 0, 0, true, 1, {}, 0);
-    case SweepFs::TopListing::failed:
-        return ResidualScanResult(0, 0, double(timer.nsecsElapsed()) / 1e9, false, 1, {}, 0);
-    case SweepFs::TopListing::listed:
-        break;
-    }
-
     QList<ResidualItem> items;
-    for (const QString& name : names) {
-        if (name.startsWith(QLatin1Char('.')))
+    bool denied = false;
+    qint64 errors = 0;
+    for (const Platform::LeftoverFolder& folder : folders) {
+        const QString& root = folder.path;
+        QStringList names;
+        switch (SweepFs::listTop(root, names)) {
+        case SweepFs::TopListing::missing:
             continue;
-        const QString path = root + QLatin1Char('/') + name;
-        if (!SweepFs::isDirFollowing(path))
-            continue; // files at the top and dangling links are not listed
-        const std::optional<SweepFs::Entry> entry = SweepFs::entryInfo(path);
-        const qint64 size = leftoverSize(path);
-        const QString date = entry && entry->modified ? FileUtils::dateString(*entry->modified)
-                                                      : QString(QLatin1String(""));
-        bool isProtected = false;
-        bool isSuspect = false;
-        if (isProtectedName(name) || WhiteListStore::isProtected(path))
-            isProtected = true;
-        else
-            isSuspect = !installed.contains(name.toLower());
-        items.append(ResidualItem(path, name, size, date, isProtected, isSuspect));
+        case SweepFs::TopListing::denied:
+            denied = true;
+            errors = 1;
+            continue;
+        case SweepFs::TopListing::failed:
+            errors = 1;
+            continue;
+        case SweepFs::TopListing::listed:
+            break;
+        }
+        for (const QString& name : names) {
+            if (name.startsWith(QLatin1Char('.')))
+                continue;
+            // Where applications share the folder with everything else,
+            // only entries named by an application id are theirs.
+            if (folder.applicationIdsOnly && !Platform::isApplicationId(name))
+                continue;
+            const QString path = root + QLatin1Char('/') + name;
+            if (!SweepFs::isDirFollowing(path))
+                continue; // files at the top and dangling links are not listed
+            const std::optional<SweepFs::Entry> entry = SweepFs::entryInfo(path);
+            const qint64 size = leftoverSize(path);
+            const QString date = entry && entry->modified ? FileUtils::dateString(*entry->modified)
+                                                          : QString(QLatin1String(""));
+            bool isProtected = false;
+            bool isSuspect = false;
+            if (isProtectedName(name) || WhiteListStore::isProtected(path))
+                isProtected = true;
+            else
+                isSuspect = !installed.contains(name.toLower());
+            items.append(ResidualItem(path, name, size, date, isProtected, isSuspect));
+        }
     }
+    // One folder that cannot be read gives the empty result; of several,
+    // the others are still listed.
+    if (folders.size() == 1 && denied)
+        return ResidualScanResult(0, 0, 0, true, 1, {}, 0);
+    if (folders.size() == 1 && errors > 0)
+        return ResidualScanResult(0, 0, double(timer.nsecsElapsed()) / 1e9, false, 1, {}, 0);
 
     const qint64 total = sortLargestFirst(items);
     qint64 suspects = 0;
@@ -130,7 +152,7 @@ ResidualScanResult scan()
         if (item.isSuspect)
             ++suspects;
     }
-    return ResidualScanResult(items.size(), total, double(timer.nsecsElapsed()) / 1e9, false, 0,
+    return ResidualScanResult(items.size(), total, double(timer.nsecsElapsed()) / 1e9, denied, errors,
                               items, suspects);
 }
 
@@ -141,11 +163,7 @@ MoveResult moveToTrash(const QStringList& paths)
     if (paths.isEmpty())
         throw ResidualServiceError::notExists(QStringLiteral("空路径列表"));
 
-    SweepFs::RootedMove how;
-    how.root = supportRoot();
-    how.isProtectedName = isProtectedName;
-    how.sizeOf = leftoverSize;
-    how.describe = [](SweepFs::MoveFault fault, const QString& payload) {
+    const auto describe = [](SweepFs::MoveFault fault, const QString& payload) {
         switch (fault) {
         case SweepFs::MoveFault::outsideRoot:
             return ResidualServiceError::outsideSupport(payload).description();
@@ -158,7 +176,35 @@ MoveResult moveToTrash(const QStringList& paths)
         }
         return ResidualServiceError::moveFailed(payload).description();
     };
-    return SweepFs::moveUnderRoot(paths, how);
+    // Each path is checked against the folder it lies in (the first one
+    // when it lies in none, which refuses it as outside).
+    const QList<Platform::LeftoverFolder> folders = Platform::leftoverFolders();
+    MoveResult outcome;
+    for (const QString& path : paths) {
+        Platform::LeftoverFolder folder = folders.value(0);
+        const QString standardized = path.isEmpty() ? QString() : Platform::standardizeFileUrlPath(path);
+        for (const Platform::LeftoverFolder& candidate : folders) {
+            if (!standardized.isEmpty() && standardized.startsWith(candidate.path + QLatin1Char('/'))) {
+                folder = candidate;
+                break;
+            }
+        }
+        const QString top = standardized.mid(folder.path.size() + 1).section(QLatin1Char('/'), 0, 0);
+        if (folder.applicationIdsOnly && standardized.startsWith(folder.path + QLatin1Char('/'))
+            && !Platform::isApplicationId(top)) {
+            outcome.results.append(ReportItem(path, 0, false, describe(SweepFs::MoveFault::protectedEntry, path)));
+            continue;
+        }
+        SweepFs::RootedMove how;
+        how.root = folder.path;
+        how.isProtectedName = isProtectedName;
+        how.sizeOf = leftoverSize;
+        how.describe = describe;
+        const MoveResult one = SweepFs::moveUnderRoot({path}, how);
+        outcome.results += one.results;
+        outcome.freed += one.freed;
+    }
+    return outcome;
 }
 
 } // namespace ResidualScanner

@@ -1,5 +1,7 @@
 #pragma once
-// The top-level folders of ~/Library/Application Support: their sizes,
+// The top-level folders where applications keep their data
+// (~/Library/Application Support; on Linux ~/.var/app and the entries of
+// ~/.config and ~/.local/share named by an application id): their sizes,
 // which ones are protected (the system's own, this program's own,
 // whitelisted), which ones match no installed application (suspect
 // leftovers), and the validated move of chosen folders to the Trash.
@@ -36,7 +38,8 @@ namespace ResidualScanner {
 // The most paths one moveToTrash call accepts.
 inline constexpr int maxBatch = 10;
 
-// home + "/Library/Application Support", computed on every call.
+// The first of Platform::leftoverFolders() (home + "/Library/Application
+// Support" on macOS), computed on every call.
 QString supportRoot();
 
 // True when the lower-cased name begins with "com.apple." or "tolvra".
@@ -44,7 +47,8 @@ bool isProtectedName(const QString& name);
 
 // Lower-cased bundle identifiers and bundle file names of the ".app" and
 // ".bundle" entries at the top of /Applications, ~/Applications and
-// /System/Applications. Built afresh on every call.
+// /System/Applications, and the platform's other installed application ids
+// (Linux: desktop file ids, Flatpaks). Built afresh on every call.
 QSet<QString> installedBundleIDs();
 
 using MoveResult = BatchMoveResult;
@@ -54,8 +58,9 @@ using MoveResult = BatchMoveResult;
 // Never throws.
 ResidualScanResult scan();
 
-// Moves 1 to maxBatch entries strictly inside the support folder to the
-// Trash, checking each again. Throws ResidualServiceError only for an empty
+// Moves 1 to maxBatch entries strictly inside one of the leftover folders
+// (in a folder shared with other data, only entries named by an
+// application id) to the Trash, checking each again. Throws ResidualServiceError only for an empty
 // list or more than maxBatch paths.
 MoveResult moveToTrash(const QStringList& paths);
 

@@ -10,6 +10,8 @@ list(APPEND ENGINES_SYSTEM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/engines/PrivacyService.cpp
   ${CMAKE_SOURCE_DIR}/src/engines/AutostartRunner.h
   ${CMAKE_SOURCE_DIR}/src/engines/AutostartRunner.cpp
+  ${CMAKE_SOURCE_DIR}/src/engines/AutostartDesktop.h
+  ${CMAKE_SOURCE_DIR}/src/engines/AutostartDesktop.cpp
   ${CMAKE_SOURCE_DIR}/src/engines/AutostartScanner.h
   ${CMAKE_SOURCE_DIR}/src/engines/AutostartScanner.cpp
   ${CMAKE_SOURCE_DIR}/src/engines/OneClickScanner.h

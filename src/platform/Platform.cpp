@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -128,6 +129,8 @@ QString toolPath(Tool tool)
         return QStringLiteral("/bin/launchctl");
     case Tool::Osascript:
         return QStringLiteral("/usr/bin/osascript");
+    case Tool::Systemctl:
+        return QStringLiteral("/usr/bin/systemctl");
     }
     return QString();
 }
@@ -158,6 +161,15 @@ QString systemFolder(SystemFolder folder)
     case SystemFolder::LibraryLaunchDaemons:
         relative = QStringLiteral("/Library/LaunchDaemons");
         break;
+    case SystemFolder::XdgAutostart:
+        relative = QStringLiteral("/etc/xdg/autostart");
+        break;
+    case SystemFolder::SystemdSystem:
+        relative = QStringLiteral("/etc/systemd/system");
+        break;
+    case SystemFolder::FlatpakApps:
+        relative = QStringLiteral("/var/lib/flatpak/app");
+        break;
     }
     Overrides& o = overrides();
     QMutexLocker lock(&o.mutex);
@@ -187,6 +199,24 @@ QString downloadsPath()
         p = homePath() + QStringLiteral("/Downloads");
     return withoutTrailingSlash(p);
 #endif
+}
+
+QString downloadsScanRoot()
+{
+    const QString home = homePath();
+    const QString fallback = home + QStringLiteral("/Downloads");
+    const QString p = standardizePath(downloadsPath());
+    if (!p.startsWith(QLatin1Char('/')))
+        return fallback;
+    // The setting as written and the folder it really is (a link to home,
+    // "$HOME/.", ...) must both lie strictly below home.
+    if (isAtOrBelow(standardizePath(home), p))
+        return fallback;
+    const QString realHome = QFileInfo(home).canonicalFilePath();
+    const QString realDownloads = QFileInfo(p).canonicalFilePath();
+    if (!realHome.isEmpty() && !realDownloads.isEmpty() && isAtOrBelow(realHome, realDownloads))
+        return fallback;
+    return p;
 }
 
 int buildNumber()

@@ -18,16 +18,20 @@ QString homePath();
 QString ownBundlePath();
 void setOwnBundlePathForTesting(const std::optional<QString>& path);
 
-enum class Tool { Mdfind, Ps, Lsof, Du, Launchctl, Osascript };
+enum class Tool { Mdfind, Ps, Lsof, Du, Launchctl, Osascript, Systemctl };
 // Absolute path of a system tool. The macOS-only tools keep their macOS
 // path on Linux, where they cannot start. Tests may point a tool at a
 // script of their own.
 QString toolPath(Tool tool);
 void setToolPathForTesting(Tool tool, const std::optional<QString>& path);
 
-enum class SystemFolder { Applications, SystemApplications, LibraryLaunchAgents, LibraryLaunchDaemons };
+enum class SystemFolder {
+    Applications, SystemApplications, LibraryLaunchAgents, LibraryLaunchDaemons,
+    XdgAutostart, SystemdSystem, FlatpakApps
+};
 // "/Applications", "/System/Applications", "/Library/LaunchAgents",
-// "/Library/LaunchDaemons"; under the test root when one is set
+// "/Library/LaunchDaemons", "/etc/xdg/autostart", "/etc/systemd/system",
+// "/var/lib/flatpak/app"; under the test root when one is set
 // (root + "/Applications", ...).
 QString systemFolder(SystemFolder folder);
 void setSystemRootForTesting(const std::optional<QString>& root);
@@ -35,6 +39,12 @@ void setSystemRootForTesting(const std::optional<QString>& root);
 // The Downloads folder (macOS: ~/Downloads; Linux: the desktop's download
 // folder, which follows HOME). Read on every call.
 QString downloadsPath();
+
+// The folder the Downloads scan lists and its move admits: downloadsPath(),
+// but never the home folder or a folder above it. A desktop setting that
+// names one (xdg-user-dirs writes "$HOME/" once ~/Downloads is gone) gives
+// ~/Downloads, whether or not it exists.
+QString downloadsScanRoot();
 
 // The application's build number (CFBundleVersion on macOS).
 int buildNumber();

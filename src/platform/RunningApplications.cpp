@@ -408,33 +408,11 @@ class LinuxRunningApplications : public RunningApplications {
 public:
     QList<RunningApplication> list() override
     {
-        const quint32 me = quint32(::getuid());
-        QList<qint32> pids;
-        const QDir proc(QStringLiteral("/proc"));
-        for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            bool ok = false;
-            const qint32 pid = name.toInt(&ok);
-            if (ok && pid > 0)
-                pids.append(pid);
-        }
-        std::sort(pids.begin(), pids.end());
-        QHash<qint32, ProcFacts> facts;
-        for (qint32 pid : pids) {
-            auto f = procFacts(pid);
-            if (!f || f->uid != me || f->zombie || f->exe.isEmpty())
-                continue;
-            readHint(*f);
-            facts.insert(pid, *f);
-        }
+        const Facts facts = userFacts();
         Context ctx;
         QList<RunningApplication> apps;
-        for (qint32 pid : pids) {
-            const auto it = facts.constFind(pid);
-            if (it == facts.constEnd())
-                continue;
-            const auto parentIt = facts.constFind(it->ppid);
-            const ProcFacts* parent = parentIt == facts.constEnd() ? nullptr : &parentIt.value();
-            if (auto app = classify(*it, parent, ctx))
+        for (qint32 pid : facts.order) {
+            if (auto app = classify(facts.byPid.value(pid), facts, ctx))
                 apps.append(*app);
         }
         return apps;
@@ -442,17 +420,17 @@ public:
 
     std::optional<RunningApplication> find(qint32 pid) override
     {
-        auto f = procFacts(pid);
-        if (!f || f->uid != quint32(::getuid()) || f->zombie || f->exe.isEmpty())
+        // A process that is gone, not ours or without a program is no
+        // application; only a live one needs the others to be judged.
+        const auto self = procFacts(pid);
+        if (!self || self->uid != quint32(::getuid()) || self->zombie || self->exe.isEmpty())
             return std::nullopt;
-        readHint(*f);
-        std::optional<ProcFacts> parent = procFacts(f->ppid);
-        if (parent && (parent->uid != f->uid || parent->exe.isEmpty()))
-            parent.reset();
-        if (parent)
-            readHint(*parent);
+        const Facts facts = userFacts();
+        const auto it = facts.byPid.constFind(pid);
+        if (it == facts.byPid.constEnd())
+            return std::nullopt;
         Context ctx;
-        return classify(*f, parent ? &*parent : nullptr, ctx);
+        return classify(it.value(), facts, ctx);
     }
 
     bool requestQuit(const RunningApplication& app) override
@@ -461,6 +439,92 @@ public:
     }
 
 private:
+    // The user's live processes with a program, read once per call.
+    struct Facts {
+        QList<qint32> order;
+        QHash<qint32, ProcFacts> byPid;
+    };
+
+    static Facts userFacts()
+    {
+        const quint32 me = quint32(::getuid());
+        Facts facts;
+        const QDir proc(QStringLiteral("/proc"));
+        for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool ok = false;
+            const qint32 pid = name.toInt(&ok);
+            if (ok && pid > 0)
+                facts.order.append(pid);
+        }
+        std::sort(facts.order.begin(), facts.order.end());
+        QList<qint32> kept;
+        for (qint32 pid : facts.order) {
+            auto f = procFacts(pid);
+            if (!f || f->uid != me || f->zombie || f->exe.isEmpty())
+                continue;
+            readHint(*f);
+            facts.byPid.insert(pid, *f);
+            kept.append(pid);
+        }
+        facts.order = kept;
+        return facts;
+    }
+
+    // A shell or starter that a desktop entry's Exec may run first; the
+    // application is the program it starts.
+    static bool isWrapper(const ProcFacts& f)
+    {
+        static const QSet<QString> names = {
+            QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("dash"), QStringLiteral("zsh"),
+            QStringLiteral("ksh"), QStringLiteral("fish"), QStringLiteral("env"), QStringLiteral("nohup"),
+            QStringLiteral("setsid"),
+        };
+        return names.contains(QFileInfo(f.exe).fileName());
+    }
+
+    static bool sameLaunch(const ProcFacts& a, const ProcFacts& b)
+    {
+        return a.hint == b.hint && a.hintPid == b.hintPid;
+    }
+
+    // Of the processes of one launch (same desktop entry, same launched
+    // pid in GIO_LAUNCHED_DESKTOP_FILE_PID), the application is the topmost
+    // one that is not a wrapper shell; only when all are wrappers, the one
+    // the launcher started (or the topmost). So an entry whose Exec is a
+    // script is found through the program the script started, also after
+    // the script has ended.
+    static bool isLaunchedApplication(const ProcFacts& f, const Facts& facts)
+    {
+        bool groupHasProgram = false;
+        for (const ProcFacts& other : facts.byPid) {
+            if (sameLaunch(other, f) && !isWrapper(other)) {
+                groupHasProgram = true;
+                break;
+            }
+        }
+        if (groupHasProgram && isWrapper(f))
+            return false;
+        // No ancestor of the same launch may be a better candidate.
+        QSet<qint32> visited;
+        qint32 up = f.ppid;
+        while (up > 0 && !visited.contains(up)) {
+            visited.insert(up);
+            const auto it = facts.byPid.constFind(up);
+            if (it == facts.byPid.constEnd() || !sameLaunch(it.value(), f))
+                break;
+            if (!groupHasProgram || !isWrapper(it.value()))
+                return false;
+            up = it->ppid;
+        }
+        if (!groupHasProgram && f.hintPid && *f.hintPid != f.pid) {
+            // All wrappers: the launched process itself, while it lives.
+            const auto launched = facts.byPid.constFind(*f.hintPid);
+            if (launched != facts.byPid.constEnd() && sameLaunch(launched.value(), f))
+                return false;
+        }
+        return true;
+    }
+
     // What one listing reads at most once.
     struct Context {
         std::optional<QStringList> folders;
@@ -498,8 +562,10 @@ private:
         return app;
     }
 
-    static std::optional<RunningApplication> classify(const ProcFacts& f, const ProcFacts* parent, Context& ctx)
+    static std::optional<RunningApplication> classify(const ProcFacts& f, const Facts& facts, Context& ctx)
     {
+        const auto parentIt = facts.byPid.constFind(f.ppid);
+        const ProcFacts* parent = parentIt == facts.byPid.constEnd() ? nullptr : &parentIt.value();
         if (!f.identity)
             return std::nullopt;
         const bool parentSameExe = parent && parent->exe == f.exe;
@@ -538,8 +604,7 @@ private:
         // pid is the one the launcher recorded, or its parent does not carry
         // the same entry), not the children that inherit the variable.
         if (!f.hint.isEmpty()) {
-            const bool launched = f.hintPid ? *f.hintPid == f.pid : !(parent && parent->hint == f.hint);
-            if (launched) {
+            if (isLaunchedApplication(f, facts)) {
                 const auto& entry = ctx.hintEntry(f.hint);
                 RunningApplication app = base(f);
                 app.bundleIdentifier = desktopIdFor(f.hint, ctx.applicationFolderList());

@@ -17,6 +17,7 @@ class TestCache : public QObject {
 
 private:
     std::unique_ptr<FixtureHome> home;
+    std::optional<SweepTest::MacLayout> layout;
     QString caches() const { return home->filePath(QStringLiteral("Library/Caches")); }
     QString cache(const QString& name) const { return caches() + QLatin1Char('/') + name; }
 
@@ -25,8 +26,13 @@ private slots:
     {
         home = std::make_unique<FixtureHome>();
         QVERIFY(home->isValid());
+        layout.emplace();
     }
-    void cleanup() { home.reset(); }
+    void cleanup()
+    {
+        layout.reset();
+        home.reset();
+    }
 
     void missingFolderGivesEmptyResult()
     {

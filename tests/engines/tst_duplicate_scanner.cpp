@@ -1,5 +1,6 @@
 // The duplicate engine: candidates by size and name, the groups and their
-// order, the caps, one file reached by two paths, unreadable copies.
+// order, the caps, one file reached by two paths, unreadable copies, and
+// look-alikes that agree at the head, the tail or both.
 
 #include "engines/DuplicateScanner.h"
 #include "platform/FileWalker.h"
@@ -10,6 +11,8 @@
 
 namespace {
 constexpr qint64 Min = DuplicateScanner::minHashSize;
+// Two 1 MiB reading pieces and a few bytes more.
+constexpr qint64 TwoPieces = 2 * 1048576 + 5;
 
 QStringList pathsOf(const QList<DuplicateItem>& items)
 {
@@ -17,6 +20,22 @@ QStringList pathsOf(const QList<DuplicateItem>& items)
     for (const DuplicateItem& d : items)
         paths.append(d.path);
     return paths;
+}
+
+// Bytes that repeat nowhere within a few MiB, the same for the same seed.
+QByteArray noise(qint64 size, quint32 seed)
+{
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    QRandomGenerator rng(seed);
+    for (char& c : bytes)
+        c = char(rng.generate());
+    return bytes;
+}
+
+QByteArray withByteFlipped(QByteArray bytes, qint64 offset)
+{
+    bytes[qsizetype(offset)] = char(~bytes.at(qsizetype(offset)));
+    return bytes;
 }
 } // namespace
 
@@ -89,6 +108,71 @@ private slots:
         const DuplicateScanResult r = DuplicateScanner::scan();
         QCOMPARE(r.groupCount, groups);
         QCOMPARE(r.count, groups);
+    }
+
+    // Two copies and a look-alike that differs from them in one byte: only
+    // the copies group, wherever the byte lies (head, tail, the middle, either
+    // side of a 1 MiB reading piece), and the group shows their own digest.
+    void oneByteApartFromRealCopies_data()
+    {
+        QTest::addColumn<qint64>("offset");
+        constexpr qint64 size = TwoPieces;
+        QTest::newRow("first byte") << qint64(0);
+        QTest::newRow("last byte of the first 16 KiB") << qint64(16383);
+        QTest::newRow("first byte past 16 KiB") << qint64(16384);
+        QTest::newRow("middle") << size / 2;
+        QTest::newRow("last byte of the first MiB") << qint64(1048575);
+        QTest::newRow("first byte of the second MiB") << qint64(1048576);
+        QTest::newRow("just before the last 16 KiB") << size - 16385;
+        QTest::newRow("first of the last 16 KiB") << size - 16384;
+        QTest::newRow("second to last byte") << size - 2;
+        QTest::newRow("last byte") << size - 1;
+    }
+    void oneByteApartFromRealCopies()
+    {
+        QFETCH(qint64, offset);
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QByteArray content = noise(TwoPieces, 16);
+        home.makeFileWithContent("a/k.bin", content);
+        home.makeFileWithContent("b/k.bin", content);
+        home.makeFileWithContent("c/k.bin", withByteFlipped(content, offset));
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        QCOMPARE(r.groupCount, 1);
+        QCOMPARE(pathsOf(r.items), QStringList({home.filePath("b/k.bin")}));
+        QCOMPARE(r.items.at(0).hash, WalkTest::md5Hex(home.filePath("a/k.bin")).left(8));
+    }
+
+    // Files of one name and size that agree at the head and at the tail
+    // and differ only in the middle: copies group with copies and never
+    // with a look-alike, in whichever order the walk finds them.
+    void lookAlikesThatDifferOnlyInTheMiddle()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const qint64 size = 3 * 1048576 + 3;
+        const QByteArray x = noise(size, 7);
+        const QByteArray y = withByteFlipped(x, size / 2);
+        const QByteArray z = withByteFlipped(x, 2 * 1048576 + 100);
+        for (const char* dir : {"x1", "x2", "x3"})
+            home.makeFileWithContent(QStringLiteral("%1/m.bin").arg(dir), x);
+        for (const char* dir : {"y1", "y2"})
+            home.makeFileWithContent(QStringLiteral("%1/m.bin").arg(dir), y);
+        home.makeFileWithContent("z1/m.bin", z);
+        // The same contents under another name, which is never compared.
+        home.makeFileWithContent("x4/other.bin", x);
+
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        QCOMPARE(r.groupCount, 2);
+        QStringList listed = pathsOf(r.items);
+        listed.sort();
+        QCOMPARE(listed, QStringList({home.filePath("x2/m.bin"), home.filePath("x3/m.bin"), home.filePath("y2/m.bin")}));
+        for (const DuplicateItem& d : r.items) {
+            const QString family = d.path.contains(QStringLiteral("/x")) ? QStringLiteral("x1/m.bin") : QStringLiteral("y1/m.bin");
+            QCOMPARE(d.hash, WalkTest::md5Hex(home.filePath(family)).left(8));
+        }
+        QVERIFY(WalkTest::md5Hex(home.filePath("x1/m.bin")).left(8) != WalkTest::md5Hex(home.filePath("y1/m.bin")).left(8));
+        QCOMPARE(r.totalBytes, 3 * size);
     }
 
     void twoPairsUnderOneKey()

@@ -4,6 +4,7 @@
 
 #include "app_test_support.h"
 #include "support/FixtureHome.h"
+#include "support/MacLayout.h"
 
 #include "engines/InstalledAppScanner.h"
 #include "platform/Platform.h"
@@ -158,6 +159,9 @@ void TestInstalledApps::scanListsBundlesOfTheThreeRoots()
 void TestInstalledApps::unreadableRootsAreCounted()
 {
     Fixture f;
+    // On Linux a missing application folder is simply empty.
+    QCOMPARE(InstalledAppScanner::scan().permissionErrors, 0);
+    SweepTest::MacLayout mac;
     QCOMPARE(InstalledAppScanner::scan().permissionErrors, 3);
     f.bundle(f.apps, QStringLiteral("A.app"), shape(std::nullopt, 10));
     const InstalledAppScanResult r = InstalledAppScanner::scan();

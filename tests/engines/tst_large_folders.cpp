@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
+#include "support/MacLayout.h"
 
 #include <QtTest>
 
@@ -75,6 +76,9 @@ constexpr qint64 MiB = 1048576;
 
 class LargeFoldersTest : public QObject {
     Q_OBJECT
+
+    // The index road is Spotlight's unless a test says otherwise.
+    SweepTest::MacLayout layout;
 
 private slots:
     void keyFolder_data();

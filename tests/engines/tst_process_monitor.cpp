@@ -225,19 +225,20 @@ void TestProcessMonitor::oneUndecodableCommandLineSpoilsNothing()
     QVERIFY(item->args.endsWith(QLatin1String("-not-utf8")));
 
     // A ps that prints the raw bytes (as the macOS one does): only that line
-    // carries replacement characters, the others are untouched.
+    // carries replacement characters, the others are untouched. Its pids lie
+    // above any pid_max, so no live process lends them its figures.
     FixtureHome home;
     const QString fakePs = home.makeFileWithContent(
         QStringLiteral("bin/ps"),
-        QByteArray("#!/bin/sh\nprintf '  10  1.5  0.1 /usr/bin/good one\\n  11  0.5  0.1 /opt/x/\\377\\376bad\\n"
-                   "  12  0.0  0.0 /usr/bin/after\\n'\n"));
+        QByteArray("#!/bin/sh\nprintf '  4194310  1.5  0.1 /usr/bin/good one\\n  4194311  0.5  0.1 /opt/x/\\377\\376bad\\n"
+                   "  4194312  0.0  0.0 /usr/bin/after\\n'\n"));
     QFile::setPermissions(fakePs, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     Platform::setToolPathForTesting(Platform::Tool::Ps, fakePs);
     const MonitorScanResult fake = MonitorService::scan();
     Platform::setToolPathForTesting(Platform::Tool::Ps, std::nullopt);
     QCOMPARE(fake.count(), 3);
     QCOMPARE(fake.items[0].args, QStringLiteral("/usr/bin/good one"));
-    QCOMPARE(fake.items[1].pid, 11);
+    QCOMPARE(fake.items[1].pid, 4194311);
     QVERIFY(fake.items[1].args.contains(QChar::ReplacementCharacter));
     QVERIFY(fake.items[1].args.endsWith(QLatin1String("bad")));
     QCOMPARE(fake.items[2].name, QStringLiteral("after"));

@@ -18,6 +18,7 @@
 #include "engines/ResidualScanner.h"
 #include "engines/TrashService.h"
 #include "platform/Platform.h"
+#include "support/MacLayout.h"
 #include "platform/Processes.h"
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
@@ -166,6 +167,8 @@ bool coveredBy(const QString& path, const QStringList& tops)
 
 class RemovalSafetyTest : public QObject {
     Q_OBJECT
+
+    SweepTest::MacLayout layout;
 
 private slots:
     void moves_data();

@@ -9,6 +9,7 @@
 #include "platform/Processes.h"
 #include "platform/RunningApplications.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using Platform::RunningApplication;
@@ -330,9 +331,16 @@ void TestRunningApps::launcherHints()
     AppTest::writeFile(entry, desktopEntry(QStringLiteral("Hinted"), QStringLiteral("hinted-app")).toUtf8());
     const QString worker = home.filePath(QStringLiteral("bin/worker"));
     QVERIFY(AppTest::copySleep(worker));
+    QList<qint32> toEnd;
+    auto endAll = qScopeGuard([&] {
+        for (qint32 pid : toEnd) {
+            if (AppTest::exeOf(pid) == worker)
+                ::kill(pid, SIGKILL);
+        }
+    });
 
-    // The launched process (a shell) is the application; the worker it
-    // starts inherits the variable and is not.
+    // An entry whose Exec is a shell script: the program the script starts
+    // is the application, not the shell that runs the script.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"), entry);
     AppTest::Child shell;
@@ -342,23 +350,51 @@ void TestRunningApps::launcherHints()
         kids = childrenOf(shell.pid());
         return kids.size() == 1 && AppTest::exeOf(kids.first()) == worker;
     }));
-    const auto app = listed(shell.pid());
+    toEnd += kids;
+    const auto app = listed(kids.first());
     QVERIFY(app.has_value());
     QCOMPARE(app->bundleIdentifier, std::optional<QString>(QStringLiteral("sub-org.example.Hinted")));
     QCOMPARE(app->localizedName, std::optional<QString>(QStringLiteral("Hinted")));
-    QVERIFY(!listed(kids.first()).has_value());
-    QVERIFY(!Platform::systemRunningApplications().find(kids.first()).has_value());
+    QVERIFY(!listed(shell.pid()).has_value());
+    QVERIFY(Platform::systemRunningApplications().find(kids.first()).has_value());
+    QVERIFY(!Platform::systemRunningApplications().find(shell.pid()).has_value());
 
-    // A recorded launch pid that is not the process: not the application.
-    env.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE_PID"), QStringLiteral("1"));
-    AppTest::Child other;
-    QVERIFY(other.start(worker, {QStringLiteral("30")}, env));
-    QVERIFY(AppTest::waitExe(other.pid(), worker));
-    QVERIFY(!listed(other.pid()).has_value());
+    // The script has ended: the program it left running carries the launch
+    // pid of the gone shell (GIO_LAUNCHED_DESKTOP_FILE_PID) and is still found.
+    const QString pidFile = home.filePath(QStringLiteral("orphan.pid"));
+    AppTest::Child script;
+    QVERIFY(script.start(QStringLiteral("/bin/sh"),
+                         {QStringLiteral("-c"),
+                          QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE_PID=$$ \"$0\" 30 & echo $! > \"$1\""), worker,
+                          pidFile},
+                         env));
+    QVERIFY(script.waitEnded(5000));
+    qint32 orphan = 0;
+    QVERIFY(AppTest::waitFor([&] {
+        QFile f(pidFile);
+        orphan = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
+        return orphan > 0 && AppTest::exeOf(orphan) == worker;
+    }));
+    toEnd.append(orphan);
+    const auto left = listed(orphan);
+    QVERIFY(left.has_value());
+    QCOMPARE(left->bundleIdentifier, std::optional<QString>(QStringLiteral("sub-org.example.Hinted")));
 
-    // The worker was started by the shell this test started.
-    for (qint32 kid : kids)
-        ::kill(kid, SIGKILL);
+    // A program started by the application (same launch) is not one: only
+    // the topmost program of a launch is.
+    const QString term = home.filePath(QStringLiteral("bin/term"));
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sh"), term));
+    QFile::setPermissions(term, QFile::permissions(term) | QFileDevice::ExeOwner);
+    AppTest::Child terminal;
+    QVERIFY(terminal.start(term, {QStringLiteral("-c"), QStringLiteral("\"$0\" 30 & wait"), worker}, env));
+    QList<qint32> inner;
+    QVERIFY(AppTest::waitFor([&] {
+        inner = childrenOf(terminal.pid());
+        return inner.size() == 1 && AppTest::exeOf(inner.first()) == worker;
+    }));
+    toEnd += inner;
+    QVERIFY(listed(terminal.pid()).has_value());
+    QVERIFY(!listed(inner.first()).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestRunningApps)

@@ -5,6 +5,7 @@
 
 #include "platform/Platform.h"
 #include "support/FixtureHome.h"
+#include "support/MacLayout.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -25,8 +26,12 @@ class Sandbox {
 public:
     enum Tmp { KeepTmp, OwnTmp };
 
-    explicit Sandbox(FixtureHome& home, Tmp tmp = KeepTmp) : m_ownTmp(tmp == OwnTmp)
+    enum Layout { Mac, Native };
+
+    explicit Sandbox(FixtureHome& home, Tmp tmp = KeepTmp, Layout layout = Mac) : m_ownTmp(tmp == OwnTmp)
     {
+        if (layout == Mac)
+            m_mac.emplace();
         if (m_ownTmp) {
             m_hadTmp = qEnvironmentVariableIsSet("TMPDIR");
             m_oldTmp = qgetenv("TMPDIR");
@@ -38,6 +43,7 @@ public:
     {
         Platform::setToolPathForTesting(Platform::Tool::Osascript, std::nullopt);
         Platform::setToolPathForTesting(Platform::Tool::Launchctl, std::nullopt);
+        Platform::setToolPathForTesting(Platform::Tool::Systemctl, std::nullopt);
         Platform::setSystemRootForTesting(std::nullopt);
         if (!m_ownTmp)
             return;
@@ -50,6 +56,7 @@ public:
     Sandbox& operator=(const Sandbox&) = delete;
 
 private:
+    std::optional<MacLayout> m_mac;
     bool m_ownTmp = false;
     bool m_hadTmp = false;
     QByteArray m_oldTmp;

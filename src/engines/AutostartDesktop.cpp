@@ -1,0 +1,173 @@
+#include "engines/AutostartDesktop.h"
+
+#include "engines/SweepFs.h"
+#include "platform/DesktopAutostart.h"
+#include "platform/FileWalker.h"
+#include "platform/PathUtils.h"
+#include "platform/Platform.h"
+#include "platform/Trash.h"
+#include "platform/UserFolders.h"
+#include "safety/ProtectedPaths.h"
+
+namespace AutostartDesktop {
+
+namespace {
+
+// The folder the file really lies in: its own folder, or a place that
+// folder links to that is not protected (a link to ~/.ssh leads elsewhere).
+bool userAgentFolderIsSafe(const QString& standardized)
+{
+    QString real = Platform::FileWalker::realParentPath(standardized);
+    if (real.isEmpty())
+        return false;
+    const QString home = Platform::homePath();
+    const QString realHome = Platform::FileWalker::realPath(home);
+    if (!realHome.isEmpty() && realHome != home && Platform::isAtOrBelow(real, realHome))
+        real = home + real.mid(realHome.size());
+    if (real == standardized)
+        return true;
+    return !ProtectedPaths::isProtected(real);
+}
+
+
+using Platform::DesktopAutostart::Kind;
+
+bool isFreedesktopInUse()
+{
+    return Platform::autostartStyle() == Platform::AutostartStyle::freedesktop;
+}
+
+AutostartSource sourceOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::autostartFile:
+    case Kind::userUnit:
+        return AutostartSource::userAgent;
+    case Kind::systemFile:
+        return AutostartSource::systemAgent;
+    case Kind::systemUnit:
+        break;
+    }
+    return AutostartSource::systemDaemon;
+}
+
+QList<AutostartItem> listItems()
+{
+    QList<AutostartItem> items;
+    const auto add = [&items](const QList<Platform::DesktopAutostart::Entry>& entries) {
+        for (const auto& e : entries)
+            items.append(AutostartItem(e.name, e.label, e.path, sourceOf(e.kind), e.detail, e.enabled));
+    };
+    add(Platform::DesktopAutostart::userEntries());
+    add(Platform::DesktopAutostart::systemAgentEntries());
+    add(Platform::DesktopAutostart::systemDaemonEntries());
+    return items;
+}
+
+// What a user item of the freedesktop desktop is, judged from its path
+// alone: an autostart entry directly in the user's autostart folder, or a
+// unit file (or its enabling link in a ".wants" or ".requires" folder) of
+// the user's unit folder whose name is the item's label.
+enum class UserItem { none, autostartFile, unit };
+
+UserItem userItemKind(const AutostartItem& item)
+{
+    if (item.path.contains(QChar(u'\0')) || !item.path.startsWith(QLatin1Char('/')))
+        return UserItem::none;
+    const QString path = Platform::standardizePath(item.path);
+    const QString name = Platform::lastPathComponent(path);
+    const QString parent = path.left(path.lastIndexOf(QLatin1Char('/')));
+    if (name.startsWith(QLatin1Char('.')) || !userAgentFolderIsSafe(path))
+        return UserItem::none;
+    const QString autostart = Platform::standardizePath(Platform::DesktopAutostart::userAutostartFolder());
+    if (!autostart.isEmpty() && parent == autostart && name.endsWith(QLatin1String(".desktop")))
+        return UserItem::autostartFile;
+    const QString units = Platform::standardizePath(Platform::DesktopAutostart::userUnitFolder());
+    if (units.isEmpty() || name != item.label)
+        return UserItem::none;
+    if (parent == units)
+        return UserItem::unit;
+    const QString grand = parent.left(parent.lastIndexOf(QLatin1Char('/')));
+    const QString sub = Platform::lastPathComponent(parent);
+    if (grand == units && (sub.endsWith(QLatin1String(".wants")) || sub.endsWith(QLatin1String(".requires"))))
+        return UserItem::unit;
+    return UserItem::none;
+}
+
+AutostartActionResult outsideUserFolders(const QString& path)
+{
+    return AutostartActionResult(false, QStringLiteral("操作失败：路径不在用户自启目录内：") + path);
+}
+
+AutostartActionResult disableItem(const AutostartItem& item)
+{
+    switch (userItemKind(item)) {
+    case UserItem::autostartFile: {
+        const auto change = Platform::DesktopAutostart::hideEntry(Platform::standardizePath(item.path));
+        if (!change.ok)
+            return AutostartActionResult(false, QStringLiteral("禁用 ") + item.name + QStringLiteral(" 失败：")
+                                                    + change.failure);
+        return AutostartActionResult(true, QStringLiteral("已禁用 ") + item.name
+                                               + QStringLiteral("（自启文件保留，可随时恢复）"));
+    }
+    case UserItem::unit: {
+        const auto change = Platform::DesktopAutostart::disableUnit(item.label);
+        if (!change.ok)
+            return AutostartActionResult(false, QStringLiteral("禁用 ") + item.label
+                                                    + QStringLiteral(" 失败：") + change.failure);
+        return AutostartActionResult(true, QStringLiteral("已禁用 ") + item.name
+                                               + QStringLiteral("（单元文件保留，可随时恢复）"));
+    }
+    case UserItem::none:
+        break;
+    }
+    return outsideUserFolders(item.path);
+}
+
+AutostartActionResult removeItem(const AutostartItem& item)
+{
+    const UserItem kind = userItemKind(item);
+    if (kind == UserItem::none)
+        return outsideUserFolders(item.path);
+    const QString path = Platform::standardizePath(item.path);
+    if (kind == UserItem::unit) {
+        const auto change = Platform::DesktopAutostart::disableUnit(item.label);
+        if (!change.ok)
+            return AutostartActionResult(false, QStringLiteral("禁用 ") + item.label
+                                                    + QStringLiteral(" 失败：") + change.failure);
+        // Disabling removes an enabling link itself; nothing is left to move.
+        if (!SweepFs::existsNoFollow(path))
+            return AutostartActionResult(true, QStringLiteral("已禁用并移除 ") + item.name);
+    }
+    const Platform::TrashMoveResult moved = Platform::moveToTrash(path);
+    if (!moved.ok)
+        return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + moved.error);
+    return AutostartActionResult(true, QStringLiteral("已将 ") + item.name
+                                           + (kind == UserItem::unit ? QStringLiteral(" 的单元文件")
+                                                                     : QStringLiteral(" 的自启文件"))
+                                           + QStringLiteral("移入回收站（可恢复）"));
+}
+
+} // namespace
+
+bool isInUse()
+{
+    return isFreedesktopInUse();
+}
+
+QList<AutostartItem> items()
+{
+    return listItems();
+}
+
+AutostartActionResult disable(const AutostartItem& item)
+{
+    return disableItem(item);
+}
+
+AutostartActionResult remove(const AutostartItem& item)
+{
+    return removeItem(item);
+}
+
+} // namespace AutostartDesktop

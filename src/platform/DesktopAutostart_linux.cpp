@@ -1,0 +1,124 @@
+#include "platform/DesktopAutostart.h"
+
+#include "platform/DesktopEntries.h"
+#include "platform/FileOps.h"
+#include "platform/PathUtils.h"
+#include "platform/Platform.h"
+#include "platform/SystemdUnits.h"
+#include "platform/XdgDirs.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace Platform::DesktopAutostart {
+
+namespace {
+
+QList<Entry> readAutostartFolder(const QString& folder, Kind kind)
+{
+    QList<Entry> entries;
+    std::optional<QStringList> names = listFolderNames(folder);
+    if (!names)
+        return entries;
+    std::sort(names->begin(), names->end());
+    for (const QString& name : *names) {
+        if (!name.endsWith(QLatin1String(".desktop")) || name.startsWith(QLatin1Char('.')))
+            continue;
+        Entry entry;
+        entry.path = folder + QLatin1Char('/') + name;
+        entry.label = name.chopped(8);
+        entry.kind = kind;
+        const auto values = DesktopEntries::readMainGroup(entry.path);
+        if (values) {
+            entry.name = DesktopEntries::localizedName(*values);
+            entry.detail = values->value(QStringLiteral("Exec")).trimmed();
+            entry.enabled = !DesktopEntries::isTrue(*values, QStringLiteral("Hidden"))
+                && values->value(QStringLiteral("X-GNOME-Autostart-enabled")).trimmed().compare(
+                       QLatin1String("false"), Qt::CaseInsensitive) != 0;
+        }
+        if (entry.name.isEmpty())
+            entry.name = entry.label;
+        if (entry.detail.isEmpty())
+            entry.detail = QStringLiteral("自启项（无可用元数据）");
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QList<Entry> readUnits(const QString& folder, Kind kind)
+{
+    QList<Entry> entries;
+    for (const SystemdUnits::Unit& unit : SystemdUnits::enabledUnits(folder)) {
+        Entry entry;
+        entry.name = unit.name;
+        entry.label = unit.name;
+        entry.path = unit.path;
+        entry.detail = unit.command.isEmpty() ? QStringLiteral("systemd 单元") : unit.command;
+        entry.kind = kind;
+        entries.append(entry);
+    }
+    return entries;
+}
+
+} // namespace
+
+QString userAutostartFolder()
+{
+    return XdgDirs::configHome() + QStringLiteral("/autostart");
+}
+
+QString userUnitFolder()
+{
+    return XdgDirs::configHome() + QStringLiteral("/systemd/user");
+}
+
+QList<Entry> userEntries()
+{
+    QList<Entry> entries = readAutostartFolder(userAutostartFolder(), Kind::autostartFile);
+    QList<Entry> units = readUnits(userUnitFolder(), Kind::userUnit);
+    QStringList names;
+    for (const Entry& u : units)
+        names.append(u.name);
+    const QHash<QString, bool> active = SystemdUnits::activeUserUnits(names);
+    for (Entry& u : units)
+        u.enabled = active.value(u.name, false);
+    return entries + units;
+}
+
+QList<Entry> systemAgentEntries()
+{
+    // An entry of the user's folder with the same file name takes the
+    // system's place: the user's is the one listed.
+    const std::optional<QStringList> own = listFolderNames(userAutostartFolder());
+    QList<Entry> entries;
+    for (Entry& e : readAutostartFolder(systemFolder(SystemFolder::XdgAutostart), Kind::systemFile)) {
+        if (own && own->contains(lastPathComponent(e.path)))
+            continue;
+        // Listed as they start for everyone, read-only.
+        e.enabled = true;
+        entries.append(e);
+    }
+    return entries;
+}
+
+QList<Entry> systemDaemonEntries()
+{
+    return readUnits(systemFolder(SystemFolder::SystemdSystem), Kind::systemUnit);
+}
+
+Change hideEntry(const QString& path)
+{
+    QString error;
+    if (DesktopEntries::setHidden(path, &error))
+        return {true, QString()};
+    return {false, error};
+}
+
+Change disableUnit(const QString& name)
+{
+    const SystemdUnits::Change change = SystemdUnits::disableUserUnit(name);
+    return {change.ok, change.failure};
+}
+
+} // namespace Platform::DesktopAutostart

@@ -1,0 +1,54 @@
+#pragma once
+// Which processes of the system must never be ended, beyond the names the
+// process monitor keeps itself, and facts about processes that only the
+// system can give.
+//
+// Linux: pid 1, kernel threads, processes of another user than the one
+// running this program, and the session-critical programs of
+// sessionProcessNames() (init and systemd with its helpers, display
+// servers, desktop shells and window managers, login and display managers,
+// the message buses and sound servers, polkit, udisks, NetworkManager).
+// macOS: nothing beyond the monitor's own names.
+
+#include "platform/Processes.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+
+namespace Platform {
+
+struct ProcessGuard {
+    bool isProtected = false;
+    // A thread of the kernel: it has no program; its name is shown whole.
+    bool isKernelThread = false;
+};
+
+// Read now; a process that cannot be read (gone, or hidden from us) is
+// protected.
+ProcessGuard processGuard(qint32 pid);
+
+// The session-critical names; an entry ending in "*" is a prefix.
+const QStringList& sessionProcessNames();
+bool isSessionProcessName(const QString& name);
+
+// The user's own live processes whose executable is this file.
+QList<ProcessIdentity> processesOfExecutable(const QString& path);
+
+// The recent CPU share of every process, as top shows it: the CPU time
+// used between two readings about recentCpuIntervalMs apart, in percent of
+// one processor. Where ps already gives a recent share (macOS) the map
+// stays empty and ps's figure stands.
+inline constexpr int recentCpuIntervalMs = 250;
+struct CpuReading {
+    std::chrono::steady_clock::time_point at;
+    QHash<qint32, quint64> ticks;
+};
+CpuReading readCpuTimes();
+// Waits until the interval has passed since `first`, reads again and
+// returns the shares of the processes seen both times.
+QHash<qint32, double> recentCpuShares(const CpuReading& first);
+
+} // namespace Platform

@@ -1,0 +1,207 @@
+#include "platform/ProcessProtection.h"
+
+#include "platform/FileOps.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <thread>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+constexpr quint64 kernelThreadFlag = 0x00200000; // PF_KTHREAD
+
+QByteArray procPath(qint32 pid, const char* leaf)
+{
+    return QByteArray("/proc/") + QByteArray::number(pid) + '/' + leaf;
+}
+
+// The fields of /proc/PID/stat after the parenthesised command name.
+QList<QByteArray> statFields(qint32 pid)
+{
+    const QByteArray stat = readProcFile(procPath(pid, "stat"), 8192);
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    return stat.mid(close + 1).simplified().split(' ');
+}
+
+QString baseName(QString path)
+{
+    if (path.endsWith(QLatin1String(" (deleted)")))
+        path.chop(10);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+// The names a process goes by: its executable's, its command name (at most
+// 15 characters) and its first argument's.
+QStringList namesOf(qint32 pid)
+{
+    QStringList names;
+    char buffer[4096];
+    const ssize_t n = ::readlink(procPath(pid, "exe").constData(), buffer, sizeof buffer - 1);
+    if (n > 0)
+        names.append(baseName(QFile::decodeName(QByteArray(buffer, qsizetype(n)))));
+    const QByteArray comm = readProcFile(procPath(pid, "comm"), 256).trimmed();
+    if (!comm.isEmpty())
+        names.append(QString::fromUtf8(comm));
+    const QByteArray cmdline = readProcFile(procPath(pid, "cmdline"), 4096);
+    const QByteArray first = cmdline.left(cmdline.indexOf('\0'));
+    if (!first.isEmpty())
+        names.append(baseName(QString::fromUtf8(first)));
+    return names;
+}
+
+std::optional<QString> executableOf(qint32 pid)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(procPath(pid, "exe").constData(), buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return std::nullopt;
+    return QFile::decodeName(QByteArray(buffer, qsizetype(n)));
+}
+
+QList<qint32> allPids()
+{
+    QList<qint32> pids;
+    const std::optional<QStringList> names = listFolderNames(QStringLiteral("/proc"));
+    if (!names)
+        return pids;
+    for (const QString& name : *names) {
+        bool ok = false;
+        const qint32 pid = name.toInt(&ok);
+        if (ok && pid > 0)
+            pids.append(pid);
+    }
+    return pids;
+}
+
+} // namespace
+
+const QStringList& sessionProcessNames()
+{
+    static const QStringList names = {
+        QStringLiteral("init"), QStringLiteral("systemd"), QStringLiteral("systemd-*"),
+        QStringLiteral("Xorg"), QStringLiteral("Xwayland"), QStringLiteral("Xvfb"),
+        QStringLiteral("gnome-shell"), QStringLiteral("gnome-session*"), QStringLiteral("plasmashell"),
+        QStringLiteral("kwin_*"), QStringLiteral("startplasma-*"), QStringLiteral("xfce4-session"),
+        QStringLiteral("xfwm4"), QStringLiteral("mutter"),
+        QStringLiteral("gdm*"), QStringLiteral("sddm"), QStringLiteral("lightdm"), QStringLiteral("login"),
+        QStringLiteral("agetty"), QStringLiteral("sshd"),
+        QStringLiteral("dbus-daemon"), QStringLiteral("dbus-broker"), QStringLiteral("pipewire*"),
+        QStringLiteral("wireplumber"), QStringLiteral("pulseaudio"),
+        QStringLiteral("polkitd"), QStringLiteral("udisksd"), QStringLiteral("NetworkManager"),
+    };
+    return names;
+}
+
+bool isSessionProcessName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const QString& entry : sessionProcessNames()) {
+        if (entry.endsWith(QLatin1Char('*'))) {
+            if (name.startsWith(entry.chopped(1)))
+                return true;
+        } else if (name == entry) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ProcessGuard processGuard(qint32 pid)
+{
+    ProcessGuard guard;
+    if (pid <= 1) {
+        guard.isProtected = true;
+        return guard;
+    }
+    const QList<QByteArray> fields = statFields(pid);
+    // fields[0] is field 3 of stat (the state); the flags are field 9.
+    bool ok = false;
+    const quint64 flags = fields.value(6).toULongLong(&ok);
+    if (!ok) {
+        guard.isProtected = true;
+        return guard;
+    }
+    if (flags & kernelThreadFlag) {
+        guard.isProtected = true;
+        guard.isKernelThread = true;
+        return guard;
+    }
+    const std::optional<quint32> owner = processOwner(pid);
+    if (!owner || *owner != quint32(::getuid())) {
+        guard.isProtected = true;
+        return guard;
+    }
+    for (const QString& name : namesOf(pid)) {
+        if (isSessionProcessName(name)) {
+            guard.isProtected = true;
+            break;
+        }
+    }
+    return guard;
+}
+
+QList<ProcessIdentity> processesOfExecutable(const QString& path)
+{
+    QList<ProcessIdentity> found;
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const quint32 me = quint32(::getuid());
+    for (qint32 pid : allPids()) {
+        const std::optional<QString> exe = executableOf(pid);
+        if (!exe || (*exe != path && *exe != real))
+            continue;
+        if (processOwner(pid) != me || processHasEnded(pid))
+            continue;
+        if (const auto identity = processIdentity(pid))
+            found.append(*identity);
+    }
+    return found;
+}
+
+CpuReading readCpuTimes()
+{
+    CpuReading reading;
+    for (qint32 pid : allPids()) {
+        const QList<QByteArray> fields = statFields(pid);
+        // utime and stime are fields 14 and 15 of stat.
+        bool okUser = false, okSystem = false;
+        const quint64 user = fields.value(11).toULongLong(&okUser);
+        const quint64 system = fields.value(12).toULongLong(&okSystem);
+        if (okUser && okSystem)
+            reading.ticks.insert(pid, user + system);
+    }
+    reading.at = std::chrono::steady_clock::now();
+    return reading;
+}
+
+QHash<qint32, double> recentCpuShares(const CpuReading& first)
+{
+    const auto due = first.at + std::chrono::milliseconds(recentCpuIntervalMs);
+    const auto now = std::chrono::steady_clock::now();
+    if (now < due)
+        std::this_thread::sleep_for(due - now);
+    const CpuReading second = readCpuTimes();
+    const double seconds = std::chrono::duration<double>(second.at - first.at).count();
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    QHash<qint32, double> shares;
+    if (seconds <= 0 || ticksPerSecond <= 0)
+        return shares;
+    for (auto it = second.ticks.constBegin(); it != second.ticks.constEnd(); ++it) {
+        const auto before = first.ticks.constFind(it.key());
+        if (before == first.ticks.constEnd() || it.value() < before.value())
+            continue;
+        const double used = double(it.value() - before.value()) / double(ticksPerSecond);
+        shares.insert(it.key(), std::round(used / seconds * 1000.0) / 10.0);
+    }
+    return shares;
+}
+
+} // namespace Platform

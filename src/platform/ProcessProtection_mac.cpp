@@ -1,0 +1,36 @@
+#include "platform/ProcessProtection.h"
+
+namespace Platform {
+
+const QStringList& sessionProcessNames()
+{
+    static const QStringList names;
+    return names;
+}
+
+bool isSessionProcessName(const QString&)
+{
+    return false;
+}
+
+ProcessGuard processGuard(qint32)
+{
+    return ProcessGuard();
+}
+
+QList<ProcessIdentity> processesOfExecutable(const QString&)
+{
+    return {};
+}
+
+CpuReading readCpuTimes()
+{
+    return CpuReading{.at = std::chrono::steady_clock::now(), .ticks = {}};
+}
+
+QHash<qint32, double> recentCpuShares(const CpuReading&)
+{
+    return {};
+}
+
+} // namespace Platform

@@ -1,0 +1,128 @@
+#include "platform/UserFolders.h"
+
+#include "platform/DesktopEntries.h"
+#include "platform/FileOps.h"
+#include "platform/FileWalker.h"
+#include "platform/PathUtils.h"
+#include "platform/Platform.h"
+#include "platform/Trash.h"
+#include "platform/XdgDirs.h"
+
+#include <QStandardPaths>
+
+namespace Platform::native {
+
+namespace {
+
+// A base folder taken from a setting is used only strictly below home:
+// one that names home or a folder above it would make its scan list (and
+// its move accept) the whole home folder.
+QString belowHome(const QString& folder, const QString& fallbackRelative)
+{
+    const QString home = homePath();
+    const QString standardized = standardizePath(folder);
+    if (!standardized.startsWith(QLatin1Char('/')) || isAtOrBelow(standardizePath(home), standardized))
+        return home + fallbackRelative;
+    const QString realHome = FileWalker::realPath(home);
+    const QString realFolder = FileWalker::realPath(standardized);
+    if (!realHome.isEmpty() && !realFolder.isEmpty() && isAtOrBelow(realHome, realFolder))
+        return home + fallbackRelative;
+    return standardized;
+}
+
+QString trashRoot()
+{
+    const QString files = trashFilesPath();
+    return files.endsWith(QLatin1String("/files")) ? files.chopped(6) : files;
+}
+
+} // namespace
+
+QString userCachesFolder()
+{
+    return belowHome(XdgDirs::cacheHome(), QStringLiteral("/.cache"));
+}
+
+bool isKeptCacheEntry(const QString& entryPath)
+{
+    const QString name = lastPathComponent(entryPath).toLower();
+    if (name.startsWith(QLatin1String("tolvra")) || name.startsWith(QLatin1String("sweepbarrow")))
+        return true;
+    // An entry that holds this program's cache or the Trash (a setting may
+    // put the data folder inside the caches folder).
+    const QString entry = standardizePath(entryPath);
+    for (const QString& kept : {QStandardPaths::writableLocation(QStandardPaths::CacheLocation), trashRoot()}) {
+        const QString standardized = standardizePath(kept);
+        if (!standardized.isEmpty() && isAtOrBelow(standardized, entry))
+            return true;
+    }
+    return false;
+}
+
+QList<LeftoverFolder> leftoverFolders()
+{
+    const QString home = homePath();
+    return {
+        LeftoverFolder{.path = home + QStringLiteral("/.var/app"), .applicationIdsOnly = false},
+        LeftoverFolder{.path = belowHome(XdgDirs::configHome(), QStringLiteral("/.config")),
+                       .applicationIdsOnly = true},
+        LeftoverFolder{.path = belowHome(XdgDirs::dataHome(), QStringLiteral("/.local/share")),
+                       .applicationIdsOnly = true},
+    };
+}
+
+QSet<QString> installedApplicationIds()
+{
+    QSet<QString> ids = DesktopEntries::installedApplicationIds();
+    // What starts at login is installed too, even without a menu entry.
+    for (const QString& folder : {XdgDirs::configHome() + QStringLiteral("/autostart"),
+                                  systemFolder(SystemFolder::XdgAutostart)}) {
+        const QStringList folders = {folder};
+        const std::optional<QStringList> names = listFolderNames(folder);
+        if (!names)
+            continue;
+        for (const QString& name : *names) {
+            if (name.endsWith(QLatin1String(".desktop")))
+                ids.insert(DesktopEntries::desktopId(folder + QLatin1Char('/') + name, folders));
+        }
+    }
+    return ids;
+}
+
+bool missingApplicationFolderIsUnreadable()
+{
+    return false;
+}
+
+QString appImagesFolder()
+{
+    return homePath() + QStringLiteral("/Applications");
+}
+
+QStringList trashFolders()
+{
+    QStringList folders;
+    for (const QString& folder : {trashRoot(), trashFilesPath(), trashInfoPath(), homePath() + QStringLiteral("/.Trash")}) {
+        if (folder.isEmpty())
+            continue;
+        const QString standardized = standardizePath(folder);
+        if (!folders.contains(standardized))
+            folders.append(standardized);
+        const QString real = FileWalker::realPath(standardized);
+        if (!real.isEmpty() && !folders.contains(real))
+            folders.append(real);
+    }
+    return folders;
+}
+
+bool hasSearchIndex()
+{
+    return false;
+}
+
+AutostartStyle autostartStyle()
+{
+    return AutostartStyle::freedesktop;
+}
+
+} // namespace Platform::native
