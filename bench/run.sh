@@ -11,9 +11,13 @@
 # home folder of the user; never /tmp or /var). They are kept for the next
 # run (about 1 GB and 10 GiB); delete them by hand when done.
 #
+# Last, the large files screen moving 500 ticked files (confirm press to
+# report) against one shell loop of mv into the Trash folder ("move").
+#
 # Environment: FILES (300000), SEED (1), RUNS (warm runs per command, 5),
 # BUILD_DIR (build-bench under the repository), COLD (1: also cold runs
-# when root), CASES ("ordinary worst": the trees to time).
+# when root), CASES ("ordinary worst move": what to time), MOVE_FILES (500:
+# files of the screen move).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +25,8 @@ files=${FILES:-300000}
 seed=${SEED:-1}
 runs=${RUNS:-5}
 cold=${COLD:-1}
-cases=${CASES:-ordinary worst}
+cases=${CASES:-ordinary worst move}
+move_files=${MOVE_FILES:-500}
 build=${BUILD_DIR:-$repo/build-bench}
 real_home=$(getent passwd "$(id -u)" | cut -d: -f6)
 parent=${1:-$real_home}
@@ -37,7 +42,7 @@ wants() { case " $cases " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
 echo "== build ($build)"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_gen bench_gen_dups bench_driver -j"$(nproc)" >/dev/null
+cmake --build "$build" --target bench_gen bench_gen_dups bench_driver bench_screen_move -j"$(nproc)" >/dev/null
 gen="$build/bench_gen"
 gen_dups="$build/bench_gen_dups"
 driver="$build/bench_driver"
@@ -189,6 +194,14 @@ if wants worst; then
   else
     echo "== duplicate worst case, cold runs skipped (needs root and a writable /proc/sys/vm/drop_caches)"
   fi
+fi
+
+if wants move; then
+  echo "== move of $move_files ticked files by the large files screen, against an mv loop (median of $runs)"
+  move_line=$("$build/bench_screen_move" "$parent" "$move_files" "$runs" 2>/dev/null | tail -1)
+  screen_s=$(sed -n 's/.*screen_move_s=\([0-9.]*\).*/\1/p' <<<"$move_line")
+  mvloop_s=$(sed -n 's/.*mv_loop_s=\([0-9.]*\).*/\1/p' <<<"$move_line")
+  row "move $move_files ticked files" "$screen_s" "mv loop into the Trash" "$mvloop_s" 1.5
 fi
 
 echo

@@ -2,7 +2,19 @@
 // here; the home screen is built into ScreenHost.
 
 #include "app/ScreenHost.h"
+#include "screens/files/DownloadsTabView.h"
+#include "screens/files/InstallersTabView.h"
+#include "screens/files/LargeFilesTabView.h"
 
 void registerAppScreens()
 {
+    ScreenHost::registerFactory(ScanMode::largeFiles, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::LargeFilesTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::installers, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::InstallersTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::downloads, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::DownloadsTabView(context);
+    });
 }

@@ -6,6 +6,7 @@
 #include "app/ReportView.h"
 #include "app/components/Theme.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -84,7 +85,14 @@ private:
 } // namespace
 
 ContentView::ContentView(QWidget* parent)
-    : QWidget(parent), m_relay(new Relay, [](Relay* relay) { relay->deleteLater(); })
+    : QWidget(parent), m_relay(new Relay, [](Relay* relay) {
+          // The last holder may be a queued result that the application
+          // destroys while it shuts down, under the lock of its event
+          // queue: posting the deletion then would wait on that lock for
+          // ever. At that point the process is ending; the relay is left.
+          if (!QCoreApplication::closingDown())
+              relay->deleteLater();
+      })
 {
     m_relay->view = this;
     setObjectName(QStringLiteral("contentView"));

@@ -5,7 +5,7 @@
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
-#include "platform/Trash.h"
+#include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
 #include "safety/ProtectedPaths.h"
 
@@ -139,8 +139,19 @@ AutostartActionResult removeItem(const AutostartItem& item)
         if (!SweepFs::existsNoFollow(path))
             return AutostartActionResult(true, QStringLiteral("已禁用并移除 ") + item.name);
     }
-    const Platform::TrashMoveResult moved = Platform::moveToTrash(path);
-    if (!moved.ok)
+    // Moved from the user folder it was judged in, through no link below it.
+    Platform::TrashMoveRequest request;
+    request.root = Platform::standardizePath(kind == UserItem::unit ? Platform::DesktopAutostart::userUnitFolder()
+                                                                    : Platform::DesktopAutostart::userAutostartFolder());
+    request.path = path;
+    request.check = [&](const Platform::HeldItem& held) {
+        const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
+        if (!Platform::isAtOrBelow(place, request.root) && ProtectedPaths::isProtected(place))
+            return QStringLiteral("路径不在用户自启目录内：") + item.path;
+        return QString();
+    };
+    const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
+    if (!moved.ok())
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + moved.error);
     return AutostartActionResult(true, QStringLiteral("已将 ") + item.name
                                            + (kind == UserItem::unit ? QStringLiteral(" 的单元文件")

@@ -7,7 +7,7 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/PlistReader.h"
-#include "platform/Trash.h"
+#include "platform/TrashMove.h"
 #include "safety/ProtectedPaths.h"
 
 #include <QStringList>
@@ -374,9 +374,19 @@ AutostartActionResult remove(const AutostartItem& item)
     AutostartRunner::runProcess(Platform::toolPath(Platform::Tool::Launchctl),
                                 {QStringLiteral("bootout"), serviceTarget(item.label)},
                                 launchctlTimeoutSec);
-    // The path as checked ("~" expanded), never the text as passed.
-    const Platform::TrashMoveResult moved = Platform::moveToTrash(Platform::standardizePath(item.path));
-    if (moved.ok)
+    // The path as checked ("~" expanded), never the text as passed; moved
+    // from the agents folder it was checked in.
+    Platform::TrashMoveRequest request;
+    request.root = Platform::standardizePath(userAgentsFolder());
+    request.path = Platform::standardizePath(item.path);
+    request.check = [&](const Platform::HeldItem& held) {
+        const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
+        if (place != request.root && ProtectedPaths::isProtected(place))
+            return QStringLiteral("路径不在用户 LaunchAgents 目录内：") + item.path;
+        return QString();
+    };
+    const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
+    if (moved.ok())
         return AutostartActionResult(true, QStringLiteral("已将 ") + item.name
                                                + QStringLiteral(" 的 plist 移入回收站（可恢复）"));
     return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + moved.error);

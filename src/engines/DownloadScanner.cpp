@@ -4,7 +4,7 @@
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
-#include "platform/Trash.h"
+#include "platform/TrashMove.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/SafetyClassifier.h"
 
@@ -128,13 +128,39 @@ MoveResult moveToTrash(const QStringList& paths)
                 return fail(DownloadServiceError::notExists(path));
             if (ProtectedPaths::isProtected(*real) || holdsHome(*real))
                 return fail(DownloadServiceError::protectedPath(path));
-            const qint64 size = entrySize(standardized, *st);
 
-            const Platform::TrashMoveResult moved = Platform::moveToTrash(standardized);
-            if (!moved.ok)
+            // Checked again through the folder it lies in, and moved from
+            // there: no link below the Downloads folder is followed.
+            struct stat own {};
+            Platform::TrashMoveRequest request;
+            request.root = root;
+            request.path = standardized;
+            request.check = [&](const Platform::HeldItem& held) {
+                if (!held.target)
+                    return DownloadServiceError::notExists(path).description();
+                if (ProtectedPaths::isProtected(held.homeFormPath) || holdsHome(held.homeFormPath))
+                    return DownloadServiceError::protectedPath(path).description();
+                own = held.own;
+                return QString();
+            };
+            const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
+            switch (moved.status) {
+            case Platform::TrashMoveStatus::moved:
+                break;
+            case Platform::TrashMoveStatus::missing:
+                return fail(DownloadServiceError::notExists(path));
+            case Platform::TrashMoveStatus::leavesRoot:
+                return fail(DownloadServiceError::outsideDownloads(path));
+            case Platform::TrashMoveStatus::failed:
                 return fail(DownloadServiceError::moveFailed(moved.error));
-            if (existsNoFollow(standardized))
-                return fail(DownloadServiceError::moveFailed(QStringLiteral("移入回收站后原文件仍存在")));
+            case Platform::TrashMoveStatus::refused:
+            case Platform::TrashMoveStatus::holdsMount:
+            case Platform::TrashMoveStatus::replaced:
+                item.error = moved.error;
+                return;
+            }
+            // What moved is measured where it now lies.
+            const qint64 size = entrySize(moved.trashedPath, own);
             item.ok = true;
             item.size = size;
             outcome.freed += size;

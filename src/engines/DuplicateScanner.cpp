@@ -351,6 +351,7 @@ DuplicateScanResult scan()
     options.minFileSize = minHashSize;
     // Two paths of one file are one file: the first found takes part.
     options.oneEntryPerFile = true;
+    options.movableOnly = true;
     const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options);
     if (walked.rootUnreadable)
         return DuplicateScanResult(0, 0, 0, 0, true, 1, {});

@@ -111,65 +111,6 @@ QString displayPath(const QString& path, const QString& home)
     return path;
 }
 
-namespace {
-
-int removeTreeBytes(int parentFd, const QByteArray& n)
-{
-    struct stat st;
-    if (::fstatat(parentFd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (!S_ISDIR(st.st_mode))
-        return ::unlinkat(parentFd, n.constData(), 0) == 0 ? 0 : errno;
-
-    int firstError = 0;
-    const int fd = ::openat(parentFd, n.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        firstError = errno;
-    } else {
-        // Read all names first, then remove, so the listing is not changed
-        // under the reader.
-        QList<QByteArray> children;
-        const int listFd = ::dup(fd);
-        DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-        if (!dir) {
-            firstError = errno;
-            if (listFd >= 0)
-                ::close(listFd);
-        } else {
-            for (;;) {
-                errno = 0;
-                const dirent* entry = ::readdir(dir);
-                if (!entry) {
-                    if (errno != 0 && firstError == 0)
-                        firstError = errno;
-                    break;
-                }
-                const char* c = entry->d_name;
-                if ((c[0] == '.' && c[1] == '\0') || (c[0] == '.' && c[1] == '.' && c[2] == '\0'))
-                    continue;
-                children.append(QByteArray(c));
-            }
-            ::closedir(dir);
-        }
-        for (const QByteArray& child : children) {
-            const int rc = removeTreeBytes(fd, child);
-            if (rc != 0 && firstError == 0)
-                firstError = rc;
-        }
-        ::close(fd);
-    }
-    if (::unlinkat(parentFd, n.constData(), AT_REMOVEDIR) != 0 && firstError == 0)
-        firstError = errno;
-    return firstError;
-}
-
-} // namespace
-
-int removeTreeAt(int parentFd, const QString& name)
-{
-    return removeTreeBytes(parentFd, native(name));
-}
-
 QString errorText(int code)
 {
     char buffer[256];

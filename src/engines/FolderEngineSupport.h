@@ -43,10 +43,6 @@ bool holdsHome(const QString& realPath);
 // "~" for home itself, "~/" + rest for a path under home + "/", else the path.
 QString displayPath(const QString& path, const QString& home);
 
-// The whole tree at parentFd/name removed for good without following any
-// link; 0 on success, else the first error number met.
-int removeTreeAt(int parentFd, const QString& name);
-
 // The system's text for an error number.
 QString errorText(int code);
 

@@ -5,6 +5,7 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
+#include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
@@ -56,15 +57,8 @@ void sortBySizeDescending(QList<Platform::FileWalker::Entry>& entries)
                      });
 }
 
-bool realFolderIsProtected(const QString& standardizedPath)
+bool placeIsProtected(const QString& realForm)
 {
-    // Inside the home folder the real place is judged as written through
-    // the home folder (home itself may be reached through a link, and may
-    // really lie below a system folder); elsewhere as it is.
-    const auto real = FolderEngineSupport::realParentForm(standardizedPath);
-    if (!real || *real == standardizedPath)
-        return false; // nothing resolved differently; the plain checks stand
-
     // Folders whose insides are never moved, with their real places.
     const QString home = Platform::homePath();
     QStringList roots;
@@ -80,13 +74,30 @@ bool realFolderIsProtected(const QString& standardizedPath)
             roots.append(resolved);
     }
 
-    if (ProtectedPaths::isProtected(*real))
+    if (ProtectedPaths::isProtected(realForm))
         return true;
     for (const QString& root : roots) {
-        if (isAtOrBelow(*real, root))
+        if (isAtOrBelow(realForm, root))
             return true;
     }
     return false;
+}
+
+bool realFolderIsProtected(const QString& standardizedPath)
+{
+    // Inside the home folder the real place is judged as written through
+    // the home folder (home itself may be reached through a link, and may
+    // really lie below a system folder); elsewhere as it is.
+    const auto real = FolderEngineSupport::realParentForm(standardizedPath);
+    if (!real || *real == standardizedPath)
+        return false; // nothing resolved differently; the plain checks stand
+    return placeIsProtected(*real);
+}
+
+bool isMovableFile(const QString& path)
+{
+    const auto st = FolderEngineSupport::targetStat(path);
+    return st && S_ISREG(st->st_mode);
 }
 
 LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders)
@@ -116,27 +127,41 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
             if (realFolderIsProtected(standardized))
                 throw LargeFileServiceError::protectedPath(path);
 
-            const auto target = FolderEngineSupport::targetStat(standardized);
-            if (!target)
+            // Checked again through the folder it lies in, and moved from
+            // there: no link on the way down from home is followed.
+            struct stat own {};
+            Platform::TrashMoveRequest request;
+            request.root = home;
+            request.path = standardized;
+            request.check = [&](const Platform::HeldItem& held) {
+                if (!held.target)
+                    return LargeFileServiceError::notExists(path).description();
+                if (S_ISDIR(held.target->st_mode) ? !allowFolders : !S_ISREG(held.target->st_mode))
+                    return LargeFileServiceError::notRegularFile(path).description();
+                if (held.homeFormPath != standardized && placeIsProtected(held.homeFormPath))
+                    return LargeFileServiceError::protectedPath(path).description();
+                own = held.own;
+                return QString();
+            };
+            const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
+            switch (moved.status) {
+            case Platform::TrashMoveStatus::moved:
+                break;
+            case Platform::TrashMoveStatus::missing:
                 throw LargeFileServiceError::notExists(path);
-            const bool isFolder = S_ISDIR(target->st_mode);
-            if (isFolder && !allowFolders)
-                throw LargeFileServiceError::notRegularFile(path);
-
-            qint64 size = 0;
-            if (isFolder) {
-                size = FileUtils::dirSize(standardized);
-            } else {
-                if (const auto own = FolderEngineSupport::linkStat(standardized))
-                    size = qint64(own->st_size);
-            }
-
-            const Platform::TrashMoveResult moved = Platform::moveToTrash(standardized);
-            if (!moved.ok)
+            case Platform::TrashMoveStatus::leavesRoot:
+                throw LargeFileServiceError::outsideHome(path);
+            case Platform::TrashMoveStatus::failed:
                 throw LargeFileServiceError::moveFailed(moved.error);
-            if (FolderEngineSupport::existsNoFollow(standardized))
-                throw LargeFileServiceError::moveFailed(QStringLiteral("移入回收站后原文件仍存在"));
-
+            case Platform::TrashMoveStatus::refused:
+            case Platform::TrashMoveStatus::holdsMount:
+            case Platform::TrashMoveStatus::replaced:
+                item.error = moved.error;
+                outcome.results.append(item);
+                continue;
+            }
+            // What moved is measured where it now lies.
+            const qint64 size = S_ISDIR(own.st_mode) ? FileUtils::dirSize(moved.trashedPath) : qint64(own.st_size);
             item.ok = true;
             item.size = size;
             outcome.freed += size;

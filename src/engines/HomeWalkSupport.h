@@ -33,6 +33,12 @@ void sortBySizeDescending(QList<Platform::FileWalker::Entry>& entries);
 // resolved, the last component kept) lies in a protected folder or one of
 // the excluded folders of the home walks (or their real places).
 bool realFolderIsProtected(const QString& standardizedPath);
+// The same rule for a real place already written under the home folder.
+bool placeIsProtected(const QString& realForm);
+
+// True for a regular file, or a link to one: never a pipe, socket or
+// device, whatever its name.
+bool isMovableFile(const QString& path);
 
 // The validated move shared by the large-file and installer engines.
 // Throws LargeFileServiceError for an empty list or more than maxBatch

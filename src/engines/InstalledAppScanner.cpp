@@ -9,6 +9,7 @@
 #include "platform/Processes.h"
 #include "platform/RunningApplications.h"
 #include "platform/Trash.h"
+#include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
@@ -89,13 +90,20 @@ bool isSystemIdentifier(const std::optional<QString>& id)
 // Where the path really lies (its folder with links resolved, then its own
 // name) must still be inside an allowed root's real folder: a link among
 // the folders above the bundle must not lead the move outside.
+bool realPlaceAllowed(const QString& real);
+
 bool realLocationAllowed(const QString& path)
 {
     const QFileInfo info(path);
     const QString parent = QFileInfo(info.path()).canonicalFilePath();
     if (parent.isEmpty())
         return false;
-    QString real = parent + QLatin1Char('/') + info.fileName();
+    return realPlaceAllowed(parent + QLatin1Char('/') + info.fileName());
+}
+
+// The same rule for a real place (every link above it resolved).
+bool realPlaceAllowed(const QString& real)
+{
     // An allowed root that is itself a link into a protected folder (its
     // real place written under the home folder, as the rules are) leads
     // the move into that folder.
@@ -208,6 +216,44 @@ bool parentExists(const QString& path)
     return SweepFs::existsFollowing(path.left(path.lastIndexOf(QLatin1Char('/'))));
 }
 
+// Moves an application (a bundle folder, or an AppImage file) to the Trash,
+// checked again through the folder it lies in and moved from there: no
+// link below the applications folder is followed. Throws for a missing
+// item, one outside the allowed roots and a failed move; any other
+// refusal is the returned outcome's text. own is the entry that moved.
+Platform::CheckedTrashMove trashApplication(const QString& path, const QString& original, bool bundle,
+                                            struct stat& own)
+{
+    Platform::TrashMoveRequest request;
+    request.root = Platform::isAtOrBelow(path, homeApplications())
+        ? homeApplications()
+        : Platform::systemFolder(Platform::SystemFolder::Applications);
+    request.path = path;
+    request.check = [&](const Platform::HeldItem& held) {
+        if (!held.target || (bundle ? !S_ISDIR(held.target->st_mode) : !S_ISREG(held.target->st_mode)))
+            return InstalledAppServiceError::notExists(original).description();
+        if (!realPlaceAllowed(held.realPath))
+            return InstalledAppServiceError::outsideAllowedRoot(original).description();
+        own = held.own;
+        return QString();
+    };
+    const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
+    switch (moved.status) {
+    case Platform::TrashMoveStatus::missing:
+        throw InstalledAppServiceError::notExists(original);
+    case Platform::TrashMoveStatus::leavesRoot:
+        throw InstalledAppServiceError::outsideAllowedRoot(original);
+    case Platform::TrashMoveStatus::failed:
+        throw InstalledAppServiceError::moveFailed(moved.error);
+    case Platform::TrashMoveStatus::moved:
+    case Platform::TrashMoveStatus::refused:
+    case Platform::TrashMoveStatus::holdsMount:
+    case Platform::TrashMoveStatus::replaced:
+        break;
+    }
+    return moved;
+}
+
 } // namespace
 
 QStringList searchRoots()
@@ -299,13 +345,15 @@ MoveResult moveToTrash(const QStringList& paths)
                 const QList<Platform::ProcessIdentity> running = Platform::processesOfExecutable(path);
                 if (!running.isEmpty() && !quitAppImage(running))
                     throw InstalledAppServiceError::runningApp(original);
-                const std::optional<SweepFs::Entry> entry = SweepFs::entryInfo(path);
-                const qint64 size = entry ? entry->size : 0;
-                const Platform::TrashMoveResult moved = Platform::moveToTrash(path);
-                if (!moved.ok)
-                    throw InstalledAppServiceError::moveFailed(moved.error);
-                if (SweepFs::existsNoFollow(path))
-                    throw InstalledAppServiceError::moveFailed(QStringLiteral("移入回收站后原文件仍存在"));
+                struct stat own {};
+                const Platform::CheckedTrashMove moved = trashApplication(path, original, false, own);
+                if (!moved.ok()) {
+                    item.error = moved.error;
+                    out.results.append(item);
+                    continue;
+                }
+                // A link goes as itself: its own size.
+                const qint64 size = qint64(own.st_size);
                 item.size = size;
                 item.ok = true;
                 out.freed += size;
@@ -320,12 +368,15 @@ MoveResult moveToTrash(const QStringList& paths)
             if (isRunning(Platform::RunningApplications::instance().list(), path, bundleID)
                 && !terminateRunningApp(path, bundleID))
                 throw InstalledAppServiceError::runningApp(original);
-            const qint64 size = FileUtils::dirSize(path);
-            const Platform::TrashMoveResult moved = Platform::moveToTrash(path);
-            if (!moved.ok)
-                throw InstalledAppServiceError::moveFailed(moved.error);
-            if (SweepFs::existsNoFollow(path))
-                throw InstalledAppServiceError::moveFailed(QStringLiteral("移入回收站后原文件仍存在"));
+            struct stat own {};
+            const Platform::CheckedTrashMove moved = trashApplication(path, original, true, own);
+            if (!moved.ok()) {
+                item.error = moved.error;
+                out.results.append(item);
+                continue;
+            }
+            // What moved is measured where it now lies.
+            const qint64 size = FileUtils::dirSize(moved.trashedPath);
             item.size = size;
             item.ok = true;
             out.freed += size;

@@ -119,6 +119,7 @@ InstallerScanResult scan(int limit)
     options.skipHiddenFolders = true;
     options.excludedFolders = HomeWalk::walkExcludedFolders();
     options.oneEntryPerFile = true;
+    options.movableOnly = true;
     options.folderVerdictNameFilter = folderNeedsVerdict(home);
     options.folderVerdict = [](const QString& path, const QString& name) {
         if (ProtectedPaths::isProtected(path))
@@ -143,7 +144,7 @@ InstallerScanResult scan(int limit)
     for (Platform::FileWalker::Entry& e : walked.entries) {
         if (e.isFolder)
             e.size = FileUtils::dirSize(e.path);
-        else if (ProtectedPaths::isProtected(e.path))
+        else if (ProtectedPaths::isProtected(e.path) || !HomeWalk::isMovableFile(e.path))
             continue;
         found.append(std::move(e));
     }

@@ -56,6 +56,7 @@ LargeScanResult scan(int minMB, int limit)
     options.excludedFolders = HomeWalk::walkExcludedFolders();
     options.minFileSize = threshold;
     options.oneEntryPerFile = true;
+    options.movableOnly = true;
     Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options);
     if (walked.rootUnreadable)
         return LargeScanResult(minMB, 0, 0, 0, true, 1, {});

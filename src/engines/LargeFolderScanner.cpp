@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "platform/FileWalker.h"
+#include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
@@ -118,6 +119,7 @@ QStringList walkedLargeFiles(const QString& home)
     Platform::FileWalker::Options options;
     options.regularFilesOnly = true;
     options.oneEntryPerFile = true;
+    options.movableOnly = true;
     options.minFileSize = fileMinBytes + 1;
     const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options);
     QStringList paths;
@@ -281,16 +283,42 @@ MoveResult moveToTrash(const QStringList& paths)
                 return fail(LargeFileServiceError::protectedPath(path));
             if (!isFolderFollowingLinks(standardized))
                 return fail(LargeFileServiceError::notRegularFile(path));
-            const auto st = linkStat(standardized);
-            if (!st)
-                return fail(LargeFileServiceError::notExists(path));
-            const qint64 size = entrySize(standardized, *st);
 
-            const Platform::TrashMoveResult moved = Platform::moveToTrash(standardized);
-            if (!moved.ok)
+            // Checked again through the folder it lies in, and moved from
+            // there: no link on the way down from home is followed.
+            struct stat own {};
+            Platform::TrashMoveRequest request;
+            request.root = home;
+            request.path = standardized;
+            request.check = [&](const Platform::HeldItem& held) {
+                if (!held.target)
+                    return LargeFileServiceError::notExists(path).description();
+                const QString& place = held.homeFormPath;
+                if (ProtectedPaths::isProtected(place) || inRefusedHomeFolder(place, home) || holdsHome(place))
+                    return LargeFileServiceError::protectedPath(path).description();
+                if (!S_ISDIR(held.target->st_mode))
+                    return LargeFileServiceError::notRegularFile(path).description();
+                own = held.own;
+                return QString();
+            };
+            const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
+            switch (moved.status) {
+            case Platform::TrashMoveStatus::moved:
+                break;
+            case Platform::TrashMoveStatus::missing:
+                return fail(LargeFileServiceError::notExists(path));
+            case Platform::TrashMoveStatus::leavesRoot:
+                return fail(LargeFileServiceError::outsideHome(path));
+            case Platform::TrashMoveStatus::failed:
                 return fail(LargeFileServiceError::moveFailed(moved.error));
-            if (existsNoFollow(standardized))
-                return fail(LargeFileServiceError::moveFailed(QStringLiteral("移入回收站后原目录仍存在")));
+            case Platform::TrashMoveStatus::refused:
+            case Platform::TrashMoveStatus::holdsMount:
+            case Platform::TrashMoveStatus::replaced:
+                item.error = moved.error;
+                return;
+            }
+            // What moved is measured where it now lies.
+            const qint64 size = entrySize(moved.trashedPath, own);
             item.ok = true;
             item.size = size;
             outcome.freed += size;

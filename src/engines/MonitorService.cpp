@@ -195,9 +195,22 @@ QString getProcessName(qint32 pid)
 
 MonitorScanResult scan()
 {
-    const QList<detail::RawProc> procs = detail::parseProcessLines(
+    const quint64 listedAt = Platform::processClockNow();
+    QList<detail::RawProc> procs = detail::parseProcessLines(
         runLines(Platform::toolPath(Platform::Tool::Ps),
                  {QStringLiteral("-axo"), QStringLiteral("pid=,pcpu=,pmem=,args=")}));
+    // Who each listed pid is, read now, before anything else runs: a
+    // process that is gone by now, or whose pid already belongs to one
+    // started after the list was taken, is not listed at all. Ending a
+    // listed process later checks it is still this one.
+    QHash<qint32, Platform::ProcessIdentity> identities;
+    procs.removeIf([&identities, listedAt](const detail::RawProc& p) {
+        const auto id = Platform::processIdentity(p.pid);
+        if (!id || id->startTime > listedAt)
+            return true;
+        identities.insert(p.pid, *id);
+        return false;
+    });
     QHash<qint32, QList<int>> portsByPid;
     const auto pairs = detail::parsePorts(
         runLines(Platform::toolPath(Platform::Tool::Lsof),
@@ -213,7 +226,6 @@ MonitorScanResult scan()
     const QSet<QString>& system = systemNames();
     QList<ProcessPortItem> items;
     items.reserve(procs.size());
-    QHash<qint32, Platform::ProcessIdentity> identities;
     for (detail::RawProc p : procs) {
         const Platform::ProcessGuard guard = Platform::processGuard(p.pid);
         // A kernel thread has no program: its bracketed name is shown whole.
@@ -241,8 +253,6 @@ MonitorScanResult scan()
         std::sort(ports.begin(), ports.end());
         const bool isProtected = p.pid == self || system.contains(p.name) || guard.isProtected;
         items.append(ProcessPortItem(p.pid, p.name, p.cpu, p.mem, p.args, ports, ai, isProtected));
-        if (const auto id = Platform::processIdentity(p.pid))
-            identities.insert(p.pid, *id);
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const ProcessPortItem& a, const ProcessPortItem& b) { return a.cpu > b.cpu; });

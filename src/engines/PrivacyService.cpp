@@ -4,7 +4,7 @@
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
-#include "platform/Trash.h"
+#include "platform/TrashMove.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -82,11 +82,6 @@ bool isPlistName(const QString& name)
     return name.endsWith(QLatin1String(".plist"));
 }
 
-bool lexists(const QString& path)
-{
-    return SweepFs::existsNoFollow(path);
-}
-
 // "name", then "stem 1.ext", "stem 2.ext", ... (the dot is written even
 // when the name has no extension). A name whose only dot is its first
 // character (".env") has no extension: its stem is the whole name.
@@ -99,64 +94,6 @@ QString candidateName(const QString& name, int n)
     const QString ext = hasExtension ? name.mid(dot + 1) : QString();
     const QString stem = hasExtension ? name.left(dot) : name;
     return stem + QLatin1Char(' ') + QString::number(n) + QLatin1Char('.') + ext;
-}
-
-QByteArray trashInfoText(const QString& originalPath)
-{
-    return QByteArray("[Trash Info]\nPath=") + QUrl::toPercentEncoding(originalPath, "/")
-        + QByteArray("\nDeletionDate=")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8()
-        + QByteArray("\n");
-}
-
-// Reserves the .trashinfo name of a candidate (Linux). 0 when reserved,
-// EEXIST when the name is taken, another errno on failure.
-int reserveInfo(const QString& infoFile, const QString& originalPath)
-{
-    const int fd = ::open(QFile::encodeName(infoFile).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
-    const QByteArray text = trashInfoText(originalPath);
-    const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
-    const int code = written ? 0 : (errno ? errno : EIO);
-    ::close(fd);
-    if (!written) {
-        ::unlink(QFile::encodeName(infoFile).constData());
-        return code == EEXIST ? EIO : code;
-    }
-    return 0;
-}
-
-// Moves one item into the Trash folder. Empty text on success, else why.
-QString moveIntoTrash(const QString& source, const QString& trashDir, const QString& infoDir)
-{
-    const QString name = Platform::lastPathComponent(source);
-    const QByteArray from = QFile::encodeName(source);
-    for (int n = 0; n < 100000; ++n) {
-        const QString candidate = candidateName(name, n);
-        const QString target = trashDir + QLatin1Char('/') + candidate;
-        if (lexists(target))
-            continue;
-        QString infoFile;
-        if (!infoDir.isEmpty()) {
-            infoFile = infoDir + QLatin1Char('/') + candidate + QStringLiteral(".trashinfo");
-            const int code = reserveInfo(infoFile, source);
-            if (code == EEXIST)
-                continue;
-            if (code != 0)
-                return qt_error_string(code);
-        }
-        if (Platform::renameNoReplace(from, QFile::encodeName(target)))
-            return QString();
-        const int code = errno;
-        if (!infoFile.isEmpty())
-            ::unlink(QFile::encodeName(infoFile).constData());
-        if (code == EEXIST)
-            continue;
-        return qt_error_string(code);
-    }
-    return qt_error_string(EEXIST);
 }
 
 } // namespace
@@ -250,15 +187,12 @@ MoveResult moveToTrash(const QStringList& paths)
             cleanable.insert(Platform::standardizePath(item.path));
     }
 
-    const bool trashReady = Platform::ensureTrashFolders();
-    const QString trashDir = Platform::trashFilesPath();
-    const QString infoDir = Platform::trashInfoPath();
-
     auto fail = [&result](const QString& path, const QString& reason) {
         ++result.fail;
         result.failures.append({path, reason});
     };
 
+    const QString home = Platform::homePath();
     for (const QString& path : paths) {
         if (path.contains(QChar(u'\0')) || !SweepFs::existsFollowing(path)) {
             fail(path, QStringLiteral("路径不存在"));
@@ -269,15 +203,24 @@ MoveResult moveToTrash(const QStringList& paths)
             fail(path, QStringLiteral("不是可清理的隐私项，未移动"));
             continue;
         }
-        if (!trashReady) {
-            fail(path, QStringLiteral("无法使用回收站文件夹：") + trashDir);
-            continue;
-        }
-        const QString error = moveIntoTrash(standardized, trashDir, infoDir);
-        if (error.isEmpty())
+        // Checked again through the folder it lies in, and moved from
+        // there: no link on the way down from home is followed.
+        Platform::TrashMoveRequest request;
+        request.root = home;
+        request.path = standardized;
+        request.check = [](const Platform::HeldItem& held) {
+            return held.target ? QString() : QStringLiteral("路径不存在");
+        };
+        request.candidateName = candidateName;
+        const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
+        if (moved.ok())
             ++result.ok;
+        else if (moved.status == Platform::TrashMoveStatus::missing)
+            fail(path, QStringLiteral("路径不存在"));
+        else if (moved.status == Platform::TrashMoveStatus::leavesRoot)
+            fail(path, QStringLiteral("路径经过符号链接，未移动"));
         else
-            fail(path, error);
+            fail(path, moved.error);
     }
     return result;
 }

@@ -4,7 +4,7 @@
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
-#include "platform/Trash.h"
+#include "platform/TrashMove.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/WhiteListStore.h"
@@ -189,16 +189,39 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
             fail(MoveFault::notExists, path);
             continue;
         }
-        const qint64 size = how.sizeOf(standardized);
-        const Platform::TrashMoveResult moved = Platform::moveToTrash(standardized);
-        if (!moved.ok) {
+        // Checked again through the folder it lies in, and moved from
+        // there: no link below the root is followed.
+        Platform::TrashMoveRequest request;
+        request.root = how.root;
+        request.path = standardized;
+        request.check = [&](const Platform::HeldItem& held) {
+            if (!held.target)
+                return how.describe(MoveFault::notExists, path);
+            const QString& place = held.homeFormPath;
+            if (!Platform::isAtOrBelow(place, how.root) && ProtectedPaths::isProtected(place))
+                return how.describe(MoveFault::protectedEntry, path);
+            return QString();
+        };
+        const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
+        if (moved.status == Platform::TrashMoveStatus::missing) {
+            fail(MoveFault::notExists, path);
+            continue;
+        }
+        if (moved.status == Platform::TrashMoveStatus::leavesRoot) {
+            fail(MoveFault::outsideRoot, path);
+            continue;
+        }
+        if (moved.status == Platform::TrashMoveStatus::failed) {
             fail(MoveFault::moveFailed, moved.error);
             continue;
         }
-        if (existsNoFollow(standardized)) {
-            fail(MoveFault::moveFailed, QStringLiteral("移入回收站后原目录仍存在"));
+        if (!moved.ok()) {
+            line.error = moved.error;
+            outcome.results.append(line);
             continue;
         }
+        // What moved is measured where it now lies.
+        const qint64 size = how.sizeOf(moved.trashedPath);
         line.ok = true;
         line.size = size;
         outcome.freed += size;

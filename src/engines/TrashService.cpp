@@ -6,12 +6,14 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
+#include "platform/TreeRemoval.h"
 
 #include <QFile>
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +63,48 @@ void removeTrashInfo(const QString& entryPath)
     const QString info = Platform::trashInfoFileFor(entryPath);
     if (!info.isEmpty())
         ::unlink(QFile::encodeName(info).constData());
+}
+
+// Why a removal left something behind, as the line of a report shows it.
+QString removalFailureText(const Platform::TreeRemoval& removal, const QString& path)
+{
+    if (removal.metMount)
+        return QStringLiteral("删除未完成：其中挂载的其他磁盘或分区未被删除：") + path;
+    if (removal.firstError != 0)
+        return errorText(removal.firstError);
+    return TrashServiceError::deleteFailed(QStringLiteral("删除后文件仍存在")).description();
+}
+
+// The raw names of an open folder's entries ("." and ".." left out), also
+// those that are not valid text in the file-system encoding.
+std::optional<QList<QByteArray>> rawNamesAt(int folderFd)
+{
+    const int listFd = ::dup(folderFd);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return std::nullopt;
+    }
+    ::rewinddir(dir);
+    QList<QByteArray> names;
+    bool failed = false;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            failed = errno != 0;
+            break;
+        }
+        const char* n = entry->d_name;
+        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
+            continue;
+        names.append(QByteArray(n));
+    }
+    ::closedir(dir);
+    if (failed)
+        return std::nullopt;
+    return names;
 }
 
 // The Trash folder itself is a folder, not a link to one elsewhere.
@@ -153,14 +197,12 @@ DeleteResult deleteSelected(const QStringList& paths)
                 item.error = errorText(errno);
                 return;
             }
-            const int rc = removeTreeAt(folderFd, name);
+            const Platform::TreeRemoval removal = Platform::removeTreeAt(folderFd, QFile::encodeName(name));
             ::close(folderFd);
-            if (rc != 0) {
-                item.error = errorText(rc);
+            if (!removal.removed() || existsNoFollow(standardized)) {
+                item.error = removalFailureText(removal, path);
                 return;
             }
-            if (existsNoFollow(standardized))
-                return fail(TrashServiceError::deleteFailed(QStringLiteral("删除后文件仍存在")));
             removeTrashInfo(standardized);
 
             item.ok = true;
@@ -192,15 +234,29 @@ EmptyResult emptyTrash()
         if (targetStat(root) || existsNoFollow(root))
             throw TrashServiceError::noAccess();
     } else {
-        const auto names = Platform::listFolderNamesAt(folderFd);
+        // Every entry goes, named as the file system names it: also one
+        // whose name is not valid text, which the lists never offer.
+        const auto names = rawNamesAt(folderFd);
         if (!names) {
             ::close(folderFd);
             throw TrashServiceError::noAccess();
         }
-        for (const QString& name : *names) {
-            if (removeTreeAt(folderFd, name) == 0)
-                removeTrashInfo(root + QLatin1Char('/') + name);
+        const QString info = Platform::trashInfoPath();
+        const int infoFd = info.isEmpty()
+            ? -1
+            : ::open(QFile::encodeName(info).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        for (const QByteArray& name : *names) {
+            const Platform::TreeRemoval removal = Platform::removeTreeAt(folderFd, name);
+            const QString path = root + QLatin1Char('/') + QFile::decodeName(name);
+            if (removal.removed()) {
+                if (infoFd >= 0)
+                    ::unlinkat(infoFd, (name + ".trashinfo").constData(), 0);
+            } else {
+                outcome.failures.append(ReportItem(path, 0, false, removalFailureText(removal, path)));
+            }
         }
+        if (infoFd >= 0)
+            ::close(infoFd);
         ::close(folderFd);
     }
 

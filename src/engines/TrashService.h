@@ -48,6 +48,10 @@ struct EmptyResult {
     TrashScanResult before;
     TrashScanResult after;
     qint64 freed = 0;            // before.totalBytes - after.totalBytes, never negative
+    // The entries that could not be removed, wholly or in part, each with
+    // why; empty when the Trash was emptied.
+    QList<ReportItem> failures;
+    bool complete() const { return failures.isEmpty(); }
 };
 
 // The top-level entries of the Trash (hidden ones included, nothing
@@ -57,13 +61,17 @@ struct EmptyResult {
 TrashScanResult scan();
 
 // Removes 1 to maxBatch direct entries of the Trash for good (on Linux with
-// their .trashinfo files). Throws TrashServiceError only for an empty list
-// or more than maxBatch paths; every other fault is that path's line.
+// their .trashinfo files). A file system mounted below an entry is never
+// entered: such an entry stays in part and its line says so. Throws
+// TrashServiceError only for an empty list or more than maxBatch paths;
+// every other fault is that path's line.
 DeleteResult deleteSelected(const QStringList& paths);
 
-// Removes every top-level entry of the Trash for good, ignoring failures,
-// waits 0.3 s and lists the Trash again. Throws noAccess when the Trash
-// folder exists but cannot be listed; a missing Trash removes nothing.
+// Removes every top-level entry of the Trash for good (those whose names
+// are not valid text included), never entering a file system mounted
+// below one, waits 0.3 s and lists the Trash again. What could not be
+// removed is in failures. Throws noAccess when the Trash folder exists but
+// cannot be listed; a missing Trash removes nothing.
 EmptyResult emptyTrash();
 
 } // namespace TrashService

@@ -1,5 +1,7 @@
 #include "platform/FileWalker.h"
 
+#include "platform/Mounts.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -148,6 +151,13 @@ public:
         for (const QString& path : options.excludedFolders)
             m_excluded.insert(QFile::encodeName(path).toStdString());
         m_maxThreads = options.threads > 0 ? options.threads : defaultThreads();
+        if (options.movableOnly) {
+            const int fd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                m_rootMount = mountIdAt(fd, QByteArray());
+                ::close(fd);
+            }
+        }
         // Folders kept open for their sub-folders, at most this many.
         m_fdBudget.store(std::max(16, m_maxThreads * 16));
     }
@@ -323,6 +333,10 @@ private:
             }
 
             if (type == DT_DIR) {
+                // Another mount is another place: its items cannot go to
+                // this Trash, nor be told apart from their other path.
+                if (o.movableOnly && mountIdAt(fd, QByteArray::fromRawData(name, qsizetype(len))) != m_rootMount)
+                    continue;
                 size_t nameOffset = 0;
                 std::string full = joinPath(task.path, name, len, &nameOffset);
                 if (o.folderVerdict
@@ -337,7 +351,7 @@ private:
                             continue;
                         if (!S_ISDIR(st.st_mode))
                             continue;
-                        if (o.collectEntries) {
+                        if (o.collectEntries && !(o.movableOnly && full.size() >= PATH_MAX)) {
                             Found f;
                             f.path = std::move(full);
                             f.nameOffset = nameOffset;
@@ -401,6 +415,8 @@ private:
             if (o.collectEntries) {
                 Found f;
                 f.path = joinPath(task.path, name, len, &f.nameOffset);
+                if (o.movableOnly && f.path.size() >= PATH_MAX)
+                    continue;
                 f.size = size;
                 f.mtimeMs = mtimeOf(st);
                 f.hasMtime = true;
@@ -479,6 +495,7 @@ private:
     std::string m_root;
     std::function<bool(const QString&)> m_failHook;
     std::unordered_set<std::string> m_excluded;
+    std::optional<quint64> m_rootMount;
     int m_maxThreads = 1;
     std::atomic<int> m_fdBudget{0};
 

@@ -60,6 +60,11 @@ struct Options {
     bool oneEntryPerFile = false;
     // false: a root that is itself a symbolic link is not entered.
     bool followRootLink = true;
+    // Folders on another mount than the root (another disk, a bind mount
+    // of a folder) are neither entered nor listed, and entries whose path
+    // is longer than the system takes are not kept: what is found can be
+    // acted on by path.
+    bool movableOnly = false;
     // Worker threads at most; 0 picks a default for this machine.
     int threads = 0;
 };

@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <ctime>
 #include <unistd.h>
 
 #include <vector>
@@ -131,6 +132,22 @@ std::optional<ProcessIdentity> processIdentity(qint32 pid)
     return ProcessIdentity{pid, exe, start};
 #else
     return std::nullopt;
+#endif
+}
+
+quint64 processClockNow()
+{
+#if defined(Q_OS_LINUX)
+    // Start times count clock ticks since boot, suspended time included.
+    timespec now {};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    const quint64 perTick = 1000000000ULL / quint64(ticks > 0 ? ticks : 100);
+    return (quint64(now.tv_sec) * 1000000000ULL + quint64(now.tv_nsec)) / perTick;
+#else
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return quint64(now.tv_sec) * 1000000ULL + quint64(now.tv_nsec) / 1000ULL;
 #endif
 }
 

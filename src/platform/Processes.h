@@ -41,6 +41,11 @@ struct ProcessIdentity {
 // no such process or it cannot be read.
 std::optional<ProcessIdentity> processIdentity(qint32 pid);
 
+// The present moment in the unit of ProcessIdentity::startTime. A process
+// whose start time is later than a reading taken before a list was made
+// cannot be the process that list showed under its pid.
+quint64 processClockNow();
+
 // When the process started; absent when it cannot be read.
 std::optional<QDateTime> processStartDate(qint32 pid);
 

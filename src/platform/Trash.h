@@ -20,8 +20,10 @@ struct TrashMoveResult {
     QString trashedPath;   // where the item now lies (inside the Trash)
     QString error;         // the system's text on failure
 };
-// Moves one file or folder (a link as itself) to the Trash. Succeeds only
-// when the item really left its place and its new path lies in the Trash.
+// Moves one file or folder (a link as itself) to the Trash: the entry its
+// folder holds under the last name, through moveToTrashBelow with that
+// folder as the root. Succeeds only when that very item now lies in the
+// Trash.
 TrashMoveResult moveToTrash(const QString& path);
 
 // Linux: the .trashinfo file that belongs to an entry of the Trash folder

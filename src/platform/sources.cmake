@@ -16,3 +16,17 @@ set(PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/MainQueue.h
   ${CMAKE_SOURCE_DIR}/src/platform/ScanStop.h
 )
+# The checked move into the Trash, the removal of whole trees, and the
+# mount table both consult.
+list(APPEND PLATFORM_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/platform/TrashMove.h
+  ${CMAKE_SOURCE_DIR}/src/platform/TrashMove.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/Mounts.h
+  ${CMAKE_SOURCE_DIR}/src/platform/TreeRemoval.h
+  ${CMAKE_SOURCE_DIR}/src/platform/TreeRemoval.cpp
+)
+if(APPLE)
+  list(APPEND PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/Mounts_mac.cpp)
+else()
+  list(APPEND PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/Mounts_linux.cpp)
+endif()

@@ -2,3 +2,17 @@
 sweep_add_test(NAME tst_removal_safety
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_removal_safety.cpp
   LIBS sweep_engines_files sweep_engines_system)
+# Mounted file systems inside what is removed (a private mount namespace;
+# skipped without root).
+sweep_add_test(NAME tst_trash_mounts
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trash_mounts.cpp
+  LIBS sweep_engines_files sweep_engines_system)
+# Moves racing against folders swapped for links; process lists racing
+# against processes that change.
+sweep_add_test(NAME tst_move_races
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_move_races.cpp
+  LIBS sweep_engines_files sweep_engines_system)
+# What the scans offer against what their moves accept.
+sweep_add_test(NAME tst_offers_match_moves
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offers_match_moves.cpp
+  LIBS sweep_engines_files sweep_engines_system)

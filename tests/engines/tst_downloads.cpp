@@ -279,16 +279,17 @@ void DownloadsTest::movesEntriesMeasuredAtTheMove()
     QCOMPARE(outcome.results[1].path, d + "/Folder/");
     const qint64 linkSize = QFile::encodeName(h + "/target").size();
     QCOMPARE(outcome.results[2].size, linkSize);
-    QCOMPARE(outcome.results[3].size, qint64(321));
-    for (int i = 0; i < 4; ++i)
+    // Below a link: never listed, never moved.
+    QCOMPARE(outcome.results[3].error, std::optional<QString>(QStringLiteral("路径不在下载目录内：") + d + "/ext/pkg"));
+    for (int i = 0; i < 3; ++i)
         QVERIFY2(outcome.results[i].ok, qPrintable(outcome.results[i].error.value_or(QString())));
     QCOMPARE(outcome.results[4].error, std::optional<QString>(QStringLiteral("条目不存在：") + d + "/gone.zip"));
-    QCOMPARE(outcome.freed, 4000 + 525 + linkSize + 321);
+    QCOMPARE(outcome.freed, 4000 + 525 + linkSize);
 
     QVERIFY(!lexists(d + "/Setup.dmg"));
     QVERIFY(!lexists(d + "/Folder"));
     QVERIFY(!lexists(d + "/link"));
-    QVERIFY(!lexists(other + "/pkg"));
+    QVERIFY(lexists(other + "/pkg/x.bin"));
     QVERIFY(lexists(h + "/target/big.bin")); // the link's target stays
     const QString trash = Platform::trashFilesPath();
     QVERIFY(lexists(trash + "/Setup.dmg"));

@@ -286,8 +286,8 @@ private slots:
         const QString a = home.makeFile("docs/a.bin", 1000);
         const QString b = home.makeFile("docs/b.bin", 2345);
         const QString lib = home.makeFile("Library/x.bin", 10);
-        // A folder linked from home to a place that is not protected: its
-        // files stay movable.
+        // A folder linked from home to a place that is not protected: the
+        // walk never enters it, so its files are never moved through it.
         QTemporaryDir outside(FixtureHome::realHome() + QStringLiteral("/.sweepbarrow-outside-XXXXXX"));
         QVERIFY(outside.isValid());
         QFile o(outside.path() + QStringLiteral("/far.bin"));
@@ -308,19 +308,18 @@ private slots:
         QVERIFY(r.results.at(2).ok);
         QCOMPARE(r.results.at(2).path, viaDots);
         QCOMPARE(itemError(r.results.at(3)), QStringLiteral("路径不在主目录内：/etc/passwd"));
-        QVERIFY(r.results.at(4).ok);
-        QCOMPARE(r.results.at(4).size, 77);
+        QCOMPARE(itemError(r.results.at(4)), QStringLiteral("路径不在主目录内：") + far);
+        QVERIFY(QFileInfo::exists(outside.path() + QStringLiteral("/far.bin")));
         // Already moved by the first line.
         QCOMPARE(itemError(r.results.at(5)), QStringLiteral("文件不存在：") + a);
-        QCOMPARE(r.freed, 1000 + 2345 + 77);
+        QCOMPARE(r.freed, 1000 + 2345);
 
         QVERIFY(!QFileInfo::exists(a));
         QVERIFY(!QFileInfo::exists(b));
-        QVERIFY(!QFileInfo::exists(outside.path() + QStringLiteral("/far.bin")));
         QVERIFY(QFileInfo::exists(lib));
         QVERIFY(QFileInfo::exists(Platform::trashFilesPath() + QStringLiteral("/a.bin")));
         QVERIFY(QFileInfo::exists(Platform::trashFilesPath() + QStringLiteral("/b.bin")));
-        QVERIFY(QFileInfo::exists(Platform::trashFilesPath() + QStringLiteral("/far.bin")));
+        QVERIFY(!QFileInfo::exists(Platform::trashFilesPath() + QStringLiteral("/far.bin")));
     }
 
     void homeReachedThroughALink()

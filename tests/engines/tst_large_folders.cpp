@@ -476,11 +476,13 @@ void LargeFoldersTest::linksToFoldersElsewhere()
     home.makeSymlink(other, "ext");
     const QString alias = home.makeSymlink(other + "/keep", "alias");
 
-    // Through a link to an unprotected folder: movable.
+    // Through a link, even to an unprotected folder: the walk never goes
+    // there, so neither does the move.
     auto outcome = LargeFolderScanner::moveToTrash({h + "/ext/project"});
-    QVERIFY2(outcome.results[0].ok, qPrintable(outcome.results[0].error.value_or(QString())));
-    QCOMPARE(outcome.freed, qint64(700));
-    QVERIFY(!lexists(other + "/project"));
+    QVERIFY(!outcome.results[0].ok);
+    QCOMPARE(outcome.results[0].error, std::optional<QString>("路径不在主目录内：" + h + "/ext/project"));
+    QCOMPARE(outcome.freed, qint64(0));
+    QVERIFY(lexists(other + "/project/src/main.c"));
 
     // A link itself goes as the link; its target stays.
     outcome = LargeFolderScanner::moveToTrash({alias});

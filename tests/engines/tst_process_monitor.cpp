@@ -225,23 +225,30 @@ void TestProcessMonitor::oneUndecodableCommandLineSpoilsNothing()
     QVERIFY(item->args.endsWith(QLatin1String("-not-utf8")));
 
     // A ps that prints the raw bytes (as the macOS one does): only that line
-    // carries replacement characters, the others are untouched. Its pids lie
-    // above any pid_max, so no live process lends them its figures.
+    // carries replacement characters, the others are untouched. Its pids
+    // are live ones (a pid that cannot be identified is not listed), so
+    // their CPU figures are the live ones: the lines are found by pid.
     FixtureHome home;
+    const QByteArray self = QByteArray::number(::getpid());
+    const QByteArray child = QByteArray::number(odd.pid());
+    const QByteArray parent = QByteArray::number(::getppid());
     const QString fakePs = home.makeFileWithContent(
         QStringLiteral("bin/ps"),
-        QByteArray("#!/bin/sh\nprintf '  4194310  1.5  0.1 /usr/bin/good one\\n  4194311  0.5  0.1 /opt/x/\\377\\376bad\\n"
-                   "  4194312  0.0  0.0 /usr/bin/after\\n'\n"));
+        "#!/bin/sh\nprintf '  " + self + "  1.5  0.1 /usr/bin/good one\\n  " + child
+            + "  0.5  0.1 /opt/x/\\377\\376bad\\n  " + parent + "  0.0  0.0 /usr/bin/after\\n'\n");
     QFile::setPermissions(fakePs, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     Platform::setToolPathForTesting(Platform::Tool::Ps, fakePs);
     const MonitorScanResult fake = MonitorService::scan();
     Platform::setToolPathForTesting(Platform::Tool::Ps, std::nullopt);
     QCOMPARE(fake.count(), 3);
-    QCOMPARE(fake.items[0].args, QStringLiteral("/usr/bin/good one"));
-    QCOMPARE(fake.items[1].pid, 4194311);
-    QVERIFY(fake.items[1].args.contains(QChar::ReplacementCharacter));
-    QVERIFY(fake.items[1].args.endsWith(QLatin1String("bad")));
-    QCOMPARE(fake.items[2].name, QStringLiteral("after"));
+    const auto good = findItem(fake, qint32(::getpid()));
+    const auto bad = findItem(fake, odd.pid());
+    const auto after = findItem(fake, qint32(::getppid()));
+    QVERIFY(good && bad && after);
+    QCOMPARE(good->args, QStringLiteral("/usr/bin/good one"));
+    QVERIFY(bad->args.contains(QChar::ReplacementCharacter));
+    QVERIFY(bad->args.endsWith(QLatin1String("bad")));
+    QCOMPARE(after->name, QStringLiteral("after"));
 }
 
 void TestProcessMonitor::terminateRefusals()

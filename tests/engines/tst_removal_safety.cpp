@@ -226,8 +226,8 @@ void RemovalSafetyTest::moves_data()
         << QStringList{"$T/old/inner.txt"} << "0" << QStringList{};
     QTest::newRow("file: link to a key goes as a link") << "file" << QStringList{"l:$H/.ssh/id_rsa|key"}
         << QStringList{"$H/key"} << "1" << QStringList{"key"};
-    QTest::newRow("file: folder linked from elsewhere stays movable") << "file" << QStringList{"l:$O|ext"}
-        << QStringList{"$H/ext/o.bin"} << "1" << QStringList{"$O/o.bin"};
+    QTest::newRow("file: never through a folder linked from elsewhere") << "file" << QStringList{"l:$O|ext"}
+        << QStringList{"$H/ext/o.bin"} << "0" << QStringList{};
     QTest::newRow("file: home itself") << "file" << QStringList{} << QStringList{"$H", "$H/", "$H/."} << "000" << QStringList{};
     QTest::newRow("file: twice") << "file" << QStringList{"f:big.bin"} << QStringList{"$H/big.bin", "$H/big.bin"}
         << "10" << QStringList{"big.bin"};
@@ -250,10 +250,11 @@ void RemovalSafetyTest::moves_data()
         << QStringList{"$H/real"} << "0" << QStringList{};
     QTest::newRow("folder: parent links into Library") << "folder" << QStringList{"l:$H/Library|lib"}
         << QStringList{"$H/lib/Caches"} << "0" << QStringList{};
-    // This move does not refuse the walks' excluded folders: through a link
-    // is the same as directly.
+    // This move does not refuse the walks' excluded folders, but it never
+    // goes through a link.
     QTest::newRow("folder: parent links into an excluded folder") << "folder"
-        << QStringList{"f:.npm/pkg/x", "l:$H/.npm|np"} << QStringList{"$H/np/pkg"} << "1" << QStringList{".npm/pkg"};
+        << QStringList{"f:.npm/pkg/x", "l:$H/.npm|np"} << QStringList{"$H/np/pkg", "$H/.npm/pkg"} << "01"
+        << QStringList{".npm/pkg"};
     QTest::newRow("folder: parent links into a refused home folder") << "folder"
         << QStringList{"f:Documents/sub/x", "l:$H/Documents|d"} << QStringList{"$H/d/sub"} << "0" << QStringList{};
     QTest::newRow("folder: link to .ssh goes as a link") << "folder" << QStringList{"l:$H/.ssh|big"}
@@ -304,8 +305,11 @@ void RemovalSafetyTest::moves_data()
         << QStringList{"$C/s/id_rsa"} << "0" << QStringList{};
     QTest::newRow("cache: Caches is a link to .ssh") << "cache" << QStringList{"r:Library/Caches", "l:$H/.ssh|Library/Caches"}
         << QStringList{"$C/id_rsa"} << "0" << QStringList{};
-    QTest::newRow("cache: Caches linked elsewhere stays usable") << "cache" << QStringList{"r:Library/Caches", "l:$O|Library/Caches"}
-        << QStringList{"$C/o.bin"} << "1" << QStringList{"$O/o.bin"};
+    QTest::newRow("cache: Caches linked out of home") << "cache" << QStringList{"r:Library/Caches", "l:$O|Library/Caches"}
+        << QStringList{"$C/o.bin"} << "0" << QStringList{};
+    QTest::newRow("cache: Caches linked inside home stays usable") << "cache"
+        << QStringList{"r:Library/Caches", "f:cache-disk/c.bin", "l:$H/cache-disk|Library/Caches"}
+        << QStringList{"$C/c.bin"} << "1" << QStringList{"cache-disk/c.bin"};
     QTest::newRow("cache: NUL cutting to a folder") << "cache" << QStringList{"f:Library/Caches/app/a"}
         << QStringList{withNul("$C/app", "/a")} << "0" << QStringList{};
 

@@ -13,6 +13,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using FolderTest::lexists;
 
@@ -68,6 +73,8 @@ private slots:
     void failedDeletionKeepsTheEntry();
     void emptyTrashRemovesEverything();
     void emptyTrashOnMissingTrash();
+    void emptyTrashRemovesNamesThatAreNotText();
+    void deepEntriesNeedNoDescriptorPerLevel();
     void unreadableTrash();
 };
 
@@ -321,6 +328,105 @@ void TrashServiceTest::emptyTrashRemovesEverything()
     // Emptying an empty Trash frees nothing.
     const TrashService::EmptyResult again = TrashService::emptyTrash();
     QCOMPARE(again.freed, qint64(0));
+}
+
+namespace {
+
+// The raw names in a folder ("." and ".." left out).
+QList<QByteArray> rawNames(const QString& folder)
+{
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArray n(e->d_name);
+        if (n != "." && n != "..")
+            names.append(n);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// A chain of `depth` folders named "d" below folder/top, made one level at
+// a time (its paths are far longer than the system's path limit), with a
+// file at the bottom.
+bool makeDeepChain(const QString& folder, const QByteArray& top, int depth)
+{
+    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; fd >= 0 && i < depth; ++i) {
+        const char* name = i == 0 ? top.constData() : "d";
+        if (::mkdirat(fd, name, 0700) != 0) {
+            ::close(fd);
+            return false;
+        }
+        const int next = ::openat(fd, name, O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return false;
+    const int file = ::openat(fd, "bottom.txt", O_WRONLY | O_CREAT, 0600);
+    ::close(fd);
+    if (file < 0)
+        return false;
+    ::close(file);
+    return true;
+}
+
+} // namespace
+
+void TrashServiceTest::emptyTrashRemovesNamesThatAreNotText()
+{
+    // Names that are not UTF-8 are never listed, yet emptying the Trash
+    // must not leave them behind while the Trash reads as empty.
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    putInTrash("plain.bin", 10);
+    const QByteArray t = QFile::encodeName(Platform::trashFilesPath());
+    const QByteArray info = QFile::encodeName(Platform::trashInfoPath());
+    for (const QByteArray& name : {QByteArray("\xff.bin"), QByteArray("caf\xe9")}) {
+        const int fd = ::open((t + '/' + name).constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "data", 4), ssize_t(4));
+        ::close(fd);
+        const int infoFd = ::open((info + '/' + name + ".trashinfo").constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(infoFd >= 0);
+        ::close(infoFd);
+    }
+    QVERIFY(::mkdir((t + "/\xfe-dir").constData(), 0700) == 0);
+    QVERIFY(::mkdir((t + "/\xfe-dir/\xfd").constData(), 0700) == 0);
+    QCOMPARE(TrashService::scan().count, qint64(1)); // only the name that reads as text
+
+    const TrashService::EmptyResult r = TrashService::emptyTrash();
+    QVERIFY(r.complete());
+    QCOMPARE(r.after.count, qint64(0));
+    QCOMPARE(rawNames(Platform::trashFilesPath()), QList<QByteArray>{});
+    QCOMPARE(rawNames(Platform::trashInfoPath()), QList<QByteArray>{});
+}
+
+void TrashServiceTest::deepEntriesNeedNoDescriptorPerLevel()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString t = Platform::trashFilesPath();
+    QVERIFY(makeDeepChain(t, "deep", 5000));
+    QVERIFY(makeDeepChain(t, "deeper", 5000));
+
+    // Far fewer descriptors than levels.
+    rlimit old {};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &old) == 0);
+    rlimit low = old;
+    low.rlim_cur = 512;
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &low) == 0);
+    const TrashService::DeleteResult deleted = TrashService::deleteSelected({t + "/deep"});
+    const TrashService::EmptyResult emptied = TrashService::emptyTrash();
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &old) == 0);
+
+    QVERIFY2(deleted.results.first().ok, qPrintable(deleted.results.first().error.value_or(QString())));
+    QVERIFY(emptied.complete());
+    QCOMPARE(rawNames(t), QList<QByteArray>{});
 }
 
 void TrashServiceTest::emptyTrashOnMissingTrash()

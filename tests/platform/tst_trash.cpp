@@ -139,6 +139,10 @@ private slots:
         QVERIFY(missing.trashedPath.isEmpty());
 
         QVERIFY(!moveToTrash(QString()).ok);
+        const QString inTrash = home.filePath(QStringLiteral(".local/share/Trash/files"));
+        QDir().mkpath(inTrash + QStringLiteral("/x"));
+        QCOMPARE(moveToTrash(inTrash + QStringLiteral("/x")).error,
+                 QStringLiteral("回收站本身不能移入回收站：") + inTrash + QStringLiteral("/x"));
 
         // The data folder cannot be made (a file stands where it should be).
         const QString blocker = home.makeFileWithContent(QStringLiteral("blocker"), "x");
@@ -149,7 +153,8 @@ private slots:
         QVERIFY(QDir::setCurrent(cwd));
         const TrashMoveResult r = moveToTrash(file);
         QVERIFY(!r.ok);
-        QVERIFY(!r.error.isEmpty());
+        // The program calls it 回收站 everywhere.
+        QCOMPARE(r.error, QStringLiteral("无法创建回收站文件夹：") + blocker + QStringLiteral("/share/Trash/files"));
         QCOMPARE(readAll(file), QByteArray("stay"));
         QVERIFY(!QFileInfo::exists(cwd + QStringLiteral("/files")));
     }

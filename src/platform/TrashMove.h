@@ -1,0 +1,65 @@
+#pragma once
+// A move into the Trash that acts on what it checked. The item's folder is
+// reached from the caller's root one component at a time without following
+// any link, the item is judged through that folder's descriptor, and it is
+// renamed from there into the Trash without replacing anything. A folder
+// swapped for a link between a scan and the move can therefore not lead
+// the move anywhere else, and the result says what really happened.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace Platform {
+
+enum class TrashMoveStatus {
+    moved,      // the item now lies in the Trash, at trashedPath
+    missing,    // nothing at the path, or a folder on the way is missing
+    leavesRoot, // a folder on the way down from the root is a link (or not a folder)
+    refused,    // the caller's check or the Trash's own rules said no (error says why)
+    holdsMount, // a file system is mounted on the item or somewhere below it
+    failed,     // nothing moved (error is the system's text)
+    replaced,   // the item was swapped after the check and the other one
+                // moved; it lies at trashedPath (error says so)
+};
+
+// The item as the checks see it, read through its folder's descriptor.
+struct HeldItem {
+    QString name;
+    struct stat own {};                 // the entry itself (a link as a link)
+    std::optional<struct stat> target;  // what it leads to; absent for a link that leads nowhere
+    QString realPath;                   // its real place: the held folder's real path + "/" + name
+    QString homeFormPath;               // realPath written under the home folder as the system
+                                        // reports it, when it lies in the real home folder
+};
+
+struct TrashMoveRequest {
+    // The engine's folder. It is opened following links, but a root inside
+    // the home folder must really lie there too; where else it leads is
+    // judged by check() through HeldItem::homeFormPath.
+    QString root;
+    // Absolute and standardised, strictly below root.
+    QString path;
+    // Asked once the item is held, before anything moves: an empty text
+    // lets the move go on, any other text refuses it with that text.
+    std::function<QString(const HeldItem& item)> check;
+    // The n-th name tried in the Trash for an item name (n = 0, 1, ...).
+    // Unset: the platform's own ("name", then "name-0001", ...).
+    std::function<QString(const QString& name, int n)> candidateName;
+};
+
+struct CheckedTrashMove {
+    TrashMoveStatus status = TrashMoveStatus::failed;
+    QString trashedPath;  // moved and replaced: where the moved item lies
+    QString error;        // every status but moved: why, as a Chinese or system text
+    bool ok() const { return status == TrashMoveStatus::moved; }
+};
+
+CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request);
+
+// The text shown for an item that holds a mounted file system.
+QString holdsMountText(const QString& path);
+
+} // namespace Platform

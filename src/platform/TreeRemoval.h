@@ -1,0 +1,24 @@
+#pragma once
+// Removing a whole tree for good, the way the Trash empties: links are
+// removed as themselves and never followed, a file system mounted
+// somewhere below is never entered (a bind mount of a folder of the same
+// disk included), and the depth of the tree costs no descriptors: one
+// folder is held at a time, and the way back up is checked folder by
+// folder against the way down.
+
+#include <QByteArray>
+
+namespace Platform {
+
+struct TreeRemoval {
+    int firstError = 0;  // the first failure's error number; 0 when all is gone
+    bool metMount = false; // a mounted file system was met and left alone
+    qint64 kept = 0;     // entries below that could not be removed
+    bool removed() const { return firstError == 0 && !metMount && kept == 0; }
+};
+
+// Removes the entry `name` of the open folder parentFd and, when it is a
+// folder, everything below it that lies on the folder's own mount.
+TreeRemoval removeTreeAt(int parentFd, const QByteArray& name);
+
+} // namespace Platform

@@ -1,0 +1,351 @@
+#include "screens/kit/CheckListView.h"
+
+#include "app/components/Theme.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QToolTip>
+
+namespace Sweep {
+
+namespace {
+
+constexpr int kBox = 16;
+constexpr int kSymbolButton = 22;
+constexpr int kSymbolSize = 11;
+constexpr int kBadgeGap = 6;
+
+int lineHeight(const QFont& font)
+{
+    return QFontMetrics(font).height();
+}
+
+int cellHeight(const RowCell& cell)
+{
+    if (!cell.actions.isEmpty())
+        return kSymbolButton;
+    int h = lineHeight(cell.font);
+    if (!cell.sub.isEmpty())
+        h += lineHeight(cell.subFont);
+    return h;
+}
+
+int actionWidth(const RowCell& cell, const RowAction& action)
+{
+    if (!action.symbol.isEmpty())
+        return kSymbolButton;
+    return QFontMetrics(cell.font).horizontalAdvance(action.text) + 4;
+}
+
+// The first line of a text cell, elided to leave room for its badge.
+QString shownTitle(const RowCell& cell, int width)
+{
+    const int room = width - (cell.badgeSymbol.isEmpty() ? 0 : kBadgeGap + kSymbolSize);
+    return QFontMetrics(cell.font).elidedText(cell.text, cell.elide, std::max(0, room));
+}
+
+struct TextLines {
+    QRect first;
+    QRect second;
+    QRect badge;
+};
+
+TextLines textLines(const ListLayout& layout, const RowCell& cell, const QRect& rect)
+{
+    const int h1 = lineHeight(cell.font);
+    const int h2 = cell.sub.isEmpty() ? 0 : lineHeight(cell.subFont) + layout.subGap;
+    const int top = rect.top() + (rect.height() - h1 - h2) / 2;
+    TextLines lines;
+    lines.first = QRect(rect.left(), top, rect.width(), h1);
+    if (h2 > 0)
+        lines.second = QRect(rect.left(), top + h1 + layout.subGap, rect.width(), h2 - layout.subGap);
+    if (!cell.badgeSymbol.isEmpty()) {
+        const int textWidth = QFontMetrics(cell.font).horizontalAdvance(shownTitle(cell, rect.width()));
+        const int x = rect.left() + textWidth + kBadgeGap;
+        lines.badge = QRect(x, lines.first.center().y() - kSymbolSize / 2, kSymbolSize, kSymbolSize);
+    }
+    return lines;
+}
+
+} // namespace
+
+namespace RowGeometry {
+
+QList<QRect> columns(const ListLayout& layout, const QRect& row)
+{
+    QList<QRect> rects;
+    const int left = row.left() + layout.padH;
+    const int right = row.right() - layout.padH;
+    const int available = right - left + 1;
+    int fixed = layout.tickWidth;
+    bool hasFlexible = false;
+    for (const ListColumn& c : layout.columns) {
+        fixed += c.width + layout.spacing;
+        hasFlexible = hasFlexible || c.width <= 0;
+    }
+    const int flexible = hasFlexible ? std::max(40, available - fixed) : 0;
+    int x = left;
+    rects.append(QRect(x, row.top(), layout.tickWidth, row.height()));
+    x += layout.tickWidth + layout.spacing;
+    for (const ListColumn& c : layout.columns) {
+        const int w = c.width > 0 ? c.width : flexible;
+        rects.append(QRect(x, row.top(), w, row.height()));
+        x += w + layout.spacing;
+    }
+    return rects;
+}
+
+QList<QRect> actions(const ListLayout& layout, const RowCell& cell, const QRect& cellRect, Qt::Alignment align)
+{
+    QList<int> widths;
+    int total = 0;
+    for (const RowAction& a : cell.actions) {
+        widths.append(actionWidth(cell, a));
+        total += widths.last();
+    }
+    if (!widths.isEmpty())
+        total += layout.actionGap * static_cast<int>(widths.size() - 1);
+    int x = cellRect.left();
+    if (align & Qt::AlignRight)
+        x = cellRect.right() + 1 - total;
+    else if (align & Qt::AlignHCenter)
+        x = cellRect.left() + (cellRect.width() - total) / 2;
+    const int top = cellRect.top() + (cellRect.height() - kSymbolButton) / 2;
+    QList<QRect> rects;
+    for (int w : widths) {
+        rects.append(QRect(x, top, w, kSymbolButton));
+        x += w + layout.actionGap;
+    }
+    return rects;
+}
+
+} // namespace RowGeometry
+
+RowDelegate::RowDelegate(ListLayout layout, QObject* parent) : QStyledItemDelegate(parent), m_layout(std::move(layout)) {}
+
+QRect RowDelegate::checkBoxRect(const QRect& row) const
+{
+    const QRect tick = RowGeometry::columns(m_layout, row).first();
+    return QRect(tick.left() + (tick.width() - kBox) / 2, tick.top() + (tick.height() - kBox) / 2, kBox, kBox);
+}
+
+QList<QRect> RowDelegate::actionRects(const RowCells& cells, const QRect& row) const
+{
+    const QList<QRect> cols = RowGeometry::columns(m_layout, row);
+    QList<QRect> out;
+    for (int i = 0; i < cells.cells.size() && i + 1 < cols.size(); ++i) {
+        const RowCell& cell = cells.cells.at(i);
+        if (cell.actions.isEmpty())
+            continue;
+        out.append(RowGeometry::actions(m_layout, cell, cols.at(i + 1), m_layout.columns.at(i).align));
+    }
+    return out;
+}
+
+QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const CheckListModel*>(index.model());
+    int h = kBox;
+    if (model) {
+        for (const RowCell& cell : model->cellsAt(index.row()).cells)
+            h = std::max(h, cellHeight(cell) + (cell.sub.isEmpty() ? 0 : m_layout.subGap));
+    }
+    return QSize(option.rect.width(), h + 2 * m_layout.padV);
+}
+
+void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const CheckListModel*>(index.model());
+    if (!model)
+        return;
+    const QRect row = option.rect;
+    const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    const RowCells cells = model->cellsAt(index.row());
+    painter->save();
+    if (ticked)
+        painter->fillRect(row, ThemeColors::withOpacity(ThemeColors::brandPrimary(), 0.08));
+
+    QStyleOptionButton box;
+    box.rect = checkBoxRect(row);
+    box.state = QStyle::State_Active | (ticked ? QStyle::State_On : QStyle::State_Off);
+    if (model->isCheckable(index.row()))
+        box.state |= QStyle::State_Enabled;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+
+    const QList<QRect> cols = RowGeometry::columns(m_layout, row.adjusted(0, m_layout.padV, 0, -m_layout.padV));
+    const QList<QRect> buttons = actionRects(cells, row);
+    int button = 0;
+    for (int i = 0; i < cells.cells.size() && i + 1 < cols.size(); ++i) {
+        const RowCell& cell = cells.cells.at(i);
+        const QRect rect = cols.at(i + 1);
+        const Qt::Alignment align = m_layout.columns.at(i).align;
+        if (!cell.actions.isEmpty()) {
+            for (const RowAction& action : cell.actions) {
+                const QRect r = buttons.value(button++);
+                if (!action.symbol.isEmpty()) {
+                    const QPixmap pm = Theme::symbolPixmap(action.symbol, ThemeColors::ink2(), kSymbolSize,
+                                                           painter->device()->devicePixelRatioF());
+                    const QSize logical = pm.deviceIndependentSize().toSize();
+                    painter->drawPixmap(QRect(r.center().x() - logical.width() / 2 + 1,
+                                              r.center().y() - logical.height() / 2 + 1, logical.width(),
+                                              logical.height()),
+                                        pm);
+                } else {
+                    painter->setFont(cell.font);
+                    painter->setPen(ThemeColors::accent());
+                    painter->drawText(r, Qt::AlignCenter, action.text);
+                }
+            }
+            continue;
+        }
+        const TextLines lines = textLines(m_layout, cell, rect);
+        painter->setFont(cell.font);
+        painter->setPen(cell.color.isValid() ? cell.color : ThemeColors::ink());
+        painter->drawText(lines.first, (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
+                          shownTitle(cell, rect.width()));
+        if (!cell.badgeSymbol.isEmpty()) {
+            const QPixmap pm = Theme::symbolPixmap(cell.badgeSymbol, cell.badgeColor, kSymbolSize,
+                                                   painter->device()->devicePixelRatioF());
+            painter->drawPixmap(lines.badge, pm);
+        }
+        if (!cell.sub.isEmpty()) {
+            painter->setFont(cell.subFont);
+            painter->setPen(cell.subColor.isValid() ? cell.subColor : ThemeColors::ink2());
+            const QString sub = QFontMetrics(cell.subFont).elidedText(cell.sub, cell.subElide, rect.width());
+            painter->drawText(lines.second, (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, sub);
+        }
+    }
+
+    painter->setPen(ThemeColors::separator());
+    painter->drawLine(row.left() + m_layout.dividerInset, row.bottom(), row.right(), row.bottom());
+    painter->restore();
+}
+
+bool RowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                              const QModelIndex& index)
+{
+    auto* list = qobject_cast<CheckListModel*>(model);
+    if (!list)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const QPoint pos = mouse->position().toPoint();
+    const int row = index.row();
+    const bool onBox = checkBoxRect(option.rect).adjusted(-4, -4, 4, 4).contains(pos);
+    const QList<QRect> buttons = actionRects(list->cellsAt(row), option.rect);
+    int hit = -1;
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (buttons.at(i).contains(pos))
+            hit = i;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+        if (onBox)
+            list->toggle(row);
+        else if (hit >= 0)
+            emit actionTriggered(row, hit);
+        return onBox || hit >= 0;
+    }
+    if (type == QEvent::MouseButtonDblClick) {
+        // The second press of a double click on the box or a button is
+        // another click there (handled on release); elsewhere the row's
+        // double click.
+        if (!onBox && hit < 0)
+            emit rowDoubleClicked(row);
+        return true;
+    }
+    return onBox || hit >= 0;
+}
+
+bool RowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                            const QModelIndex& index)
+{
+    const auto* model = qobject_cast<const CheckListModel*>(index.model());
+    if (!model || !event || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const RowCells cells = model->cellsAt(index.row());
+    const QList<QRect> buttons = actionRects(cells, option.rect);
+    QString tip;
+    int button = 0;
+    const QList<QRect> cols = RowGeometry::columns(m_layout, option.rect.adjusted(0, m_layout.padV, 0, -m_layout.padV));
+    for (int i = 0; i < cells.cells.size() && i + 1 < cols.size(); ++i) {
+        const RowCell& cell = cells.cells.at(i);
+        for (const RowAction& action : cell.actions) {
+            if (buttons.value(button++).contains(event->pos()))
+                tip = action.tooltip;
+        }
+        if (!cell.badgeSymbol.isEmpty() && textLines(m_layout, cell, cols.at(i + 1)).badge.adjusted(-3, -3, 3, 3).contains(event->pos()))
+            tip = cell.badgeTooltip;
+    }
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), tip, view);
+    return true;
+}
+
+CheckListView::CheckListView(CheckListModel* model, ListLayout layout, QWidget* parent)
+    : QListView(parent), m_model(model), m_delegate(new RowDelegate(std::move(layout), this))
+{
+    setObjectName(QStringLiteral("checkList"));
+    setModel(model);
+    setItemDelegate(m_delegate);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    connect(m_delegate, &RowDelegate::actionTriggered, this, &CheckListView::actionTriggered);
+    connect(m_delegate, &RowDelegate::rowDoubleClicked, this, &CheckListView::rowDoubleClicked);
+}
+
+void CheckListView::keyPressEvent(QKeyEvent* event)
+{
+    // Space ticks the row that has the keyboard focus, like a click on its box.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+        m_model->toggle(currentIndex().row());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void CheckListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Straight to the delegate: the base class would first want the press
+    // of the same row and then emit doubleClicked for buttons too.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    m_delegate->editorEvent(event, m_model, option, index);
+}
+
+QRect CheckListView::checkBoxRect(int row) const
+{
+    return m_delegate->checkBoxRect(visualRect(m_model->index(row)));
+}
+
+QRect CheckListView::actionRect(int row, int action) const
+{
+    return m_delegate->actionRects(m_model->cellsAt(row), visualRect(m_model->index(row))).value(action);
+}
+
+} // namespace Sweep

@@ -1,0 +1,91 @@
+#include "screens/kit/MoveFlow.h"
+
+#include "safety/FileUtils.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace Sweep {
+
+int MoveOutcome::okCount() const
+{
+    return static_cast<int>(std::count_if(results.cbegin(), results.cend(), [](const ReportItem& r) { return r.ok; }));
+}
+
+namespace MoveFlow {
+
+QList<QStringList> batches(const QStringList& paths, int maxBatch)
+{
+    const qsizetype step = std::max(1, maxBatch);
+    QList<QStringList> out;
+    for (qsizetype i = 0; i < paths.size(); i += step)
+        out.append(paths.mid(i, step));
+    return out;
+}
+
+MoveOutcome runBatches(const QStringList& paths, int maxBatch, const std::function<BatchResult(const QStringList&)>& move)
+{
+    MoveOutcome outcome;
+    for (const QStringList& batch : batches(paths, maxBatch)) {
+        outcome.batchSizes.append(static_cast<int>(batch.size()));
+        std::optional<QString> error;
+        try {
+            if (!move)
+                throw std::runtime_error("no move");
+            BatchResult r = move(batch);
+            outcome.results.append(r.results);
+            outcome.removed.append(r.removed);
+            outcome.freed += r.freed;
+            continue;
+        } catch (const std::exception& e) {
+            // Engine errors carry their Chinese description as what().
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = QString();
+        }
+        outcome.lastError = error;
+        for (const QString& path : batch)
+            outcome.results.append(ReportItem(path, 0, false, error));
+    }
+    return outcome;
+}
+
+BarMessage moveMessage(const MoveOutcome& outcome, const QString& noun)
+{
+    const QString freed = FileUtils::humanSize(outcome.freed);
+    if (outcome.allOk())
+        return {QStringLiteral("已移入回收站 %1 个%2（可恢复，释放 %3）").arg(outcome.okCount()).arg(noun, freed), BarKind::ok};
+    QString text = QStringLiteral("成功 %1 / 失败 %2（释放 %3）").arg(outcome.okCount()).arg(outcome.failedCount()).arg(freed);
+    if (outcome.lastError)
+        text += QStringLiteral("：") + *outcome.lastError;
+    return {text, BarKind::err};
+}
+
+void start(ScreenJobs& jobs, MoveRequest request, std::function<void(const CleanupReport&)> onReport,
+           std::function<void(const MoveOutcome&)> onScreen)
+{
+    if (request.paths.isEmpty())
+        return;
+    struct Finished {
+        MoveOutcome outcome;
+        CleanupReport report;
+    };
+    jobs.finish<std::shared_ptr<Finished>>(
+        [request = std::move(request)] {
+            MoveOutcome outcome = runBatches(request.paths, request.maxBatch, request.move);
+            const DiskInfo after = request.readDisk ? request.readDisk() : DiskInfo::empty;
+            const DiskInfo before = request.readDisk ? request.diskBefore : DiskInfo::empty;
+            CleanupReport report(request.action, outcome.freed, outcome.results, outcome.removed, before, after);
+            return std::make_shared<Finished>(Finished{std::move(outcome), std::move(report)});
+        },
+        [onReport = std::move(onReport), onScreen = std::move(onScreen)](std::shared_ptr<Finished> done, QObject* screen) {
+            if (onReport)
+                onReport(done->report);
+            if (screen && onScreen)
+                onScreen(done->outcome);
+        });
+}
+
+} // namespace MoveFlow
+
+} // namespace Sweep

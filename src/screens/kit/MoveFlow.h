@@ -1,0 +1,95 @@
+#pragma once
+// The confirmed move of ticked entries, written once for every screen.
+//
+//   MoveFlow::start(m_jobs, MoveRequest{
+//                       .paths = paths,
+//                       .maxBatch = m_ports.maxBatch,
+//                       .move = m_ports.move,
+//                       .readDisk = m_ports.desktop.readDisk,
+//                       .diskBefore = m_context.diskSnapshot(),
+//                   },
+//                   m_context.onReport,
+//                   [this](const MoveOutcome& outcome) { ... rescan, show the message ... });
+//
+// On a pool thread the paths go to `move` in consecutive batches of at most
+// `maxBatch` (one call per batch, in list order). A batch that throws marks
+// each of its paths failed (size 0, the error's description) and the
+// remaining batches still run. Then the disk is read again (see
+// MoveRequest::readDisk) and a CleanupReport is built. Back on the main thread the report goes to
+// `onReport` first, always (also when the screen is gone), then `onScreen`
+// runs only while the screen still exists.
+
+#include "model/CleanupReport.h"
+#include "model/DiskInfo.h"
+#include "screens/kit/ScreenJobs.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "app/components/ResultBar.h"
+#include "engines/EngineError.h"
+
+namespace Sweep {
+
+// What one batch call gives back. Converts from the engines' move result;
+// the Trash deletion also fills `removed`.
+struct BatchResult {
+    QList<ReportItem> results{};
+    qint64 freed = 0;
+    QList<TrashItem> removed{};
+
+    BatchResult() = default;
+    BatchResult(const BatchMoveResult& r) : results(r.results), freed(r.freed) {}  // NOLINT: implicit on purpose
+};
+
+// What a finished move collected, in request order.
+struct MoveOutcome {
+    QList<ReportItem> results{};
+    QList<TrashItem> removed{};
+    qint64 freed = 0;
+    // The description of the last batch that threw.
+    std::optional<QString> lastError{};
+    // Batch sizes in call order.
+    QList<int> batchSizes{};
+
+    int okCount() const;
+    int failedCount() const { return static_cast<int>(results.size()) - okCount(); }
+    bool allOk() const { return failedCount() == 0; }
+};
+
+struct MoveRequest {
+    QStringList paths{};
+    int maxBatch = 10;
+    std::function<BatchResult(const QStringList&)> move{};
+    // Read after the last batch for the report's after state; when empty,
+    // both states are DiskInfo::empty (screens that take no disk reading).
+    std::function<DiskInfo()> readDisk{};
+    DiskInfo diskBefore = DiskInfo::empty;
+    ReportActionType action = ReportActionType::moveToTrash;
+};
+
+namespace MoveFlow {
+
+// The batches of `paths`: consecutive slices of at most maxBatch (at least 1).
+QList<QStringList> batches(const QStringList& paths, int maxBatch);
+
+// Runs every batch in the calling thread and collects the outcome.
+MoveOutcome runBatches(const QStringList& paths, int maxBatch,
+                       const std::function<BatchResult(const QStringList&)>& move);
+
+// The file screens' outcome line: all ok: "已移入回收站 {n} 个{noun}（可恢复，释放 {size}）"
+// (ok); otherwise "成功 {ok} / 失败 {failed}（释放 {size}）" followed, when a
+// batch threw, by "：" and its description (err).
+BarMessage moveMessage(const MoveOutcome& outcome, const QString& noun);
+
+// Starts the move on a pool thread (see the top of this file). Does nothing
+// for an empty path list.
+void start(ScreenJobs& jobs, MoveRequest request, std::function<void(const CleanupReport&)> onReport,
+           std::function<void(const MoveOutcome&)> onScreen);
+
+} // namespace MoveFlow
+
+} // namespace Sweep

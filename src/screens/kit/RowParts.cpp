@@ -1,0 +1,70 @@
+#include "screens/kit/RowParts.h"
+
+#include "app/components/Theme.h"
+#include "safety/FileUtils.h"
+
+namespace Sweep::RowParts {
+
+RowCell nameCell(const QString& name, const QString& display, bool badge, const QString& badgeTooltip,
+                 const QFont& displayFont)
+{
+    RowCell cell;
+    cell.text = name;
+    cell.font = ThemeFont::system(13, QFont::Medium);
+    cell.color = ThemeColors::ink();
+    cell.elide = Qt::ElideRight;
+    cell.sub = display;
+    cell.subFont = displayFont;
+    cell.subColor = ThemeColors::ink2();
+    cell.subElide = Qt::ElideMiddle;
+    if (badge) {
+        cell.badgeSymbol = QStringLiteral("checkmark.seal.fill");
+        cell.badgeColor = ThemeColors::systemGreen();
+        cell.badgeTooltip = badgeTooltip;
+    }
+    return cell;
+}
+
+RowCell sizeCell(qint64 size)
+{
+    return textCell(FileUtils::humanSize(size), ThemeFont::system(12, QFont::Medium), ThemeColors::ink());
+}
+
+RowCell textCell(const QString& text, const QFont& font, const QColor& color)
+{
+    RowCell cell;
+    cell.text = text;
+    cell.font = font;
+    cell.color = color;
+    return cell;
+}
+
+QString previewTooltip()
+{
+    return QStringLiteral("QuickLook 大图预览（图片/视频/PDF/文档）");
+}
+
+RowCell fileActions()
+{
+    RowCell cell;
+    cell.font = ThemeFont::system(11);
+    cell.actions = {
+        RowAction{.symbol = QStringLiteral("folder"), .tooltip = QStringLiteral("在 Finder 中打开"), .name = QStringLiteral("reveal")},
+        RowAction{.symbol = QStringLiteral("doc.on.doc"), .tooltip = QStringLiteral("复制路径"), .name = QStringLiteral("copy")},
+        RowAction{.symbol = QStringLiteral("eye"), .tooltip = previewTooltip(), .name = QStringLiteral("preview")},
+    };
+    return cell;
+}
+
+RowCell linkActions()
+{
+    RowCell cell;
+    cell.font = ThemeFont::system(11);
+    cell.actions = {
+        RowAction{.text = QStringLiteral("打开"), .tooltip = QStringLiteral("在 Finder 中打开"), .name = QStringLiteral("reveal")},
+        RowAction{.text = QStringLiteral("复制路径"), .tooltip = QStringLiteral("复制路径"), .name = QStringLiteral("copy")},
+    };
+    return cell;
+}
+
+} // namespace Sweep::RowParts

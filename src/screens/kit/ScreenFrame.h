@@ -1,0 +1,126 @@
+#pragma once
+// The root widget of a scan screen: a vertical stack (16 px inset, 12 px
+// apart) that the screen fills top to bottom, with the parts every screen
+// shares:
+//
+//   addRow(hint); addRow(statRow); addResultBar(); addRow(actionRow); addContent();
+//
+// - the result bar: setBar(BarMessage) / setBar(std::nullopt); shown only
+//   while set;
+// - the content area, one of: nothing, the loading view, a banner (e.g. the
+//   Full Disk Access request), the list (showLoading / showBanner /
+//   showList / showNothing);
+// - the confirmation: openConfirm() lays a ConfirmPanel over the window
+//   (dimmed layer; a click on it, or cancel, closes it); closeConfirm();
+// - background jobs bound to this screen (jobs(), see ScreenJobs.h);
+// - show once: appeared() runs on the first real show only, never again
+//   when the window is restored or uncovered (spontaneous show events) or
+//   shown again by code.
+//
+// Every interactive widget gets an object name; the helpers below take one.
+
+#include "app/components/ConfirmPanel.h"
+#include "app/components/LoadingView.h"
+#include "app/components/ResultBar.h"
+#include "app/components/StatCard.h"
+#include "app/components/Theme.h"
+#include "screens/kit/ScreenJobs.h"
+
+#include <QHBoxLayout>
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace Sweep {
+
+// What a confirmation panel shows.
+struct ConfirmSpec {
+    QString title{};
+    QString message{};               // inline marks rendered
+    QList<ConfirmItem> items{};
+    QString confirmTitle{};
+    bool destructive = false;
+    std::function<void()> onConfirm{};
+};
+
+class ScreenFrame : public QWidget {
+    Q_OBJECT
+public:
+    enum class Content { nothing, loading, banner, list };
+
+    explicit ScreenFrame(QWidget* parent = nullptr);
+    ~ScreenFrame() override;
+
+    // --- Building, top to bottom --------------------------------------------
+    void addRow(QWidget* widget);
+    void addRow(QLayout* layout);
+    void addResultBar();
+    void addContent();
+
+    // --- Content area ---------------------------------------------------------
+    // Takes a page of the content area (a list, a banner) into the area,
+    // hidden until shown; call it right after making the page. A top-aligned
+    // page keeps its height at the top of the area.
+    void addPage(QWidget* page, bool topAligned = false);
+    void showNothing();
+    void showLoading(const QString& text);
+    // A banner page (top-aligned), added when not added yet.
+    void showBanner(QWidget* banner);
+    // A list page, added when not added yet.
+    void showList(QWidget* list);
+    Content content() const { return m_content; }
+    LoadingView* loadingView() const { return m_loading; }
+    QWidget* banner() const { return m_banner; }
+
+    // --- Result bar -------------------------------------------------------------
+    void setBar(const std::optional<BarMessage>& message);
+    std::optional<BarMessage> bar() const { return m_bar; }
+    ResultBar* resultBar() const { return m_resultBar; }
+
+    // --- Confirmation -----------------------------------------------------------
+    void openConfirm(ConfirmSpec spec);
+    void closeConfirm();
+    bool isConfirmVisible() const { return !m_overlay.isNull(); }
+    ConfirmPanel* confirmPanel() const { return m_panel; }
+
+    ScreenJobs& jobs() { return m_jobs; }
+
+    // --- Small helpers ----------------------------------------------------------
+    // A push button in the theme's style, with an object name.
+    static QPushButton* button(const QString& text, const QString& objectName, Theme::ButtonStyle style,
+                               const QColor& tint = QColor(), QWidget* parent = nullptr);
+    // A row of stat cards sharing the width equally.
+    static QHBoxLayout* statRow(const QList<StatCard*>& cards, int spacing = 12);
+
+signals:
+    void confirmVisibleChanged(bool visible);
+
+protected:
+    void showPage(QWidget* page, Content content);
+    // The first real show of the screen (start the first scan here).
+    virtual void appeared() {}
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QVBoxLayout* m_layout;
+    QStackedWidget* m_stack = nullptr;
+    QWidget* m_nothing = nullptr;
+    LoadingView* m_loading = nullptr;
+    QPointer<QWidget> m_banner;
+    QPointer<QWidget> m_list;
+    ResultBar* m_resultBar = nullptr;
+    std::optional<BarMessage> m_bar;
+    Content m_content = Content::nothing;
+    QPointer<QWidget> m_overlay;
+    QPointer<ConfirmPanel> m_panel;
+    bool m_appeared = false;
+    // Last: its destructor stops the scans before the members above go.
+    ScreenJobs m_jobs;
+};
+
+} // namespace Sweep

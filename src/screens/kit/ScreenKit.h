@@ -1,0 +1,70 @@
+#pragma once
+// The shared screen layer: everything a scan screen is built from.
+//
+// Every cleaning screen walks one road: scan in the background behind a
+// loading view; list the findings with tick boxes; tick (one by one, all,
+// or the safe ones); confirm; move in batches on a pool thread; show the
+// outcome in the result bar; hand a report to the main view; rescan. The
+// parts, one header each:
+//
+//   ScreenFrame      the screen's root widget: rows top to bottom, result
+//                    bar, content area (nothing / loading / banner / list),
+//                    confirmation overlay, jobs, show-once (appeared()).
+//   ScreenJobs       scan() on the long-scan pool with a stop token that is
+//                    requested when the screen goes; run() for short work;
+//                    finish() for work that must complete. Hand-back only on
+//                    the main thread, dropped when the screen is gone.
+//   EnginePorts      FilePorts<Result, ScanArgs...>: scan, move, maxBatch and
+//                    the desktop (disk reading, reveal, copy, settings,
+//                    preview) as functions; tests swap in fakes.
+//   MoveFlow         batches of maxBatch, a throwing batch marks its paths
+//                    failed, disk before/after, the CleanupReport (always
+//                    delivered, even after the screen is gone), the usual
+//                    outcome message.
+//   CheckListModel   ticks keyed by record id; ticks follow the state.
+//   CheckListView    the painted rows (no widget per row; any length).
+//   RowCells/RowParts what a row shows, as values; common cells.
+//   ListPanel        the list card: header with select-all, rows or the
+//                    empty state.
+//   SegmentedPicker  a segmented choice (e.g. a minimum size).
+//   StatTexts        stat card values shared by the file screens.
+//
+// A screen, in short (see screens/files/LargeFilesTabView.cpp):
+//
+//   class MyTabView : public ScreenFrame {
+//       using Ports = FilePorts<MyScanResult>;
+//       static Ports enginePorts();          // the real engine
+//       MyTabView(const ScreenContext&, Ports = enginePorts(), QWidget* = nullptr);
+//     protected:
+//       void appeared() override { load(); }  // first real show only
+//   };
+//
+//   constructor: addRow(new HintBanner(...)); addRow(statRow({...}));
+//                addResultBar(); addRow(actions); addContent();
+//                m_panel = new ListPanel(MyRow::layout(), &m_model, this); addPage(m_panel);
+//                m_banner = new TCCBanner(...); addPage(m_banner, true);
+//                m_model.setCells([this](int row, bool) { return MyRow::cells(m_result->items.at(row)); });
+//   load():      set loading, setBar(nullopt), render(), then
+//                jobs().scan<MyScanResult>(port, [this](auto r) { store; m_model.reset(recordIds(...)); render(); });
+//   move:        openConfirm(ConfirmSpec{...}); on confirm MoveFlow::start(jobs(), MoveRequest{...},
+//                m_context.onReport, [this](const MoveOutcome& o) { load(); setBar(MoveFlow::moveMessage(o, noun)); });
+//   render():    stat values, button captions/enabling from the model, then
+//                showLoading / showBanner / showList / showNothing.
+//
+// Object names: every interactive widget has one ("moveButton",
+// "refreshButton", "rescanButton", "selectAll", "segmentN", "confirmButton",
+// "cancelButton", "retryButton", "openSettingsButton", "checkList", ...).
+// Painted row buttons are not widgets: tests click at
+// CheckListView::checkBoxRect(row) / actionRect(row, i).
+
+#include "screens/kit/CheckListModel.h"
+#include "screens/kit/CheckListView.h"
+#include "screens/kit/EnginePorts.h"
+#include "screens/kit/ListPanel.h"
+#include "screens/kit/MoveFlow.h"
+#include "screens/kit/RowCells.h"
+#include "screens/kit/RowParts.h"
+#include "screens/kit/ScreenFrame.h"
+#include "screens/kit/ScreenJobs.h"
+#include "screens/kit/SegmentedPicker.h"
+#include "screens/kit/StatTexts.h"

@@ -1,0 +1,28 @@
+# Scan screens and the shared screen layer they are built on (kit/).
+set(SCREENS_DIR ${CMAKE_SOURCE_DIR}/src/screens)
+add_library(sweep_screens STATIC
+  # The shared layer: jobs, engine ports, the move flow, the tick list and
+  # its painted rows, the list card and the screen frame.
+  ${SCREENS_DIR}/kit/ScreenJobs.h ${SCREENS_DIR}/kit/ScreenJobs.cpp
+  ${SCREENS_DIR}/kit/EnginePorts.h ${SCREENS_DIR}/kit/EnginePorts.cpp
+  ${SCREENS_DIR}/kit/MoveFlow.h ${SCREENS_DIR}/kit/MoveFlow.cpp
+  ${SCREENS_DIR}/kit/RowCells.h
+  ${SCREENS_DIR}/kit/RowParts.h ${SCREENS_DIR}/kit/RowParts.cpp
+  ${SCREENS_DIR}/kit/CheckListModel.h ${SCREENS_DIR}/kit/CheckListModel.cpp
+  ${SCREENS_DIR}/kit/CheckListView.h ${SCREENS_DIR}/kit/CheckListView.cpp
+  ${SCREENS_DIR}/kit/ListPanel.h ${SCREENS_DIR}/kit/ListPanel.cpp
+  ${SCREENS_DIR}/kit/SegmentedPicker.h ${SCREENS_DIR}/kit/SegmentedPicker.cpp
+  ${SCREENS_DIR}/kit/StatTexts.h
+  ${SCREENS_DIR}/kit/ScreenFrame.h ${SCREENS_DIR}/kit/ScreenFrame.cpp
+  ${SCREENS_DIR}/kit/ScreenKit.h
+  # File cleanup screens.
+  ${SCREENS_DIR}/files/LargeFilesTabView.h ${SCREENS_DIR}/files/LargeFilesTabView.cpp
+  ${SCREENS_DIR}/files/InstallersTabView.h ${SCREENS_DIR}/files/InstallersTabView.cpp
+  ${SCREENS_DIR}/files/DownloadsTabView.h ${SCREENS_DIR}/files/DownloadsTabView.cpp
+)
+target_include_directories(sweep_screens PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(sweep_screens PUBLIC sweep_core sweep_components Qt6::Widgets)
+target_compile_options(sweep_screens PRIVATE -Wold-style-cast -Woverloaded-virtual -Wnon-virtual-dtor)
+target_compile_definitions(sweep_screens PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+# The shell builds the screens of the modes (AppScreens.cpp).
+target_link_libraries(sweep_ui PUBLIC sweep_screens)

@@ -1,0 +1,409 @@
+// Moves racing against changes of the folders on their path, and process
+// lists racing against processes that end or change program. A folder on
+// the way to an item may be swapped for a link at any moment between a
+// scan and its move, or during it: nothing outside the home folder (nor a
+// protected folder inside it) may move, and each line of the report must
+// say what really happened.
+
+#include "engines/AutostartScanner.h"
+#include "engines/CacheScanner.h"
+#include "engines/DownloadScanner.h"
+#include "engines/InstalledAppScanner.h"
+#include "engines/InstallerScanner.h"
+#include "engines/LargeFileScanner.h"
+#include "engines/LargeFolderScanner.h"
+#include "engines/MonitorService.h"
+#include "engines/PrivacyService.h"
+#include "engines/ResidualScanner.h"
+#include "engines/TrashService.h"
+#include "platform/DesktopAutostart.h"
+#include "platform/Platform.h"
+#include "platform/Trash.h"
+#include "platform/UserFolders.h"
+#include "support/FixtureHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool lexists(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Line {
+    bool ok = false;
+    QString error;
+};
+
+// One path through one engine's move (or removal), as a report line.
+Line moveWith(const QString& engine, const QString& path)
+{
+    const auto first = [](const BatchMoveResult& r) {
+        return Line{r.results.first().ok, r.results.first().error.value_or(QString())};
+    };
+    if (engine == "file")
+        return first(LargeFileScanner::moveToTrash({path}));
+    if (engine == "installer")
+        return first(InstallerScanner::moveToTrash({path}));
+    if (engine == "folder")
+        return first(LargeFolderScanner::moveToTrash({path}));
+    if (engine == "downloads")
+        return first(DownloadScanner::moveToTrash({path}));
+    if (engine == "cache")
+        return first(CacheScanner::moveToTrash({path}));
+    if (engine == "residual")
+        return first(ResidualScanner::moveToTrash({path}));
+    if (engine == "apps" || engine == "appimage")
+        return first(InstalledAppScanner::moveToTrash({path}));
+    if (engine == "privacy") {
+        const PrivacyService::MoveResult r = PrivacyService::moveToTrash({path});
+        return Line{r.ok == 1, r.failures.isEmpty() ? QString() : r.failures.first().reason};
+    }
+    if (engine == "autostart") {
+        const AutostartItem item(QStringLiteral("a"), QStringLiteral("org.example.a"), path,
+                                 AutostartSource::userAgent, QStringLiteral("a"), true);
+        const AutostartActionResult r = AutostartScanner::remove(item);
+        return Line{r.ok, r.ok ? QString() : r.message};
+    }
+    return Line{false, QStringLiteral("unknown engine")};
+}
+
+// The fixture home, a folder outside it (both under the real home folder),
+// and fake launchctl and system folders so that no real ones are touched.
+struct World {
+    FixtureHome home;
+    QTemporaryDir outside{FixtureHome::realHome() + QStringLiteral("/.sweep-outside-XXXXXX")};
+    QString H, O;
+
+    World()
+    {
+        H = home.path();
+        O = QDir(outside.path()).absolutePath();
+        const QString tool = home.makeFileWithContent("bin/launchctl", "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        Platform::setToolPathForTesting(Platform::Tool::Launchctl, tool);
+        Platform::setSystemRootForTesting(H + "/sys");
+    }
+    ~World()
+    {
+        Platform::setToolPathForTesting(Platform::Tool::Launchctl, std::nullopt);
+        Platform::setSystemRootForTesting(std::nullopt);
+    }
+    // A path of the engine's own folder, relative to home ("" when it lies
+    // elsewhere).
+    QString relative(const QString& path) const { return path.startsWith(H + "/") ? path.mid(H.size() + 1) : QString(); }
+};
+
+// Where each engine's items lie, relative to home: the folder that gets
+// swapped and the item below it.
+struct Target {
+    QString folder;
+    QString item; // relative to folder
+    bool isFolder = false;
+};
+
+Target targetFor(const World& w, const QString& engine)
+{
+    if (engine == "file")
+        return {"work", "big.bin", false};
+    if (engine == "installer")
+        return {"work", "setup.dmg", false};
+    if (engine == "folder")
+        return {"work", "project", true};
+    if (engine == "downloads")
+        return {w.relative(DownloadScanner::downloadsRoot()), "a.zip", false};
+    if (engine == "cache")
+        return {w.relative(CacheScanner::cachesRoot()), "app.cache", true};
+    if (engine == "residual")
+        return {w.relative(ResidualScanner::supportRoot()), "org.example.Gone", true};
+    if (engine == "apps")
+        return {"Applications", "Tool.app", true};
+    if (engine == "appimage")
+        return {"Applications", "Tool.AppImage", false};
+    if (engine == "privacy")
+        return {".aws", "credentials", false};
+    if (Platform::autostartStyle() == Platform::AutostartStyle::freedesktop)
+        return {w.relative(Platform::DesktopAutostart::userAutostartFolder()), "a.desktop", false};
+    return {"Library/LaunchAgents", "a.plist", false};
+}
+
+// The item, with `content` in its file (or in a file inside it).
+bool makeItem(const QString& path, bool isFolder, const QByteArray& content)
+{
+    return writeFile(isFolder ? path + "/inner.bin" : path, content);
+}
+
+QByteArray itemContent(const QString& path, bool isFolder)
+{
+    return readAll(isFolder ? path + "/inner.bin" : path);
+}
+
+QStringList trashNames()
+{
+    return QDir(Platform::trashFilesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class MoveRacesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void folderSwappedForALinkBeforeTheMove_data();
+    void folderSwappedForALinkBeforeTheMove();
+    void movesRacingAgainstSwaps_data();
+    void movesRacingAgainstSwaps();
+    void processReplacedWhileTheListIsRead();
+    void processGoneBeforeItIsIdentifiedIsNotListed();
+    void processStartedAfterTheListIsNotListed();
+};
+
+void MoveRacesTest::folderSwappedForALinkBeforeTheMove_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("intoSsh"); // the link leads into ~/.ssh instead of out of home
+    for (const char* engine : {"file", "installer", "folder", "downloads", "cache", "residual", "apps", "appimage",
+                               "privacy", "autostart"})
+        QTest::addRow("%s: link out of home", engine) << QString(engine) << false;
+    for (const char* engine : {"file", "folder", "downloads"})
+        QTest::addRow("%s: link into .ssh", engine) << QString(engine) << true;
+}
+
+void MoveRacesTest::folderSwappedForALinkBeforeTheMove()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, intoSsh);
+    World w;
+    QVERIFY(w.home.isValid() && w.outside.isValid());
+    const Target t = targetFor(w, engine);
+    QVERIFY(!t.folder.isEmpty());
+    const QString folder = w.H + "/" + t.folder;
+    const QString path = folder + "/" + t.item;
+    QVERIFY(makeItem(path, t.isFolder, "home"));
+    // What the swapped-in link leads to holds an item of the same name.
+    const QString elsewhere = intoSsh ? w.H + "/.ssh" : w.O + "/" + t.folder;
+    QVERIFY(makeItem(elsewhere + "/" + t.item, t.isFolder, "elsewhere"));
+
+    // The scan saw the folder; now it is a link.
+    QVERIFY(QFile::rename(folder, folder + ".orig"));
+    QVERIFY(QFile::link(elsewhere, folder));
+    const Line line = moveWith(engine, path);
+
+    QVERIFY(!line.ok);
+    QVERIFY(!line.error.isEmpty());
+    QCOMPARE(itemContent(elsewhere + "/" + t.item, t.isFolder), QByteArray("elsewhere"));
+    QCOMPARE(itemContent(folder + ".orig/" + t.item, t.isFolder), QByteArray("home"));
+    QCOMPARE(trashNames(), QStringList{});
+}
+
+void MoveRacesTest::movesRacingAgainstSwaps_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("intoSsh");
+    QTest::newRow("large files, link out of home") << "file" << false;
+    QTest::newRow("large files, link into .ssh") << "file" << true;
+    QTest::newRow("Downloads folder, link out of home") << "downloads" << false;
+}
+
+void MoveRacesTest::movesRacingAgainstSwaps()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, intoSsh);
+    World w;
+    QVERIFY(w.home.isValid() && w.outside.isValid());
+    const Target t = targetFor(w, engine);
+    const QString folder = w.H + "/" + t.folder;
+    const QString elsewhere = intoSsh ? w.H + "/.ssh" : w.O + "/" + t.folder;
+    constexpr int count = 3000;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("f%1.bin").arg(i);
+        QVERIFY(writeFile(folder + "/" + name, "home-" + QByteArray::number(i)));
+        QVERIFY(writeFile(elsewhere + "/" + name, "elsewhere-" + QByteArray::number(i)));
+    }
+    QVERIFY(Platform::ensureTrashFolders());
+
+    // Swaps the folder for a link and back, over and over.
+    std::atomic<bool> stop{false};
+    const QByteArray f = QFile::encodeName(folder);
+    const QByteArray parked = f + ".real";
+    const QByteArray target = QFile::encodeName(elsewhere);
+    std::thread swapper([&] {
+        while (!stop.load()) {
+            if (::rename(f.constData(), parked.constData()) != 0)
+                continue;
+            ::symlink(target.constData(), f.constData());
+            std::this_thread::yield();
+            ::unlink(f.constData());
+            ::rename(parked.constData(), f.constData());
+            std::this_thread::yield();
+        }
+    });
+    QList<Line> lines;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < count && clock.elapsed() < 2000; ++i)
+        lines.append(moveWith(engine, folder + QStringLiteral("/f%1.bin").arg(i)));
+    stop = true;
+    swapper.join();
+    QVERIFY(lexists(folder) && !lexists(QFile::decodeName(parked)));
+
+    // Nothing from elsewhere moved, and every line matches what happened.
+    int moved = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("f%1.bin").arg(i);
+        QCOMPARE(readAll(elsewhere + "/" + name), "elsewhere-" + QByteArray::number(i));
+        if (i >= lines.size()) {
+            QVERIFY(lexists(folder + "/" + name));
+            continue;
+        }
+        const QString trashed = Platform::trashFilesPath() + "/" + name;
+        if (lines.at(i).ok) {
+            ++moved;
+            QVERIFY2(!lexists(folder + "/" + name), qPrintable(name));
+            QCOMPARE(readAll(trashed), "home-" + QByteArray::number(i));
+        } else {
+            QVERIFY2(lexists(folder + "/" + name), qPrintable(name + ": " + lines.at(i).error));
+            QVERIFY(!lexists(trashed));
+        }
+    }
+    QCOMPARE(trashNames().size(), moved);
+    QVERIFY(!lines.isEmpty());
+}
+
+namespace {
+
+// A shell that waits for a flag file, then replaces itself with sleep: the
+// same pid and start time, another program.
+struct FlagChild {
+    QProcess process;
+    QString flag;
+    bool start(const QString& flagPath)
+    {
+        flag = flagPath;
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("while [ ! -e \"$1\" ]; do sleep 0.01; done; exec /bin/sleep 30"),
+                       QStringLiteral("sh"), flag});
+        return process.waitForStarted(5000);
+    }
+    qint32 pid() const { return qint32(process.processId()); }
+    bool alive() const { return process.state() == QProcess::Running; }
+    ~FlagChild()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+QString makeTool(const FixtureHome& home, const QString& name, const QByteArray& script)
+{
+    const QString path = home.makeFileWithContent("bin/" + name, script);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+void MoveRacesTest::processReplacedWhileTheListIsRead()
+{
+    // The listed program is replaced by another while the port list is
+    // read: the identity of what was listed is the one kept, so "结束"
+    // reaches nothing.
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    FlagChild child;
+    QVERIFY(child.start(home.filePath("go")));
+    QTest::qWait(100);
+    const QByteArray pid = QByteArray::number(child.pid());
+    const QString lsof = makeTool(home, "lsof",
+        "#!/bin/sh\nbefore=$(readlink /proc/" + pid + "/exe)\ntouch '" + QFile::encodeName(child.flag)
+            + "'\ni=0\nwhile [ $i -lt 500 ]; do\n  [ \"$(readlink /proc/" + pid
+            + "/exe)\" != \"$before\" ] && exit 0\n  sleep 0.01; i=$((i+1))\ndone\nexit 0\n");
+    Platform::setToolPathForTesting(Platform::Tool::Lsof, lsof);
+    const MonitorScanResult listed = MonitorService::scan();
+    Platform::setToolPathForTesting(Platform::Tool::Lsof, std::nullopt);
+
+    bool found = false;
+    for (const ProcessPortItem& item : listed.items)
+        found = found || item.pid == child.pid();
+    QVERIFY(found);
+    QVERIFY(!MonitorService::terminate(child.pid()));
+    QTest::qWait(200);
+    QVERIFY(child.alive());
+}
+
+void MoveRacesTest::processGoneBeforeItIsIdentifiedIsNotListed()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"), {});
+    QVERIFY(gone.waitForFinished(5000));
+    const QByteArray goneId = QByteArray::number(gone.processId() > 0 ? gone.processId() : 0x3ffffe);
+    const QByteArray self = QByteArray::number(::getpid());
+    const QString ps = makeTool(home, "ps",
+        "#!/bin/sh\nprintf '  " + self + "  0.0  0.1 /usr/bin/me\\n  " + goneId + "  0.0  0.1 /usr/bin/gone\\n'\n");
+    Platform::setToolPathForTesting(Platform::Tool::Ps, ps);
+    const MonitorScanResult listed = MonitorService::scan();
+    Platform::setToolPathForTesting(Platform::Tool::Ps, std::nullopt);
+    QCOMPARE(listed.items.size(), 1);
+    QCOMPARE(listed.items.first().pid, ::getpid());
+    QVERIFY(!MonitorService::terminate(goneId.toInt()));
+}
+
+void MoveRacesTest::processStartedAfterTheListIsNotListed()
+{
+    // A pid whose process started after the list was taken is not the
+    // process the list showed (the listed one ended and its pid was given
+    // again): it is not listed, so it cannot be ended by mistake.
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString pidFile = home.filePath("late.pid");
+    const QByteArray self = QByteArray::number(::getpid());
+    const QString ps = makeTool(home, "ps",
+        "#!/bin/sh\nsleep 0.05\n/bin/sleep 30 </dev/null >/dev/null 2>&1 &\necho $! > '" + QFile::encodeName(pidFile)
+            + "'\nprintf '  " + self + "  0.0  0.1 /usr/bin/me\\n  %s  0.0  0.1 /bin/sleep 30\\n' $!\n");
+    Platform::setToolPathForTesting(Platform::Tool::Ps, ps);
+    const MonitorScanResult listed = MonitorService::scan();
+    Platform::setToolPathForTesting(Platform::Tool::Ps, std::nullopt);
+    const qint32 late = readAll(pidFile).trimmed().toInt();
+    QVERIFY(late > 0);
+    const bool lateAlive = ::kill(late, 0) == 0;
+    ::kill(late, SIGKILL); // the test's own child, through its ps script
+    QVERIFY(lateAlive);
+    QCOMPARE(listed.items.size(), 1);
+    QCOMPARE(listed.items.first().pid, ::getpid());
+}
+
+QTEST_GUILESS_MAIN(MoveRacesTest)
+#include "tst_move_races.moc"

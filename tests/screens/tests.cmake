@@ -1,0 +1,18 @@
+# The shared screen layer and the scan screens (offscreen).
+foreach(test tst_screen_kit tst_large_files_screen tst_installers_screen tst_downloads_screen)
+  sweep_add_test(NAME ${test}
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+    LIBS sweep_screens)
+endforeach()
+# Pictures of the screens (look at them after a change).
+sweep_add_test(NAME tst_file_screens_snapshot
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_snapshot.cpp
+  LIBS sweep_ui)
+# The screens in the main view.
+sweep_add_test(NAME tst_file_screens_shell
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_shell.cpp ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+  LIBS sweep_ui)
+# Quitting with a result of background work still queued.
+add_executable(quit_probe ${CMAKE_CURRENT_LIST_DIR}/quit_probe.cpp)
+target_link_libraries(quit_probe PRIVATE sweep_ui)
+add_dependencies(tst_file_screens_shell quit_probe)

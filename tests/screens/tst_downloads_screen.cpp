@@ -1,0 +1,258 @@
+// The Downloads screen with fake engines (offscreen), and one road on a
+// fixture home with the real engines.
+
+#include "screens/files/DownloadsTabView.h"
+#include "screen_test_support.h"
+
+#include "app/components/InlineMarks.h"
+#include "platform/Trash.h"
+#include "safety/FileUtils.h"
+#include "screens/kit/RowParts.h"
+#include "support/FixtureHome.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTest>
+
+using namespace Sweep;
+using ScreenTest::Gate;
+using H = ScreenTest::Harness<DownloadsTabView, DownloadScanResult>;
+
+namespace {
+
+// n entries, the first `safe` of them rated safe, 1 KiB each.
+DownloadScanResult resultOf(int n, int safe = 0)
+{
+    QList<DownloadItem> items;
+    for (int i = 0; i < n; ++i)
+        items << DownloadItem(QStringLiteral("/home/u/Downloads/item%1.zip").arg(i), QStringLiteral("item%1.zip").arg(i), 1024,
+                              QStringLiteral("2024-03-01"), QStringLiteral("ZIP 文件"), QStringLiteral("~/Downloads/item%1.zip").arg(i),
+                              i < safe);
+    return DownloadScanResult(n, n * 1024, 0.2, false, 0, items);
+}
+
+} // namespace
+
+class TstDownloadsScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void beforeFirstResultAndEmptyFolder();
+    void resultMessageCountsAndTicks();
+    void selectSafe_data();
+    void selectSafe();
+    void moveBatchesReportAndMessages();
+    void moveLeavesListUsableAndReportsAfterScreenLeft();
+    void permissionBannerAndRetry();
+    void rowOpenAndCopy();
+    void realRoadMovesOnlyTickedEntries();
+};
+
+void TstDownloadsScreen::beforeFirstResultAndEmptyFolder()
+{
+    H h;
+    Gate gate;
+    h.make = [gate](int) {
+        gate.wait();
+        return resultOf(0);
+    };
+    DownloadsTabView* view = h.open();
+    QVERIFY(view);
+    QCOMPARE(view->loadingView()->text(), QStringLiteral("正在扫描下载目录…"));
+    QCOMPARE(h.stat(QStringLiteral("条目")), QStringLiteral("0 个"));
+    QCOMPARE(h.stat(QStringLiteral("总大小")), QStringLiteral("0 B"));
+    QCOMPARE(h.stat(QStringLiteral("可安全处理")), QStringLiteral("0 个 / 0 B"));
+    QVERIFY(!h.button("safeButton")->isEnabled());
+    QVERIFY(!h.button("moveButton")->isEnabled());
+    gate.open();
+    QVERIFY(h.settle());
+    QVERIFY(!view->bar().has_value());
+    QVERIFY(view->listPanel()->showsEmpty());
+    QCOMPARE(view->listPanel()->emptyView()->text(), QStringLiteral("下载目录为空，没有可清理的条目"));
+    QTest::mouseClick(view->listPanel()->header()->checkBox(), Qt::LeftButton);
+    QCOMPARE(view->model().tickedCount(), 0);
+    QVERIFY(!view->listPanel()->header()->checkBox()->isChecked());
+}
+
+void TstDownloadsScreen::resultMessageCountsAndTicks()
+{
+    H h;
+    h.make = [](int) { return resultOf(3, 2); };
+    DownloadsTabView* view = h.open();
+    QVERIFY(view && h.settle());
+    QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("扫描完成：找到 3 个条目，共 3.00 KB"), BarKind::ok}));
+    QCOMPARE(h.stat(QStringLiteral("可安全处理")), QStringLiteral("2 个 / 2.00 KB"));
+    QCOMPARE(h.button("safeButton")->text(), QStringLiteral("一键处理安全文件（2）"));
+    for (int row = 0; row < 3; ++row)
+        ScreenTest::clickBox(h.list(), row);
+    QVERIFY(view->listPanel()->header()->checkBox()->isChecked());
+    QTest::mouseClick(view->listPanel()->header()->checkBox(), Qt::LeftButton);
+    QCOMPARE(view->model().tickedCount(), 0);
+    ScreenTest::clickBox(h.list(), 2);
+    // A rescan empties the ticks when its result arrives.
+    QTest::mouseClick(h.button("rescanButton"), Qt::LeftButton);
+    QVERIFY(h.settle());
+    QCOMPARE(view->model().tickedCount(), 0);
+    QCOMPARE(h.calls->load(), 2);
+}
+
+void TstDownloadsScreen::selectSafe_data()
+{
+    QTest::addColumn<int>("safe");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("10: no warning") << 10 << QString();
+    QTest::newRow("11: two batches") << 11 << QStringLiteral("已自动勾选 11 个安全文件，将分 2 批移入回收站");
+}
+
+void TstDownloadsScreen::selectSafe()
+{
+    QFETCH(int, safe);
+    QFETCH(QString, warning);
+    H h;
+    h.make = [safe](int) { return resultOf(safe + 2, safe); };
+    DownloadsTabView* view = h.open();
+    QVERIFY(view && h.settle());
+    const BarMessage scanned = *view->bar();
+    // A tick on an unsafe entry is dropped.
+    ScreenTest::clickBox(h.list(), safe + 1);
+    QTest::mouseClick(h.button("safeButton"), Qt::LeftButton);
+    QVERIFY(view->isConfirmVisible());
+    QCOMPARE(view->model().tickedCount(), safe);
+    QVERIFY(!view->model().isTicked(view->result()->items.last().id));
+    if (warning.isEmpty())
+        QCOMPARE(*view->bar(), scanned);
+    else
+        QCOMPARE(*view->bar(), (BarMessage{warning, BarKind::warn}));
+    QCOMPARE(view->confirmPanel()->listView()->model()->rowCount(), safe);
+    // Cancelling keeps those ticks and the warning.
+    QTest::mouseClick(view->confirmPanel()->cancelButton(), Qt::LeftButton);
+    QCOMPARE(view->model().tickedCount(), safe);
+    if (!warning.isEmpty())
+        QCOMPARE(view->bar()->text, warning);
+}
+
+void TstDownloadsScreen::moveBatchesReportAndMessages()
+{
+    H h;
+    h.make = [](int call) { return call == 0 ? resultOf(13) : resultOf(0); };
+    h.move.state->throwOn = {1};
+    DownloadsTabView* view = h.open();
+    QVERIFY(view && h.settle());
+    view->model().toggleAll();
+    QTest::mouseClick(h.button("moveButton"), Qt::LeftButton);
+    QCOMPARE(view->confirmPanel()->messageLabel()->text(),
+             InlineMarks::toHtml(QStringLiteral("以下 **13** 个下载条目（共 **13.00 KB**）将被**移入回收站**（可在回收站中恢复）：\n\n"
+                                                "⚠ 数量超过 10 个，将自动分 **2 批**依次移入回收站。"),
+                                 Theme::monoFamily()));
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(h.reported(1));
+    QCOMPARE(h.move.sizes(), (QList<int>{10, 3}));
+    const CleanupReport& report = h.reports.first();
+    QCOMPARE(report.action, ReportActionType::moveToTrash);
+    QCOMPARE(report.results.size(), 13);
+    for (int i = 10; i < 13; ++i) {
+        QVERIFY(!report.results.at(i).ok);
+        QCOMPARE(report.results.at(i).size, 0);
+        QCOMPARE(report.results.at(i).error.value_or(QString()), QStringLiteral("单批移入上限 10 个文件，当前 99 个"));
+    }
+    QVERIFY(report.itemsRemoved.isEmpty());
+    QCOMPARE(report.diskBefore, DiskInfo::empty);
+    QCOMPARE(report.diskAfter, DiskInfo::empty);
+    QVERIFY(h.settle());
+    // The rescan found nothing: the move message stays.
+    QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("已移入回收站 10 / 13 个条目，释放 9.77 KB"), BarKind::warn}));
+}
+
+void TstDownloadsScreen::moveLeavesListUsableAndReportsAfterScreenLeft()
+{
+    H h;
+    h.make = [](int) { return resultOf(4); };
+    Gate hold;
+    auto ports = h.ports();
+    auto move = h.move.fn();
+    ports.move = [hold, move](const QStringList& paths) {
+        hold.wait();
+        return move(paths);
+    };
+    DownloadsTabView* view = h.open(ports);
+    QVERIFY(view && h.settle());
+    ScreenTest::clickBox(h.list(), 0);
+    ScreenTest::clickBox(h.list(), 1);
+    view->requestMove();
+    view->performMoveToTrash();
+    // No loading view, ticks emptied at once, the list still shown.
+    QVERIFY(!view->isLoading());
+    QCOMPARE(view->model().tickedCount(), 0);
+    QCOMPARE(view->content(), ScreenFrame::Content::list);
+    h.view.reset();
+    hold.open();
+    QVERIFY(h.reported(1));
+    QCOMPARE(h.reports.first().successCount, 2);
+}
+
+void TstDownloadsScreen::permissionBannerAndRetry()
+{
+    H h;
+    h.make = [](int call) { return call == 0 ? DownloadScanResult(0, 0, 0, true, 1, {}) : resultOf(1); };
+    DownloadsTabView* view = h.open();
+    QVERIFY(view && h.settle());
+    QCOMPARE(view->content(), ScreenFrame::Content::banner);
+    QCOMPARE(view->findChild<TCCBanner*>()->statusText(), QStringLiteral("无法读取下载目录，请检查磁盘访问权限。"));
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("retryButton")), Qt::LeftButton);
+    QVERIFY(h.settle());
+    QCOMPARE(view->content(), ScreenFrame::Content::list);
+}
+
+void TstDownloadsScreen::rowOpenAndCopy()
+{
+    H h;
+    h.make = [](int) { return resultOf(2); };
+    DownloadsTabView* view = h.open();
+    QVERIFY(view && h.settle());
+    ScreenTest::clickAction(h.list(), 1, RowParts::reveal);
+    ScreenTest::clickAction(h.list(), 1, RowParts::copy);
+    ScreenTest::doubleClickRow(h.list(), 0);
+    QCOMPARE(h.revealed, (QList<QString>{QStringLiteral("/home/u/Downloads/item1.zip"), QStringLiteral("/home/u/Downloads/item0.zip")}));
+    // The full path, not its display form.
+    QCOMPARE(h.copied, QList<QString>{QStringLiteral("/home/u/Downloads/item1.zip")});
+    QCOMPARE(view->model().tickedCount(), 0);
+}
+
+void TstDownloadsScreen::realRoadMovesOnlyTickedEntries()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString folder = home.makeFile(QStringLiteral("Downloads/照片 备份/a.jpg"), 4000);
+    const QString file = home.makeFile(QStringLiteral("Downloads/manual.pdf"), 3000);
+    const QString keep = home.makeFile(QStringLiteral("Downloads/keep.txt"), 100);
+    const QString outside = home.makeFile(QStringLiteral("Documents/manual.pdf"), 3000);
+    H h;
+    auto ports = DownloadsTabView::enginePorts();
+    DownloadsTabView* view = h.open(ports);
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitFor([&] { return view->result().has_value() && !view->isLoading(); }, 20000));
+    QCOMPARE(view->model().rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        if (view->result()->items.at(row).path != home.filePath(QStringLiteral("Downloads/keep.txt")))
+            ScreenTest::clickBox(h.list(), row);
+    }
+    view->requestMove();
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(h.reported(1));
+    QVERIFY(h.settle());
+    QCOMPARE(h.reports.first().successCount, 2);
+    QStringList inTrash = QDir(Platform::trashFilesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    inTrash.sort();
+    QCOMPARE(inTrash, (QStringList{QStringLiteral("manual.pdf"), QStringLiteral("照片 备份")}));
+    QCOMPARE(QFileInfo(Platform::trashFilesPath() + QStringLiteral("/照片 备份/a.jpg")).size(), 4000);
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(QFileInfo(keep).size(), 100);
+    QCOMPARE(QFileInfo(outside).size(), 3000);
+    QCOMPARE(view->model().rowCount(), 1);
+    QCOMPARE(view->bar()->text, QStringLiteral("扫描完成：找到 1 个条目，共 100.0 B"));
+}
+
+QTEST_MAIN(TstDownloadsScreen)
+#include "tst_downloads_screen.moc"
