@@ -16,6 +16,7 @@
 #include "app/ContentViewVoice.h"
 #include "app/ScreenHost.h"
 #include "app/SweepbarrowApp.h"
+#include "screens/kit/ScreenJobs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -184,7 +185,7 @@ int main(int argc, char* argv[])
     QObject::connect(voice->tour(), &VoiceTour::finished, [&] { tourEnd = double(clock.elapsed()) / 1000.0; });
 
     // Idle watch: after the tour, one second with (almost) no CPU time used,
-    // no busy global pool and no child process means every scan has
+    // no busy pool and no child process means every scan has
     // finished.
     double lastCpu = cpuSeconds();
     QTimer idle;
@@ -196,7 +197,8 @@ int main(int argc, char* argv[])
         if (tourEnd < 0)
             return;
         const double now = double(clock.elapsed()) / 1000.0;
-        const bool quiet = used < 0.02 && QThreadPool::globalInstance()->activeThreadCount() == 0 && !hasChildren();
+        const bool quiet = used < 0.02 && QThreadPool::globalInstance()->activeThreadCount() == 0
+                           && Jobs::longScanPool().activeThreadCount() == 0 && !hasChildren();
         if (quiet || now - tourEnd > tailS) {
             settledAt = now;
             QApplication::quit();
