@@ -2,16 +2,19 @@
 # engine on it. Not built by default and not part of the tests; see
 # bench/run.sh.
 add_executable(bench_gen EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/gen_home.cpp)
+target_link_libraries(bench_gen PRIVATE sweep_warnings)
 add_executable(bench_driver EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_driver.cpp)
-target_link_libraries(bench_driver PRIVATE sweep_core)
+target_link_libraries(bench_driver PRIVATE sweep_core sweep_warnings)
 add_executable(bench_gen_dups EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/gen_dup_worst.cpp)
+target_link_libraries(bench_gen_dups PRIVATE sweep_warnings)
 # The large files screen's move of N ticked files against an mv loop.
-if(TARGET sweep_screens)
-  add_executable(bench_screen_move EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_screen_move.cpp)
-  target_link_libraries(bench_screen_move PRIVATE sweep_screens Qt6::Test)
-endif()
+add_executable(bench_screen_move EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_screen_move.cpp)
+target_link_libraries(bench_screen_move PRIVATE sweep_screens Qt6::Test sweep_warnings)
+# The duplicates screen with a large result (offscreen).
+add_executable(bench_screens EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_screens.cpp)
+target_link_libraries(bench_screens PRIVATE sweep_ui sweep_warnings)
 
 # A full voice tour in the real window on a generated home: the longest
 # stall of the GUI thread and the peak memory (bench/voice_tour.sh).
 add_executable(bench_voice_tour EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/voice_tour.cpp)
-target_link_libraries(bench_voice_tour PRIVATE sweep_ui)
+target_link_libraries(bench_voice_tour PRIVATE sweep_ui sweep_warnings)

@@ -37,19 +37,19 @@ int main(int argc, char** argv)
         const int minMB = argc > 3 ? std::atoi(argv[3]) : 100;
         const LargeScanResult r = LargeFileScanner::scan(minMB, LargeFileScanner::defaultLimit);
         std::printf("large files >= %d MB: %lld files, %lld bytes, %lld unreadable folders\n", minMB,
-                    (long long)r.count, (long long)r.totalBytes, (long long)r.permissionErrors);
+                    static_cast<long long>(r.count), static_cast<long long>(r.totalBytes), static_cast<long long>(r.permissionErrors));
     } else if (std::strcmp(what, "duplicates") == 0) {
         const DuplicateScanResult r = DuplicateScanner::scan();
         std::printf("duplicates: %lld groups, %lld copies, %lld bytes, %lld unreadable folders\n",
-                    (long long)r.groupCount, (long long)r.count, (long long)r.totalBytes,
-                    (long long)r.permissionErrors);
+                    static_cast<long long>(r.groupCount), static_cast<long long>(r.count), static_cast<long long>(r.totalBytes),
+                    static_cast<long long>(r.permissionErrors));
     } else if (std::strcmp(what, "installers") == 0) {
         const InstallerScanResult r = InstallerScanner::scan(InstallerScanner::defaultLimit);
-        std::printf("installers: %lld items, %lld bytes, %lld unreadable folders\n", (long long)r.count,
-                    (long long)r.totalBytes, (long long)r.permissionErrors);
+        std::printf("installers: %lld items, %lld bytes, %lld unreadable folders\n", static_cast<long long>(r.count),
+                    static_cast<long long>(r.totalBytes), static_cast<long long>(r.permissionErrors));
     } else if (std::strcmp(what, "dirsize") == 0) {
         const qint64 bytes = FileUtils::dirSize(QString::fromLocal8Bit(argv[2]));
-        std::printf("folder size: %lld bytes (%lld KiB)\n", (long long)bytes, (long long)(bytes / 1024));
+        std::printf("folder size: %lld bytes (%lld KiB)\n", static_cast<long long>(bytes), static_cast<long long>(bytes / 1024));
     } else {
         std::fprintf(stderr, "unknown engine %s\n", what);
         return 2;

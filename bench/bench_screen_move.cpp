@@ -62,7 +62,7 @@ double screenRun(const QString& home, int count)
     std::optional<CleanupReport> report;
     QElapsedTimer timer;
     qint64 elapsed = -1;
-    ScreenContext context;
+    Sweep::ScreenContext context;
     context.onReport = [&](const CleanupReport& r) {
         elapsed = timer.nsecsElapsed();
         report = r;

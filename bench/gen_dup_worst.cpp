@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     }
 
     std::printf("home        %s\n", root.c_str());
-    std::printf("seed        %llu\n", (unsigned long long)seed);
+    std::printf("seed        %llu\n", static_cast<unsigned long long>(seed));
     std::printf("files       %lld of %ld bytes in %d folders\n", files, kSize, kFolders);
     std::printf("data bytes  %lld\n", bytes);
     std::printf("copy groups %d (%d copies to list)\n", kNames * kGroupsPerName,

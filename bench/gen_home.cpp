@@ -77,7 +77,7 @@ struct Gen {
         long long left = size;
         uint64_t at = offset % noise.size();
         while (left > 0) {
-            const long long chunk = std::min<long long>(left, (long long)(noise.size() - at));
+            const long long chunk = std::min<long long>(left, static_cast<long long>(noise.size() - at));
             if (::write(fd, noise.data() + at, size_t(chunk)) != chunk) {
                 std::perror(path.c_str());
                 std::exit(1);
@@ -119,10 +119,10 @@ struct Gen {
     {
         const uint64_t r = below(100);
         if (r < 50)
-            return (long long)below(512);
+            return static_cast<long long>(below(512));
         if (r < 90)
-            return 512 + (long long)below(4096);
-        return 4096 + (long long)below(12288);
+            return 512 + static_cast<long long>(below(4096));
+        return 4096 + static_cast<long long>(below(12288));
     }
 
     void link(const std::string& target, const std::string& rel)
@@ -196,7 +196,7 @@ int main(int argc, char** argv)
             for (int k = 0; k < packages; ++k) {
                 const std::string pkg = here + "/pkg" + std::to_string(g.below(100000));
                 g.mkdirs(pkg + "/lib");
-                g.write(pkg + "/package.json", 200 + (long long)g.below(800), g.rng());
+                g.write(pkg + "/package.json", 200 + static_cast<long long>(g.below(800)), g.rng());
                 g.write(pkg + "/index.js", g.smallSize(), g.rng());
                 g.write(pkg + "/README.md", g.smallSize(), g.rng());
                 for (int f = 0; f < 4; ++f)
@@ -215,7 +215,7 @@ int main(int argc, char** argv)
     // in the tail.
     const long groups = std::max(20L, target / 2000);
     for (long i = 0; i < groups; ++i) {
-        const long long size = 262144 + (long long)g.below(3 * 262144);
+        const long long size = 262144 + static_cast<long long>(g.below(3 * 262144));
         const uint64_t base = g.rng();
         const std::string name = "copy" + std::to_string(i) + ".bin";
         const int copies = 2 + int(g.below(3));
@@ -240,7 +240,7 @@ int main(int argc, char** argv)
     for (long i = 0; i < installerCount; ++i) {
         const std::string& folder = i % 3 == 0 ? std::string("Downloads") : g.folders[g.below(g.folders.size())];
         const char* ext = kInstallerExt[g.below(sizeof kInstallerExt / sizeof *kInstallerExt)];
-        g.write(folder + "/setup" + std::to_string(i) + "." + ext, 10000 + (long long)g.below(200000), g.rng());
+        g.write(folder + "/setup" + std::to_string(i) + "." + ext, 10000 + static_cast<long long>(g.below(200000)), g.rng());
         ++g.installers;
     }
     for (long i = 0; i < std::max(5L, target / 20000); ++i) {
@@ -248,7 +248,7 @@ int main(int argc, char** argv)
                                 std::to_string(i) + ".app/Contents";
         g.mkdirs(app + "/MacOS");
         g.mkdirs(app + "/Resources");
-        g.write(app + "/MacOS/tool", 50000 + (long long)g.below(500000), g.rng());
+        g.write(app + "/MacOS/tool", 50000 + static_cast<long long>(g.below(500000)), g.rng());
         for (int r = 0; r < 20; ++r)
             g.write(app + "/Resources/r" + std::to_string(r) + ".dat", g.smallSize(), g.rng());
         ++g.installers;
@@ -258,7 +258,7 @@ int main(int argc, char** argv)
     // some where they must not.
     const long bigCount = std::max(12L, target / 10000);
     for (long i = 0; i < bigCount; ++i) {
-        const long long size = (50LL << 20) + (long long)g.below(4000LL << 20);
+        const long long size = (50LL << 20) + static_cast<long long>(g.below(4000LL << 20));
         const bool quiet = i % 5 == 0;
         const std::vector<std::string>& pool = quiet ? g.quietFolders : g.folders;
         g.sparse(pool[g.below(pool.size())] + "/big" + std::to_string(i) + ".img", size);
@@ -294,7 +294,7 @@ int main(int argc, char** argv)
     }
 
     std::printf("home        %s\n", g.root.c_str());
-    std::printf("seed        %llu\n", (unsigned long long)seed);
+    std::printf("seed        %llu\n", static_cast<unsigned long long>(seed));
     std::printf("files       %ld\n", g.files);
     std::printf("folders     %zu\n", g.folders.size() + g.quietFolders.size());
     std::printf("data bytes  %lld\n", g.bytes);

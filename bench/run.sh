@@ -2,7 +2,8 @@
 # Builds a synthetic home of 300,000 files and times the home-walk engines
 # against the standard tools on the same tree, as ratios, in one run; then
 # the worst case of the duplicate scan (20,000 files of 512 KiB whose heads
-# all agree) against jdupes, warm and cold, with the CPU time of both.
+# all agree) against jdupes, warm and cold, with the CPU time of both; and
+# the duplicates screen drawing a 25,000-row result (offscreen, no tree).
 #
 #   bench/run.sh [PARENT_FOLDER]
 #
@@ -16,8 +17,8 @@
 #
 # Environment: FILES (300000), SEED (1), RUNS (warm runs per command, 5),
 # BUILD_DIR (build-bench under the repository), COLD (1: also cold runs
-# when root), CASES ("ordinary worst move": what to time), MOVE_FILES (500:
-# files of the screen move).
+# when root), CASES ("ordinary worst move screens": what to time), MOVE_FILES
+# (500: files of the screen move).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +26,7 @@ files=${FILES:-300000}
 seed=${SEED:-1}
 runs=${RUNS:-5}
 cold=${COLD:-1}
-cases=${CASES:-ordinary worst move}
+cases=${CASES:-ordinary worst move screens}
 move_files=${MOVE_FILES:-500}
 build=${BUILD_DIR:-$repo/build-bench}
 real_home=$(getent passwd "$(id -u)" | cut -d: -f6)
@@ -42,10 +43,11 @@ wants() { case " $cases " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
 echo "== build ($build)"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_gen bench_gen_dups bench_driver bench_screen_move -j"$(nproc)" >/dev/null
+cmake --build "$build" --target bench_gen bench_gen_dups bench_driver bench_screen_move bench_screens -j"$(nproc)" >/dev/null
 gen="$build/bench_gen"
 gen_dups="$build/bench_gen_dups"
 driver="$build/bench_driver"
+screens="$build/bench_screens"
 
 if ! command -v jdupes >/dev/null 2>&1; then
   if [ "$(id -u)" = 0 ]; then
@@ -202,6 +204,20 @@ if wants move; then
   screen_s=$(sed -n 's/.*screen_move_s=\([0-9.]*\).*/\1/p' <<<"$move_line")
   mvloop_s=$(sed -n 's/.*mv_loop_s=\([0-9.]*\).*/\1/p' <<<"$move_line")
   row "move $move_files ticked files" "$screen_s" "mv loop into the Trash" "$mvloop_s" 1.5
+fi
+
+if wants screens; then
+  echo "== duplicates screen: 25000 rows arriving until drawn, memory above the idle screen (median of $runs)"
+  screen_line=$(QT_QPA_PLATFORM=offscreen "$screens" 25000 "$runs" 2>/dev/null | tail -1)
+  echo "$screen_line"
+  screen_field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$screen_line"; }
+  render_ms=$(screen_field render_ms)
+  above_mib=$(screen_field above_idle_mib)
+  notes+=("$(printf '%-28s %9s ms  %s' "25000 duplicates drawn" "$render_ms" \
+    "$(awk -v m="$render_ms" 'BEGIN { print (m < 300) ? "(< 300 ms: met)" : "(< 300 ms: MISSED)" }')")")
+  notes+=("$(printf '%-28s %9s MiB %s' "  list shown, above idle" "$above_mib" \
+    "$(awk -v m="$above_mib" 'BEGIN { print (m < 150) ? "(< 150 MiB: met)" : "(< 150 MiB: MISSED)" }')")")
+  notes+=("$(printf '%-28s %9s ms' "  tick all + open panel" "$(screen_field select_all_ms)")")
 fi
 
 echo

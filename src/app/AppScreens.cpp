@@ -4,7 +4,12 @@
 #include "app/ScreenHost.h"
 #include "screens/files/DownloadsTabView.h"
 #include "screens/files/InstallersTabView.h"
+#include "screens/files/DuplicateFilesTabView.h"
 #include "screens/files/LargeFilesTabView.h"
+#include "screens/files/LargeFoldersTabView.h"
+#include "screens/files/TrashTabView.h"
+
+namespace Sweep {
 
 void registerAppScreens()
 {
@@ -17,4 +22,15 @@ void registerAppScreens()
     ScreenHost::registerFactory(ScanMode::downloads, [](const ScreenContext& context) -> QWidget* {
         return new Sweep::DownloadsTabView(context);
     });
+    ScreenHost::registerFactory(ScanMode::duplicates, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::DuplicateFilesTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::largeFolders, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::LargeFoldersTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::trash, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::TrashTabView(context);
+    });
 }
+
+} // namespace Sweep

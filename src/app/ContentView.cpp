@@ -1,10 +1,14 @@
 #include "app/ContentView.h"
 
 #include "app/DiskStatusCard.h"
+#include "app/HomeTabView.h"
 #include "app/ModeStrip.h"
 #include "app/OverlayLayer.h"
 #include "app/ReportView.h"
 #include "app/components/Theme.h"
+#include "engines/DiskUsageService.h"
+#include "platform/MainQueue.h"
+#include "platform/Platform.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -12,11 +16,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+
+namespace Sweep {
 
 // Lives on the main thread for as long as anyone holds it. Background work
 // and screens that are gone hold it instead of the view: results are posted
@@ -165,7 +170,9 @@ QWidget* ContentView::makeStatusBar()
                               ThemeColors::ink3(), bar));
     row->addStretch(1);
     row->addWidget(new StatusChip(QStringLiteral("Tolvra Sweepbarrow"), bar));
-    row->addWidget(new StatusChip(QStringLiteral("macOS"), bar));
+    auto* system = new StatusChip(Platform::systemName(), bar);
+    system->setObjectName(QStringLiteral("systemChip"));
+    row->addWidget(system);
     return bar;
 }
 
@@ -174,18 +181,10 @@ ScreenContext ContentView::makeScreenContext()
     ScreenContext context;
     const std::shared_ptr<Relay> relay = m_relay;
     context.onReport = [relay](const CleanupReport& report) {
-        if (QThread::currentThread() == relay->thread()) {
+        Platform::runOn(relay.get(), [relay, report] {
             if (relay->view)
                 relay->view->showReport(report);
-            return;
-        }
-        QMetaObject::invokeMethod(
-            relay.get(),
-            [relay, report] {
-                if (relay->view)
-                    relay->view->showReport(report);
-            },
-            Qt::QueuedConnection);
+        });
     };
     context.diskSnapshot = [relay] { return relay->view ? relay->view->diskSnapshot() : DiskInfo::empty; };
     context.onNavigate = [relay](ScanMode mode) {
@@ -194,6 +193,16 @@ ScreenContext ContentView::makeScreenContext()
     };
     context.diskInfo = m_diskInfo;
     return context;
+}
+
+QSize ContentView::fullSize() const
+{
+    const QMargins margins = layout()->contentsMargins();
+    QSize size = layout()->sizeHint();
+    size.setWidth(std::max(size.width(), margins.left() + m_strip->fullWidth() + margins.right()));
+    if (const auto* home = qobject_cast<const HomeTabView*>(m_host->currentScreen()))
+        size.setHeight(size.height() - m_host->sizeHint().height() + home->fullHeight());
+    return size;
 }
 
 DiskInfo ContentView::diskSnapshot() const
@@ -223,13 +232,10 @@ void ContentView::reloadDisk()
     const std::shared_ptr<Relay> relay = m_relay;
     (void)QtConcurrent::run(QThreadPool::globalInstance(), [relay] {
         const DiskInfo info = DiskUsageService::current();
-        QMetaObject::invokeMethod(
-            relay.get(),
-            [relay, info] {
-                if (relay->view)
-                    relay->view->storeDiskInfo(info);
-            },
-            Qt::QueuedConnection);
+        Platform::postTo(relay.get(), [relay, info] {
+            if (relay->view)
+                relay->view->storeDiskInfo(info);
+        });
     });
 }
 
@@ -322,3 +328,5 @@ void ContentView::showEvent(QShowEvent* event)
     if (!event->spontaneous())
         onAppearActions();
 }
+
+} // namespace Sweep

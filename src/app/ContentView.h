@@ -22,10 +22,13 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
+
+namespace Sweep {
+
 class DiskStatusCard;
 class ModeStrip;
 class ReportView;
-class QHBoxLayout;
 
 class ContentView : public QWidget {
     Q_OBJECT
@@ -36,6 +39,10 @@ public:
     static constexpr double reportBackdropOpacity = 0.40;
     static constexpr int reportLayerRank = 10;
     static constexpr int updateLayerRank = 20;
+
+    // The size that shows the whole mode strip and, on the home screen, the
+    // whole home list.
+    QSize fullSize() const;
 
     // --- State -----------------------------------------------------------
     ScanMode mode() const { return m_mode; }
@@ -111,3 +118,5 @@ private:
     ScreenHost* m_host = nullptr;
     int m_diskReadsStarted = 0;
 };
+
+} // namespace Sweep

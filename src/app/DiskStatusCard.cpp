@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+namespace Sweep {
+
 namespace {
 
 // The drive symbol on a muted 40 × 40 tile.
@@ -131,3 +133,5 @@ void DiskStatusCard::refresh()
     m_gauge->setVisible(m_info.has_value());
     m_spinner->setVisible(!m_info.has_value());
 }
+
+} // namespace Sweep

@@ -9,6 +9,9 @@
 #include <optional>
 
 class QLabel;
+
+namespace Sweep {
+
 class Spinner;
 
 // The capsule gauge: a muted track and a brand-gradient fill.
@@ -54,3 +57,5 @@ private:
     DiskGauge* m_gauge;
     Spinner* m_spinner;
 };
+
+} // namespace Sweep

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace Sweep {
+
 namespace DiskStatusText {
 
 QString capacityText(const DiskInfo& info)
@@ -20,3 +22,5 @@ double gaugeFillWidth(double trackWidth, double usedPercent)
 }
 
 } // namespace DiskStatusText
+
+} // namespace Sweep

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace Sweep {
+
 namespace DiskStatusText {
 
 inline constexpr double minimumFill = 8.0;
@@ -17,3 +19,5 @@ QString capacityText(const DiskInfo& info);
 double gaugeFillWidth(double trackWidth, double usedPercent);
 
 } // namespace DiskStatusText
+
+} // namespace Sweep

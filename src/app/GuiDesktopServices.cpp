@@ -11,6 +11,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+namespace Sweep {
+
 #endif
 
 namespace {
@@ -59,3 +61,5 @@ void GuiDesktopServices::copyText(const QString& text)
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(text, QClipboard::Clipboard);
 }
+
+} // namespace Sweep

@@ -6,9 +6,13 @@
 
 #include "platform/DesktopServices.h"
 
+namespace Sweep {
+
 class GuiDesktopServices final : public Platform::DesktopServices {
 public:
     void revealInFileManager(const QString& path) override;
     bool openUrl(const QUrl& url) override;
     void copyText(const QString& text) override;
 };
+
+} // namespace Sweep

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+namespace Sweep {
+
 namespace HomeEntries {
 
 const QList<ScanMode>& defaultEntries()
@@ -83,3 +85,5 @@ std::optional<QList<ScanMode>> movedDown(const QList<ScanMode>& entries, int ind
 }
 
 } // namespace HomeEntries
+
+} // namespace Sweep

@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+namespace Sweep {
+
 namespace HomeEntries {
 
 inline constexpr const char* orderKey = "homeEntriesOrder";
@@ -34,3 +36,5 @@ std::optional<QList<ScanMode>> movedUp(const QList<ScanMode>& entries, int index
 std::optional<QList<ScanMode>> movedDown(const QList<ScanMode>& entries, int index);
 
 } // namespace HomeEntries
+
+} // namespace Sweep

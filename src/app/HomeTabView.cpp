@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace Sweep {
+
 namespace {
 
 // The glyph of a mode on a muted 30 × 30 tile.
@@ -156,7 +158,8 @@ HomeTabView::HomeTabView(const std::optional<DiskInfo>& diskInfo, std::function<
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("HomeTabView { background: transparent; }"));
+    setStyleSheet(QStringLiteral("Sweep--HomeTabView { background: transparent; }"));
+    Theme::styleScrollBars(this);
 
     auto* content = new QWidget(this);
     content->setAutoFillBackground(false);
@@ -200,6 +203,11 @@ HomeTabView::HomeTabView(const std::optional<DiskInfo>& diskInfo, std::function<
     content->setAutoFillBackground(false);   // setWidget() turns it on
 }
 
+int HomeTabView::fullHeight() const
+{
+    return widget() ? widget()->sizeHint().height() + 2 * frameWidth() : 0;
+}
+
 void HomeTabView::moveUp(int index)
 {
     if (const auto moved = HomeEntries::movedUp(m_entries, index))
@@ -225,3 +233,5 @@ void HomeTabView::refreshCards()
     for (int i = 0; i < m_cards.size() && i < count; ++i)
         m_cards.at(i)->setEntry(m_entries.at(i), i == 0, i == count - 1);
 }
+
+} // namespace Sweep

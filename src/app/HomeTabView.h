@@ -16,6 +16,8 @@ class QLabel;
 class QToolButton;
 class QPushButton;
 
+namespace Sweep {
+
 class HomeEntryCard : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +60,8 @@ public:
     const QList<ScanMode>& entries() const { return m_entries; }
     std::optional<DiskInfo> diskInfo() const { return m_diskInfo; }
     QList<HomeEntryCard*> cards() const { return m_cards; }
+    // The height that shows the whole list without scrolling.
+    int fullHeight() const;
 
     // The arrows of the card at `index` (as the list stands).
     void moveUp(int index);
@@ -73,3 +77,5 @@ private:
     QList<ScanMode> m_entries;
     QList<HomeEntryCard*> m_cards;
 };
+
+} // namespace Sweep

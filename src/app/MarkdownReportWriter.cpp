@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+namespace Sweep {
+
 namespace MarkdownReportWriter {
 
 namespace {
@@ -101,3 +103,5 @@ std::optional<QString> write(const CleanupReport& report)
 }
 
 } // namespace MarkdownReportWriter
+
+} // namespace Sweep

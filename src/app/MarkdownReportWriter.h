@@ -16,6 +16,8 @@
 #include <QString>
 #include <optional>
 
+namespace Sweep {
+
 namespace MarkdownReportWriter {
 
 // The report as Markdown text.
@@ -32,3 +34,5 @@ QString escapeText(const QString& text);
 QString fileNameFor(const QDateTime& moment);
 
 } // namespace MarkdownReportWriter
+
+} // namespace Sweep

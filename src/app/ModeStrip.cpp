@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+namespace Sweep {
+
 namespace {
 
 constexpr int kChipPadX = 12;
@@ -120,6 +122,11 @@ ModeStrip::ModeStrip(ScanMode current, QWidget* parent) : QWidget(parent), m_cur
     outer->addWidget(m_scroll);
 }
 
+int ModeStrip::fullWidth() const
+{
+    return m_scroll->widget()->sizeHint().width() + 2 * kStrokeInset;
+}
+
 void ModeStrip::setCurrentMode(ScanMode mode)
 {
     m_current = mode;
@@ -199,3 +206,5 @@ bool ModeStrip::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace Sweep

@@ -12,6 +12,8 @@
 #include <QPoint>
 #include <QScrollArea>
 
+namespace Sweep {
+
 class ModeChip : public QAbstractButton {
     Q_OBJECT
 public:
@@ -41,6 +43,8 @@ public:
 
     ModeChip* chip(ScanMode mode) const { return m_chips.value(mode); }
     QScrollArea* scrollArea() const { return m_scroll; }
+    // The width that shows every chip without scrolling.
+    int fullWidth() const;
 
 signals:
     void chipTapped(ScanMode mode);
@@ -59,3 +63,5 @@ private:
     QPoint m_pressPos;
     int m_pressScroll = 0;
 };
+
+} // namespace Sweep

@@ -1,12 +1,12 @@
 #include "app/OverlayLayer.h"
 
 #include <QEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QWheelEvent>
 
+namespace Sweep {
+
 OverlayLayer::OverlayLayer(QWidget* host, QWidget* content, double opacity, std::function<void()> onBackdropTap)
-    : QWidget(host), m_host(host), m_content(content), m_opacity(opacity), m_onBackdropTap(std::move(onBackdropTap))
+    : Backdrop(host, opacity, std::move(onBackdropTap)), m_host(host), m_content(content)
 {
     setAttribute(Qt::WA_NoMousePropagation);
     if (m_content)
@@ -44,33 +44,9 @@ void OverlayLayer::relayout()
     m_content->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
 }
 
-void OverlayLayer::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, qRound(255 * m_opacity)));
-}
-
-void OverlayLayer::mousePressEvent(QMouseEvent* event)
-{
-    // Presses on blank parts of the content reach the layer too; only the
-    // dimmed area around the content is the backdrop.
-    const QPoint pos = event->position().toPoint();
-    m_pressOnBackdrop = event->button() == Qt::LeftButton && !(m_content && m_content->geometry().contains(pos));
-    event->accept();
-}
-
-void OverlayLayer::mouseReleaseEvent(QMouseEvent* event)
-{
-    const QPoint pos = event->position().toPoint();
-    const bool tap = m_pressOnBackdrop && event->button() == Qt::LeftButton && rect().contains(pos)
-        && !(m_content && m_content->geometry().contains(pos));
-    m_pressOnBackdrop = false;
-    event->accept();
-    if (tap && m_onBackdropTap)
-        m_onBackdropTap();
-}
-
 void OverlayLayer::wheelEvent(QWheelEvent* event)
 {
     event->accept();
 }
+
+} // namespace Sweep

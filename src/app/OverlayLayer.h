@@ -5,27 +5,28 @@
 // onBackdropTap when one is given and otherwise does nothing. The layer
 // follows the size of its host and takes the content as its child.
 
+#include "app/components/Backdrop.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
-class OverlayLayer : public QWidget {
+namespace Sweep {
+
+class OverlayLayer : public Backdrop {
     Q_OBJECT
 public:
     OverlayLayer(QWidget* host, QWidget* content, double opacity, std::function<void()> onBackdropTap = {});
 
     QWidget* content() const { return m_content; }
-    double opacity() const { return m_opacity; }
 
     // Higher ranks lie above lower ones (the main view keeps them in order).
     int rank() const { return m_rank; }
     void setRank(int rank) { m_rank = rank; }
 
 protected:
+    QWidget* front() const override { return m_content; }
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -34,8 +35,7 @@ private:
 
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_content;
-    double m_opacity;
-    std::function<void()> m_onBackdropTap;
-    bool m_pressOnBackdrop = false;
     int m_rank = 0;
 };
+
+} // namespace Sweep

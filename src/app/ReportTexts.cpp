@@ -2,6 +2,8 @@
 
 #include "safety/FileUtils.h"
 
+namespace Sweep {
+
 namespace ReportTexts {
 
 QString diskText(const DiskInfo& info)
@@ -67,3 +69,5 @@ SaveMessage saveMessage(const std::optional<QString>& savedPath)
 }
 
 } // namespace ReportTexts
+
+} // namespace Sweep

@@ -9,6 +9,8 @@
 #include <QUuid>
 #include <optional>
 
+namespace Sweep {
+
 namespace ReportTexts {
 
 struct SummaryRow {
@@ -45,3 +47,5 @@ struct SaveMessage {
 SaveMessage saveMessage(const std::optional<QString>& savedPath);
 
 } // namespace ReportTexts
+
+} // namespace Sweep

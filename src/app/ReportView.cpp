@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace Sweep {
+
 ReportView::ReportView(const CleanupReport& report, std::function<void()> onClose, QWidget* parent)
     : QWidget(parent), m_report(report), m_onClose(std::move(onClose))
 {
@@ -158,3 +160,5 @@ void ReportView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), ThemeColors::warmCard());
 }
+
+} // namespace Sweep

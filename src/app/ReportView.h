@@ -16,6 +16,9 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QVBoxLayout;
+
+namespace Sweep {
+
 class ResultBar;
 
 class ReportView : public QWidget {
@@ -57,3 +60,5 @@ private:
     QPushButton* m_closeTop = nullptr;
     QPushButton* m_closeBottom = nullptr;
 };
+
+} // namespace Sweep

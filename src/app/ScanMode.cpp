@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+namespace Sweep {
 namespace {
 
 struct ModeEntry {
@@ -37,29 +38,33 @@ const ModeEntry& entryFor(ScanMode mode)
 
 } // namespace
 
-template <>
-QList<ScanMode> allCases<ScanMode>()
-{
-    QList<ScanMode> list;
-    for (const ModeEntry& e : kModes)
-        list.append(e.mode);
-    return list;
-}
-
 QString rawValue(ScanMode mode)
 {
     return QString::fromUtf16(entryFor(mode).title);
 }
 
+} // namespace Sweep
+
 template <>
-std::optional<ScanMode> fromRawValue<ScanMode>(const QString& raw)
+QList<Sweep::ScanMode> allCases<Sweep::ScanMode>()
 {
-    for (const ModeEntry& e : kModes) {
+    QList<Sweep::ScanMode> list;
+    for (const Sweep::ModeEntry& e : Sweep::kModes)
+        list.append(e.mode);
+    return list;
+}
+
+template <>
+std::optional<Sweep::ScanMode> fromRawValue<Sweep::ScanMode>(const QString& raw)
+{
+    for (const Sweep::ModeEntry& e : Sweep::kModes) {
         if (raw == QString::fromUtf16(e.title))
             return e.mode;
     }
     return std::nullopt;
 }
+
+namespace Sweep {
 
 namespace ScanModes {
 
@@ -74,3 +79,5 @@ size_t qHash(ScanMode mode, size_t seed) noexcept
 {
     return qHash(rawValue(mode), seed);
 }
+
+} // namespace Sweep

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <optional>
 
+namespace Sweep {
+
 enum class ScanMode {
     home,
     oneClick,
@@ -28,12 +30,17 @@ enum class ScanMode {
 
 // The Chinese title.
 QString rawValue(ScanMode mode);
+
+} // namespace Sweep
+
 // Exact, case-sensitive match of the whole text against the titles.
 template <>
-std::optional<ScanMode> fromRawValue<ScanMode>(const QString& raw);
+std::optional<Sweep::ScanMode> fromRawValue<Sweep::ScanMode>(const QString& raw);
 // Every mode in declaration order (the order of the strip).
 template <>
-QList<ScanMode> allCases<ScanMode>();
+QList<Sweep::ScanMode> allCases<Sweep::ScanMode>();
+
+namespace Sweep {
 
 namespace ScanModes {
 
@@ -46,3 +53,5 @@ QString icon(ScanMode mode);
 
 // Hashing feeds the title, like the identity.
 size_t qHash(ScanMode mode, size_t seed = 0) noexcept;
+
+} // namespace Sweep

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QVBoxLayout>
 
+namespace Sweep {
+
 namespace {
 
 QHash<ScanMode, ScreenFactory>& factories()
@@ -85,3 +87,5 @@ void ScreenHost::build(ScanMode mode)
     screen->show();
     emit screenBuilt(mode, screen);
 }
+
+} // namespace Sweep

@@ -20,6 +20,8 @@
 
 class QVBoxLayout;
 
+namespace Sweep {
+
 // What the main view hands a screen when it builds it.
 struct ScreenContext {
     // Stores a report, shows it over the window and rereads the disk. Safe
@@ -76,3 +78,5 @@ private:
 // Registers the screens of every area that has one. Called once by the
 // application before its window is built.
 void registerAppScreens();
+
+} // namespace Sweep

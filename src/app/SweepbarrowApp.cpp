@@ -5,12 +5,17 @@
 #include "app/GuiDesktopServices.h"
 #include "app/ScreenHost.h"
 #include "app/UpdateFlow.h"
+#include "app/components/PreviewController.h"
+#include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
+#include "platform/MoveInFlight.h"
+#include "platform/ScanStop.h"
 
 #include <QApplication>
 #include <QScreen>
-#include <QThreadPool>
 #include <QVBoxLayout>
+
+namespace Sweep {
 
 namespace {
 
@@ -24,6 +29,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Tolvra Sweepbarrow"));
+    setWindowIcon(Theme::appIcon());
     setMinimumSize(minimumWidth, minimumHeight);
     resize(minimumWidth, minimumHeight);
     auto* layout = new QVBoxLayout(this);
@@ -38,6 +44,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     new Sweep::UpdateFlow(m_content);
 }
 
+QSize MainWindow::openingSize(const QSize& available) const
+{
+    const QMargins margins = layout()->contentsMargins();
+    const QSize full = m_content->fullSize().grownBy(margins);
+    return full.boundedTo(available).expandedTo(minimumSize());
+}
+
 void SweepbarrowApp::silenceMessages()
 {
     qInstallMessageHandler(dropMessage);
@@ -47,14 +60,19 @@ SweepbarrowApp::SweepbarrowApp(QApplication& app) : m_services(std::make_unique<
 {
     Theme::apply(app);
     Platform::DesktopServices::setInstance(m_services.get());
+    // Previews show in the application's own floating panel.
+    QuickLookPanelController::shared().setPanelProvider([]() -> PreviewPanelInterface* { return PreviewPanel::shared(); });
     registerAppScreens();
 }
 
 SweepbarrowApp::~SweepbarrowApp()
 {
+    // The screens go with the window; every scan still running is told to
+    // stop at its next folder. Only a batch move in flight is waited for:
+    // a move is never cut short.
     m_window.reset();
-    // Let background readings finish while the application still exists.
-    QThreadPool::globalInstance()->waitForDone();
+    Platform::ScanStop::stopAll();
+    Platform::waitForMovesInFlight();
     Platform::DesktopServices::setInstance(nullptr);
 }
 
@@ -70,7 +88,10 @@ void SweepbarrowApp::show()
     MainWindow* w = window();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
+        w->resize(w->openingSize(area.size()));
         w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
     }
     w->show();
 }
+
+} // namespace Sweep

@@ -7,6 +7,9 @@
 #include <memory>
 
 class QApplication;
+
+namespace Sweep {
+
 class ContentView;
 class GuiDesktopServices;
 
@@ -15,6 +18,11 @@ class MainWindow : public QWidget {
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ContentView* contentView() const { return m_content; }
+
+    // The size the window opens at on a screen with this free area: enough
+    // for the whole mode strip and the whole home list, never more than
+    // the area, never less than the minimum.
+    QSize openingSize(const QSize& available) const;
 
     static constexpr int minimumWidth = 860;
     static constexpr int minimumHeight = 640;
@@ -43,3 +51,5 @@ private:
     std::unique_ptr<GuiDesktopServices> m_services;
     std::unique_ptr<MainWindow> m_window;
 };
+
+} // namespace Sweep

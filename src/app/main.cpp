@@ -4,11 +4,13 @@
 
 int main(int argc, char* argv[])
 {
-    SweepbarrowApp::silenceMessages();
+    Sweep::SweepbarrowApp::silenceMessages();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sweepbarrow"));
     QApplication::setOrganizationName(QStringLiteral("Tolvra"));
-    SweepbarrowApp sweepbarrow(app);
+    // Ties the window to its desktop entry (the launcher's name and icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("sweepbarrow"));
+    Sweep::SweepbarrowApp sweepbarrow(app);
     sweepbarrow.show();
     return app.exec();
 }

@@ -1,5 +1,5 @@
 # Shared widgets (theme, shared views, confirmation panel, previews).
-include(${CMAKE_SOURCE_DIR}/src/app/components/sources.cmake OPTIONAL)
+include(${CMAKE_SOURCE_DIR}/src/app/components/sources.cmake)
 
 # The application shell: main view, scan modes, home screen, disk card,
 # cleanup report view and its Markdown writer.
@@ -26,7 +26,7 @@ add_library(sweep_ui STATIC
   ${APP_DIR}/UpdateFlow.h ${APP_DIR}/UpdateFlow.cpp
 )
 target_include_directories(sweep_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(sweep_ui PUBLIC sweep_core sweep_components sweep_voice sweep_update_ui Qt6::Widgets Qt6::Concurrent)
+target_link_libraries(sweep_ui PUBLIC sweep_core sweep_components sweep_voice sweep_update_ui Qt6::Widgets Qt6::Concurrent sweep_warnings)
 
 # Reveal in the file manager goes through D-Bus where Qt has it.
 find_package(Qt6 QUIET COMPONENTS DBus)
@@ -36,4 +36,15 @@ if(TARGET Qt6::DBus)
 endif()
 
 add_executable(sweepbarrow ${APP_DIR}/main.cpp)
-target_link_libraries(sweepbarrow PRIVATE sweep_ui)
+target_link_libraries(sweepbarrow PRIVATE sweep_ui sweep_warnings)
+
+# Installing gives a launcher in the desktop's menu: the program, its
+# desktop entry and its icon (cmake --install build [--prefix ~/.local]).
+if(NOT APPLE)
+  include(GNUInstallDirs)
+  install(TARGETS sweepbarrow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/sweepbarrow.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/sweepbarrow.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+endif()

@@ -1,5 +1,6 @@
 #include "engines/CacheScanner.h"
 
+#include "engines/LargestFirst.h"
 #include "engines/SweepFs.h"
 #include "platform/Platform.h"
 #include "platform/UserFolders.h"

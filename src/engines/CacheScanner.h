@@ -4,6 +4,7 @@
 // entries, this program's own cache, the Trash and whitelisted paths
 // marked protected, and the validated move of chosen entries to the Trash.
 
+#include "engines/BatchMoveResult.h"
 #include "engines/EngineError.h"
 #include "model/CacheRecords.h"
 #include "model/CleanupReport.h"

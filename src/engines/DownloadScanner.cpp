@@ -1,6 +1,7 @@
 #include "engines/DownloadScanner.h"
 
 #include "engines/FolderEngineSupport.h"
+#include "engines/LargestFirst.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"

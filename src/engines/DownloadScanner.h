@@ -2,6 +2,7 @@
 // The top level of the user's Downloads folder with sizes, and the
 // validated move of chosen entries to the Trash.
 
+#include "engines/BatchMoveResult.h"
 #include "engines/EngineError.h"
 #include "model/CleanupReport.h"
 #include "model/FileRecords.h"

@@ -2,6 +2,7 @@
 
 #include "engines/FolderEngineSupport.h"
 #include "engines/HomeWalkSupport.h"
+#include "engines/LargestFirst.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -339,7 +340,7 @@ std::optional<QString> md5OfFile(const QString& path)
     return QString::fromLatin1(md5.result().toHex());
 }
 
-DuplicateScanResult scan()
+DuplicateScanResult scan(const Platform::ScanStop& stop)
 {
     QElapsedTimer timer;
     timer.start();
@@ -352,7 +353,7 @@ DuplicateScanResult scan()
     // Two paths of one file are one file: the first found takes part.
     options.oneEntryPerFile = true;
     options.movableOnly = true;
-    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options);
+    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     if (walked.rootUnreadable)
         return DuplicateScanResult(0, 0, 0, 0, true, 1, {});
 
@@ -387,6 +388,8 @@ DuplicateScanResult scan()
     {
         KeyReader reader(jobs);
         for (size_t i = 0; i < jobs.size() && groups < maxGroups; ++i) {
+            if (stop.stopRequested())
+                break;
             reader.waitFor(i);
             const KeyJob& job = jobs[i];
             for (const auto& [digest, digestPaths] : job.digests) {
@@ -408,11 +411,7 @@ DuplicateScanResult scan()
         }
     }
 
-    qint64 total = 0;
-    for (const DuplicateItem& item : items)
-        total += item.size;
-    std::stable_sort(items.begin(), items.end(),
-                     [](const DuplicateItem& a, const DuplicateItem& b) { return a.size > b.size; });
+    const qint64 total = sortLargestFirst(items);
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
     const qint64 count = items.size();
     return DuplicateScanResult(groups, count, total, elapsed, false, walked.unreadableFolders, std::move(items));

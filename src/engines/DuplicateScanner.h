@@ -28,8 +28,9 @@ inline constexpr int maxItemsPerGroup = 50;
 // The folders the walk never enters (LargeFileScanner::excludeDirs()).
 QSet<QString> excludeDirs();
 
-// Never throws; blocks for the whole walk and all reading.
-DuplicateScanResult scan();
+// Never throws; blocks for the whole walk and all reading. A stop request
+// ends the walk and the reading early with the groups confirmed so far.
+DuplicateScanResult scan(const Platform::ScanStop& stop = {});
 
 // The lower-case hexadecimal MD5 of a file's contents; nothing when it
 // cannot be opened or a read fails.

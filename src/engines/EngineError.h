@@ -14,12 +14,8 @@
 //       friend EngineError;
 //   };
 
-#include "model/CleanupReport.h"
-
 #include <QByteArray>
-#include <QList>
 #include <QString>
-#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -51,22 +47,3 @@ private:
     qint64 m_count = 0;
     QByteArray m_what;
 };
-
-// The outcome of one batch move: one line per path in the order passed,
-// and the bytes of what was really moved.
-struct BatchMoveResult {
-    QList<ReportItem> results;
-    qint64 freed = 0;
-};
-
-// Sorts scan records largest first (equal sizes keep their order) and
-// returns their total size.
-template <typename Record>
-qint64 sortLargestFirst(QList<Record>& items)
-{
-    std::stable_sort(items.begin(), items.end(), [](const Record& a, const Record& b) { return a.size > b.size; });
-    qint64 total = 0;
-    for (const Record& item : items)
-        total += item.size;
-    return total;
-}

@@ -1,5 +1,6 @@
 #include "engines/FolderEngineSupport.h"
 
+#include "platform/FileTime.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -66,8 +67,7 @@ qint64 entrySize(const QString& path, const struct stat& st)
 
 QString modificationDay(const struct stat& st)
 {
-    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    return FileUtils::dateString(QDateTime::fromMSecsSinceEpoch(ms));
+    return FileUtils::dateString(QDateTime::fromMSecsSinceEpoch(Platform::mtimeMs(st)));
 }
 
 std::optional<QString> realParentForm(const QString& standardizedPath)

@@ -1,5 +1,6 @@
 #include "engines/InstalledAppScanner.h"
 
+#include "engines/LargestFirst.h"
 #include "engines/SweepFs.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"

@@ -3,6 +3,7 @@
 // the AppImage files of ~/Applications), and moving chosen ones to the
 // Trash (quitting them first when they run).
 
+#include "engines/BatchMoveResult.h"
 #include "engines/EngineError.h"
 #include "model/AppRecords.h"
 #include "model/CleanupReport.h"

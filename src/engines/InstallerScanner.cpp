@@ -108,7 +108,7 @@ bool isInstallerDirectory(const QString& name)
         || lower.endsWith(QLatin1String(".prefpane"));
 }
 
-InstallerScanResult scan(int limit)
+InstallerScanResult scan(int limit, const Platform::ScanStop& stop)
 {
     QElapsedTimer timer;
     timer.start();
@@ -133,7 +133,7 @@ InstallerScanResult scan(int limit)
     };
     options.fileNameFilter = hasInstallerExtension;
 
-    Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options);
+    Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     if (walked.rootUnreadable)
         return InstallerScanResult(0, 0, 0, true, 1, {});
 
@@ -143,7 +143,7 @@ InstallerScanResult scan(int limit)
     found.reserve(walked.entries.size());
     for (Platform::FileWalker::Entry& e : walked.entries) {
         if (e.isFolder)
-            e.size = FileUtils::dirSize(e.path);
+            e.size = FileUtils::dirSize(e.path, stop);
         else if (ProtectedPaths::isProtected(e.path) || !HomeWalk::isMovableFile(e.path))
             continue;
         found.append(std::move(e));

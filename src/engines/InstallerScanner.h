@@ -32,8 +32,9 @@ using MoveResult = LargeFileScanner::MoveResult;
 // sizes in walk order), at most limit of them (a negative limit keeps
 // none). Bundles are sized by their contents and never entered; bundles
 // under an "/Applications/" path, protected paths, hidden and excluded
-// folders are left out. Never throws.
-InstallerScanResult scan(int limit = defaultLimit);
+// folders are left out. Never throws. A stop request ends the walk (and
+// the sizing of bundles) early with what was found until then.
+InstallerScanResult scan(int limit = defaultLimit, const Platform::ScanStop& stop = {});
 
 // Moves 1 to maxBatch files or folders strictly below the home folder to
 // the Trash, checking each again. Throws LargeFileServiceError only for an

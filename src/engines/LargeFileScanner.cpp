@@ -44,7 +44,7 @@ QSet<QString> excludeDirs()
     return set;
 }
 
-LargeScanResult scan(int minMB, int limit)
+LargeScanResult scan(int minMB, int limit, const Platform::ScanStop& stop)
 {
     QElapsedTimer timer;
     timer.start();
@@ -57,7 +57,7 @@ LargeScanResult scan(int minMB, int limit)
     options.minFileSize = threshold;
     options.oneEntryPerFile = true;
     options.movableOnly = true;
-    Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options);
+    Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     if (walked.rootUnreadable)
         return LargeScanResult(minMB, 0, 0, 0, true, 1, {});
 

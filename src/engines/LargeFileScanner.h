@@ -3,9 +3,11 @@
 // the Trash. The batch limit, the excluded folders and the error type are
 // shared with the large-folder, duplicate and installer engines.
 
+#include "engines/BatchMoveResult.h"
 #include "engines/EngineError.h"
 #include "model/CleanupReport.h"
 #include "model/FileRecords.h"
+#include "platform/ScanStop.h"
 
 #include <QList>
 #include <QSet>
@@ -53,8 +55,9 @@ using MoveResult = BatchMoveResult;
 // Files of at least minMB MiB under the home folder (hidden and excluded
 // folders not entered, links to folders never followed), largest first,
 // equal sizes in walk order, at most limit of them (a negative limit keeps
-// none). Never throws.
-LargeScanResult scan(int minMB, int limit = defaultLimit);
+// none). Never throws. A stop request ends the walk early; the result
+// holds what was found until then.
+LargeScanResult scan(int minMB, int limit = defaultLimit, const Platform::ScanStop& stop = {});
 
 // Moves 1 to maxBatch regular files under the home folder to the Trash,
 // checking each path again. Throws LargeFileServiceError only for an empty

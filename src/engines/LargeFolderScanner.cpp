@@ -2,6 +2,7 @@
 
 #include "engines/FolderClassifier.h"
 #include "engines/FolderEngineSupport.h"
+#include "engines/LargestFirst.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -114,14 +115,14 @@ QStringList refusedHomeFolders()
 namespace {
 
 // Every regular file of home larger than fileMinBytes, in walk order.
-QStringList walkedLargeFiles(const QString& home)
+QStringList walkedLargeFiles(const QString& home, const Platform::ScanStop& stop)
 {
     Platform::FileWalker::Options options;
     options.regularFilesOnly = true;
     options.oneEntryPerFile = true;
     options.movableOnly = true;
     options.minFileSize = fileMinBytes + 1;
-    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options);
+    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     QStringList paths;
     paths.reserve(walked.entries.size());
     for (const Platform::FileWalker::Entry& e : walked.entries)
@@ -160,7 +161,7 @@ QString keyFolderFor(const QString& filePath, const QString& home)
     return keyFolderWith(filePath, skippedFor(home));
 }
 
-LargeFolderScanResult scan(int minMB, double timeoutPerDir)
+LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::ScanStop& stop)
 {
     QElapsedTimer clock;
     clock.start();
@@ -175,7 +176,7 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir)
     const QStringList lines = Platform::hasSearchIndex() ? FileUtils::runCommand(
         Platform::toolPath(Platform::Tool::Mdfind),
         {QStringLiteral("-onlyin"), QStringLiteral("/"), QStringLiteral("kMDItemFSSize > %1").arg(fileMinBytes)},
-        mdfindTimeout) : walkedLargeFiles(home);
+        mdfindTimeout) : walkedLargeFiles(home, stop);
     const qint64 scannedCount = lines.size();
 
     const QSet<QString> skipped = skippedFor(home);
@@ -226,6 +227,8 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir)
     }
     if (!skipFallback) {
         for (const QString& folder : existing) {
+            if (stop.stopRequested())
+                break;
             const auto [bytes, timedOut] = FileUtils::duSize(folder, timeoutPerDir);
             if (timedOut) {
                 measured.append(makeTimedOutFolder(folder, home));

@@ -36,8 +36,9 @@ QStringList refusedHomeFolders();
 QString keyFolderFor(const QString& filePath, const QString& home);
 
 // Folders of at least minMB MiB, classified and sorted largest first.
-// Never throws.
-LargeFolderScanResult scan(int minMB, double timeoutPerDir = LargeFolderScanner::timeoutPerDir);
+// Never throws. A stop request skips the folders not yet measured.
+LargeFolderScanResult scan(int minMB, double timeoutPerDir = LargeFolderScanner::timeoutPerDir,
+                           const Platform::ScanStop& stop = {});
 
 // Moves 1 to LargeFileScanner::maxBatch folders strictly below the home
 // folder to the Trash, checking each path again. Throws

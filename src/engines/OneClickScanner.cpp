@@ -3,8 +3,8 @@
 #include "engines/AutostartScanner.h"
 #include "engines/CacheScanner.h"
 #include "engines/MonitorService.h"
+#include "platform/MainQueue.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -17,8 +17,8 @@ namespace OneClickScanner {
 
 namespace {
 
-// Lives as long as any report is pending; the guard is read on the main
-// thread only.
+// Lives as long as any report is pending; the guard is made on the caller's
+// thread (where the context lives) and read on the main thread only.
 struct Delivery {
     ProgressCallback callback;
     QPointer<QObject> context;
@@ -30,17 +30,11 @@ void emitProgress(const std::shared_ptr<Delivery>& delivery, OneClickStage stage
 {
     if (!delivery->callback)
         return;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    QMetaObject::invokeMethod(
-        app,
-        [delivery, stage, fraction]() {
-            if (delivery->hasContext && !delivery->context)
-                return;
-            delivery->callback(fraction, stage);
-        },
-        Qt::QueuedConnection);
+    Platform::postToMain([delivery, stage, fraction]() {
+        if (delivery->hasContext && !delivery->context)
+            return;
+        delivery->callback(fraction, stage);
+    });
 }
 
 double seconds(const QElapsedTimer& timer)

@@ -1,5 +1,6 @@
 #include "engines/ResidualScanner.h"
 
+#include "engines/LargestFirst.h"
 #include "engines/SweepFs.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"

@@ -6,6 +6,7 @@
 // whitelisted), which ones match no installed application (suspect
 // leftovers), and the validated move of chosen folders to the Trash.
 
+#include "engines/BatchMoveResult.h"
 #include "engines/EngineError.h"
 #include "model/CacheRecords.h"
 #include "model/CleanupReport.h"

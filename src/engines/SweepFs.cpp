@@ -1,6 +1,7 @@
 #include "engines/SweepFs.h"
 
 #include "platform/FileOps.h"
+#include "platform/FileTime.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -26,12 +27,7 @@ QByteArray native(const QString& path)
 
 std::optional<QDateTime> mtimeOf(const struct stat& st)
 {
-#if defined(__APPLE__)
-    const qint64 ms = qint64(st.st_mtimespec.tv_sec) * 1000 + st.st_mtimespec.tv_nsec / 1000000;
-#else
-    const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-#endif
-    return QDateTime::fromMSecsSinceEpoch(ms);
+    return QDateTime::fromMSecsSinceEpoch(Platform::mtimeMs(st));
 }
 
 // A real path at or under the real home folder written under the home

@@ -3,6 +3,7 @@
 // autostart engines. Paths are plain strings; nothing here follows a link
 // unless its name says so.
 
+#include "engines/BatchMoveResult.h"
 #include "engines/EngineError.h"
 
 #include <QDateTime>

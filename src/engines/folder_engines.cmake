@@ -1,5 +1,7 @@
 # Folder engines: large folders with their classification, Downloads, Trash.
 list(APPEND ENGINES_FILES_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/engines/DiskUsageService.h
+  ${CMAKE_SOURCE_DIR}/src/engines/DiskUsageService.cpp
   ${CMAKE_SOURCE_DIR}/src/engines/FolderEngineSupport.h
   ${CMAKE_SOURCE_DIR}/src/engines/FolderEngineSupport.cpp
   ${CMAKE_SOURCE_DIR}/src/engines/FolderClassifier.h

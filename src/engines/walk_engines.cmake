@@ -1,5 +1,8 @@
 # Home walks: large files, duplicates, installers.
 list(APPEND ENGINES_FILES_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/engines/EngineError.h
+  ${CMAKE_SOURCE_DIR}/src/engines/BatchMoveResult.h
+  ${CMAKE_SOURCE_DIR}/src/engines/LargestFirst.h
   ${CMAKE_SOURCE_DIR}/src/engines/LargeFileScanner.h
   ${CMAKE_SOURCE_DIR}/src/engines/LargeFileScanner.cpp
   ${CMAKE_SOURCE_DIR}/src/engines/HomeWalkSupport.h

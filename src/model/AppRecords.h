@@ -5,6 +5,8 @@
 // Icons are carried as the path of an icon source (a bundle, an image or
 // an icon name); the widgets resolve them on the main thread.
 
+#include "platform/ActivationPolicy.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSet>
@@ -12,10 +14,8 @@
 #include <optional>
 #include <utility>
 
-// How a running application may appear: in the Dock with windows
-// (regular), with windows but no Dock icon (accessory), or not at all
-// (prohibited).
-enum class ActivationPolicy { regular = 0, accessory = 1, prohibited = 2 };
+// How a running application may appear (the platform's enumeration).
+using ActivationPolicy = Platform::ActivationPolicy;
 
 // One application bundle; identified by its path.
 struct InstalledApp {

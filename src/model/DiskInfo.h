@@ -1,5 +1,6 @@
 #pragma once
-// Capacity of the start-up volume and the service that reads it.
+// Capacity of the start-up volume (read by DiskUsageService, in
+// engines/DiskUsageService.h).
 
 #include <QtGlobal>
 
@@ -24,12 +25,3 @@ struct DiskInfo {
 };
 
 inline constexpr DiskInfo DiskInfo::empty{};
-
-namespace DiskUsageService {
-
-// Capacity of the volume holding "/". Never fails and never mixes its two
-// sources: either all figures come from one source or the result is
-// DiskInfo::empty.
-DiskInfo current();
-
-} // namespace DiskUsageService

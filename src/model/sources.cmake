@@ -12,5 +12,4 @@ set(MODEL_SOURCES
   ${CMAKE_SOURCE_DIR}/src/model/CacheRecords.h
   ${CMAKE_SOURCE_DIR}/src/model/DiskInfo.h
   ${CMAKE_SOURCE_DIR}/src/model/DiskInfo.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/DiskCapacity.cpp
 )

@@ -1,4 +1,4 @@
-#include "DiskCapacity.h"
+#include "platform/DiskCapacity.h"
 
 #include <QFile>
 #include <QMutex>
@@ -71,6 +71,26 @@ void setCapacitySourcesForTesting(CapacitySource first, CapacitySource second)
     QMutexLocker lock(&overrideMutex);
     firstOverride = std::move(first);
     secondOverride = std::move(second);
+}
+
+namespace {
+
+// All three figures from one reading, or nothing.
+std::optional<DiskFigures> fromReading(const VolumeCapacity& reading)
+{
+    if (!reading.total || !reading.free)
+        return std::nullopt;
+    const qint64 used = *reading.total - *reading.free;
+    return DiskFigures{.total = *reading.total, .used = used < 0 ? 0 : used, .free = *reading.free};
+}
+
+} // namespace
+
+std::optional<DiskFigures> diskFigures(const QString& path)
+{
+    if (auto figures = fromReading(volumeCapacity(path)))
+        return figures;
+    return fromReading(fileSystemCapacity(path));
 }
 
 } // namespace Platform

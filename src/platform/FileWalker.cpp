@@ -1,5 +1,6 @@
 #include "platform/FileWalker.h"
 
+#include "platform/FileTime.h"
 #include "platform/Mounts.h"
 
 #include <QFile>
@@ -103,11 +104,6 @@ struct Task {
     std::shared_ptr<OpenFolder> parent;    // null: open by full path
 };
 
-qint64 mtimeOf(const struct stat& st)
-{
-    return qint64(st.st_mtim.tv_sec) * 1000 + qint64(st.st_mtim.tv_nsec / 1000000);
-}
-
 std::string joinPath(const std::string& folder, const char* name, size_t len, size_t* nameOffset)
 {
     std::string full;
@@ -141,8 +137,8 @@ bool precedes(const Node* a, const Node* b)
 
 class Walker {
 public:
-    Walker(const QString& root, const Options& options)
-        : m_options(options), m_root(QFile::encodeName(root).toStdString())
+    Walker(const QString& root, const Options& options, const ScanStop& stop)
+        : m_options(options), m_stop(stop), m_root(QFile::encodeName(root).toStdString())
     {
         {
             std::lock_guard<std::mutex> lock(g_hookMutex);
@@ -194,7 +190,10 @@ private:
             lock.unlock();
 
             kids.clear();
-            process(task, arena, kids);
+            if (m_stop.stopRequested())
+                m_stopped.store(true, std::memory_order_relaxed);
+            else
+                process(task, arena, kids);
             task.parent.reset();
 
             lock.lock();
@@ -355,7 +354,7 @@ private:
                             Found f;
                             f.path = std::move(full);
                             f.nameOffset = nameOffset;
-                            f.mtimeMs = mtimeOf(st);
+                            f.mtimeMs = mtimeMs(st);
                             f.hasMtime = true;
                             f.dev = st.st_dev;
                             f.ino = st.st_ino;
@@ -418,7 +417,7 @@ private:
                 if (o.movableOnly && f.path.size() >= PATH_MAX)
                     continue;
                 f.size = size;
-                f.mtimeMs = mtimeOf(st);
+                f.mtimeMs = mtimeMs(st);
                 f.hasMtime = true;
                 f.dev = st.st_dev;
                 f.ino = st.st_ino;
@@ -434,6 +433,7 @@ private:
     {
         Result result;
         result.rootUnreadable = root->unreadable;
+        result.stopped = m_stopped.load(std::memory_order_relaxed);
         std::unordered_set<FileKey, FileKeyHash> linkedSeen;
         std::unordered_set<FileKey, FileKeyHash> entrySeen;
         std::vector<Node*> stack{root};
@@ -492,6 +492,8 @@ private:
     };
 
     const Options& m_options;
+    const ScanStop m_stop;
+    std::atomic<bool> m_stopped{false};
     std::string m_root;
     std::function<bool(const QString&)> m_failHook;
     std::unordered_set<std::string> m_excluded;
@@ -516,14 +518,14 @@ int defaultThreads()
     return int(std::clamp(hw == 0 ? 8u : 2 * hw, 4u, 32u));
 }
 
-Result walk(const QString& root, const Options& options)
+Result walk(const QString& root, const Options& options, const ScanStop& stop)
 {
     if (root.isEmpty()) {
         Result result;
         result.rootUnreadable = true;
         return result;
     }
-    Walker walker(root, options);
+    Walker walker(root, options, stop);
     return walker.run();
 }
 

@@ -17,6 +17,11 @@
 //   again (a bind mount, a loop) is not walked twice; the first place in
 //   walk order keeps it.
 // - A folder that cannot be listed is counted and skipped.
+// - A stop request is checked before each folder is listed: once it is
+//   made, no further folder is listed and the walk returns what it found
+//   so far (in walk order, marked stopped).
+
+#include "platform/ScanStop.h"
 
 #include <QList>
 #include <QSet>
@@ -92,9 +97,10 @@ struct Result {
     qint64 regularFileBytes = 0;
     qint64 filesSeen = 0;        // files looked at (after the hidden rule)
     qint64 foldersEntered = 0;   // folders listed, the root included
+    bool stopped = false;        // a stop request ended the walk early
 };
 
-Result walk(const QString& root, const Options& options = Options());
+Result walk(const QString& root, const Options& options = Options(), const ScanStop& stop = {});
 
 // The default number of worker threads.
 int defaultThreads();

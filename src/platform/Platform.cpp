@@ -224,4 +224,13 @@ int buildNumber()
     return SWEEP_BUILD_NUMBER;
 }
 
+QString systemName()
+{
+#ifdef Q_OS_MACOS
+    return QStringLiteral("macOS");
+#else
+    return QStringLiteral("Linux");
+#endif
+}
+
 } // namespace Platform

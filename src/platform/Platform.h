@@ -49,4 +49,8 @@ QString downloadsScanRoot();
 // The application's build number (CFBundleVersion on macOS).
 int buildNumber();
 
+// The name of the system the program runs on, as the status bar shows it:
+// "macOS" or "Linux".
+QString systemName();
+
 } // namespace Platform

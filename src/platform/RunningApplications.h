@@ -18,7 +18,7 @@
 //
 // Tests install a provider of their own with setInstance().
 
-#include "model/AppRecords.h"
+#include "platform/ActivationPolicy.h"
 #include "platform/Processes.h"
 
 #include <QDateTime>

@@ -5,17 +5,40 @@
 // nobody will see the result (its screen is gone); the walk checks it once
 // per folder and ends early, returning what it has. A default-made token
 // never stops. Copies share one flag. Moves never take one: a batch that
-// has started always finishes.
+// has started always finishes. When the application quits it stops every
+// token still alive (stopAll), so quitting never waits for a scan.
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace Platform {
 
 class ScanStop {
 public:
     // A token that can be stopped.
-    static ScanStop make() { return ScanStop(std::make_shared<std::atomic<bool>>(false)); }
+    static ScanStop make()
+    {
+        auto flag = std::make_shared<std::atomic<bool>>(false);
+        Registry& r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        std::erase_if(r.flags, [](const std::weak_ptr<std::atomic<bool>>& f) { return f.expired(); });
+        r.flags.push_back(flag);
+        return ScanStop(std::move(flag));
+    }
+
+    // Stops every token made by make() that is still alive.
+    static void stopAll()
+    {
+        Registry& r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        for (const std::weak_ptr<std::atomic<bool>>& weak : r.flags) {
+            if (const auto flag = weak.lock())
+                flag->store(true, std::memory_order_relaxed);
+        }
+    }
 
     ScanStop() = default;
 
@@ -27,6 +50,16 @@ public:
     bool stopRequested() const { return m_flag && m_flag->load(std::memory_order_relaxed); }
 
 private:
+    struct Registry {
+        std::mutex mutex;
+        std::vector<std::weak_ptr<std::atomic<bool>>> flags;
+    };
+    static Registry& registry()
+    {
+        static Registry r;
+        return r;
+    }
+
     explicit ScanStop(std::shared_ptr<std::atomic<bool>> flag) : m_flag(std::move(flag)) {}
     std::shared_ptr<std::atomic<bool>> m_flag;
 };

@@ -11,10 +11,15 @@ set(PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/DesktopServices.h
   ${CMAKE_SOURCE_DIR}/src/platform/DesktopServices.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/DiskCapacity.h
+  ${CMAKE_SOURCE_DIR}/src/platform/DiskCapacity.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/ProcessRunner.h
   ${CMAKE_SOURCE_DIR}/src/platform/ProcessRunner.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/MainQueue.h
   ${CMAKE_SOURCE_DIR}/src/platform/ScanStop.h
+  ${CMAKE_SOURCE_DIR}/src/platform/ActivationPolicy.h
+  ${CMAKE_SOURCE_DIR}/src/platform/FileTime.h
+  ${CMAKE_SOURCE_DIR}/src/platform/MoveInFlight.h
+  ${CMAKE_SOURCE_DIR}/src/platform/MoveInFlight.cpp
 )
 # The checked move into the Trash, the removal of whole trees, and the
 # mount table both consult.

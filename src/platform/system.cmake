@@ -9,3 +9,9 @@ list(APPEND PLATFORM_SYSTEM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/RunningApplications.h
   ${CMAKE_SOURCE_DIR}/src/platform/RunningApplications.cpp
 )
+# The running-applications provider of the system built for.
+if(APPLE)
+  list(APPEND PLATFORM_SYSTEM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/RunningApplicationsMac.cpp)
+else()
+  list(APPEND PLATFORM_SYSTEM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/RunningApplicationsLinux.cpp)
+endif()

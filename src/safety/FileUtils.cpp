@@ -55,7 +55,7 @@ bool isPackageExtension(const QString& lowerCaseExtension)
     return packages.contains(lowerCaseExtension);
 }
 
-qint64 dirSize(const QString& path)
+qint64 dirSize(const QString& path, const Platform::ScanStop& stop)
 {
     if (path.isEmpty())
         return 0;
@@ -73,15 +73,15 @@ qint64 dirSize(const QString& path)
         return isPackageExtension(Platform::pathExtension(name).toLower()) ? Platform::FileWalker::FolderVerdict::Skip
                                                                            : Platform::FileWalker::FolderVerdict::Continue;
     };
-    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(path, options);
+    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(path, options, stop);
     return walked.rootUnreadable ? 0 : walked.regularFileBytes;
 }
 
-qint64 dirSize(const QUrl& url)
+qint64 dirSize(const QUrl& url, const Platform::ScanStop& stop)
 {
     if (!url.isLocalFile())
         return 0;
-    return dirSize(url.toLocalFile());
+    return dirSize(url.toLocalFile(), stop);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 // function may be called from any thread (openInFinder and copyPath are
 // meant for the main thread, where the desktop services live).
 
+#include "platform/ScanStop.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -23,9 +25,10 @@ QString dateString(const QDateTime& date);
 // Sum of the sizes of the regular files below a folder. Hidden entries
 // (names beginning with ".") and everything below them are skipped, links
 // are not followed, and packages below the folder (.app, .bundle, ... ) are
-// not entered. 0 when the folder cannot be opened.
-qint64 dirSize(const QString& path);
-qint64 dirSize(const QUrl& url);
+// not entered. 0 when the folder cannot be opened. A stop request ends the
+// walk early with the sum so far.
+qint64 dirSize(const QString& path, const Platform::ScanStop& stop = {});
+qint64 dirSize(const QUrl& url, const Platform::ScanStop& stop = {});
 
 // Folder extensions (lower case) that count as packages for dirSize.
 bool isPackageExtension(const QString& lowerCaseExtension);

@@ -19,9 +19,13 @@ add_library(sweep_screens STATIC
   ${SCREENS_DIR}/files/LargeFilesTabView.h ${SCREENS_DIR}/files/LargeFilesTabView.cpp
   ${SCREENS_DIR}/files/InstallersTabView.h ${SCREENS_DIR}/files/InstallersTabView.cpp
   ${SCREENS_DIR}/files/DownloadsTabView.h ${SCREENS_DIR}/files/DownloadsTabView.cpp
+  ${SCREENS_DIR}/files/DuplicateFilesTabView.h ${SCREENS_DIR}/files/DuplicateFilesTabView.cpp
+  ${SCREENS_DIR}/files/FolderCard.h ${SCREENS_DIR}/files/FolderCard.cpp
+  ${SCREENS_DIR}/files/LargeFoldersTabView.h ${SCREENS_DIR}/files/LargeFoldersTabView.cpp
+  ${SCREENS_DIR}/files/TrashTabView.h ${SCREENS_DIR}/files/TrashTabView.cpp
 )
 target_include_directories(sweep_screens PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(sweep_screens PUBLIC sweep_core sweep_components Qt6::Widgets)
+target_link_libraries(sweep_screens PUBLIC sweep_core sweep_components Qt6::Widgets sweep_warnings)
 target_compile_options(sweep_screens PRIVATE -Wold-style-cast -Woverloaded-virtual -Wnon-virtual-dtor)
 target_compile_definitions(sweep_screens PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
 # The shell builds the screens of the modes (AppScreens.cpp).

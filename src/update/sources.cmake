@@ -37,7 +37,7 @@ add_library(sweep_update STATIC
 )
 target_include_directories(sweep_update PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(sweep_update PRIVATE ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(sweep_update PUBLIC sweep_base Qt6::Core Qt6::Network PRIVATE PkgConfig::SODIUM)
+target_link_libraries(sweep_update PUBLIC sweep_base Qt6::Core Qt6::Network sweep_warnings PRIVATE PkgConfig::SODIUM)
 target_compile_options(sweep_update PRIVATE -Wold-style-cast -Woverloaded-virtual -Wnon-virtual-dtor)
 target_compile_definitions(sweep_update PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
 
@@ -46,6 +46,6 @@ target_compile_definitions(sweep_update PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST
 add_library(sweep_update_ui STATIC
   ${UPDATE_DIR}/ui/UpdatePanel.h ${UPDATE_DIR}/ui/UpdatePanel.cpp
 )
-target_link_libraries(sweep_update_ui PUBLIC sweep_update sweep_components Qt6::Widgets)
+target_link_libraries(sweep_update_ui PUBLIC sweep_update sweep_components Qt6::Widgets sweep_warnings)
 target_compile_options(sweep_update_ui PRIVATE -Wold-style-cast -Woverloaded-virtual -Wnon-virtual-dtor)
 target_compile_definitions(sweep_update_ui PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)

@@ -16,6 +16,4 @@ add_library(sweep_voice STATIC
   ${VOICE_DIR}/VoiceController.h ${VOICE_DIR}/VoiceController.cpp
 )
 target_include_directories(sweep_voice PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(sweep_voice PUBLIC sweep_base Qt6::Core Qt6::Multimedia)
-target_compile_options(sweep_voice PRIVATE -Wold-style-cast -Woverloaded-virtual -Wnon-virtual-dtor)
-target_compile_definitions(sweep_voice PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+target_link_libraries(sweep_voice PUBLIC sweep_base Qt6::Core Qt6::Multimedia sweep_warnings)

@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Sweep;
+
 namespace {
 
 QStringList titles(const QList<ScanMode>& modes)
@@ -26,7 +28,7 @@ QStringList titles(const QList<ScanMode>& modes)
     return list;
 }
 
-const QStringList kDefaults = {"大文件", "安装包", "下载", "深度清理", "回收站"};
+const QStringList kDefaults = {QStringLiteral("大文件"), QStringLiteral("安装包"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")};
 
 TrashItem trashItem(const QString& path, qint64 size)
 {
@@ -84,8 +86,8 @@ void TstAppLogic::scanModeTable()
 {
     const QList<ScanMode> all = allCases<ScanMode>();
     QCOMPARE(all.size(), 13);
-    QCOMPARE(titles(all), QStringList({"首页", "一键扫描", "回收站", "大文件", "大文件夹", "重复文件", "安装包", "下载",
-                                       "占用应用", "已安装应用", "深度清理", "端口监测", "隐私体检"}));
+    QCOMPARE(titles(all), QStringList({QStringLiteral("首页"), QStringLiteral("一键扫描"), QStringLiteral("回收站"), QStringLiteral("大文件"), QStringLiteral("大文件夹"), QStringLiteral("重复文件"), QStringLiteral("安装包"), QStringLiteral("下载"),
+                                       QStringLiteral("占用应用"), QStringLiteral("已安装应用"), QStringLiteral("深度清理"), QStringLiteral("端口监测"), QStringLiteral("隐私体检")}));
     QStringList glyphs;
     for (ScanMode mode : all) {
         glyphs << ScanModes::icon(mode);
@@ -103,23 +105,23 @@ void TstAppLogic::loadOrder_data()
     QTest::addColumn<QJsonValue>("stored");   // undefined: nothing stored
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList withOneClick = QStringList{"一键扫描"} + kDefaults;
+    const QStringList withOneClick = QStringList{QStringLiteral("一键扫描")} + kDefaults;
     QTest::newRow("nothing stored") << QJsonValue(QJsonValue::Undefined) << kDefaults;
     QTest::newRow("empty list") << QJsonValue(QJsonArray()) << withOneClick;
-    QTest::newRow("two stored") << QJsonValue(QJsonArray{"回收站", "大文件"})
-                                << QStringList{"一键扫描", "回收站", "大文件", "安装包", "下载", "深度清理"};
-    QTest::newRow("unknown titles") << QJsonValue(QJsonArray{"清理", "Trash", " 回收站"}) << withOneClick;
+    QTest::newRow("two stored") << QJsonValue(QJsonArray{QStringLiteral("回收站"), QStringLiteral("大文件")})
+                                << QStringList{QStringLiteral("一键扫描"), QStringLiteral("回收站"), QStringLiteral("大文件"), QStringLiteral("安装包"), QStringLiteral("下载"), QStringLiteral("深度清理")};
+    QTest::newRow("unknown titles") << QJsonValue(QJsonArray{QStringLiteral("清理"), QStringLiteral("Trash"), QStringLiteral(" 回收站")}) << withOneClick;
     QTest::newRow("one-click third")
-        << QJsonValue(QJsonArray{"下载", "大文件", "一键扫描", "回收站"})
-        << QStringList{"一键扫描", "下载", "大文件", "回收站", "安装包", "深度清理"};
+        << QJsonValue(QJsonArray{QStringLiteral("下载"), QStringLiteral("大文件"), QStringLiteral("一键扫描"), QStringLiteral("回收站")})
+        << QStringList{QStringLiteral("一键扫描"), QStringLiteral("下载"), QStringLiteral("大文件"), QStringLiteral("回收站"), QStringLiteral("安装包"), QStringLiteral("深度清理")};
     QTest::newRow("mode outside defaults")
-        << QJsonValue(QJsonArray{"隐私体检", "首页"})
-        << QStringList{"一键扫描", "隐私体检", "首页", "大文件", "安装包", "下载", "深度清理", "回收站"};
-    QTest::newRow("repeated mode") << QJsonValue(QJsonArray{"回收站", "回收站"})
-                                   << QStringList{"一键扫描", "回收站", "回收站", "大文件", "安装包", "下载", "深度清理"};
-    QTest::newRow("a text, not a list") << QJsonValue("回收站") << kDefaults;
-    QTest::newRow("list with a number") << QJsonValue(QJsonArray{"回收站", 3}) << kDefaults;
-    QTest::newRow("object") << QJsonValue(QJsonObject{{"a", "回收站"}}) << kDefaults;
+        << QJsonValue(QJsonArray{QStringLiteral("隐私体检"), QStringLiteral("首页")})
+        << QStringList{QStringLiteral("一键扫描"), QStringLiteral("隐私体检"), QStringLiteral("首页"), QStringLiteral("大文件"), QStringLiteral("安装包"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")};
+    QTest::newRow("repeated mode") << QJsonValue(QJsonArray{QStringLiteral("回收站"), QStringLiteral("回收站")})
+                                   << QStringList{QStringLiteral("一键扫描"), QStringLiteral("回收站"), QStringLiteral("回收站"), QStringLiteral("大文件"), QStringLiteral("安装包"), QStringLiteral("下载"), QStringLiteral("深度清理")};
+    QTest::newRow("a text, not a list") << QJsonValue(QStringLiteral("回收站")) << kDefaults;
+    QTest::newRow("list with a number") << QJsonValue(QJsonArray{QStringLiteral("回收站"), 3}) << kDefaults;
+    QTest::newRow("object") << QJsonValue(QJsonObject{{QStringLiteral("a"), QStringLiteral("回收站")}}) << kDefaults;
     QTest::newRow("null") << QJsonValue(QJsonValue::Null) << kDefaults;
 }
 
@@ -149,17 +151,17 @@ void TstAppLogic::movesAndPersist()
 
     const auto up = HomeEntries::movedUp(start, 1);
     QVERIFY(up);
-    QCOMPARE(titles(*up), QStringList({"安装包", "大文件", "下载", "深度清理", "回收站"}));
+    QCOMPARE(titles(*up), QStringList({QStringLiteral("安装包"), QStringLiteral("大文件"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")}));
     QCOMPARE(titles(start), kDefaults);   // the original list is untouched
     const auto down = HomeEntries::movedDown(start, 3);
     QVERIFY(down);
-    QCOMPARE(titles(*down), QStringList({"大文件", "安装包", "下载", "回收站", "深度清理"}));
+    QCOMPARE(titles(*down), QStringList({QStringLiteral("大文件"), QStringLiteral("安装包"), QStringLiteral("下载"), QStringLiteral("回收站"), QStringLiteral("深度清理")}));
 
     HomeEntries::persist(*up);
     QCOMPARE(Platform::UserDefaults::stringList(QStringLiteral("homeEntriesOrder")),
-             std::optional<QStringList>(QStringList({"安装包", "大文件", "下载", "深度清理", "回收站"})));
+             std::optional<QStringList>(QStringList({QStringLiteral("安装包"), QStringLiteral("大文件"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")})));
     QCOMPARE(titles(HomeEntries::loadOrder()),
-             QStringList({"一键扫描", "安装包", "大文件", "下载", "深度清理", "回收站"}));
+             QStringList({QStringLiteral("一键扫描"), QStringLiteral("安装包"), QStringLiteral("大文件"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")}));
 
     // The one-click card moved down is stored there, and comes first again.
     const auto oneClickDown = HomeEntries::movedDown(HomeEntries::loadOrder(), 0);
@@ -265,10 +267,10 @@ void TstAppLogic::reportTexts()
     QStringList rowTitles;
     for (const auto& row : rows)
         rowTitles << row.title;
-    QStringList expectedTitles = {"操作类型", "操作时间", "成功"};
+    QStringList expectedTitles = {QStringLiteral("操作类型"), QStringLiteral("操作时间"), QStringLiteral("成功")};
     if (failedRow)
-        expectedTitles << "失败";
-    expectedTitles << "磁盘（操作前）" << "磁盘（操作后）";
+        expectedTitles << QStringLiteral("失败");
+    expectedTitles << QStringLiteral("磁盘（操作前）") << QStringLiteral("磁盘（操作后）");
     QCOMPARE(rowTitles, expectedTitles);
     QCOMPARE(rows.at(0).value, operation);
     QCOMPARE(rows.at(1).value, report.timestamp);
@@ -356,7 +358,7 @@ void TstAppLogic::markdownTrashAndEmpty()
     QCOMPARE(lines.at(2), QStringLiteral("- 操作类型：永久清空回收站"));
     QCOMPARE(lines.at(5), QStringLiteral("- 成功：1 / 失败：1"));
     QCOMPARE(lines.at(6), QStringLiteral("- 磁盘状态：操作前 可用 0 B / 已用 0 B；操作后 可用 0 B / 已用 0 B"));
-    QCOMPARE(lines.mid(8), QStringList({"## 文件明细", "", "- [10.00 B] /t/a", "", "> 由 Sweepbarrow 生成"}));
+    QCOMPARE(lines.mid(8), QStringList({QStringLiteral("## 文件明细"), QStringLiteral(""), QStringLiteral("- [10.00 B] /t/a"), QStringLiteral(""), QStringLiteral("> 由 Sweepbarrow 生成")}));
 
     const CleanupReport empty(ReportActionType::emptyTrash, 0, {}, {}, DiskInfo::empty, DiskInfo::empty);
     const QString text = MarkdownReportWriter::markdown(empty);
@@ -373,9 +375,9 @@ void TstAppLogic::markdownEscaping_data()
     QTest::newRow("html") << "/h/<img src=x>.png" << "/h/\\<img src=x\\>.png";
     QTest::newRow("backslash") << "/h/a\\*b" << "/h/a\\\\\\*b";
     QTest::newRow("line breaks") << "/h/a\nb\r\nc" << "/h/a\\x0Ab\\x0D\\x0Ac";
-    QTest::newRow("controls") << QString("/h/t\tb") + QChar(0x7F) + QChar(0x1B) + QChar(0x85)
+    QTest::newRow("controls") << QString(QStringLiteral("/h/t\tb")) + QChar(0x7F) + QChar(0x1B) + QChar(0x85)
                               << "/h/t\\x09b\\x7F\\x1B\\x85";
-    QTest::newRow("unicode separators") << QString("/h/a") + QChar(0x2028) + "b" + QChar(0x2029)
+    QTest::newRow("unicode separators") << QString(QStringLiteral("/h/a")) + QChar(0x2028) + QStringLiteral("b") + QChar(0x2029)
                                         << "/h/a\\u2028b\\u2029";
     QTest::newRow("emoji kept") << "/h/🧹.txt" << "/h/🧹.txt";
 }

@@ -15,8 +15,11 @@
 #include "app/components/Theme.h"
 #include "platform/DesktopServices.h"
 #include "platform/DiskCapacity.h"
+#include "platform/MoveInFlight.h"
+#include "platform/ScanStop.h"
 #include "platform/UserDefaults.h"
 #include "support/FixtureHome.h"
+#include "support/RecordingDesktopServices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,6 +35,8 @@
 #include <QJsonValue>
 #include <QToolButton>
 #include <atomic>
+
+using namespace Sweep;
 
 namespace {
 
@@ -118,6 +123,7 @@ private slots:
 
     void mainWindowSize();
     void desktopServicesCopy();
+    void quitStopsScansAndWaitsForMoves();
 
 private:
     std::unique_ptr<FixtureHome> m_home;
@@ -466,7 +472,7 @@ void TstAppShell::appearActionsRunInOrder()
     view.addAppearAction([&] { log << QStringLiteral("first:%1").arg(view.diskReadsStarted()); });
     view.addAppearAction([&] { log << QStringLiteral("second"); });
     view.show();
-    QCOMPARE(log, QStringList({"first:1", "second"}));
+    QCOMPARE(log, QStringList({QStringLiteral("first:1"), QStringLiteral("second")}));
     view.hide();
     view.show();
     QCOMPARE(log.size(), 4);
@@ -537,8 +543,8 @@ void TstAppShell::reportViewShowsPlainText()
     QStringList values;
     for (QLabel* label : view.findChildren<QLabel*>(QStringLiteral("summaryValue")))
         values << label->text();
-    QCOMPARE(values, QStringList({"已安装应用移入回收站", report.timestamp, "1 个", "1 个", "可用 0 B / 已用 0 B",
-                                  "可用 0 B / 已用 0 B"}));
+    QCOMPARE(values, QStringList({QStringLiteral("已安装应用移入回收站"), report.timestamp, QStringLiteral("1 个"), QStringLiteral("1 个"), QStringLiteral("可用 0 B / 已用 0 B"),
+                                  QStringLiteral("可用 0 B / 已用 0 B")}));
     QCOMPARE(view.findChild<QLabel*>(QStringLiteral("listTitle"))->text(), QStringLiteral("处理文件明细（2）"));
     QCOMPARE(view.findChild<QLabel*>(QStringLiteral("freedValue"))->text(), QStringLiteral("1.00 KB"));
     QAbstractItemModel* model = view.detailList()->model();
@@ -557,7 +563,7 @@ void TstAppShell::homeCardsAndMoves()
     auto home = std::make_unique<HomeTabView>(std::nullopt, [&opened](ScanMode m) { opened << m; });
     home->resize(800, 700);
     home->show();
-    QCOMPARE(cardTitles(*home), QStringList({"大文件", "安装包", "下载", "深度清理", "回收站"}));
+    QCOMPARE(cardTitles(*home), QStringList({QStringLiteral("大文件"), QStringLiteral("安装包"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")}));
     const QList<HomeEntryCard*> cards = home->cards();
     QVERIFY(!cards.first()->upButton()->isEnabled());
     QVERIFY(cards.first()->downButton()->isEnabled());
@@ -565,14 +571,14 @@ void TstAppShell::homeCardsAndMoves()
     QCOMPARE(cards.at(1)->descriptionText(), QStringLiteral("清理安装包与镜像文件"));
 
     QTest::mouseClick(cards.at(1)->upButton(), Qt::LeftButton);
-    QCOMPARE(cardTitles(*home), QStringList({"安装包", "大文件", "下载", "深度清理", "回收站"}));
+    QCOMPARE(cardTitles(*home), QStringList({QStringLiteral("安装包"), QStringLiteral("大文件"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")}));
     QCOMPARE(Platform::UserDefaults::stringList(QStringLiteral("homeEntriesOrder")),
-             std::optional<QStringList>(QStringList({"安装包", "大文件", "下载", "深度清理", "回收站"})));
+             std::optional<QStringList>(QStringList({QStringLiteral("安装包"), QStringLiteral("大文件"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")})));
     QVERIFY(!home->cards().first()->upButton()->isEnabled());
     QVERIFY(home->cards().at(1)->upButton()->isEnabled());
     // Disabled arrows do nothing.
     QTest::mouseClick(home->cards().last()->downButton(), Qt::LeftButton);
-    QCOMPARE(cardTitles(*home), QStringList({"安装包", "大文件", "下载", "深度清理", "回收站"}));
+    QCOMPARE(cardTitles(*home), QStringList({QStringLiteral("安装包"), QStringLiteral("大文件"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")}));
 
     // "进入" is padded 12 beside and 5 above and below its word, frame
     // included.
@@ -587,13 +593,13 @@ void TstAppShell::homeCardsAndMoves()
 
     // The next home screen starts with the one-click card.
     HomeTabView again(std::nullopt, {});
-    QCOMPARE(cardTitles(again), QStringList({"一键扫描", "安装包", "大文件", "下载", "深度清理", "回收站"}));
+    QCOMPARE(cardTitles(again), QStringList({QStringLiteral("一键扫描"), QStringLiteral("安装包"), QStringLiteral("大文件"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")}));
     QCOMPARE(again.cards().at(0)->descriptionText(), QStringLiteral("一次扫描：缓存 / 后台程序 / 开机自启动"));
 
     // A stored value that is not a list of texts gives the defaults.
     Platform::UserDefaults::setValue(QStringLiteral("homeEntriesOrder"), QJsonValue(42));
     HomeTabView broken(std::nullopt, {});
-    QCOMPARE(cardTitles(broken), QStringList({"大文件", "安装包", "下载", "深度清理", "回收站"}));
+    QCOMPARE(cardTitles(broken), QStringList({QStringLiteral("大文件"), QStringLiteral("安装包"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")}));
 }
 
 void TstAppShell::homeScrollsWhenShort()
@@ -691,6 +697,33 @@ void TstAppShell::mainWindowSize()
 {
     MainWindow window;
     QCOMPARE(window.minimumSize(), QSize(860, 640));
+
+    // On a large screen it opens showing every chip and the whole home
+    // list; on a small one it keeps to the free area, never below the
+    // minimum.
+    const QSize opening = window.openingSize(QSize(2560, 1440));
+    QVERIFY2(opening.width() > 860 && opening.height() > 640, qPrintable(QStringLiteral("%1x%2").arg(opening.width()).arg(opening.height())));
+    window.resize(opening);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    ModeStrip* strip = window.contentView()->modeStrip();
+    QCOMPARE(strip->scrollArea()->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(strip->chip(ScanMode::privacy)->geometry().right() < strip->scrollArea()->viewport()->width());
+    auto* home = qobject_cast<HomeTabView*>(window.contentView()->screenHost()->currentScreen());
+    QVERIFY(home);
+    QCOMPARE(home->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(window.openingSize(QSize(1000, 700)), opening.boundedTo(QSize(1000, 700)));
+    QCOMPARE(window.openingSize(QSize(800, 600)), QSize(860, 640));
+    // The status bar names the system the program runs on.
+    auto* system = window.findChild<QLabel*>(QStringLiteral("systemChip"));
+    QVERIFY(system);
+#ifdef Q_OS_MACOS
+    QCOMPARE(system->text(), QStringLiteral("macOS"));
+#else
+    QCOMPARE(system->text(), QStringLiteral("Linux"));
+#endif
+    QVERIFY(!window.windowIcon().isNull());
     QVERIFY(window.contentView());
     QVERIFY(window.findChild<QWidget*>(QStringLiteral("brandFirst")));
     // Without a logo file the header starts with the brand name.
@@ -705,6 +738,43 @@ void TstAppShell::desktopServicesCopy()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/h/路径 with blanks"));
     services.copyText(QStringLiteral("/h/second"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/h/second"));
+}
+
+// Quitting tells a running scan to stop and does not wait for it; a batch
+// move in flight is waited for.
+void TstAppShell::quitStopsScansAndWaitsForMoves()
+{
+    const Platform::ScanStop stop = Platform::ScanStop::make();
+    std::atomic<bool> release{false}, scanDone{false}, moved{false};
+    // A scan that ends only when released (or after a long while, so a
+    // quit that waited for it shows as a finished scan, not a hang).
+    QThreadPool::globalInstance()->start([&] {
+        for (int i = 0; i < 1000 && !release; ++i)
+            QThread::msleep(5);
+        scanDone = true;
+    });
+    // A batch move that takes a moment; its guard is taken where it starts.
+    auto guard = std::make_shared<Platform::MoveInFlight>();
+    QThreadPool::globalInstance()->start([guard, &moved]() mutable {
+        QThread::msleep(200);
+        moved = true;
+        guard.reset();
+    });
+    guard.reset();
+    QCOMPARE(Platform::movesInFlight(), 1);
+
+    auto app = std::make_unique<SweepbarrowApp>(*qApp);
+    app->window();
+    app.reset();
+    Platform::DesktopServices::setInstance(&m_desktop);
+
+    QVERIFY(moved);
+    QCOMPARE(Platform::movesInFlight(), 0);
+    QVERIFY(stop.stopRequested());
+    QVERIFY(!scanDone);
+    release = true;
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(scanDone);
 }
 
 QTEST_MAIN(TstAppShell)

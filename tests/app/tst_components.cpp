@@ -11,23 +11,26 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "ConfirmText.h"
-#include "EmptyStateView.h"
-#include "HintBanner.h"
-#include "InlineMarks.h"
-#include "LoadingView.h"
-#include "QuenlaCard.h"
-#include "ResultBar.h"
-#include "ShrinkLabel.h"
-#include "StatCard.h"
-#include "TCCBanner.h"
-#include "Theme.h"
+#include "app/components/ConfirmText.h"
+#include "app/components/EmptyStateView.h"
+#include "app/components/HintBanner.h"
+#include "app/components/InlineMarks.h"
+#include "app/components/LoadingView.h"
+#include "app/components/QuenlaCard.h"
+#include "app/components/ResultBar.h"
+#include "app/components/ShrinkLabel.h"
+#include "app/components/StatCard.h"
+#include "app/components/TCCBanner.h"
+#include "app/components/Theme.h"
 #include "platform/DesktopServices.h"
 #include "safety/TCCService.h"
 #include "snapshot_util.h"
+#include "support/RecordingDesktopServices.h"
+
+using namespace Sweep;
 
 using Seg = InlineMarks::Segment;
-Q_DECLARE_METATYPE(QList<InlineMarks::Segment>)
+Q_DECLARE_METATYPE(QList<Sweep::InlineMarks::Segment>)
 
 namespace {
 // What a rich-text label shows, as plain text.
@@ -197,29 +200,29 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<Seg>>("segments");
-        QTest::newRow("plain") << "没有标记的文字" << QList<Seg>{{"没有标记的文字", false, false}};
+        QTest::newRow("plain") << QStringLiteral("没有标记的文字") << QList<Seg>{{QStringLiteral("没有标记的文字"), false, false}};
         QTest::newRow("empty") << "" << QList<Seg>{};
-        QTest::newRow("bold first") << "**一键扫描**为主入口" << QList<Seg>{{"一键扫描", true, false}, {"为主入口", false, false}};
+        QTest::newRow("bold first") << QStringLiteral("**一键扫描**为主入口") << QList<Seg>{{QStringLiteral("一键扫描"), true, false}, {QStringLiteral("为主入口"), false, false}};
         QTest::newRow("code") << "仅扫描主目录 `~/`（排除）"
-                              << QList<Seg>{{"仅扫描主目录 ", false, false}, {"~/", false, true}, {"（排除）", false, false}};
+                              << QList<Seg>{{QStringLiteral("仅扫描主目录 "), false, false}, {QStringLiteral("~/"), false, true}, {QStringLiteral("（排除）"), false, false}};
         QTest::newRow("count in bold") << "以下 **12** 个文件"
-                                       << QList<Seg>{{"以下 ", false, false}, {"12", true, false}, {" 个文件", false, false}};
+                                       << QList<Seg>{{QStringLiteral("以下 "), false, false}, {QStringLiteral("12"), true, false}, {QStringLiteral(" 个文件"), false, false}};
         QTest::newRow("line break kept") << "第一行\n**第二行**"
-                                         << QList<Seg>{{"第一行\n", false, false}, {"第二行", true, false}};
+                                         << QList<Seg>{{QStringLiteral("第一行\n"), false, false}, {QStringLiteral("第二行"), true, false}};
         QTest::newRow("html stays text") << "<b>不是粗体</b> & **<i>x</i>**"
-                                         << QList<Seg>{{"<b>不是粗体</b> & ", false, false}, {"<i>x</i>", true, false}};
-        QTest::newRow("entity stays text") << "a &amp; b &lt;" << QList<Seg>{{"a &amp; b &lt;", false, false}};
-        QTest::newRow("unclosed bold") << "**没有结束" << QList<Seg>{{"**没有结束", false, false}};
-        QTest::newRow("unclosed code") << "`没有结束" << QList<Seg>{{"`没有结束", false, false}};
-        QTest::newRow("empty runs literal") << "a****b``c" << QList<Seg>{{"a****b``c", false, false}};
-        QTest::newRow("single stars") << "*a* 5*3" << QList<Seg>{{"*a* 5*3", false, false}};
+                                         << QList<Seg>{{QStringLiteral("<b>不是粗体</b> & "), false, false}, {QStringLiteral("<i>x</i>"), true, false}};
+        QTest::newRow("entity stays text") << QStringLiteral("a &amp; b &lt;") << QList<Seg>{{QStringLiteral("a &amp; b &lt;"), false, false}};
+        QTest::newRow("unclosed bold") << QStringLiteral("**没有结束") << QList<Seg>{{QStringLiteral("**没有结束"), false, false}};
+        QTest::newRow("unclosed code") << QStringLiteral("`没有结束") << QList<Seg>{{QStringLiteral("`没有结束"), false, false}};
+        QTest::newRow("empty runs literal") << QStringLiteral("a****b``c") << QList<Seg>{{QStringLiteral("a****b``c"), false, false}};
+        QTest::newRow("single stars") << QStringLiteral("*a* 5*3") << QList<Seg>{{QStringLiteral("*a* 5*3"), false, false}};
         QTest::newRow("marks inside code") << "`**x**` y"
-                                           << QList<Seg>{{"**x**", false, true}, {" y", false, false}};
+                                           << QList<Seg>{{QStringLiteral("**x**"), false, true}, {QStringLiteral(" y"), false, false}};
         QTest::newRow("code inside bold") << "**a `b` c**"
-                                          << QList<Seg>{{"a ", true, false}, {"b", true, true}, {" c", true, false}};
-        QTest::newRow("three stars") << "***x**" << QList<Seg>{{"*x", true, false}};
+                                          << QList<Seg>{{QStringLiteral("a "), true, false}, {QStringLiteral("b"), true, true}, {QStringLiteral(" c"), true, false}};
+        QTest::newRow("three stars") << QStringLiteral("***x**") << QList<Seg>{{QStringLiteral("*x"), true, false}};
         QTest::newRow("two runs") << "**a** b **c**"
-                                  << QList<Seg>{{"a", true, false}, {" b ", false, false}, {"c", true, false}};
+                                  << QList<Seg>{{QStringLiteral("a"), true, false}, {QStringLiteral(" b "), false, false}, {QStringLiteral("c"), true, false}};
     }
     void inlineMarks()
     {
@@ -229,8 +232,8 @@ private slots:
         if (got != segments) {
             QStringList desc;
             for (const Seg& s : got)
-                desc << QStringLiteral("[%1|%2%3]").arg(s.text, s.bold ? "b" : "", s.code ? "c" : "");
-            QFAIL(qPrintable(desc.join(' ')));
+                desc << QStringLiteral("[%1|%2%3]").arg(s.text, s.bold ? QStringLiteral("b") : QStringLiteral(""), s.code ? QStringLiteral("c") : QStringLiteral(""));
+            QFAIL(qPrintable(desc.join(QLatin1Char(' '))));
         }
         // The rendered rich text shows exactly the segments' text.
         QString expected;
@@ -257,7 +260,7 @@ private slots:
         QVERIFY(cursor.charFormat().fontWeight() < QFont::Bold);
         cursor.setPosition(3);
         const QFont code = cursor.charFormat().font();
-        QVERIFY((code.families().join(',') + code.family()).contains(QStringLiteral("Mono")));
+        QVERIFY((code.families().join(QLatin1Char(',')) + code.family()).contains(QStringLiteral("Mono")));
     }
 
     void batchNote_data()
@@ -316,7 +319,7 @@ private slots:
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(label->palette().color(QPalette::WindowText).rgb(), tone.rgb());
         QVERIFY(qAbs(label->palette().color(QPalette::WindowText).alphaF() - 0.9) < 0.01);
-        Snapshot::save(w, QStringLiteral("result_bar_") + QTest::currentDataTag());
+        Snapshot::save(w, QStringLiteral("result_bar_") + QLatin1String(QTest::currentDataTag()));
         w->close();
     }
 
@@ -377,7 +380,7 @@ private slots:
         // The strip: orange-yellow at the leading end, deeper orange at the
         // trailing end, 2 px high; white below it.
         const QColor left = image.pixelColor(12, 0), right = image.pixelColor(image.width() - 13, 0);
-        QVERIFY2(left.green() > right.green() + 40, qPrintable(left.name() + " " + right.name()));
+        QVERIFY2(left.green() > right.green() + 40, qPrintable(left.name() + QStringLiteral(" ") + right.name()));
         QVERIFY(left.red() > 240 && right.red() > 240);
         QCOMPARE(image.pixelColor(image.width() / 2, 5).rgb(), QColor(Qt::white).rgb());
         // Rounded corner: the very corner pixel is not painted.

@@ -10,10 +10,13 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include "ConfirmPanel.h"
-#include "ConfirmText.h"
-#include "Theme.h"
+#include "app/components/ConfirmOverlay.h"
+#include "app/components/ConfirmPanel.h"
+#include "app/components/ConfirmText.h"
+#include "app/components/Theme.h"
 #include "snapshot_util.h"
+
+using namespace Sweep;
 
 namespace {
 
@@ -193,7 +196,7 @@ private slots:
         QVERIFY2(std::abs(fill.red() - expected.red()) + std::abs(fill.green() - expected.green()) +
                          std::abs(fill.blue() - expected.blue()) < 30,
                  qPrintable(fill.name()));
-        Snapshot::save(w, QStringLiteral("confirm_panel_") + QTest::currentDataTag());
+        Snapshot::save(w, QStringLiteral("confirm_panel_") + QLatin1String(QTest::currentDataTag()));
         w->close();
     }
 

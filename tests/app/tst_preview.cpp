@@ -8,12 +8,14 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "support/FixtureHome.h"
-#include "PreviewButton.h"
-#include "PreviewController.h"
-#include "PreviewPanel.h"
-#include "Theme.h"
+#include "app/components/PreviewButton.h"
+#include "app/components/PreviewController.h"
+#include "app/components/PreviewPanel.h"
+#include "app/components/Theme.h"
 #include "snapshot_util.h"
+#include "support/FixtureHome.h"
+
+using namespace Sweep;
 
 namespace {
 
@@ -106,20 +108,20 @@ private slots:
 
         // Open: hidden panel comes to the front with the file.
         controller.update(a);
-        QCOMPARE(fake.calls, QStringList({"source", "front"}));
+        QCOMPARE(fake.calls, QStringList({QStringLiteral("source"), QStringLiteral("front")}));
         QVERIFY(fake.visible);
         QCOMPARE(fake.shown, std::optional<QUrl>(a));
 
         // Another file while visible: reload, stays visible.
         fake.calls.clear();
         controller.update(b);
-        QCOMPARE(fake.calls, QStringList({"source", "reload"}));
+        QCOMPARE(fake.calls, QStringList({QStringLiteral("source"), QStringLiteral("reload")}));
         QCOMPARE(fake.shown, std::optional<QUrl>(b));
 
         // No URL: ordered out; a URL again brings it back.
         fake.calls.clear();
         controller.update(std::nullopt);
-        QCOMPARE(fake.calls, QStringList({"out"}));
+        QCOMPARE(fake.calls, QStringList({QStringLiteral("out")}));
         QVERIFY(!fake.visible);
         QCOMPARE(controller.numberOfPreviewItems(), 0);
         controller.update(b);
@@ -131,7 +133,7 @@ private slots:
         fake.visible = false;
         fake.calls.clear();
         controller.update(b);
-        QCOMPARE(fake.calls, QStringList({"source", "front"}));
+        QCOMPARE(fake.calls, QStringList({QStringLiteral("source"), QStringLiteral("front")}));
         QVERIFY(fake.visible);
         QCOMPARE(fake.shown, std::optional<QUrl>(b));
 

@@ -11,8 +11,10 @@
 #include "platform/DesktopServices.h"
 #include "platform/DiskCapacity.h"
 #include "support/FixtureHome.h"
+#include "support/RecordingDesktopServices.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -22,6 +24,8 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+
+using namespace Sweep;
 
 namespace {
 
@@ -115,6 +119,14 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      t.m_app->window()->contentView()->showReport(sampleReport());
                      QApplication::processEvents();
                      return w;
+                 }});
+    list.append({QStringLiteral("app-icon"), [](TstSnapshot& t) {
+                     auto* label = new QLabel();
+                     label->setPixmap(Theme::appIcon().pixmap(128, 128));
+                     label->setFixedSize(160, 160);
+                     label->setAlignment(Qt::AlignCenter);
+                     t.keep(label)->show();
+                     return label;
                  }});
     list.append({QStringLiteral("report-view"), [](TstSnapshot& t) {
                      auto* view = new ReportView(sampleReport(), [] {});
@@ -235,8 +247,9 @@ QWidget* TstSnapshot::keep(QWidget* widget)
 QWidget* TstSnapshot::mainWindowOn(ScanMode mode)
 {
     MainWindow* window = m_app->window();
+    // The size it opens at on a 1920 × 1080 screen.
+    window->resize(window->openingSize(QSize(1920, 1080)));
     if (!window->isVisible()) {
-        window->resize(1080, 760);
         window->show();
         if (!QTest::qWaitForWindowExposed(window))
             return window;

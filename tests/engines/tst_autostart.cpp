@@ -186,7 +186,7 @@ private slots:
         for (const AutostartItem& i : r.items)
             names << i.name;
         // Finder order: digits by value, case ignored.
-        QCOMPARE(names, (QStringList{"Dropbox", "item 2", "item 10", "Zoom"}));
+        QCOMPARE(names, (QStringList{QStringLiteral("Dropbox"), QStringLiteral("item 2"), QStringLiteral("item 10"), QStringLiteral("Zoom")}));
         const AutostartItem& dropbox = r.items.at(0);
         QCOMPARE(dropbox.source, AutostartSource::loginItem);
         QCOMPARE(dropbox.path, QStringLiteral("登录项：Dropbox"));
@@ -211,30 +211,30 @@ private slots:
     {
         const QString agents = home->filePath(QStringLiteral("Library/LaunchAgents"));
         // No Label: named after the file.
-        SweepTest::writePlist(agents + "/com.example.agent.plist",
+        SweepTest::writePlist(agents + QStringLiteral("/com.example.agent.plist"),
                               "<dict><key>Program</key><string>/opt/agent</string>"
                               "<key>StartInterval</key><integer>60</integer></dict>", true);
-        SweepTest::writePlist(agents + "/b.plist",
+        SweepTest::writePlist(agents + QStringLiteral("/b.plist"),
                               "<dict><key>Label</key><string>com.example.loaded</string>"
                               "<key>ProgramArguments</key><array><string>/usr/bin/tool</string>"
                               "<string>--flag</string></array></dict>", false);
-        SweepTest::writePlist(agents + "/c.plist",
+        SweepTest::writePlist(agents + QStringLiteral("/c.plist"),
                               "<dict><key>Label</key><string>com.example.sock</string>"
                               "<key>ProgramArguments</key><array><string></string><string>x</string></array>"
                               "<key>Sockets</key><dict><key>Listener</key><dict/></dict>"
                               "<key>StartInterval</key><integer>5</integer></dict>", true);
-        SweepTest::writePlist(agents + "/d.plist",
+        SweepTest::writePlist(agents + QStringLiteral("/d.plist"),
                               "<dict><key>Label</key><string>com.example.timer</string>"
                               "<key>Sockets</key><dict/>"
                               "<key>StartCalendarInterval</key><dict><key>Hour</key><integer>3</integer></dict></dict>",
                               false);
-        SweepTest::writePlist(agents + "/e.plist", "<dict><key>Label</key><string></string></dict>", false);
-        SweepTest::writeFile(agents + "/broken.plist", "not a property list");
-        SweepTest::writeFile(agents + "/.hidden.plist", "x");
-        SweepTest::writeFile(agents + "/notes.txt", "x");
-        SweepTest::writePlist(home->filePath("sysroot/Library/LaunchAgents/com.vendor.helper.plist"),
+        SweepTest::writePlist(agents + QStringLiteral("/e.plist"), "<dict><key>Label</key><string></string></dict>", false);
+        SweepTest::writeFile(agents + QStringLiteral("/broken.plist"), "not a property list");
+        SweepTest::writeFile(agents + QStringLiteral("/.hidden.plist"), "x");
+        SweepTest::writeFile(agents + QStringLiteral("/notes.txt"), "x");
+        SweepTest::writePlist(home->filePath(QStringLiteral("sysroot/Library/LaunchAgents/com.vendor.helper.plist")),
                               "<dict><key>Label</key><string>com.vendor.helper</string></dict>", true);
-        SweepTest::writePlist(home->filePath("sysroot/Library/LaunchDaemons/com.vendor.daemon.plist"),
+        SweepTest::writePlist(home->filePath(QStringLiteral("sysroot/Library/LaunchDaemons/com.vendor.daemon.plist")),
                               "<dict><key>Label</key><string>com.vendor.daemon</string>"
                               "<key>Program</key><string>/usr/libexec/d</string></dict>", false);
 
@@ -245,7 +245,7 @@ private slots:
                                           "short\tline\n");
         const AutostartScanResult r = AutostartScanner::scan();
         QVERIFY(r.loginItemsUnreadable);
-        QCOMPARE(SweepTest::calls(lc), (QList<QStringList>{{"list"}}));
+        QCOMPARE(SweepTest::calls(lc), (QList<QStringList>{{QStringLiteral("list")}}));
 
         QStringList got;
         for (const AutostartItem& i : r.items)
@@ -253,14 +253,14 @@ private slots:
                        .arg(rawValue(i.source), i.name, i.label, i.path.mid(home->path().size()), i.detail)
                        .arg(i.isEnabled);
         const QStringList expected = {
-            "用户级 LaunchAgents|broken|broken|/Library/LaunchAgents/broken.plist|launchd 常驻项（无可用元数据）|0",
-            "用户级 LaunchAgents|com.example.agent|com.example.agent|/Library/LaunchAgents/com.example.agent.plist|/opt/agent|1",
-            "用户级 LaunchAgents|com.example.loaded|com.example.loaded|/Library/LaunchAgents/b.plist|/usr/bin/tool --flag|1",
-            "用户级 LaunchAgents|com.example.sock|com.example.sock|/Library/LaunchAgents/c.plist|Socket 激活（按需启动）|0",
-            "用户级 LaunchAgents|com.example.timer|com.example.timer|/Library/LaunchAgents/d.plist|定时触发（按计划启动）|0",
-            "用户级 LaunchAgents|e|e|/Library/LaunchAgents/e.plist|launchd 常驻项|0",
-            "系统级 LaunchAgents|com.vendor.helper|com.vendor.helper|/sysroot/Library/LaunchAgents/com.vendor.helper.plist|launchd 常驻项|1",
-            "系统级 LaunchDaemons|com.vendor.daemon|com.vendor.daemon|/sysroot/Library/LaunchDaemons/com.vendor.daemon.plist|/usr/libexec/d|1",
+            QStringLiteral("用户级 LaunchAgents|broken|broken|/Library/LaunchAgents/broken.plist|launchd 常驻项（无可用元数据）|0"),
+            QStringLiteral("用户级 LaunchAgents|com.example.agent|com.example.agent|/Library/LaunchAgents/com.example.agent.plist|/opt/agent|1"),
+            QStringLiteral("用户级 LaunchAgents|com.example.loaded|com.example.loaded|/Library/LaunchAgents/b.plist|/usr/bin/tool --flag|1"),
+            QStringLiteral("用户级 LaunchAgents|com.example.sock|com.example.sock|/Library/LaunchAgents/c.plist|Socket 激活（按需启动）|0"),
+            QStringLiteral("用户级 LaunchAgents|com.example.timer|com.example.timer|/Library/LaunchAgents/d.plist|定时触发（按计划启动）|0"),
+            QStringLiteral("用户级 LaunchAgents|e|e|/Library/LaunchAgents/e.plist|launchd 常驻项|0"),
+            QStringLiteral("系统级 LaunchAgents|com.vendor.helper|com.vendor.helper|/sysroot/Library/LaunchAgents/com.vendor.helper.plist|launchd 常驻项|1"),
+            QStringLiteral("系统级 LaunchDaemons|com.vendor.daemon|com.vendor.daemon|/sysroot/Library/LaunchDaemons/com.vendor.daemon.plist|/usr/libexec/d|1"),
         };
         QCOMPARE(got, expected);
     }
@@ -270,23 +270,23 @@ private slots:
         fakeOsascript("Zed\t/z.app\nalpha\t/a.app\n");
         fakeLaunchctl("PID\tStatus\tLabel\n");
         const QString agents = home->filePath(QStringLiteral("Library/LaunchAgents"));
-        SweepTest::writePlist(agents + "/x.plist", "<dict><key>Label</key><string>agent 10</string></dict>", false);
-        SweepTest::writePlist(agents + "/y.plist", "<dict><key>Label</key><string>Agent 2</string></dict>", false);
-        SweepTest::writePlist(home->filePath("sysroot/Library/LaunchDaemons/a.plist"),
+        SweepTest::writePlist(agents + QStringLiteral("/x.plist"), "<dict><key>Label</key><string>agent 10</string></dict>", false);
+        SweepTest::writePlist(agents + QStringLiteral("/y.plist"), "<dict><key>Label</key><string>Agent 2</string></dict>", false);
+        SweepTest::writePlist(home->filePath(QStringLiteral("sysroot/Library/LaunchDaemons/a.plist")),
                               "<dict><key>Label</key><string>aaa</string></dict>", false);
-        SweepTest::writePlist(home->filePath("sysroot/Library/LaunchAgents/z.plist"),
+        SweepTest::writePlist(home->filePath(QStringLiteral("sysroot/Library/LaunchAgents/z.plist")),
                               "<dict><key>Label</key><string>zzz</string></dict>", false);
         const AutostartScanResult r = AutostartScanner::scan();
         QStringList names;
         for (const AutostartItem& i : r.items)
             names << i.name;
-        QCOMPARE(names, (QStringList{"alpha", "Zed", "Agent 2", "agent 10", "zzz", "aaa"}));
+        QCOMPARE(names, (QStringList{QStringLiteral("alpha"), QStringLiteral("Zed"), QStringLiteral("Agent 2"), QStringLiteral("agent 10"), QStringLiteral("zzz"), QStringLiteral("aaa")}));
     }
 
     void withoutMacToolsTheLaunchdItemsStillShow()
     {
         // No fakes: /usr/bin/osascript and /bin/launchctl cannot start here.
-        SweepTest::writePlist(home->filePath("Library/LaunchAgents/a.plist"),
+        SweepTest::writePlist(home->filePath(QStringLiteral("Library/LaunchAgents/a.plist")),
                               "<dict><key>Label</key><string>com.a</string></dict>", true);
         const AutostartScanResult r = AutostartScanner::scan();
         QVERIFY(r.loginItemsUnreadable);
@@ -364,13 +364,13 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(QString, message);
         const FakeTool lc = fakeLaunchctl("", stderrText, rc);
-        AutostartItem item = userAgent(QStringLiteral("com.example.agent"), home->filePath("Library/LaunchAgents/a.plist"));
+        AutostartItem item = userAgent(QStringLiteral("com.example.agent"), home->filePath(QStringLiteral("Library/LaunchAgents/a.plist")));
         item.name = QStringLiteral("Agent");
         const AutostartActionResult r = AutostartScanner::disable(item);
         QCOMPARE(r.ok, ok);
         QCOMPARE(r.message, message);
         const QString t = target(QStringLiteral("com.example.agent"));
-        QCOMPARE(SweepTest::calls(lc), (QList<QStringList>{{"bootout", t}, {"disable", t}}));
+        QCOMPARE(SweepTest::calls(lc), (QList<QStringList>{{QStringLiteral("bootout"), t}, {QStringLiteral("disable"), t}}));
     }
 
     void disableWithoutLaunchctlFails()
@@ -405,9 +405,9 @@ private slots:
         QCOMPARE(args.constLast(), name);
         QCOMPARE(args.at(args.size() - 2), QStringLiteral("--"));
         const QStringList script = args.mid(0, args.size() - 2);
-        QCOMPARE(script, (QStringList{"-e", "on run argv", "-e", "set itemName to last item of argv", "-e",
-                                      "tell application \"System Events\" to delete login item itemName",
-                                      "-e", "end run"}));
+        QCOMPARE(script, (QStringList{QStringLiteral("-e"), QStringLiteral("on run argv"), QStringLiteral("-e"), QStringLiteral("set itemName to last item of argv"), QStringLiteral("-e"),
+                                      QStringLiteral("tell application \"System Events\" to delete login item itemName"),
+                                      QStringLiteral("-e"), QStringLiteral("end run")}));
     }
 
     void removeLoginItemFailure_data()
@@ -448,7 +448,7 @@ private slots:
         QCOMPARE(r.message, QStringLiteral("已将 com.x 的 plist 移入回收站（可恢复）"));
         QVERIFY(!QFileInfo::exists(plist));
         QVERIFY(QFileInfo::exists(Platform::trashFilesPath() + QStringLiteral("/com.x.plist")));
-        QCOMPARE(SweepTest::calls(lc), (QList<QStringList>{{"bootout", target("com.x")}}));
+        QCOMPARE(SweepTest::calls(lc), (QList<QStringList>{{QStringLiteral("bootout"), target(QStringLiteral("com.x"))}}));
     }
 
     void removeRefusesPathsOutsideUserAgents()

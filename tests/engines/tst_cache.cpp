@@ -86,14 +86,14 @@ private slots:
             total += i.size;
         }
         const QStringList expected = {
-            "big|4000|缓存目录|0",
-            "file.db|500|缓存文件|0",
-            "Com.Apple.Safari|200|缓存目录|1",   // the test is on the lower-cased name
-            "apple.com|200|缓存目录|0",
-            "eq-a|100|缓存文件|0",               // equal sizes keep name order
-            "eq-b|100|缓存文件|0",
-            "linked|15|缓存目录|0",              // the link's own size, not its target's
-            "kept|10|缓存目录|1",                // whitelisted
+            QStringLiteral("big|4000|缓存目录|0"),
+            QStringLiteral("file.db|500|缓存文件|0"),
+            QStringLiteral("Com.Apple.Safari|200|缓存目录|1"),   // the test is on the lower-cased name
+            QStringLiteral("apple.com|200|缓存目录|0"),
+            QStringLiteral("eq-a|100|缓存文件|0"),               // equal sizes keep name order
+            QStringLiteral("eq-b|100|缓存文件|0"),
+            QStringLiteral("linked|15|缓存目录|0"),              // the link's own size, not its target's
+            QStringLiteral("kept|10|缓存目录|1"),                // whitelisted
         };
         QCOMPARE(got, expected);
         QCOMPARE(r.count, qint64(expected.size()));

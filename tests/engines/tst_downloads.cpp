@@ -65,7 +65,7 @@ void DownloadsTest::downloadsFolderFollowsHome()
 {
     FixtureHome home;
     QVERIFY(home.isValid());
-    QCOMPARE(DownloadScanner::downloadsRoot(), home.path() + "/Downloads");
+    QCOMPARE(DownloadScanner::downloadsRoot(), home.path() + QStringLiteral("/Downloads"));
 }
 
 void DownloadsTest::scanListsTheTopLevel()
@@ -73,25 +73,25 @@ void DownloadsTest::scanListsTheTopLevel()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString h = home.path();
-    const QString d = h + "/Downloads";
-    home.makeFile("Downloads/Setup.DMG", 3000);
-    home.makeFile("Downloads/report.Pdf", 2000);
-    home.makeFile("Downloads/notes", 1000);
-    home.makeFile("Downloads/.DS_Store", 5000);
-    home.makeFile("Downloads/.hidden-dir/x", 5000);
-    home.makeFile("Downloads/Folder/a.bin", 500);
-    home.makeFile("Downloads/Folder/nested/b.bin", 700);
-    home.makeFile("Downloads/Folder/.hidden", 9999);
-    home.makeFile("Downloads/eq1.zip", 1500);
-    home.makeFile("Downloads/eq2.zip", 1500);
-    home.makeFile("elsewhere/big.bin", 100000);
-    home.makeSymlink(h + "/elsewhere", "Downloads/dirlink");
-    home.makeSymlink(d + "/Setup.DMG", "Downloads/filelink.dmg");
-    home.makeSymlink(h + "/nowhere", "Downloads/dangling");
-    setModified(d + "/notes", QDateTime(QDate(2021, 3, 4), QTime(12, 0)));
+    const QString d = h + QStringLiteral("/Downloads");
+    home.makeFile(QStringLiteral("Downloads/Setup.DMG"), 3000);
+    home.makeFile(QStringLiteral("Downloads/report.Pdf"), 2000);
+    home.makeFile(QStringLiteral("Downloads/notes"), 1000);
+    home.makeFile(QStringLiteral("Downloads/.DS_Store"), 5000);
+    home.makeFile(QStringLiteral("Downloads/.hidden-dir/x"), 5000);
+    home.makeFile(QStringLiteral("Downloads/Folder/a.bin"), 500);
+    home.makeFile(QStringLiteral("Downloads/Folder/nested/b.bin"), 700);
+    home.makeFile(QStringLiteral("Downloads/Folder/.hidden"), 9999);
+    home.makeFile(QStringLiteral("Downloads/eq1.zip"), 1500);
+    home.makeFile(QStringLiteral("Downloads/eq2.zip"), 1500);
+    home.makeFile(QStringLiteral("elsewhere/big.bin"), 100000);
+    home.makeSymlink(h + QStringLiteral("/elsewhere"), QStringLiteral("Downloads/dirlink"));
+    home.makeSymlink(d + QStringLiteral("/Setup.DMG"), QStringLiteral("Downloads/filelink.dmg"));
+    home.makeSymlink(h + QStringLiteral("/nowhere"), QStringLiteral("Downloads/dangling"));
+    setModified(d + QStringLiteral("/notes"), QDateTime(QDate(2021, 3, 4), QTime(12, 0)));
     // The program's own bundle is protected: never listed.
-    home.makeFile("Downloads/Sweepbarrow.app/Contents/x", 10);
-    OwnBundle bundle(d + "/Sweepbarrow.app");
+    home.makeFile(QStringLiteral("Downloads/Sweepbarrow.app/Contents/x"), 10);
+    OwnBundle bundle(d + QStringLiteral("/Sweepbarrow.app"));
 
     const DownloadScanResult r = DownloadScanner::scan();
     QVERIFY(!r.permissionDenied);
@@ -100,45 +100,45 @@ void DownloadsTest::scanListsTheTopLevel()
     for (const DownloadItem& item : r.items)
         names << item.name;
     QCOMPARE(names.size(), 8);
-    QVERIFY(!names.contains(".DS_Store"));
-    QVERIFY(!names.contains(".hidden-dir"));
-    QVERIFY(!names.contains("dangling"));
-    QVERIFY(!names.contains("Sweepbarrow.app"));
-    QVERIFY(!names.contains("a.bin"));
+    QVERIFY(!names.contains(QStringLiteral(".DS_Store")));
+    QVERIFY(!names.contains(QStringLiteral(".hidden-dir")));
+    QVERIFY(!names.contains(QStringLiteral("dangling")));
+    QVERIFY(!names.contains(QStringLiteral("Sweepbarrow.app")));
+    QVERIFY(!names.contains(QStringLiteral("a.bin")));
 
-    const DownloadItem* dmg = find(r, "Setup.DMG");
+    const DownloadItem* dmg = find(r, QStringLiteral("Setup.DMG"));
     QVERIFY(dmg);
     QCOMPARE(dmg->kind, QStringLiteral("DMG 文件"));
     QCOMPARE(dmg->size, qint64(3000));
-    QCOMPARE(dmg->path, d + "/Setup.DMG");
+    QCOMPARE(dmg->path, d + QStringLiteral("/Setup.DMG"));
     QCOMPARE(dmg->display, QStringLiteral("~/Downloads/Setup.DMG"));
     QVERIFY(dmg->safe);
-    QCOMPARE(find(r, "report.Pdf")->kind, QStringLiteral("PDF 文件"));
-    QVERIFY(!find(r, "report.Pdf")->safe);
-    QCOMPARE(find(r, "notes")->kind, QStringLiteral(" 文件"));
-    QCOMPARE(find(r, "notes")->date, QStringLiteral("2021-03-04"));
+    QCOMPARE(find(r, QStringLiteral("report.Pdf"))->kind, QStringLiteral("PDF 文件"));
+    QVERIFY(!find(r, QStringLiteral("report.Pdf"))->safe);
+    QCOMPARE(find(r, QStringLiteral("notes"))->kind, QStringLiteral(" 文件"));
+    QCOMPARE(find(r, QStringLiteral("notes"))->date, QStringLiteral("2021-03-04"));
 
-    const DownloadItem* folder = find(r, "Folder");
+    const DownloadItem* folder = find(r, QStringLiteral("Folder"));
     QVERIFY(folder);
     QCOMPARE(folder->kind, QStringLiteral("文件夹"));
     QCOMPARE(folder->size, qint64(1200)); // hidden files are not counted
 
     // Links at the top are measured as the links themselves.
-    const DownloadItem* dirlink = find(r, "dirlink");
+    const DownloadItem* dirlink = find(r, QStringLiteral("dirlink"));
     QVERIFY(dirlink);
     QCOMPARE(dirlink->kind, QStringLiteral("文件夹"));
-    QCOMPARE(dirlink->size, qint64(QFile::encodeName(h + "/elsewhere").size()));
-    const DownloadItem* filelink = find(r, "filelink.dmg");
+    QCOMPARE(dirlink->size, qint64(QFile::encodeName(h + QStringLiteral("/elsewhere")).size()));
+    const DownloadItem* filelink = find(r, QStringLiteral("filelink.dmg"));
     QVERIFY(filelink);
-    QCOMPARE(filelink->size, qint64(QFile::encodeName(d + "/Setup.DMG").size()));
+    QCOMPARE(filelink->size, qint64(QFile::encodeName(d + QStringLiteral("/Setup.DMG")).size()));
 
     // Largest first; equal sizes in listing order.
     for (int i = 1; i < r.items.size(); ++i)
         QVERIFY(r.items[i - 1].size >= r.items[i].size);
     const QStringList listing = Platform::listFolderNames(d).value_or(QStringList());
-    const bool eq1First = listing.indexOf("eq1.zip") < listing.indexOf("eq2.zip");
-    QCOMPARE(names.indexOf("eq1.zip") < names.indexOf("eq2.zip"), eq1First);
-    QCOMPARE(names.indexOf("eq1.zip") + 1 == names.indexOf("eq2.zip") || names.indexOf("eq2.zip") + 1 == names.indexOf("eq1.zip"), true);
+    const bool eq1First = listing.indexOf(QStringLiteral("eq1.zip")) < listing.indexOf(QStringLiteral("eq2.zip"));
+    QCOMPARE(names.indexOf(QStringLiteral("eq1.zip")) < names.indexOf(QStringLiteral("eq2.zip")), eq1First);
+    QCOMPARE(names.indexOf(QStringLiteral("eq1.zip")) + 1 == names.indexOf(QStringLiteral("eq2.zip")) || names.indexOf(QStringLiteral("eq2.zip")) + 1 == names.indexOf(QStringLiteral("eq1.zip")), true);
 
     qint64 total = 0;
     for (const DownloadItem& item : r.items)
@@ -163,14 +163,14 @@ void DownloadsTest::unreadableFolderIsPermissionDenied()
 {
     FixtureHome home;
     QVERIFY(home.isValid());
-    home.makeFile("Downloads/a.zip", 10);
-    QVERIFY(FolderTest::chmodPath(home.path() + "/Downloads", 0));
-    const QJsonObject r = FolderTest::runProbe({"downloads-scan"});
-    QVERIFY(FolderTest::chmodPath(home.path() + "/Downloads", 0755));
+    home.makeFile(QStringLiteral("Downloads/a.zip"), 10);
+    QVERIFY(FolderTest::chmodPath(home.path() + QStringLiteral("/Downloads"), 0));
+    const QJsonObject r = FolderTest::runProbe({QStringLiteral("downloads-scan")});
+    QVERIFY(FolderTest::chmodPath(home.path() + QStringLiteral("/Downloads"), 0755));
     QVERIFY2(!r.isEmpty(), "the probe ran");
-    QCOMPARE(r.value("denied").toBool(), true);
-    QCOMPARE(r.value("errors").toInt(), 1);
-    QCOMPARE(r.value("count").toInt(), 0);
+    QCOMPARE(r.value(QStringLiteral("denied")).toBool(), true);
+    QCOMPARE(r.value(QStringLiteral("errors")).toInt(), 1);
+    QCOMPARE(r.value(QStringLiteral("count")).toInt(), 0);
 }
 
 void DownloadsTest::batchLimits()
@@ -228,23 +228,23 @@ void DownloadsTest::refusals()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString h = home.path();
-    home.makeFile("Downloads/keep.zip", 10);
-    home.makeFile("Documents/x", 10);
-    home.makeFile("Downloads-old/x", 10);
-    home.makeFile(".ssh/id", 10);
-    home.makeSymlink(h + "/.ssh", "Downloads/sshlink");
-    home.makeSymlink(QFileInfo(h).absolutePath(), "Downloads/up");
-    home.makeSymlink(h + "/nowhere", "Downloads/dangling");
-    home.makeFile("Downloads/Sweepbarrow.app/Contents/x", 10);
-    OwnBundle bundle(h + "/Downloads/Sweepbarrow.app");
+    home.makeFile(QStringLiteral("Downloads/keep.zip"), 10);
+    home.makeFile(QStringLiteral("Documents/x"), 10);
+    home.makeFile(QStringLiteral("Downloads-old/x"), 10);
+    home.makeFile(QStringLiteral(".ssh/id"), 10);
+    home.makeSymlink(h + QStringLiteral("/.ssh"), QStringLiteral("Downloads/sshlink"));
+    home.makeSymlink(QFileInfo(h).absolutePath(), QStringLiteral("Downloads/up"));
+    home.makeSymlink(h + QStringLiteral("/nowhere"), QStringLiteral("Downloads/dangling"));
+    home.makeFile(QStringLiteral("Downloads/Sweepbarrow.app/Contents/x"), 10);
+    OwnBundle bundle(h + QStringLiteral("/Downloads/Sweepbarrow.app"));
 
-    path.replace("$D", h + "/Downloads").replace("$H", h).replace("$N", QFileInfo(h).fileName());
+    path.replace(QStringLiteral("$D"), h + QStringLiteral("/Downloads")).replace(QStringLiteral("$H"), h).replace(QStringLiteral("$N"), QFileInfo(h).fileName());
     QCOMPARE(moveError(path), prefix + path);
-    QVERIFY(lexists(h + "/Downloads/keep.zip"));
-    QVERIFY(lexists(h + "/Downloads/dangling"));
-    QVERIFY(lexists(h + "/Documents/x"));
-    QVERIFY(lexists(h + "/.ssh/id"));
-    QVERIFY(lexists(h + "/Downloads/Sweepbarrow.app/Contents/x"));
+    QVERIFY(lexists(h + QStringLiteral("/Downloads/keep.zip")));
+    QVERIFY(lexists(h + QStringLiteral("/Downloads/dangling")));
+    QVERIFY(lexists(h + QStringLiteral("/Documents/x")));
+    QVERIFY(lexists(h + QStringLiteral("/.ssh/id")));
+    QVERIFY(lexists(h + QStringLiteral("/Downloads/Sweepbarrow.app/Contents/x")));
 }
 
 void DownloadsTest::movesEntriesMeasuredAtTheMove()
@@ -252,67 +252,67 @@ void DownloadsTest::movesEntriesMeasuredAtTheMove()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString h = home.path();
-    const QString d = h + "/Downloads";
-    home.makeFile("Downloads/Setup.dmg", 4000);
-    home.makeFile("Downloads/Folder/a.bin", 500);
-    home.makeFile("target/big.bin", 100000);
-    home.makeSymlink(h + "/target", "Downloads/link");
-    QTemporaryDir elsewhere(FixtureHome::realHome() + "/.sweepbarrow-elsewhere-XXXXXX");
+    const QString d = h + QStringLiteral("/Downloads");
+    home.makeFile(QStringLiteral("Downloads/Setup.dmg"), 4000);
+    home.makeFile(QStringLiteral("Downloads/Folder/a.bin"), 500);
+    home.makeFile(QStringLiteral("target/big.bin"), 100000);
+    home.makeSymlink(h + QStringLiteral("/target"), QStringLiteral("Downloads/link"));
+    QTemporaryDir elsewhere(FixtureHome::realHome() + QStringLiteral("/.sweepbarrow-elsewhere-XXXXXX"));
     QVERIFY(elsewhere.isValid());
     const QString other = QFileInfo(elsewhere.path()).canonicalFilePath();
-    QDir().mkpath(other + "/pkg");
-    QFile f(other + "/pkg/x.bin");
+    QDir().mkpath(other + QStringLiteral("/pkg"));
+    QFile f(other + QStringLiteral("/pkg/x.bin"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(321, 'x'));
     f.close();
-    home.makeSymlink(other, "Downloads/ext");
+    home.makeSymlink(other, QStringLiteral("Downloads/ext"));
 
     const DownloadScanResult scanned = DownloadScanner::scan();
-    QCOMPARE(find(scanned, "Folder")->size, qint64(500));
-    home.makeFile("Downloads/Folder/late.bin", 25);
+    QCOMPARE(find(scanned, QStringLiteral("Folder"))->size, qint64(500));
+    home.makeFile(QStringLiteral("Downloads/Folder/late.bin"), 25);
 
     const auto outcome = DownloadScanner::moveToTrash(
-        {d + "/Setup.dmg", d + "/Folder/", d + "/link", d + "/ext/pkg", d + "/gone.zip"});
+        {d + QStringLiteral("/Setup.dmg"), d + QStringLiteral("/Folder/"), d + QStringLiteral("/link"), d + QStringLiteral("/ext/pkg"), d + QStringLiteral("/gone.zip")});
     QCOMPARE(outcome.results.size(), 5);
     QCOMPARE(outcome.results[0].size, qint64(4000));
     QCOMPARE(outcome.results[1].size, qint64(525));
-    QCOMPARE(outcome.results[1].path, d + "/Folder/");
-    const qint64 linkSize = QFile::encodeName(h + "/target").size();
+    QCOMPARE(outcome.results[1].path, d + QStringLiteral("/Folder/"));
+    const qint64 linkSize = QFile::encodeName(h + QStringLiteral("/target")).size();
     QCOMPARE(outcome.results[2].size, linkSize);
     // Below a link: never listed, never moved.
-    QCOMPARE(outcome.results[3].error, std::optional<QString>(QStringLiteral("路径不在下载目录内：") + d + "/ext/pkg"));
+    QCOMPARE(outcome.results[3].error, std::optional<QString>(QStringLiteral("路径不在下载目录内：") + d + QStringLiteral("/ext/pkg")));
     for (int i = 0; i < 3; ++i)
         QVERIFY2(outcome.results[i].ok, qPrintable(outcome.results[i].error.value_or(QString())));
-    QCOMPARE(outcome.results[4].error, std::optional<QString>(QStringLiteral("条目不存在：") + d + "/gone.zip"));
+    QCOMPARE(outcome.results[4].error, std::optional<QString>(QStringLiteral("条目不存在：") + d + QStringLiteral("/gone.zip")));
     QCOMPARE(outcome.freed, 4000 + 525 + linkSize);
 
-    QVERIFY(!lexists(d + "/Setup.dmg"));
-    QVERIFY(!lexists(d + "/Folder"));
-    QVERIFY(!lexists(d + "/link"));
-    QVERIFY(lexists(other + "/pkg/x.bin"));
-    QVERIFY(lexists(h + "/target/big.bin")); // the link's target stays
+    QVERIFY(!lexists(d + QStringLiteral("/Setup.dmg")));
+    QVERIFY(!lexists(d + QStringLiteral("/Folder")));
+    QVERIFY(!lexists(d + QStringLiteral("/link")));
+    QVERIFY(lexists(other + QStringLiteral("/pkg/x.bin")));
+    QVERIFY(lexists(h + QStringLiteral("/target/big.bin"))); // the link's target stays
     const QString trash = Platform::trashFilesPath();
-    QVERIFY(lexists(trash + "/Setup.dmg"));
-    QVERIFY(lexists(trash + "/Folder/late.bin"));
-    QVERIFY(QFileInfo(trash + "/link").isSymLink());
+    QVERIFY(lexists(trash + QStringLiteral("/Setup.dmg")));
+    QVERIFY(lexists(trash + QStringLiteral("/Folder/late.bin")));
+    QVERIFY(QFileInfo(trash + QStringLiteral("/link")).isSymLink());
 }
 
 void DownloadsTest::failedMoveKeepsTheEntry()
 {
     FixtureHome home;
     QVERIFY(home.isValid());
-    const QString d = home.path() + "/Downloads";
-    home.makeFile("Downloads/stuck.zip", 10);
+    const QString d = home.path() + QStringLiteral("/Downloads");
+    home.makeFile(QStringLiteral("Downloads/stuck.zip"), 10);
     QVERIFY(Platform::ensureTrashFolders());
     QVERIFY(FolderTest::chmodPath(d, 0555));
-    const QJsonObject r = FolderTest::runProbe({"downloads-move", d + "/stuck.zip"});
+    const QJsonObject r = FolderTest::runProbe({QStringLiteral("downloads-move"), d + QStringLiteral("/stuck.zip")});
     QVERIFY(FolderTest::chmodPath(d, 0755));
-    const QJsonObject line = r.value("results").toArray().at(0).toObject();
-    QCOMPARE(line.value("ok").toBool(), false);
-    QCOMPARE(line.value("size").toInt(), 0);
-    QVERIFY2(line.value("error").toString().startsWith(QStringLiteral("移入回收站失败：")),
-             qPrintable(line.value("error").toString()));
-    QVERIFY(lexists(d + "/stuck.zip"));
+    const QJsonObject line = r.value(QStringLiteral("results")).toArray().at(0).toObject();
+    QCOMPARE(line.value(QStringLiteral("ok")).toBool(), false);
+    QCOMPARE(line.value(QStringLiteral("size")).toInt(), 0);
+    QVERIFY2(line.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("移入回收站失败：")),
+             qPrintable(line.value(QStringLiteral("error")).toString()));
+    QVERIFY(lexists(d + QStringLiteral("/stuck.zip")));
 }
 
 QTEST_GUILESS_MAIN(DownloadsTest)

@@ -58,9 +58,9 @@ private slots:
         FixtureHome home;
         QVERIFY(home.isValid());
         const QByteArray content = QByteArray(300000, 'q') + "tail";
-        home.makeFileWithContent("b/a.bin", content);
-        home.makeFileWithContent("a/a.bin", content);
-        home.makeFileWithContent("c/deeper/a.bin", content);
+        home.makeFileWithContent(QStringLiteral("b/a.bin"), content);
+        home.makeFileWithContent(QStringLiteral("a/a.bin"), content);
+        home.makeFileWithContent(QStringLiteral("c/deeper/a.bin"), content);
 
         const DuplicateScanResult r = DuplicateScanner::scan();
         QCOMPARE(r.groupCount, 1);
@@ -69,13 +69,13 @@ private slots:
         QVERIFY(!r.permissionDenied);
         QCOMPARE(r.permissionErrors, 0);
         // The path first in string order is kept and not listed.
-        QCOMPARE(pathsOf(r.items), QStringList({home.filePath("b/a.bin"), home.filePath("c/deeper/a.bin")}));
-        const QString digest = WalkTest::md5Hex(home.filePath("a/a.bin"));
+        QCOMPARE(pathsOf(r.items), QStringList({home.filePath(QStringLiteral("b/a.bin")), home.filePath(QStringLiteral("c/deeper/a.bin"))}));
+        const QString digest = WalkTest::md5Hex(home.filePath(QStringLiteral("a/a.bin")));
         for (const DuplicateItem& d : r.items) {
             QCOMPARE(d.hash, digest.left(8));
             QCOMPARE(d.name, QStringLiteral("a.bin"));
             QCOMPARE(d.size, qint64(content.size()));
-            QCOMPARE(d.date, QDate::currentDate().toString("yyyy-MM-dd"));
+            QCOMPARE(d.date, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         }
         QCOMPARE(r.items.at(1).display, QStringLiteral("~/c/deeper/a.bin"));
     }
@@ -103,8 +103,8 @@ private slots:
         QFETCH(int, groups);
         FixtureHome home;
         QVERIFY(home.isValid());
-        WalkTest::makeTaggedFile(home, "one/x.bin", size, "same", tagOffset);
-        WalkTest::makeTaggedFile(home, "two/" + secondName, size, secondTag, tagOffset);
+        WalkTest::makeTaggedFile(home, QStringLiteral("one/x.bin"), size, "same", tagOffset);
+        WalkTest::makeTaggedFile(home, QStringLiteral("two/") + secondName, size, secondTag, tagOffset);
         const DuplicateScanResult r = DuplicateScanner::scan();
         QCOMPARE(r.groupCount, groups);
         QCOMPARE(r.count, groups);
@@ -134,13 +134,13 @@ private slots:
         FixtureHome home;
         QVERIFY(home.isValid());
         const QByteArray content = noise(TwoPieces, 16);
-        home.makeFileWithContent("a/k.bin", content);
-        home.makeFileWithContent("b/k.bin", content);
-        home.makeFileWithContent("c/k.bin", withByteFlipped(content, offset));
+        home.makeFileWithContent(QStringLiteral("a/k.bin"), content);
+        home.makeFileWithContent(QStringLiteral("b/k.bin"), content);
+        home.makeFileWithContent(QStringLiteral("c/k.bin"), withByteFlipped(content, offset));
         const DuplicateScanResult r = DuplicateScanner::scan();
         QCOMPARE(r.groupCount, 1);
-        QCOMPARE(pathsOf(r.items), QStringList({home.filePath("b/k.bin")}));
-        QCOMPARE(r.items.at(0).hash, WalkTest::md5Hex(home.filePath("a/k.bin")).left(8));
+        QCOMPARE(pathsOf(r.items), QStringList({home.filePath(QStringLiteral("b/k.bin"))}));
+        QCOMPARE(r.items.at(0).hash, WalkTest::md5Hex(home.filePath(QStringLiteral("a/k.bin"))).left(8));
     }
 
     // Files of one name and size that agree at the head and at the tail
@@ -155,23 +155,23 @@ private slots:
         const QByteArray y = withByteFlipped(x, size / 2);
         const QByteArray z = withByteFlipped(x, 2 * 1048576 + 100);
         for (const char* dir : {"x1", "x2", "x3"})
-            home.makeFileWithContent(QStringLiteral("%1/m.bin").arg(dir), x);
+            home.makeFileWithContent(QStringLiteral("%1/m.bin").arg(QLatin1String(dir)), x);
         for (const char* dir : {"y1", "y2"})
-            home.makeFileWithContent(QStringLiteral("%1/m.bin").arg(dir), y);
-        home.makeFileWithContent("z1/m.bin", z);
+            home.makeFileWithContent(QStringLiteral("%1/m.bin").arg(QLatin1String(dir)), y);
+        home.makeFileWithContent(QStringLiteral("z1/m.bin"), z);
         // The same contents under another name, which is never compared.
-        home.makeFileWithContent("x4/other.bin", x);
+        home.makeFileWithContent(QStringLiteral("x4/other.bin"), x);
 
         const DuplicateScanResult r = DuplicateScanner::scan();
         QCOMPARE(r.groupCount, 2);
         QStringList listed = pathsOf(r.items);
         listed.sort();
-        QCOMPARE(listed, QStringList({home.filePath("x2/m.bin"), home.filePath("x3/m.bin"), home.filePath("y2/m.bin")}));
+        QCOMPARE(listed, QStringList({home.filePath(QStringLiteral("x2/m.bin")), home.filePath(QStringLiteral("x3/m.bin")), home.filePath(QStringLiteral("y2/m.bin"))}));
         for (const DuplicateItem& d : r.items) {
             const QString family = d.path.contains(QStringLiteral("/x")) ? QStringLiteral("x1/m.bin") : QStringLiteral("y1/m.bin");
             QCOMPARE(d.hash, WalkTest::md5Hex(home.filePath(family)).left(8));
         }
-        QVERIFY(WalkTest::md5Hex(home.filePath("x1/m.bin")).left(8) != WalkTest::md5Hex(home.filePath("y1/m.bin")).left(8));
+        QVERIFY(WalkTest::md5Hex(home.filePath(QStringLiteral("x1/m.bin"))).left(8) != WalkTest::md5Hex(home.filePath(QStringLiteral("y1/m.bin"))).left(8));
         QCOMPARE(r.totalBytes, 3 * size);
     }
 
@@ -179,17 +179,17 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        WalkTest::makeTaggedFile(home, "p/k.bin", Min, "AAAA");
-        WalkTest::makeTaggedFile(home, "q/k.bin", Min, "AAAA");
-        WalkTest::makeTaggedFile(home, "r/k.bin", Min, "BBBB");
-        WalkTest::makeTaggedFile(home, "s/k.bin", Min, "BBBB");
+        WalkTest::makeTaggedFile(home, QStringLiteral("p/k.bin"), Min, "AAAA");
+        WalkTest::makeTaggedFile(home, QStringLiteral("q/k.bin"), Min, "AAAA");
+        WalkTest::makeTaggedFile(home, QStringLiteral("r/k.bin"), Min, "BBBB");
+        WalkTest::makeTaggedFile(home, QStringLiteral("s/k.bin"), Min, "BBBB");
         const DuplicateScanResult r = DuplicateScanner::scan();
         QCOMPARE(r.groupCount, 2);
         QCOMPARE(r.count, 2);
         QVERIFY(r.items.at(0).hash != r.items.at(1).hash);
         QStringList listed = pathsOf(r.items);
         listed.sort();
-        QCOMPARE(listed, QStringList({home.filePath("q/k.bin"), home.filePath("s/k.bin")}));
+        QCOMPARE(listed, QStringList({home.filePath(QStringLiteral("q/k.bin")), home.filePath(QStringLiteral("s/k.bin"))}));
     }
 
     void onlyTheFirstHundredOfAKeyAreRead()
@@ -236,8 +236,8 @@ private slots:
         // 501 groups of distinct sizes: the cap keeps the 500 largest.
         for (int i = 0; i < 501; ++i) {
             const QString name = QStringLiteral("n%1.bin").arg(i);
-            WalkTest::makeTaggedFile(home, "x/" + name, Min + i, QByteArray::number(i));
-            WalkTest::makeTaggedFile(home, "y/" + name, Min + i, QByteArray::number(i));
+            WalkTest::makeTaggedFile(home, QStringLiteral("x/") + name, Min + i, QByteArray::number(i));
+            WalkTest::makeTaggedFile(home, QStringLiteral("y/") + name, Min + i, QByteArray::number(i));
         }
         const DuplicateScanResult r = DuplicateScanner::scan();
         QCOMPARE(r.groupCount, 500);
@@ -254,8 +254,8 @@ private slots:
         QVERIFY(home.isValid());
         // Two groups of one size under different names, three copies each.
         for (const char* dir : {"a", "b", "c"}) {
-            WalkTest::makeTaggedFile(home, QStringLiteral("%1/first.bin").arg(dir), Min, "1");
-            WalkTest::makeTaggedFile(home, QStringLiteral("%1/second.bin").arg(dir), Min, "2");
+            WalkTest::makeTaggedFile(home, QStringLiteral("%1/first.bin").arg(QLatin1String(dir)), Min, "1");
+            WalkTest::makeTaggedFile(home, QStringLiteral("%1/second.bin").arg(QLatin1String(dir)), Min, "2");
         }
         const DuplicateScanResult r1 = DuplicateScanner::scan();
         const DuplicateScanResult r2 = DuplicateScanner::scan();
@@ -272,17 +272,17 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        const QString original = WalkTest::makeTaggedFile(home, "docs/one.bin", Min, "x");
-        home.makeDir("other");
+        const QString original = WalkTest::makeTaggedFile(home, QStringLiteral("docs/one.bin"), Min, "x");
+        home.makeDir(QStringLiteral("other"));
         QCOMPARE(::link(QFile::encodeName(original).constData(),
-                        QFile::encodeName(home.filePath("other/one.bin")).constData()), 0);
+                        QFile::encodeName(home.filePath(QStringLiteral("other/one.bin"))).constData()), 0);
         // The same folder once more through a link, and a loop.
-        home.makeSymlink(home.filePath("docs"), "again");
-        home.makeSymlink(home.path(), "docs/loop");
+        home.makeSymlink(home.filePath(QStringLiteral("docs")), QStringLiteral("again"));
+        home.makeSymlink(home.path(), QStringLiteral("docs/loop"));
         QCOMPARE(DuplicateScanner::scan().count, 0);
 
         // A real copy next to the two paths of one file: one pair.
-        WalkTest::makeTaggedFile(home, "third/one.bin", Min, "x");
+        WalkTest::makeTaggedFile(home, QStringLiteral("third/one.bin"), Min, "x");
         const DuplicateScanResult r = DuplicateScanner::scan();
         QCOMPARE(r.groupCount, 1);
         QCOMPARE(r.count, 1);
@@ -300,44 +300,44 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        WalkTest::makeTaggedFile(home, ".hidden-dir/h.bin", Min, "h");
-        WalkTest::makeTaggedFile(home, "seen/h.bin", Min, "h");
-        WalkTest::makeTaggedFile(home, "node_modules/n.bin", Min, "n");
-        WalkTest::makeTaggedFile(home, "seen/n.bin", Min, "n");
-        WalkTest::makeTaggedFile(home, ".dot.bin", Min, "d");
-        WalkTest::makeTaggedFile(home, "seen/.dot.bin", Min, "d");
+        WalkTest::makeTaggedFile(home, QStringLiteral(".hidden-dir/h.bin"), Min, "h");
+        WalkTest::makeTaggedFile(home, QStringLiteral("seen/h.bin"), Min, "h");
+        WalkTest::makeTaggedFile(home, QStringLiteral("node_modules/n.bin"), Min, "n");
+        WalkTest::makeTaggedFile(home, QStringLiteral("seen/n.bin"), Min, "n");
+        WalkTest::makeTaggedFile(home, QStringLiteral(".dot.bin"), Min, "d");
+        WalkTest::makeTaggedFile(home, QStringLiteral("seen/.dot.bin"), Min, "d");
         const DuplicateScanResult r = DuplicateScanner::scan();
-        QCOMPARE(pathsOf(r.items), QStringList({home.filePath("seen/.dot.bin")}));
+        QCOMPARE(pathsOf(r.items), QStringList({home.filePath(QStringLiteral("seen/.dot.bin"))}));
     }
 
     void unreadableFoldersAndCopies()
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        WalkTest::makeTaggedFile(home, "a/c.bin", Min, "c");
-        WalkTest::makeTaggedFile(home, "b/c.bin", Min, "c");
-        WalkTest::makeTaggedFile(home, "d/c.bin", Min, "c");
-        WalkTest::makeTaggedFile(home, "shut/c.bin", Min, "c");
-        WalkTest::makeTaggedFile(home, "e/other.bin", Min, "o");
-        WalkTest::makeTaggedFile(home, "f/other.bin", Min, "o");
+        WalkTest::makeTaggedFile(home, QStringLiteral("a/c.bin"), Min, "c");
+        WalkTest::makeTaggedFile(home, QStringLiteral("b/c.bin"), Min, "c");
+        WalkTest::makeTaggedFile(home, QStringLiteral("d/c.bin"), Min, "c");
+        WalkTest::makeTaggedFile(home, QStringLiteral("shut/c.bin"), Min, "c");
+        WalkTest::makeTaggedFile(home, QStringLiteral("e/other.bin"), Min, "o");
+        WalkTest::makeTaggedFile(home, QStringLiteral("f/other.bin"), Min, "o");
         // One copy cannot be read: it has no digest, the rest still group.
-        QVERIFY(QFile::setPermissions(home.filePath("a/c.bin"), QFileDevice::Permissions()));
-        QVERIFY(QFile::setPermissions(home.filePath("shut"), QFileDevice::Permissions()));
-        const QJsonObject r = WalkTest::runProbe({"duplicates"});
+        QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("a/c.bin")), QFileDevice::Permissions()));
+        QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("shut")), QFileDevice::Permissions()));
+        const QJsonObject r = WalkTest::runProbe({QStringLiteral("duplicates")});
         QVERIFY2(!r.isEmpty(), "the probe did not run");
-        QCOMPARE(r.value("permissionErrors").toInt(), 1);
+        QCOMPARE(r.value(QStringLiteral("permissionErrors")).toInt(), 1);
         QStringList listed;
-        for (const QJsonValue& v : r.value("paths").toArray())
+        for (const QJsonValue& v : r.value(QStringLiteral("paths")).toArray())
             listed.append(v.toString());
         listed.sort();
-        QCOMPARE(listed, QStringList({home.filePath("d/c.bin"), home.filePath("f/other.bin")}));
+        QCOMPARE(listed, QStringList({home.filePath(QStringLiteral("d/c.bin")), home.filePath(QStringLiteral("f/other.bin"))}));
 
-        const QJsonObject md5 = WalkTest::runProbe({"md5", home.filePath("a/c.bin")});
-        QVERIFY(md5.value("digest").isNull());
-        QCOMPARE(DuplicateScanner::md5OfFile(home.filePath("b/c.bin")).value_or(QString()),
-                 WalkTest::md5Hex(home.filePath("b/c.bin")));
-        QVERIFY(!DuplicateScanner::md5OfFile(home.filePath("missing")).has_value());
-        QVERIFY(!DuplicateScanner::md5OfFile(home.filePath("b")).has_value());
+        const QJsonObject md5 = WalkTest::runProbe({QStringLiteral("md5"), home.filePath(QStringLiteral("a/c.bin"))});
+        QVERIFY(md5.value(QStringLiteral("digest")).isNull());
+        QCOMPARE(DuplicateScanner::md5OfFile(home.filePath(QStringLiteral("b/c.bin"))).value_or(QString()),
+                 WalkTest::md5Hex(home.filePath(QStringLiteral("b/c.bin"))));
+        QVERIFY(!DuplicateScanner::md5OfFile(home.filePath(QStringLiteral("missing"))).has_value());
+        QVERIFY(!DuplicateScanner::md5OfFile(home.filePath(QStringLiteral("b"))).has_value());
 
         const QString root = home.path();
         Platform::FileWalker::setListingFailureForTesting([root](const QString& p) { return p == root; });

@@ -77,6 +77,66 @@ private slots:
         }
     }
 
+    // A stop request ends a walk of a large tree at the next folder; what
+    // it found by then keeps the full walk's order.
+    void stopEndsTheWalkEarly_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("stopAfter"); // folders asked about; -1: stopped before the walk
+        QTest::newRow("stopped before, one thread") << 1 << -1;
+        QTest::newRow("stopped before, many threads") << 8 << -1;
+        QTest::newRow("stopped during, one thread") << 1 << 10;
+        QTest::newRow("stopped during, many threads") << 8 << 10;
+    }
+    void stopEndsTheWalkEarly()
+    {
+        QFETCH(int, threads);
+        QFETCH(int, stopAfter);
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        WalkTest::buildTree(home, 7, 600);
+
+        FileWalker::Options o;
+        o.threads = threads;
+        const FileWalker::Result full = FileWalker::walk(home.path(), o);
+        QVERIFY(!full.stopped);
+        QVERIFY(full.foldersEntered > 300);
+
+        const ScanStop stop = ScanStop::make();
+        std::atomic<int> asked{0};
+        if (stopAfter < 0)
+            stop.requestStop();
+        else
+            o.folderVerdict = [&](const QString&, const QString&) {
+                if (++asked == stopAfter)
+                    stop.requestStop();
+                return FileWalker::FolderVerdict::Continue;
+            };
+        const FileWalker::Result r = FileWalker::walk(home.path(), o, stop);
+        QVERIFY(r.stopped);
+        QVERIFY(!r.rootUnreadable);
+        if (stopAfter < 0) {
+            QCOMPARE(r.foldersEntered, 0);
+            QVERIFY(r.entries.isEmpty());
+        } else {
+            QVERIFY2(r.foldersEntered < full.foldersEntered / 4, qPrintable(QString::number(r.foldersEntered)));
+            QVERIFY(r.entries.size() < full.entries.size());
+        }
+        // What was found is the full walk's entries, in the same order.
+        const QStringList all = walkedPaths(full);
+        qsizetype at = -1;
+        for (const FileWalker::Entry& e : r.entries) {
+            const qsizetype next = all.indexOf(e.path, at + 1);
+            QVERIFY2(next > at, qPrintable(e.path));
+            at = next;
+        }
+
+        // A token that was never stopped changes nothing.
+        const FileWalker::Result again = FileWalker::walk(home.path(), FileWalker::Options(), ScanStop::make());
+        QVERIFY(!again.stopped);
+        QCOMPARE(again.foldersEntered, full.foldersEntered);
+    }
+
     void linksAreNeverEntered()
     {
         FixtureHome home;

@@ -36,27 +36,27 @@ void FolderClassifierTest::classify_data()
 
     // The exact name wins over the ~/Library markers.
     QTest::newRow("~/Library/Caches by name")
-        << home + "/Library/Caches" << "cache" << "系统/应用缓存，通常可以安全清理" << "safe" << none();
-    QTest::newRow("~/Library itself") << home + "/Library" << "system" << "系统库目录，请勿随意清理" << "keep" << none();
+        << home + QStringLiteral("/Library/Caches") << QStringLiteral("cache") << QStringLiteral("系统/应用缓存，通常可以安全清理") << QStringLiteral("safe") << none();
+    QTest::newRow("~/Library itself") << home + QStringLiteral("/Library") << QStringLiteral("system") << QStringLiteral("系统库目录，请勿随意清理") << QStringLiteral("keep") << none();
     QTest::newRow("marker Library/Caches")
-        << home + "/Library/Caches/com.example.app" << "cache" << "应用缓存，通常可以安全清理" << "safe" << none();
+        << home + QStringLiteral("/Library/Caches/com.example.app") << QStringLiteral("cache") << QStringLiteral("应用缓存，通常可以安全清理") << QStringLiteral("safe") << none();
     // A marker also covers what lies below it, even with a hint in the name.
     QTest::newRow("marker covers deeper folders")
-        << home + "/Library/Application Support/com.spotify.client" << "app" << "应用支持数据，清理可能影响应用"
+        << home + QStringLiteral("/Library/Application Support/com.spotify.client") << QStringLiteral("app") << QStringLiteral("应用支持数据，清理可能影响应用")
         << "caution" << none();
     QTest::newRow("marker Library/Saved Application State")
-        << home + "/Library/Saved Application State" << "app" << "应用状态存档，可安全清理" << "safe" << none();
+        << home + QStringLiteral("/Library/Saved Application State") << QStringLiteral("app") << QStringLiteral("应用状态存档，可安全清理") << QStringLiteral("safe") << none();
     QTest::newRow("marker Library/HTTPStorages/x")
-        << home + "/Library/HTTPStorages/x" << "cache" << "HTTP 缓存，可安全清理" << "safe" << none();
+        << home + QStringLiteral("/Library/HTTPStorages/x") << QStringLiteral("cache") << QStringLiteral("HTTP 缓存，可安全清理") << QStringLiteral("safe") << none();
     // "Library/Mailbox" is not under the marker "Library/Mail".
     QTest::newRow("marker needs a whole component")
-        << home + "/Library/Mailbox" << "app" << "应用数据目录（Library 下）" << "caution" << none();
+        << home + QStringLiteral("/Library/Mailbox") << QStringLiteral("app") << QStringLiteral("应用数据目录（Library 下）") << QStringLiteral("caution") << none();
     QTest::newRow("Library without marker or hint")
-        << home + "/Library/Fonts" << "app" << "应用数据目录（Library 下）" << "caution" << none();
+        << home + QStringLiteral("/Library/Fonts") << QStringLiteral("app") << QStringLiteral("应用数据目录（Library 下）") << QStringLiteral("caution") << none();
     QTest::newRow("Library with hint")
-        << home + "/Library/com.spotify.client" << "app" << "Spotify 的应用数据" << "caution" << hint("Spotify");
+        << home + QStringLiteral("/Library/com.spotify.client") << QStringLiteral("app") << QStringLiteral("Spotify 的应用数据") << QStringLiteral("caution") << hint("Spotify");
     QTest::newRow("Library hint compared lower-cased")
-        << home + "/Library/COM.TENCENT.XINWECHAT" << "app" << "微信 的应用数据" << "caution" << hint("微信");
+        << home + QStringLiteral("/Library/COM.TENCENT.XINWECHAT") << QStringLiteral("app") << QStringLiteral("微信 的应用数据") << QStringLiteral("caution") << hint("微信");
     QTest::newRow("Applications bundle") << "/Applications/Xcode.app" << "app" << "应用程序目录" << "keep" << none();
     QTest::newRow("Applications itself by name") << "/Applications" << "app" << "应用程序目录" << "keep" << none();
     QTest::newRow("Applications with hint")
@@ -64,22 +64,22 @@ void FolderClassifierTest::classify_data()
         << hint("Google Chrome");
     QTest::newRow("unknown") << "/opt/homebrew" << "unknown" << "未识别的文件夹" << "caution" << none();
     QTest::newRow("unknown with hint")
-        << home + "/work/com.jetbrains.cache" << "unknown" << "未识别的文件夹（可能为 JetBrains）" << "caution"
+        << home + QStringLiteral("/work/com.jetbrains.cache") << QStringLiteral("unknown") << QStringLiteral("未识别的文件夹（可能为 JetBrains）") << QStringLiteral("caution")
         << hint("JetBrains");
     QTest::newRow("Caches anywhere") << "/Volumes/x/Caches" << "cache" << "系统/应用缓存，通常可以安全清理" << "safe"
                                      << none();
     QTest::newRow("exact names are case-sensitive")
-        << home + "/work/CACHES" << "unknown" << "未识别的文件夹" << "caution" << none();
-    QTest::newRow("hidden dev folder") << home + "/.npm" << "dev" << "npm 缓存，可安全清理" << "safe" << none();
-    QTest::newRow("node_modules") << home + "/p/node_modules" << "dev" << "Node.js 依赖包，可删除后重装" << "caution"
+        << home + QStringLiteral("/work/CACHES") << QStringLiteral("unknown") << QStringLiteral("未识别的文件夹") << QStringLiteral("caution") << none();
+    QTest::newRow("hidden dev folder") << home + QStringLiteral("/.npm") << QStringLiteral("dev") << QStringLiteral("npm 缓存，可安全清理") << QStringLiteral("safe") << none();
+    QTest::newRow("node_modules") << home + QStringLiteral("/p/node_modules") << QStringLiteral("dev") << QStringLiteral("Node.js 依赖包，可删除后重装") << QStringLiteral("caution")
                                   << none();
-    QTest::newRow("fictional data folder") << home + "/.quirmdale" << "dev" << "Quirmdale 数据目录" << "caution" << none();
-    QTest::newRow("personal") << home + "/Documents" << "personal" << "个人文档，重要数据" << "keep" << none();
+    QTest::newRow("fictional data folder") << home + QStringLiteral("/.quirmdale") << QStringLiteral("dev") << QStringLiteral("Quirmdale 数据目录") << QStringLiteral("caution") << none();
+    QTest::newRow("personal") << home + QStringLiteral("/Documents") << QStringLiteral("personal") << QStringLiteral("个人文档，重要数据") << QStringLiteral("keep") << none();
     // The path is standardised first: the name is taken after "..", "/" and "//".
     QTest::newRow("standardised first")
-        << home + "/Documents/../Library//Caches/" << "cache" << "系统/应用缓存，通常可以安全清理" << "safe" << none();
+        << home + QStringLiteral("/Documents/../Library//Caches/") << QStringLiteral("cache") << QStringLiteral("系统/应用缓存，通常可以安全清理") << QStringLiteral("safe") << none();
     QTest::newRow("dotdot into Library")
-        << home + "/Movies/../Library/Logs/x" << "cache" << "日志文件，可选择性清理" << "caution" << none();
+        << home + QStringLiteral("/Movies/../Library/Logs/x") << QStringLiteral("cache") << QStringLiteral("日志文件，可选择性清理") << QStringLiteral("caution") << none();
     // A folder beside home whose name begins with home's name is not under it.
     QTest::newRow("not under home")
         << "/Users/meow/Library/Fonts" << "unknown" << "未识别的文件夹" << "caution" << none();
@@ -110,8 +110,8 @@ void FolderClassifierTest::tablesAreComplete()
     // The markers keep their order (the first match wins).
     QCOMPARE(FolderClassifier::subdirMarkers().first().relativePath, QStringLiteral("Library/Caches"));
     QCOMPARE(FolderClassifier::subdirMarkers().last().relativePath, QStringLiteral("Library/Cookies"));
-    const QStringList categories = {"cache", "system", "dev", "personal", "app", "unknown"};
-    const QStringList advices = {"safe", "caution", "keep"};
+    const QStringList categories = {QStringLiteral("cache"), QStringLiteral("system"), QStringLiteral("dev"), QStringLiteral("personal"), QStringLiteral("app"), QStringLiteral("unknown")};
+    const QStringList advices = {QStringLiteral("safe"), QStringLiteral("caution"), QStringLiteral("keep")};
     for (const auto& row : FolderClassifier::exactPatterns()) {
         QVERIFY2(categories.contains(row.second.category), qPrintable(row.first));
         QVERIFY2(advices.contains(row.second.advice), qPrintable(row.first));
@@ -132,7 +132,7 @@ void FolderClassifierTest::appHintPrefersTheLongestFragment()
 {
     QFETCH(QString, name);
     QFETCH(QString, app);
-    const FolderClassifier::Info info = FolderClassifier::classify(home + "/Library/" + name, home);
+    const FolderClassifier::Info info = FolderClassifier::classify(home + QStringLiteral("/Library/") + name, home);
     QVERIFY(info.appHint.has_value());
     QCOMPARE(*info.appHint, app);
     QCOMPARE(info.purpose, app + QStringLiteral(" 的应用数据"));

@@ -43,81 +43,81 @@ private slots:
         QCOMPARE(InstallerScanner::maxBatch, 10);
         QCOMPARE(InstallerScanner::defaultLimit, 500);
         QCOMPARE(InstallerScanner::installerExtensions().size(), 19);
-        QVERIFY(InstallerScanner::installerExtensions().contains("tbz2"));
-        QVERIFY(InstallerScanner::isInstallerDirectory("Tool.APP"));
-        QVERIFY(InstallerScanner::isInstallerDirectory("x.bundle"));
-        QVERIFY(InstallerScanner::isInstallerDirectory("Thing.prefPane"));
-        QVERIFY(!InstallerScanner::isInstallerDirectory("Thing.pkg"));
-        QVERIFY(!InstallerScanner::isInstallerDirectory("app"));
+        QVERIFY(InstallerScanner::installerExtensions().contains(QStringLiteral("tbz2")));
+        QVERIFY(InstallerScanner::isInstallerDirectory(QStringLiteral("Tool.APP")));
+        QVERIFY(InstallerScanner::isInstallerDirectory(QStringLiteral("x.bundle")));
+        QVERIFY(InstallerScanner::isInstallerDirectory(QStringLiteral("Thing.prefPane")));
+        QVERIFY(!InstallerScanner::isInstallerDirectory(QStringLiteral("Thing.pkg")));
+        QVERIFY(!InstallerScanner::isInstallerDirectory(QStringLiteral("app")));
     }
 
     void findsInstallersAndBundles()
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        home.makeFile("Downloads/Setup.DMG", 900);
-        home.makeFile("Downloads/notes.txt", 5000);
-        home.makeFile("Downloads/a.tar.gz", 800);
-        home.makeFile("Downloads/noext", 700);
-        home.makeFile("work/.hidden.zip", 600);
-        home.makeFile(".secret/in-hidden.zip", 5000);
-        home.makeFile("node_modules/pkg.tgz", 5000);
-        home.makeFile("work/node_modules/deep.tgz", 50);
+        home.makeFile(QStringLiteral("Downloads/Setup.DMG"), 900);
+        home.makeFile(QStringLiteral("Downloads/notes.txt"), 5000);
+        home.makeFile(QStringLiteral("Downloads/a.tar.gz"), 800);
+        home.makeFile(QStringLiteral("Downloads/noext"), 700);
+        home.makeFile(QStringLiteral("work/.hidden.zip"), 600);
+        home.makeFile(QStringLiteral(".secret/in-hidden.zip"), 5000);
+        home.makeFile(QStringLiteral("node_modules/pkg.tgz"), 5000);
+        home.makeFile(QStringLiteral("work/node_modules/deep.tgz"), 50);
         // A bundle: sized by its visible contents, never entered.
-        home.makeFile("Downloads/Tool.app/Contents/MacOS/tool", 1000);
-        home.makeFile("Downloads/Tool.app/Contents/Resources/inner.zip", 234);
-        home.makeFile("Downloads/Tool.app/Contents/.hidden", 99999);
-        home.makeFile("Downloads/Tool.app/Contents/PlugIns/Nested.bundle/x", 99999);
-        home.makeFile("Applications/Kept.app/Contents/x", 5000);
-        home.makeFile("misc/Applications/Other.app/Contents/x", 5000);
-        home.makeFile("misc/Thing.prefpane/x", 300);
-        home.makeFile("misc/.Dot.app/x", 10);
-        home.makeFile("misc/Thing.pkg/inside.xip", 40);
-        home.makeFile("misc/Thing.pkg/readme", 4000);
-        home.makeSymlink(home.filePath("Downloads/Tool.app"), "misc/Link.app");
-        home.makeSymlink(home.filePath("Downloads"), "misc/downloads-link");
+        home.makeFile(QStringLiteral("Downloads/Tool.app/Contents/MacOS/tool"), 1000);
+        home.makeFile(QStringLiteral("Downloads/Tool.app/Contents/Resources/inner.zip"), 234);
+        home.makeFile(QStringLiteral("Downloads/Tool.app/Contents/.hidden"), 99999);
+        home.makeFile(QStringLiteral("Downloads/Tool.app/Contents/PlugIns/Nested.bundle/x"), 99999);
+        home.makeFile(QStringLiteral("Applications/Kept.app/Contents/x"), 5000);
+        home.makeFile(QStringLiteral("misc/Applications/Other.app/Contents/x"), 5000);
+        home.makeFile(QStringLiteral("misc/Thing.prefpane/x"), 300);
+        home.makeFile(QStringLiteral("misc/.Dot.app/x"), 10);
+        home.makeFile(QStringLiteral("misc/Thing.pkg/inside.xip"), 40);
+        home.makeFile(QStringLiteral("misc/Thing.pkg/readme"), 4000);
+        home.makeSymlink(home.filePath(QStringLiteral("Downloads/Tool.app")), QStringLiteral("misc/Link.app"));
+        home.makeSymlink(home.filePath(QStringLiteral("Downloads")), QStringLiteral("misc/downloads-link"));
 
         const InstallerScanResult r = InstallerScanner::scan(InstallerScanner::defaultLimit);
         QVERIFY(!r.permissionDenied);
         QCOMPARE(r.permissionErrors, 0);
         QStringList names = namesOf(r.items);
-        QCOMPARE(names, QStringList({"Tool.app", "Setup.DMG", "a.tar.gz", ".hidden.zip", "Thing.prefpane",
-                                     "deep.tgz", "inside.xip", ".Dot.app"}));
+        QCOMPARE(names, QStringList({QStringLiteral("Tool.app"), QStringLiteral("Setup.DMG"), QStringLiteral("a.tar.gz"), QStringLiteral(".hidden.zip"), QStringLiteral("Thing.prefpane"),
+                                     QStringLiteral("deep.tgz"), QStringLiteral("inside.xip"), QStringLiteral(".Dot.app")}));
         QCOMPARE(r.count, 8);
         QCOMPARE(r.totalBytes, 1234 + 900 + 800 + 600 + 300 + 50 + 40 + 10);
 
-        const InstallerFile* tool = find(r.items, "Tool.app");
+        const InstallerFile* tool = find(r.items, QStringLiteral("Tool.app"));
         QCOMPARE(tool->size, 1234);
         QVERIFY(tool->safe);
         QCOMPARE(tool->display, QStringLiteral("~/Downloads/Tool.app"));
-        QCOMPARE(tool->date, QDate::currentDate().toString("yyyy-MM-dd"));
-        QVERIFY(find(r.items, "Setup.DMG")->safe);
-        QCOMPARE(find(r.items, "inside.xip")->path, home.filePath("misc/Thing.pkg/inside.xip"));
-        QVERIFY(!find(r.items, "inside.xip")->safe);
+        QCOMPARE(tool->date, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        QVERIFY(find(r.items, QStringLiteral("Setup.DMG"))->safe);
+        QCOMPARE(find(r.items, QStringLiteral("inside.xip"))->path, home.filePath(QStringLiteral("misc/Thing.pkg/inside.xip")));
+        QVERIFY(!find(r.items, QStringLiteral("inside.xip"))->safe);
     }
 
     void protectedPathsAreLeftOut()
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        home.makeFile("Downloads/own.dmg", 10);
-        home.makeFile("Downloads/other.dmg", 10);
-        home.makeFile("Builds/Own.app/Contents/x", 10);
-        Platform::setOwnBundlePathForTesting(home.filePath("Downloads/own.dmg"));
+        home.makeFile(QStringLiteral("Downloads/own.dmg"), 10);
+        home.makeFile(QStringLiteral("Downloads/other.dmg"), 10);
+        home.makeFile(QStringLiteral("Builds/Own.app/Contents/x"), 10);
+        Platform::setOwnBundlePathForTesting(home.filePath(QStringLiteral("Downloads/own.dmg")));
         QStringList names = namesOf(InstallerScanner::scan().items);
         names.sort();
-        QCOMPARE(names, QStringList({"Own.app", "other.dmg"}));
-        Platform::setOwnBundlePathForTesting(home.filePath("Builds/Own.app"));
+        QCOMPARE(names, QStringList({QStringLiteral("Own.app"), QStringLiteral("other.dmg")}));
+        Platform::setOwnBundlePathForTesting(home.filePath(QStringLiteral("Builds/Own.app")));
         names = namesOf(InstallerScanner::scan().items);
         names.sort();
-        QCOMPARE(names, QStringList({"other.dmg", "own.dmg"}));
+        QCOMPARE(names, QStringList({QStringLiteral("other.dmg"), QStringLiteral("own.dmg")}));
         // A protected folder that looks like any other folder is not entered.
-        home.makeFile("Builds/sweep/inside.zip", 10);
-        home.makeFile("Builds/sweep2/inside2.zip", 10);
-        Platform::setOwnBundlePathForTesting(home.filePath("Builds/sweep"));
+        home.makeFile(QStringLiteral("Builds/sweep/inside.zip"), 10);
+        home.makeFile(QStringLiteral("Builds/sweep2/inside2.zip"), 10);
+        Platform::setOwnBundlePathForTesting(home.filePath(QStringLiteral("Builds/sweep")));
         names = namesOf(InstallerScanner::scan().items);
         names.sort();
-        QCOMPARE(names, QStringList({"Own.app", "inside2.zip", "other.dmg", "own.dmg"}));
+        QCOMPARE(names, QStringList({QStringLiteral("Own.app"), QStringLiteral("inside2.zip"), QStringLiteral("other.dmg"), QStringLiteral("own.dmg")}));
     }
 
     void limitKeepsTheLargest()
@@ -155,13 +155,13 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        home.makeFile("open/a.zip", 10);
-        home.makeFile("shut/b.zip", 10);
-        QVERIFY(QFile::setPermissions(home.filePath("shut"), QFileDevice::Permissions()));
-        const QJsonObject r = WalkTest::runProbe({"installers"});
+        home.makeFile(QStringLiteral("open/a.zip"), 10);
+        home.makeFile(QStringLiteral("shut/b.zip"), 10);
+        QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("shut")), QFileDevice::Permissions()));
+        const QJsonObject r = WalkTest::runProbe({QStringLiteral("installers")});
         QVERIFY2(!r.isEmpty(), "the probe did not run");
-        QCOMPARE(r.value("permissionErrors").toInt(), 1);
-        QCOMPARE(r.value("paths").toArray().size(), 1);
+        QCOMPARE(r.value(QStringLiteral("permissionErrors")).toInt(), 1);
+        QCOMPARE(r.value(QStringLiteral("paths")).toArray().size(), 1);
 
         const QString root = home.path();
         Platform::FileWalker::setListingFailureForTesting([root](const QString& p) { return p == root; });
@@ -197,30 +197,30 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        const QString dmg = home.makeFile("Downloads/Setup.dmg", 4321);
-        home.makeFile("Downloads/Tool.app/Contents/MacOS/tool", 1000);
-        home.makeFile("Downloads/Tool.app/Contents/.hidden", 5);
-        const QString tool = home.filePath("Downloads/Tool.app");
-        const QString excluded = home.makeFile("node_modules/x.zip", 1);
-        const QString lib = home.makeFile("Library/y.zip", 1);
-        home.makeSymlink(home.filePath("node_modules"), "Downloads/nm");
-        const QString viaLink = home.filePath("Downloads/nm/x.zip");
+        const QString dmg = home.makeFile(QStringLiteral("Downloads/Setup.dmg"), 4321);
+        home.makeFile(QStringLiteral("Downloads/Tool.app/Contents/MacOS/tool"), 1000);
+        home.makeFile(QStringLiteral("Downloads/Tool.app/Contents/.hidden"), 5);
+        const QString tool = home.filePath(QStringLiteral("Downloads/Tool.app"));
+        const QString excluded = home.makeFile(QStringLiteral("node_modules/x.zip"), 1);
+        const QString lib = home.makeFile(QStringLiteral("Library/y.zip"), 1);
+        home.makeSymlink(home.filePath(QStringLiteral("node_modules")), QStringLiteral("Downloads/nm"));
+        const QString viaLink = home.filePath(QStringLiteral("Downloads/nm/x.zip"));
         const QString climbs = home.path() + QStringLiteral("/../outside.zip");
 
         const InstallerScanner::MoveResult r =
-            InstallerScanner::moveToTrash({dmg, tool, excluded, home.filePath("node_modules"), lib, viaLink, climbs, dmg, ""});
+            InstallerScanner::moveToTrash({dmg, tool, excluded, home.filePath(QStringLiteral("node_modules")), lib, viaLink, climbs, dmg, QStringLiteral("")});
         QCOMPARE(r.results.size(), 9);
         QVERIFY(r.results.at(0).ok);
         QCOMPARE(r.results.at(0).size, 4321);
         QVERIFY(r.results.at(1).ok);
         QCOMPARE(r.results.at(1).size, 1000);
-        QCOMPARE(r.results.at(2).error.value_or(""), QStringLiteral("路径位于受保护目录：") + excluded);
-        QCOMPARE(r.results.at(3).error.value_or(""), QStringLiteral("路径位于受保护目录：") + home.filePath("node_modules"));
-        QCOMPARE(r.results.at(4).error.value_or(""), QStringLiteral("路径位于受保护目录：") + lib);
-        QCOMPARE(r.results.at(5).error.value_or(""), QStringLiteral("路径位于受保护目录：") + viaLink);
-        QCOMPARE(r.results.at(6).error.value_or(""), QStringLiteral("路径不在主目录内：") + climbs);
-        QCOMPARE(r.results.at(7).error.value_or(""), QStringLiteral("文件不存在：") + dmg);
-        QCOMPARE(r.results.at(8).error.value_or(""), QStringLiteral("文件不存在："));
+        QCOMPARE(r.results.at(2).error.value_or(QString()), QStringLiteral("路径位于受保护目录：") + excluded);
+        QCOMPARE(r.results.at(3).error.value_or(QString()), QStringLiteral("路径位于受保护目录：") + home.filePath(QStringLiteral("node_modules")));
+        QCOMPARE(r.results.at(4).error.value_or(QString()), QStringLiteral("路径位于受保护目录：") + lib);
+        QCOMPARE(r.results.at(5).error.value_or(QString()), QStringLiteral("路径位于受保护目录：") + viaLink);
+        QCOMPARE(r.results.at(6).error.value_or(QString()), QStringLiteral("路径不在主目录内：") + climbs);
+        QCOMPARE(r.results.at(7).error.value_or(QString()), QStringLiteral("文件不存在：") + dmg);
+        QCOMPARE(r.results.at(8).error.value_or(QString()), QStringLiteral("文件不存在："));
         QCOMPARE(r.freed, 4321 + 1000);
         QVERIFY(!QFileInfo::exists(tool));
         QVERIFY(QFileInfo::exists(Platform::trashFilesPath() + QStringLiteral("/Tool.app/Contents/MacOS/tool")));

@@ -1,9 +1,12 @@
 // The large-file engine: what the walk finds and in which order, and every
 // refusal of its move to the Trash.
 
+#include "engines/DuplicateScanner.h"
+#include "engines/InstallerScanner.h"
 #include "engines/LargeFileScanner.h"
 #include "platform/FileWalker.h"
 #include "platform/Trash.h"
+#include "safety/FileUtils.h"
 #include "support/FixtureHome.h"
 #include "walk_test_support.h"
 
@@ -32,6 +35,43 @@ class TestLargeFileScanner : public QObject {
 private slots:
     void cleanup() { Platform::FileWalker::setListingFailureForTesting({}); }
 
+    // Every engine on the walk hands its stop token down: stopped, a home
+    // full of finds yields nothing; not stopped, the same home yields them.
+    void enginesStopWithTheirToken_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("large files") << QStringLiteral("large");
+        QTest::newRow("duplicates") << QStringLiteral("duplicates");
+        QTest::newRow("installers") << QStringLiteral("installers");
+        QTest::newRow("folder size") << QStringLiteral("size");
+    }
+    void enginesStopWithTheirToken()
+    {
+        QFETCH(QString, engine);
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        WalkTest::buildTree(home, 3, 200);
+        home.makeSparseFile(QStringLiteral("Movies/big.mov"), 3 * MiB);
+        WalkTest::makeTaggedFile(home, QStringLiteral("a/copy.bin"), DuplicateScanner::minHashSize, "same");
+        WalkTest::makeTaggedFile(home, QStringLiteral("b/copy.bin"), DuplicateScanner::minHashSize, "same");
+        home.makeFile(QStringLiteral("Downloads/setup.dmg"), 4096);
+        home.makeFile(QStringLiteral("Downloads/Tool.app/Contents/payload"), 4096);
+
+        const auto found = [&](const Platform::ScanStop& stop) -> qint64 {
+            if (engine == QLatin1String("large"))
+                return LargeFileScanner::scan(1, LargeFileScanner::defaultLimit, stop).count;
+            if (engine == QLatin1String("duplicates"))
+                return DuplicateScanner::scan(stop).count;
+            if (engine == QLatin1String("installers"))
+                return InstallerScanner::scan(InstallerScanner::defaultLimit, stop).count;
+            return FileUtils::dirSize(home.path(), stop);
+        };
+        QVERIFY(found({}) > 0);
+        const Platform::ScanStop stop = Platform::ScanStop::make();
+        stop.requestStop();
+        QCOMPARE(found(stop), 0);
+    }
+
     void constantsAndErrorTexts()
     {
         QCOMPARE(LargeFileScanner::maxBatch, 10);
@@ -39,33 +79,33 @@ private slots:
         FixtureHome home;
         QVERIFY(home.isValid());
         const QSet<QString> expected = {
-            home.filePath("Library"), home.filePath(".Trash"),  home.filePath(".cache"),
-            home.filePath(".npm"),    home.filePath(".gradle"), home.filePath(".m2"),
-            home.filePath(".docker"), home.filePath("node_modules")};
+            home.filePath(QStringLiteral("Library")), home.filePath(QStringLiteral(".Trash")),  home.filePath(QStringLiteral(".cache")),
+            home.filePath(QStringLiteral(".npm")),    home.filePath(QStringLiteral(".gradle")), home.filePath(QStringLiteral(".m2")),
+            home.filePath(QStringLiteral(".docker")), home.filePath(QStringLiteral("node_modules"))};
         QCOMPARE(LargeFileScanner::excludeDirs(), expected);
 
         QCOMPARE(LargeFileServiceError::batchTooLarge(11).description(), QStringLiteral("单批移入上限 10 个文件，当前 11 个"));
-        QCOMPARE(LargeFileServiceError::outsideHome("/tmp/a").description(), QStringLiteral("路径不在主目录内：/tmp/a"));
-        QCOMPARE(LargeFileServiceError::protectedPath("p").description(), QStringLiteral("路径位于受保护目录：p"));
-        QCOMPARE(LargeFileServiceError::notExists("p").description(), QStringLiteral("文件不存在：p"));
-        QCOMPARE(LargeFileServiceError::notRegularFile("p").description(), QStringLiteral("不是普通文件：p"));
-        QCOMPARE(LargeFileServiceError::moveFailed("x").description(), QStringLiteral("移入回收站失败：x"));
-        QCOMPARE(QString::fromUtf8(LargeFileServiceError::notExists("p").what()), QStringLiteral("文件不存在：p"));
+        QCOMPARE(LargeFileServiceError::outsideHome(QStringLiteral("/tmp/a")).description(), QStringLiteral("路径不在主目录内：/tmp/a"));
+        QCOMPARE(LargeFileServiceError::protectedPath(QStringLiteral("p")).description(), QStringLiteral("路径位于受保护目录：p"));
+        QCOMPARE(LargeFileServiceError::notExists(QStringLiteral("p")).description(), QStringLiteral("文件不存在：p"));
+        QCOMPARE(LargeFileServiceError::notRegularFile(QStringLiteral("p")).description(), QStringLiteral("不是普通文件：p"));
+        QCOMPARE(LargeFileServiceError::moveFailed(QStringLiteral("x")).description(), QStringLiteral("移入回收站失败：x"));
+        QCOMPARE(QString::fromUtf8(LargeFileServiceError::notExists(QStringLiteral("p")).what()), QStringLiteral("文件不存在：p"));
     }
 
     void scanFindsWhatTheWalkShould()
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        WalkTest::makeTaggedFile(home, "big.iso", 3 * MiB);
-        WalkTest::makeTaggedFile(home, ".bigfile", 2 * MiB);                 // hidden file: found
-        WalkTest::makeTaggedFile(home, ".config/in-hidden.bin", 5 * MiB);    // hidden folder: not
-        WalkTest::makeTaggedFile(home, "node_modules/top.bin", 5 * MiB);     // excluded
-        WalkTest::makeTaggedFile(home, "Library/Caches/c.bin", 5 * MiB);     // excluded
-        WalkTest::makeTaggedFile(home, "work/node_modules/deep.bin", 4 * MiB); // walked
-        WalkTest::makeTaggedFile(home, "work/exact.bin", 1 * MiB);           // exactly the threshold
-        WalkTest::makeTaggedFile(home, "work/under.bin", 1 * MiB - 1);
-        WalkTest::makeTaggedFile(home, "Downloads/Setup.dmg", 6 * MiB);
+        WalkTest::makeTaggedFile(home, QStringLiteral("big.iso"), 3 * MiB);
+        WalkTest::makeTaggedFile(home, QStringLiteral(".bigfile"), 2 * MiB);                 // hidden file: found
+        WalkTest::makeTaggedFile(home, QStringLiteral(".config/in-hidden.bin"), 5 * MiB);    // hidden folder: not
+        WalkTest::makeTaggedFile(home, QStringLiteral("node_modules/top.bin"), 5 * MiB);     // excluded
+        WalkTest::makeTaggedFile(home, QStringLiteral("Library/Caches/c.bin"), 5 * MiB);     // excluded
+        WalkTest::makeTaggedFile(home, QStringLiteral("work/node_modules/deep.bin"), 4 * MiB); // walked
+        WalkTest::makeTaggedFile(home, QStringLiteral("work/exact.bin"), 1 * MiB);           // exactly the threshold
+        WalkTest::makeTaggedFile(home, QStringLiteral("work/under.bin"), 1 * MiB - 1);
+        WalkTest::makeTaggedFile(home, QStringLiteral("Downloads/Setup.dmg"), 6 * MiB);
         // Outside the home folder, reached only through links.
         QTemporaryDir outside(FixtureHome::realHome() + QStringLiteral("/.sweepbarrow-outside-XXXXXX"));
         QVERIFY(outside.isValid());
@@ -73,11 +113,11 @@ private slots:
         QVERIFY(o.open(QIODevice::WriteOnly));
         QVERIFY(o.resize(7 * MiB));
         o.close();
-        home.makeSymlink(outside.path(), "work/link-out");
-        home.makeSymlink(home.path(), "work/loop");
+        home.makeSymlink(outside.path(), QStringLiteral("work/link-out"));
+        home.makeSymlink(home.path(), QStringLiteral("work/loop"));
         // A hard link: one file, found once.
-        QCOMPARE(::link(QFile::encodeName(home.filePath("big.iso")).constData(),
-                        QFile::encodeName(home.filePath("work/big-again.iso")).constData()), 0);
+        QCOMPARE(::link(QFile::encodeName(home.filePath(QStringLiteral("big.iso"))).constData(),
+                        QFile::encodeName(home.filePath(QStringLiteral("work/big-again.iso"))).constData()), 0);
 
         const LargeScanResult r = LargeFileScanner::scan(1, LargeFileScanner::defaultLimit);
         QCOMPARE(r.minMB, 1);
@@ -91,7 +131,7 @@ private slots:
         QCOMPARE(names.size(), 5);
         QCOMPARE(names.at(0), QStringLiteral("Setup.dmg"));
         QCOMPARE(names.at(1), QStringLiteral("deep.bin"));
-        QVERIFY(names.at(2) == "big.iso" || names.at(2) == "big-again.iso");
+        QVERIFY(names.at(2) == QStringLiteral("big.iso") || names.at(2) == QStringLiteral("big-again.iso"));
         QCOMPARE(names.at(3), QStringLiteral(".bigfile"));
         QCOMPARE(names.at(4), QStringLiteral("exact.bin"));
         QCOMPARE(r.count, 5);
@@ -99,11 +139,11 @@ private slots:
         QVERIFY(r.elapsedSec >= 0);
 
         const LargeFile& dmg = r.items.at(0);
-        QCOMPARE(dmg.path, home.filePath("Downloads/Setup.dmg"));
+        QCOMPARE(dmg.path, home.filePath(QStringLiteral("Downloads/Setup.dmg")));
         QCOMPARE(dmg.display, QStringLiteral("~/Downloads/Setup.dmg"));
-        QCOMPARE(dmg.date, QDate::currentDate().toString("yyyy-MM-dd"));
+        QCOMPARE(dmg.date, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         QVERIFY(dmg.safe);
-        QVERIFY(!r.items.at(1).safe || r.items.at(1).path.contains("/node_modules"));
+        QVERIFY(!r.items.at(1).safe || r.items.at(1).path.contains(QStringLiteral("/node_modules")));
     }
 
     void equalSizesKeepWalkOrder()
@@ -149,10 +189,10 @@ private slots:
         QFETCH(int, count);
         FixtureHome home;
         QVERIFY(home.isValid());
-        WalkTest::makeTaggedFile(home, "a/one.bin", 2 * MiB);
-        WalkTest::makeTaggedFile(home, "b/two.bin", 3 * MiB);
-        WalkTest::makeTaggedFile(home, "locked/three.bin", 3 * MiB);
-        WalkTest::makeTaggedFile(home, "b/locked/four.bin", 3 * MiB);
+        WalkTest::makeTaggedFile(home, QStringLiteral("a/one.bin"), 2 * MiB);
+        WalkTest::makeTaggedFile(home, QStringLiteral("b/two.bin"), 3 * MiB);
+        WalkTest::makeTaggedFile(home, QStringLiteral("locked/three.bin"), 3 * MiB);
+        WalkTest::makeTaggedFile(home, QStringLiteral("b/locked/four.bin"), 3 * MiB);
         Platform::FileWalker::setListingFailureForTesting(
             [](const QString& path) { return path.endsWith(QLatin1String("/locked")); });
         const LargeScanResult r = LargeFileScanner::scan(1, limit);
@@ -167,7 +207,7 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        WalkTest::makeTaggedFile(home, "a/one.bin", 2 * MiB);
+        WalkTest::makeTaggedFile(home, QStringLiteral("a/one.bin"), 2 * MiB);
         const QString root = home.path();
         Platform::FileWalker::setListingFailureForTesting([root](const QString& p) { return p == root; });
         const LargeScanResult r = LargeFileScanner::scan(1, 10);
@@ -184,20 +224,20 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        WalkTest::makeTaggedFile(home, "open/one.bin", 2 * MiB);
-        WalkTest::makeTaggedFile(home, "shut/two.bin", 2 * MiB);
-        QVERIFY(QFile::setPermissions(home.filePath("shut"), QFileDevice::Permissions()));
-        const QJsonObject r = WalkTest::runProbe({"large", "1"});
+        WalkTest::makeTaggedFile(home, QStringLiteral("open/one.bin"), 2 * MiB);
+        WalkTest::makeTaggedFile(home, QStringLiteral("shut/two.bin"), 2 * MiB);
+        QVERIFY(QFile::setPermissions(home.filePath(QStringLiteral("shut")), QFileDevice::Permissions()));
+        const QJsonObject r = WalkTest::runProbe({QStringLiteral("large"), QStringLiteral("1")});
         QVERIFY2(!r.isEmpty(), "the probe did not run");
-        QCOMPARE(r.value("permissionErrors").toInt(), 1);
-        QCOMPARE(r.value("permissionDenied").toBool(), false);
-        QCOMPARE(r.value("paths").toArray().size(), 1);
+        QCOMPARE(r.value(QStringLiteral("permissionErrors")).toInt(), 1);
+        QCOMPARE(r.value(QStringLiteral("permissionDenied")).toBool(), false);
+        QCOMPARE(r.value(QStringLiteral("paths")).toArray().size(), 1);
 
         QVERIFY(QFile::setPermissions(home.path(), QFileDevice::Permissions()));
-        const QJsonObject denied = WalkTest::runProbe({"large", "1"});
+        const QJsonObject denied = WalkTest::runProbe({QStringLiteral("large"), QStringLiteral("1")});
         QVERIFY(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        QCOMPARE(denied.value("permissionDenied").toBool(), true);
-        QCOMPARE(denied.value("permissionErrors").toInt(), 1);
+        QCOMPARE(denied.value(QStringLiteral("permissionDenied")).toBool(), true);
+        QCOMPARE(denied.value(QStringLiteral("permissionErrors")).toInt(), 1);
     }
 
     void wholeBatchRefusals()
@@ -253,15 +293,15 @@ private slots:
         QFETCH(QString, prefix);
         FixtureHome home;
         QVERIFY(home.isValid());
-        home.makeFile("Library/Caches/c.bin", 10);
-        home.makeFile("node_modules/n.bin", 10);
-        home.makeFile(".cache/k.bin", 10);
-        home.makeFile(".ssh/id", 10);
-        home.makeFile("docs/sub/s.bin", 10);
-        home.makeSymlink(home.filePath("Library"), "docs/lib-link");
-        home.makeSymlink(home.filePath(".ssh"), "ssh-link");
-        home.makeSymlink(home.filePath("docs/sub"), "sub-link");
-        home.makeSymlink(home.filePath("docs/nothing"), "docs/dangling");
+        home.makeFile(QStringLiteral("Library/Caches/c.bin"), 10);
+        home.makeFile(QStringLiteral("node_modules/n.bin"), 10);
+        home.makeFile(QStringLiteral(".cache/k.bin"), 10);
+        home.makeFile(QStringLiteral(".ssh/id"), 10);
+        home.makeFile(QStringLiteral("docs/sub/s.bin"), 10);
+        home.makeSymlink(home.filePath(QStringLiteral("Library")), QStringLiteral("docs/lib-link"));
+        home.makeSymlink(home.filePath(QStringLiteral(".ssh")), QStringLiteral("ssh-link"));
+        home.makeSymlink(home.filePath(QStringLiteral("docs/sub")), QStringLiteral("sub-link"));
+        home.makeSymlink(home.filePath(QStringLiteral("docs/nothing")), QStringLiteral("docs/dangling"));
         QString path = relative;
         if (path == QLatin1String("~"))
             path = home.path();
@@ -275,17 +315,17 @@ private slots:
         QVERIFY(!r.results.at(0).ok);
         QCOMPARE(r.results.at(0).size, 0);
         QCOMPARE(r.freed, 0);
-        QVERIFY(QFileInfo::exists(home.filePath("Library/Caches/c.bin")));
-        QVERIFY(QFileInfo::exists(home.filePath(".ssh/id")));
+        QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("Library/Caches/c.bin"))));
+        QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral(".ssh/id"))));
     }
 
     void mixedBatchMovesTheGoodOnes()
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        const QString a = home.makeFile("docs/a.bin", 1000);
-        const QString b = home.makeFile("docs/b.bin", 2345);
-        const QString lib = home.makeFile("Library/x.bin", 10);
+        const QString a = home.makeFile(QStringLiteral("docs/a.bin"), 1000);
+        const QString b = home.makeFile(QStringLiteral("docs/b.bin"), 2345);
+        const QString lib = home.makeFile(QStringLiteral("Library/x.bin"), 10);
         // A folder linked from home to a place that is not protected: the
         // walk never enters it, so its files are never moved through it.
         QTemporaryDir outside(FixtureHome::realHome() + QStringLiteral("/.sweepbarrow-outside-XXXXXX"));
@@ -294,12 +334,12 @@ private slots:
         QVERIFY(o.open(QIODevice::WriteOnly));
         o.write(QByteArray(77, 'x'));
         o.close();
-        home.makeSymlink(outside.path(), "projects");
-        const QString far = home.filePath("projects/far.bin");
+        home.makeSymlink(outside.path(), QStringLiteral("projects"));
+        const QString far = home.filePath(QStringLiteral("projects/far.bin"));
         const QString viaDots = home.path() + QStringLiteral("/docs/../docs/b.bin");
 
         const LargeFileScanner::MoveResult r =
-            LargeFileScanner::moveToTrash({a, lib, viaDots, "/etc/passwd", far, a});
+            LargeFileScanner::moveToTrash({a, lib, viaDots, QStringLiteral("/etc/passwd"), far, a});
         QCOMPARE(r.results.size(), 6);
         QVERIFY(r.results.at(0).ok);
         QCOMPARE(r.results.at(0).size, 1000);
@@ -326,9 +366,9 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        const QString file = home.makeFile("docs/a.bin", 10);
-        home.makeFile("Library/x.bin", 10);
-        home.makeSymlink(home.filePath("Library"), "docs/lib-link");
+        const QString file = home.makeFile(QStringLiteral("docs/a.bin"), 10);
+        home.makeFile(QStringLiteral("Library/x.bin"), 10);
+        home.makeSymlink(home.filePath(QStringLiteral("Library")), QStringLiteral("docs/lib-link"));
         QTemporaryDir links(FixtureHome::realHome() + QStringLiteral("/.sweepbarrow-links-XXXXXX"));
         QVERIFY(links.isValid());
         const QString linkedHome = links.path() + QStringLiteral("/home-link");
@@ -336,18 +376,18 @@ private slots:
         qputenv("HOME", QFile::encodeName(linkedHome));
 
         const LargeFileScanner::MoveResult r = LargeFileScanner::moveToTrash(
-            {linkedHome + "/docs/lib-link/x.bin", linkedHome + "/docs/a.bin", file});
-        QCOMPARE(r.results.at(0).error.value_or(""), QStringLiteral("路径位于受保护目录：") + linkedHome + "/docs/lib-link/x.bin");
+            {linkedHome + QStringLiteral("/docs/lib-link/x.bin"), linkedHome + QStringLiteral("/docs/a.bin"), file});
+        QCOMPARE(r.results.at(0).error.value_or(QString()), QStringLiteral("路径位于受保护目录：") + linkedHome + QStringLiteral("/docs/lib-link/x.bin"));
         QVERIFY(r.results.at(1).ok);
         // The real path is not below the home folder as HOME names it.
-        QCOMPARE(r.results.at(2).error.value_or(""), QStringLiteral("路径不在主目录内：") + file);
-        QVERIFY(QFileInfo::exists(home.filePath("Library/x.bin")));
+        QCOMPARE(r.results.at(2).error.value_or(QString()), QStringLiteral("路径不在主目录内：") + file);
+        QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("Library/x.bin"))));
         QVERIFY(!QFileInfo::exists(file));
 
         // The scan walks the home folder through the link.
-        WalkTest::makeTaggedFile(home, "docs/big.bin", 2 * MiB);
+        WalkTest::makeTaggedFile(home, QStringLiteral("docs/big.bin"), 2 * MiB);
         const LargeScanResult scan = LargeFileScanner::scan(1, 10);
-        QCOMPARE(pathsOf(scan.items), QStringList({linkedHome + "/docs/big.bin"}));
+        QCOMPARE(pathsOf(scan.items), QStringList({linkedHome + QStringLiteral("/docs/big.bin")}));
         QCOMPARE(scan.items.at(0).display, QStringLiteral("~/docs/big.bin"));
     }
 
@@ -355,14 +395,14 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        const QString file = home.makeFile("docs/a.bin", 10);
+        const QString file = home.makeFile(QStringLiteral("docs/a.bin"), 10);
         // The Trash cannot be made: a plain file stands where it belongs.
-        home.makeFile(".local/share/Trash", 1);
+        home.makeFile(QStringLiteral(".local/share/Trash"), 1);
         const LargeFileScanner::MoveResult r = LargeFileScanner::moveToTrash({file});
         QVERIFY(!r.results.at(0).ok);
-        QVERIFY2(r.results.at(0).error.value_or("").startsWith(QStringLiteral("移入回收站失败：")),
-                 qPrintable(r.results.at(0).error.value_or("")));
-        QVERIFY(r.results.at(0).error.value_or("").size() > QStringLiteral("移入回收站失败：").size());
+        QVERIFY2(r.results.at(0).error.value_or(QString()).startsWith(QStringLiteral("移入回收站失败：")),
+                 qPrintable(r.results.at(0).error.value_or(QString())));
+        QVERIFY(r.results.at(0).error.value_or(QString()).size() > QStringLiteral("移入回收站失败：").size());
         QCOMPARE(r.freed, 0);
         QVERIFY(QFileInfo::exists(file));
     }
@@ -371,8 +411,8 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        const QString target = home.makeFile("docs/real.bin", 5000);
-        const QString link = home.makeSymlink(target, "docs/link.bin");
+        const QString target = home.makeFile(QStringLiteral("docs/real.bin"), 5000);
+        const QString link = home.makeSymlink(target, QStringLiteral("docs/link.bin"));
         const LargeFileScanner::MoveResult r = LargeFileScanner::moveToTrash({link});
         QVERIFY(r.results.at(0).ok);
         QCOMPARE(r.freed, qint64(target.toUtf8().size()));

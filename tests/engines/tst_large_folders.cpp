@@ -27,7 +27,7 @@ struct ToolOverride {
 QString fakeMdfind(const FixtureHome& home, const QStringList& lines)
 {
     const QString out = home.makeFileWithContent(QStringLiteral("tools/mdfind-out.txt"),
-                                                 lines.isEmpty() ? QByteArray() : (lines.join('\n') + '\n').toUtf8());
+                                                 lines.isEmpty() ? QByteArray() : (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     const QString args = home.filePath(QStringLiteral("tools/mdfind-args.txt"));
     const QString script = home.filePath(QStringLiteral("tools/mdfind"));
     FolderTest::writeScript(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
@@ -51,7 +51,7 @@ QStringList readLines(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 const LargeFolder* find(const LargeFolderScanResult& r, const QString& path)
@@ -101,13 +101,13 @@ void LargeFoldersTest::keyFolder_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("key");
     const QString h = QStringLiteral("/Users/me");
-    QTest::newRow("home sub-folder at depth 3") << h + "/Documents/Projects/a/b.mov" << h + "/Documents";
+    QTest::newRow("home sub-folder at depth 3") << h + QStringLiteral("/Documents/Projects/a/b.mov") << h + QStringLiteral("/Documents");
     QTest::newRow("application bundle") << "/Applications/Xcode.app/Contents/x" << "/Applications/Xcode.app";
-    QTest::newRow("below ~/Library/Caches") << h + "/Library/Caches/com.example/x/y" << h + "/Library/Caches/com.example";
+    QTest::newRow("below ~/Library/Caches") << h + QStringLiteral("/Library/Caches/com.example/x/y") << h + QStringLiteral("/Library/Caches/com.example");
     QTest::newRow("system data volume") << "/System/Volumes/Data/private/var/db/x" << "/System/Volumes/Data/private";
-    QTest::newRow("trailing slash") << h + "/Documents/a/" << h + "/Documents";
-    QTest::newRow("file directly in a skipped folder") << h + "/Library/Caches/a.bin" << h + "/Library/Caches/a.bin";
-    QTest::newRow("all depths skipped") << h + "/Library/Caches" << h + "/Library/Caches";
+    QTest::newRow("trailing slash") << h + QStringLiteral("/Documents/a/") << h + QStringLiteral("/Documents");
+    QTest::newRow("file directly in a skipped folder") << h + QStringLiteral("/Library/Caches/a.bin") << h + QStringLiteral("/Library/Caches/a.bin");
+    QTest::newRow("all depths skipped") << h + QStringLiteral("/Library/Caches") << h + QStringLiteral("/Library/Caches");
     QTest::newRow("home itself") << h << h;
     QTest::newRow("one component") << "/a.bin" << "/a.bin";
     QTest::newRow("root") << "/" << "/";
@@ -127,47 +127,47 @@ void LargeFoldersTest::indexRoadSumsKeyFoldersAndMergesMeasurements()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString h = home.path();
-    const QString big1 = home.makeFile("Projects/app/big1.bin", 614400);
-    const QString big2 = home.makeFile("Projects/app/sub/big2.bin", 614400);
+    const QString big1 = home.makeFile(QStringLiteral("Projects/app/big1.bin"), 614400);
+    const QString big2 = home.makeFile(QStringLiteral("Projects/app/sub/big2.bin"), 614400);
     // A second name of big1: one file, counted once.
-    const QString hard = h + "/Projects/app/hard.bin";
+    const QString hard = h + QStringLiteral("/Projects/app/hard.bin");
     QVERIFY(::link(QFile::encodeName(big1).constData(), QFile::encodeName(hard).constData()) == 0);
-    const QString cache1 = home.makeFile("Library/Caches/com.example/x/blob", 700000);
-    const QString cache2 = home.makeFile("Library/Caches/com.example/y", 700000);
-    const QString small = home.makeFile("Small/f.bin", 600000);
+    const QString cache1 = home.makeFile(QStringLiteral("Library/Caches/com.example/x/blob"), 700000);
+    const QString cache2 = home.makeFile(QStringLiteral("Library/Caches/com.example/y"), 700000);
+    const QString small = home.makeFile(QStringLiteral("Small/f.bin"), 600000);
     // An indexed sparse file: the index sum (5 MiB) beats du's measurement.
-    const QString sparse = home.makeSparseFile(".cache/huge.img", 5 * MiB);
+    const QString sparse = home.makeSparseFile(QStringLiteral(".cache/huge.img"), 5 * MiB);
     // Only part of .quirmdale is indexed: du's larger figure wins.
-    const QString quirm = home.makeFile(".quirmdale/listed.bin", 1100000);
-    home.makeFile(".quirmdale/unlisted.bin", 2 * MiB);
+    const QString quirm = home.makeFile(QStringLiteral(".quirmdale/listed.bin"), 1100000);
+    home.makeFile(QStringLiteral(".quirmdale/unlisted.bin"), 2 * MiB);
 
     // A folder beside home whose name begins with home's path.
-    QTemporaryDir beside(h + "-XXXXXX");
+    QTemporaryDir beside(h + QStringLiteral("-XXXXXX"));
     QVERIFY(beside.isValid());
-    const QString besideFile = beside.path() + "/f.bin";
+    const QString besideFile = beside.path() + QStringLiteral("/f.bin");
     {
         QFile f(besideFile);
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(2 * MiB));
     }
 
-    const QStringList lines = {big1, big2 + "/", hard, cache1, cache2, small, sparse, quirm, besideFile,
-                               h + "/missing.bin", QStringLiteral("relative.bin")};
+    const QStringList lines = {big1, big2 + QStringLiteral("/"), hard, cache1, cache2, small, sparse, quirm, besideFile,
+                               h + QStringLiteral("/missing.bin"), QStringLiteral("relative.bin")};
     ToolOverride mdfind(Platform::Tool::Mdfind, fakeMdfind(home, lines));
     ToolOverride du(Platform::Tool::Du, recordingDu(home));
 
     const LargeFolderScanResult r = LargeFolderScanner::scan(1);
-    QCOMPARE(readLines(home.filePath("tools/mdfind-args.txt")),
-             QStringList({"-onlyin", "/", "kMDItemFSSize > 512000"}));
+    QCOMPARE(readLines(home.filePath(QStringLiteral("tools/mdfind-args.txt"))),
+             QStringList({QStringLiteral("-onlyin"), QStringLiteral("/"), QStringLiteral("kMDItemFSSize > 512000")}));
     QCOMPARE(r.scannedCount, qint64(lines.size()));
     QCOMPARE(r.minMB, qint64(1));
     QCOMPARE(r.timeoutCount, qint64(0));
     QVERIFY(!r.permissionDenied);
     // Every existing fallback folder is measured, in order.
-    QCOMPARE(readLines(home.filePath("tools/du-log.txt")),
-             QStringList({h, h + "/.quirmdale", h + "/.cache", h + "/Library", h + "/Library/Caches"}));
+    QCOMPARE(readLines(home.filePath(QStringLiteral("tools/du-log.txt"))),
+             QStringList({h, h + QStringLiteral("/.quirmdale"), h + QStringLiteral("/.cache"), h + QStringLiteral("/Library"), h + QStringLiteral("/Library/Caches")}));
 
-    const LargeFolder* projects = find(r, h + "/Projects");
+    const LargeFolder* projects = find(r, h + QStringLiteral("/Projects"));
     QVERIFY(projects);
     QCOMPARE(projects->size, qint64(2 * 614400));
     QCOMPARE(projects->display, QStringLiteral("~/Projects"));
@@ -176,26 +176,26 @@ void LargeFoldersTest::indexRoadSumsKeyFoldersAndMergesMeasurements()
     QCOMPARE(projects->purpose, QStringLiteral("未识别的文件夹"));
     QVERIFY(!projects->safe);
 
-    const LargeFolder* example = find(r, h + "/Library/Caches/com.example");
+    const LargeFolder* example = find(r, h + QStringLiteral("/Library/Caches/com.example"));
     QVERIFY(example);
     QCOMPARE(example->size, qint64(1400000));
     QCOMPARE(example->category, QStringLiteral("cache"));
     QCOMPARE(example->purpose, QStringLiteral("应用缓存，通常可以安全清理"));
     QVERIFY(example->safe);
 
-    QVERIFY2(!find(r, h + "/Small"), "a key folder below the minimum is dropped");
+    QVERIFY2(!find(r, h + QStringLiteral("/Small")), "a key folder below the minimum is dropped");
 
     const LargeFolder* besideFolder = find(r, beside.path());
     QVERIFY(besideFolder);
     QCOMPARE(besideFolder->display, beside.path());
 
-    const LargeFolder* cache = find(r, h + "/.cache");
+    const LargeFolder* cache = find(r, h + QStringLiteral("/.cache"));
     QVERIFY(cache);
     QCOMPARE(cache->size, qint64(5 * MiB));
     QCOMPARE(cache->category, QStringLiteral("cache"));
     QVERIFY(cache->safe);
 
-    const LargeFolder* quirmdale = find(r, h + "/.quirmdale");
+    const LargeFolder* quirmdale = find(r, h + QStringLiteral("/.quirmdale"));
     QVERIFY(quirmdale);
     QVERIFY2(quirmdale->size >= 1100000 + 2 * MiB, "du's larger measurement replaces the index sum");
     QCOMPARE(quirmdale->category, QStringLiteral("dev"));
@@ -232,12 +232,12 @@ void LargeFoldersTest::manyIndexedFoldersSkipTheMeasurements()
 
     LargeFolderScanResult r = LargeFolderScanner::scan(0);
     QCOMPARE(r.count, qint64(20));
-    QVERIFY2(!lexists(home.filePath("tools/du-log.txt")), "20 indexed folders holding home: no du");
+    QVERIFY2(!lexists(home.filePath(QStringLiteral("tools/du-log.txt"))), "20 indexed folders holding home: no du");
 
     // One fallback folder more that the index did not list: measured again.
-    home.makeFile(".cache/x", 10);
+    home.makeFile(QStringLiteral(".cache/x"), 10);
     r = LargeFolderScanner::scan(0);
-    QCOMPARE(readLines(home.filePath("tools/du-log.txt")), QStringList({h, h + "/.cache"}));
+    QCOMPARE(readLines(home.filePath(QStringLiteral("tools/du-log.txt"))), QStringList({h, h + QStringLiteral("/.cache")}));
     // Equal sizes come in a fixed order (by path).
     QStringList equal;
     for (const LargeFolder& f : r.items)
@@ -256,29 +256,29 @@ void LargeFoldersTest::duRoadWithoutTheIndex()
     const QString h = home.path();
     // mdfind does not exist here: only the measurements remain.
     QVERIFY(!QFileInfo::exists(Platform::toolPath(Platform::Tool::Mdfind)));
-    home.makeFile(".cache/pip/wheel.bin", 2 * MiB);
-    home.makeFile(".cache/.hidden-in-cache", 1 * MiB);
-    home.makeFile("bulk/data.bin", 6 * MiB);
+    home.makeFile(QStringLiteral(".cache/pip/wheel.bin"), 2 * MiB);
+    home.makeFile(QStringLiteral(".cache/.hidden-in-cache"), 1 * MiB);
+    home.makeFile(QStringLiteral("bulk/data.bin"), 6 * MiB);
     // A link to a folder is measured as the link, never entered.
-    home.makeSymlink(h + "/bulk", ".cache/bulk-link");
-    home.makeFile("Library/Caches/app/c.bin", 3 * MiB / 2);
+    home.makeSymlink(h + QStringLiteral("/bulk"), QStringLiteral(".cache/bulk-link"));
+    home.makeFile(QStringLiteral("Library/Caches/app/c.bin"), 3 * MiB / 2);
 
     const LargeFolderScanResult r = LargeFolderScanner::scan(1);
     QCOMPARE(r.scannedCount, qint64(0));
     QCOMPARE(r.timeoutCount, qint64(0));
 
-    const LargeFolder* cache = find(r, h + "/.cache");
+    const LargeFolder* cache = find(r, h + QStringLiteral("/.cache"));
     QVERIFY(cache);
     QVERIFY2(cache->size >= 3 * MiB && cache->size < 3 * MiB + 256 * 1024, qPrintable(QString::number(cache->size)));
     QCOMPARE(cache->display, QStringLiteral("~/.cache"));
     QCOMPARE(cache->purpose, QStringLiteral("通用缓存目录，可安全清理"));
     QVERIFY(cache->safe);
 
-    const LargeFolder* library = find(r, h + "/Library");
+    const LargeFolder* library = find(r, h + QStringLiteral("/Library"));
     QVERIFY(library);
     QCOMPARE(library->category, QStringLiteral("system"));
     QVERIFY(!library->safe);
-    const LargeFolder* caches = find(r, h + "/Library/Caches");
+    const LargeFolder* caches = find(r, h + QStringLiteral("/Library/Caches"));
     QVERIFY(caches);
     QVERIFY(caches->safe);
 
@@ -299,8 +299,8 @@ void LargeFoldersTest::timedOutMeasurementsAreListed()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString h = home.path();
-    const QString sparse = home.makeSparseFile(".cache/huge.img", 3 * MiB);
-    home.makeFile("Library/Caches/a", 10);
+    const QString sparse = home.makeSparseFile(QStringLiteral(".cache/huge.img"), 3 * MiB);
+    home.makeFile(QStringLiteral("Library/Caches/a"), 10);
     ToolOverride mdfind(Platform::Tool::Mdfind, fakeMdfind(home, {sparse}));
 
     const LargeFolderScanResult r = LargeFolderScanner::scan(0, 1e-9);
@@ -308,12 +308,12 @@ void LargeFoldersTest::timedOutMeasurementsAreListed()
     QCOMPARE(r.timeoutCount, qint64(4));
     QCOMPARE(r.count, qint64(4));
     // The indexed .cache keeps its larger index entry.
-    const LargeFolder* cache = find(r, h + "/.cache");
+    const LargeFolder* cache = find(r, h + QStringLiteral("/.cache"));
     QVERIFY(cache);
     QCOMPARE(cache->size, qint64(3 * MiB));
     QCOMPARE(cache->category, QStringLiteral("cache"));
 
-    const LargeFolder* library = find(r, h + "/Library");
+    const LargeFolder* library = find(r, h + QStringLiteral("/Library"));
     QVERIFY(library);
     QCOMPARE(library->size, qint64(0));
     QCOMPARE(library->category, QStringLiteral("unknown"));
@@ -322,24 +322,24 @@ void LargeFoldersTest::timedOutMeasurementsAreListed()
     QVERIFY(!library->appHint.has_value());
     QVERIFY(!library->safe);
     QCOMPARE(library->display, QStringLiteral("~/Library"));
-    QCOMPARE(r.items.first().path, h + "/.cache");
+    QCOMPARE(r.items.first().path, h + QStringLiteral("/.cache"));
 }
 
 void LargeFoldersTest::unreadableHomeIsPermissionDenied()
 {
     FixtureHome home;
     QVERIFY(home.isValid());
-    home.makeFile("a/b.bin", 10);
+    home.makeFile(QStringLiteral("a/b.bin"), 10);
     QVERIFY(FolderTest::chmodPath(home.path(), 0));
-    const QJsonObject denied = FolderTest::runProbe({"largefolder-scan", "0"});
+    const QJsonObject denied = FolderTest::runProbe({QStringLiteral("largefolder-scan"), QStringLiteral("0")});
     QVERIFY(FolderTest::chmodPath(home.path(), 0700));
     QVERIFY2(!denied.isEmpty(), "the probe ran");
-    QCOMPARE(denied.value("denied").toBool(), true);
-    QCOMPARE(denied.value("count").toInt(), 0);
+    QCOMPARE(denied.value(QStringLiteral("denied")).toBool(), true);
+    QCOMPARE(denied.value(QStringLiteral("count")).toInt(), 0);
 
-    const QJsonObject readable = FolderTest::runProbe({"largefolder-scan", "0"});
-    QCOMPARE(readable.value("denied").toBool(), false);
-    QVERIFY(readable.value("count").toInt() >= 1);
+    const QJsonObject readable = FolderTest::runProbe({QStringLiteral("largefolder-scan"), QStringLiteral("0")});
+    QCOMPARE(readable.value(QStringLiteral("denied")).toBool(), false);
+    QVERIFY(readable.value(QStringLiteral("count")).toInt() >= 1);
 }
 
 void LargeFoldersTest::batchLimits()
@@ -348,7 +348,7 @@ void LargeFoldersTest::batchLimits()
     QVERIFY(home.isValid());
     QStringList eleven;
     for (int i = 0; i < 11; ++i)
-        eleven << home.makeFile(QStringLiteral("f%1/x").arg(i), 1).section('/', 0, -2);
+        eleven << home.makeFile(QStringLiteral("f%1/x").arg(i), 1).section(QLatin1Char('/'), 0, -2);
     try {
         LargeFolderScanner::moveToTrash(eleven);
         QFAIL("11 paths must be refused");
@@ -407,23 +407,23 @@ void LargeFoldersTest::refusals()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString h = home.path();
-    home.makeFile("Library/Caches/com.example/a", 10);
-    home.makeFile(".ssh/keys/id", 10);
-    home.makeFile("Documents/old/a", 10);
-    home.makeFile("Pictures/x/a", 10);
-    home.makeFile("Library/x/a", 10);
-    home.makeFile("file.bin", 10);
-    home.makeSymlink(h + "/Documents", "docs-link");
-    home.makeSymlink(h + "/Library", "lib-link");
-    home.makeSymlink(QFileInfo(h).absolutePath(), "up");
-    home.makeSymlink(h + "/nowhere", "dangling");
+    home.makeFile(QStringLiteral("Library/Caches/com.example/a"), 10);
+    home.makeFile(QStringLiteral(".ssh/keys/id"), 10);
+    home.makeFile(QStringLiteral("Documents/old/a"), 10);
+    home.makeFile(QStringLiteral("Pictures/x/a"), 10);
+    home.makeFile(QStringLiteral("Library/x/a"), 10);
+    home.makeFile(QStringLiteral("file.bin"), 10);
+    home.makeSymlink(h + QStringLiteral("/Documents"), QStringLiteral("docs-link"));
+    home.makeSymlink(h + QStringLiteral("/Library"), QStringLiteral("lib-link"));
+    home.makeSymlink(QFileInfo(h).absolutePath(), QStringLiteral("up"));
+    home.makeSymlink(h + QStringLiteral("/nowhere"), QStringLiteral("dangling"));
 
-    path.replace("$H", h).replace("$N", QFileInfo(h).fileName());
+    path.replace(QStringLiteral("$H"), h).replace(QStringLiteral("$N"), QFileInfo(h).fileName());
     QCOMPARE(moveError(path), prefix + path);
-    QVERIFY(lexists(h + "/Documents/old/a"));
-    QVERIFY(lexists(h + "/Library/Caches/com.example/a"));
-    QVERIFY(lexists(h + "/.ssh/keys/id"));
-    QVERIFY(lexists(h + "/file.bin"));
+    QVERIFY(lexists(h + QStringLiteral("/Documents/old/a")));
+    QVERIFY(lexists(h + QStringLiteral("/Library/Caches/com.example/a")));
+    QVERIFY(lexists(h + QStringLiteral("/.ssh/keys/id")));
+    QVERIFY(lexists(h + QStringLiteral("/file.bin")));
 }
 
 void LargeFoldersTest::movesFoldersAndMeasuresThemThen()
@@ -431,31 +431,31 @@ void LargeFoldersTest::movesFoldersAndMeasuresThemThen()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString h = home.path();
-    home.makeFile("Projects/old/a.bin", 1000);
-    home.makeFile("Projects/old/nested/b.bin", 2000);
-    home.makeFile("Projects/old/.hidden", 4000);
-    home.makeFile("Documentsold/c.bin", 300);
+    home.makeFile(QStringLiteral("Projects/old/a.bin"), 1000);
+    home.makeFile(QStringLiteral("Projects/old/nested/b.bin"), 2000);
+    home.makeFile(QStringLiteral("Projects/old/.hidden"), 4000);
+    home.makeFile(QStringLiteral("Documentsold/c.bin"), 300);
 
     // Grows after any scan: the move reports what it measures now.
-    home.makeFile("Projects/old/late.bin", 50);
+    home.makeFile(QStringLiteral("Projects/old/late.bin"), 50);
     const auto outcome = LargeFolderScanner::moveToTrash(
-        {h + "/Projects/old", h + "/missing", h + "/./Documentsold/"});
+        {h + QStringLiteral("/Projects/old"), h + QStringLiteral("/missing"), h + QStringLiteral("/./Documentsold/")});
     QCOMPARE(outcome.results.size(), 3);
-    QCOMPARE(outcome.results[0].path, h + "/Projects/old");
+    QCOMPARE(outcome.results[0].path, h + QStringLiteral("/Projects/old"));
     QVERIFY(outcome.results[0].ok);
     QVERIFY(!outcome.results[0].error.has_value());
     QCOMPARE(outcome.results[0].size, qint64(3050)); // hidden files are not counted
-    QCOMPARE(outcome.results[1].error, std::optional<QString>(QStringLiteral("文件不存在：") + h + "/missing"));
+    QCOMPARE(outcome.results[1].error, std::optional<QString>(QStringLiteral("文件不存在：") + h + QStringLiteral("/missing")));
     QCOMPARE(outcome.results[1].size, qint64(0));
     QVERIFY(outcome.results[2].ok);
-    QCOMPARE(outcome.results[2].path, h + "/./Documentsold/");
+    QCOMPARE(outcome.results[2].path, h + QStringLiteral("/./Documentsold/"));
     QCOMPARE(outcome.freed, qint64(3350));
 
-    QVERIFY(!lexists(h + "/Projects/old"));
-    QVERIFY(!lexists(h + "/Documentsold"));
+    QVERIFY(!lexists(h + QStringLiteral("/Projects/old")));
+    QVERIFY(!lexists(h + QStringLiteral("/Documentsold")));
     const QString trash = Platform::trashFilesPath();
-    QVERIFY(lexists(trash + "/old/nested/b.bin"));
-    QVERIFY(lexists(Platform::trashInfoFileFor(trash + "/old")));
+    QVERIFY(lexists(trash + QStringLiteral("/old/nested/b.bin")));
+    QVERIFY(lexists(Platform::trashInfoFileFor(trash + QStringLiteral("/old"))));
 }
 
 void LargeFoldersTest::linksToFoldersElsewhere()
@@ -464,32 +464,32 @@ void LargeFoldersTest::linksToFoldersElsewhere()
     QVERIFY(home.isValid());
     const QString h = home.path();
     // A folder outside the home folder, still in a temporary folder.
-    QTemporaryDir elsewhere(FixtureHome::realHome() + "/.sweepbarrow-elsewhere-XXXXXX");
+    QTemporaryDir elsewhere(FixtureHome::realHome() + QStringLiteral("/.sweepbarrow-elsewhere-XXXXXX"));
     QVERIFY(elsewhere.isValid());
     const QString other = QFileInfo(elsewhere.path()).canonicalFilePath();
-    QDir().mkpath(other + "/project/src");
-    QFile f(other + "/project/src/main.c");
+    QDir().mkpath(other + QStringLiteral("/project/src"));
+    QFile f(other + QStringLiteral("/project/src/main.c"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(700, 'x'));
     f.close();
-    QDir().mkpath(other + "/keep");
-    home.makeSymlink(other, "ext");
-    const QString alias = home.makeSymlink(other + "/keep", "alias");
+    QDir().mkpath(other + QStringLiteral("/keep"));
+    home.makeSymlink(other, QStringLiteral("ext"));
+    const QString alias = home.makeSymlink(other + QStringLiteral("/keep"), QStringLiteral("alias"));
 
     // Through a link, even to an unprotected folder: the walk never goes
     // there, so neither does the move.
-    auto outcome = LargeFolderScanner::moveToTrash({h + "/ext/project"});
+    auto outcome = LargeFolderScanner::moveToTrash({h + QStringLiteral("/ext/project")});
     QVERIFY(!outcome.results[0].ok);
-    QCOMPARE(outcome.results[0].error, std::optional<QString>("路径不在主目录内：" + h + "/ext/project"));
+    QCOMPARE(outcome.results[0].error, std::optional<QString>(QStringLiteral("路径不在主目录内：") + h + QStringLiteral("/ext/project")));
     QCOMPARE(outcome.freed, qint64(0));
-    QVERIFY(lexists(other + "/project/src/main.c"));
+    QVERIFY(lexists(other + QStringLiteral("/project/src/main.c")));
 
     // A link itself goes as the link; its target stays.
     outcome = LargeFolderScanner::moveToTrash({alias});
     QVERIFY(outcome.results[0].ok);
-    QCOMPARE(outcome.results[0].size, qint64(QFile::encodeName(other + "/keep").size()));
+    QCOMPARE(outcome.results[0].size, qint64(QFile::encodeName(other + QStringLiteral("/keep")).size()));
     QVERIFY(!lexists(alias));
-    QVERIFY(QFileInfo(other + "/keep").isDir());
+    QVERIFY(QFileInfo(other + QStringLiteral("/keep")).isDir());
 }
 
 void LargeFoldersTest::failedMoveKeepsTheFolder()
@@ -497,17 +497,17 @@ void LargeFoldersTest::failedMoveKeepsTheFolder()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString h = home.path();
-    home.makeFile("locked/inner/a.bin", 10);
+    home.makeFile(QStringLiteral("locked/inner/a.bin"), 10);
     QVERIFY(Platform::ensureTrashFolders());
-    QVERIFY(FolderTest::chmodPath(h + "/locked", 0555));
-    const QJsonObject r = FolderTest::runProbe({"largefolder-move", h + "/locked/inner"});
-    QVERIFY(FolderTest::chmodPath(h + "/locked", 0755));
-    const QJsonObject line = r.value("results").toArray().at(0).toObject();
-    QCOMPARE(line.value("ok").toBool(), false);
-    QVERIFY2(line.value("error").toString().startsWith(QStringLiteral("移入回收站失败：")),
-             qPrintable(line.value("error").toString()));
-    QVERIFY(line.value("error").toString().size() > QStringLiteral("移入回收站失败：").size());
-    QVERIFY(lexists(h + "/locked/inner/a.bin"));
+    QVERIFY(FolderTest::chmodPath(h + QStringLiteral("/locked"), 0555));
+    const QJsonObject r = FolderTest::runProbe({QStringLiteral("largefolder-move"), h + QStringLiteral("/locked/inner")});
+    QVERIFY(FolderTest::chmodPath(h + QStringLiteral("/locked"), 0755));
+    const QJsonObject line = r.value(QStringLiteral("results")).toArray().at(0).toObject();
+    QCOMPARE(line.value(QStringLiteral("ok")).toBool(), false);
+    QVERIFY2(line.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("移入回收站失败：")),
+             qPrintable(line.value(QStringLiteral("error")).toString()));
+    QVERIFY(line.value(QStringLiteral("error")).toString().size() > QStringLiteral("移入回收站失败：").size());
+    QVERIFY(lexists(h + QStringLiteral("/locked/inner/a.bin")));
 }
 
 QTEST_GUILESS_MAIN(LargeFoldersTest)

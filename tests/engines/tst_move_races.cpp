@@ -69,25 +69,25 @@ Line moveWith(const QString& engine, const QString& path)
     const auto first = [](const BatchMoveResult& r) {
         return Line{r.results.first().ok, r.results.first().error.value_or(QString())};
     };
-    if (engine == "file")
+    if (engine == QStringLiteral("file"))
         return first(LargeFileScanner::moveToTrash({path}));
-    if (engine == "installer")
+    if (engine == QStringLiteral("installer"))
         return first(InstallerScanner::moveToTrash({path}));
-    if (engine == "folder")
+    if (engine == QStringLiteral("folder"))
         return first(LargeFolderScanner::moveToTrash({path}));
-    if (engine == "downloads")
+    if (engine == QStringLiteral("downloads"))
         return first(DownloadScanner::moveToTrash({path}));
-    if (engine == "cache")
+    if (engine == QStringLiteral("cache"))
         return first(CacheScanner::moveToTrash({path}));
-    if (engine == "residual")
+    if (engine == QStringLiteral("residual"))
         return first(ResidualScanner::moveToTrash({path}));
-    if (engine == "apps" || engine == "appimage")
+    if (engine == QStringLiteral("apps") || engine == QStringLiteral("appimage"))
         return first(InstalledAppScanner::moveToTrash({path}));
-    if (engine == "privacy") {
+    if (engine == QStringLiteral("privacy")) {
         const PrivacyService::MoveResult r = PrivacyService::moveToTrash({path});
         return Line{r.ok == 1, r.failures.isEmpty() ? QString() : r.failures.first().reason};
     }
-    if (engine == "autostart") {
+    if (engine == QStringLiteral("autostart")) {
         const AutostartItem item(QStringLiteral("a"), QStringLiteral("org.example.a"), path,
                                  AutostartSource::userAgent, QStringLiteral("a"), true);
         const AutostartActionResult r = AutostartScanner::remove(item);
@@ -107,10 +107,10 @@ struct World {
     {
         H = home.path();
         O = QDir(outside.path()).absolutePath();
-        const QString tool = home.makeFileWithContent("bin/launchctl", "#!/bin/sh\nexit 0\n");
+        const QString tool = home.makeFileWithContent(QStringLiteral("bin/launchctl"), "#!/bin/sh\nexit 0\n");
         QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         Platform::setToolPathForTesting(Platform::Tool::Launchctl, tool);
-        Platform::setSystemRootForTesting(H + "/sys");
+        Platform::setSystemRootForTesting(H + QStringLiteral("/sys"));
     }
     ~World()
     {
@@ -119,7 +119,7 @@ struct World {
     }
     // A path of the engine's own folder, relative to home ("" when it lies
     // elsewhere).
-    QString relative(const QString& path) const { return path.startsWith(H + "/") ? path.mid(H.size() + 1) : QString(); }
+    QString relative(const QString& path) const { return path.startsWith(H + QStringLiteral("/")) ? path.mid(H.size() + 1) : QString(); }
 };
 
 // Where each engine's items lie, relative to home: the folder that gets
@@ -132,38 +132,38 @@ struct Target {
 
 Target targetFor(const World& w, const QString& engine)
 {
-    if (engine == "file")
-        return {"work", "big.bin", false};
-    if (engine == "installer")
-        return {"work", "setup.dmg", false};
-    if (engine == "folder")
-        return {"work", "project", true};
-    if (engine == "downloads")
-        return {w.relative(DownloadScanner::downloadsRoot()), "a.zip", false};
-    if (engine == "cache")
-        return {w.relative(CacheScanner::cachesRoot()), "app.cache", true};
-    if (engine == "residual")
-        return {w.relative(ResidualScanner::supportRoot()), "org.example.Gone", true};
-    if (engine == "apps")
-        return {"Applications", "Tool.app", true};
-    if (engine == "appimage")
-        return {"Applications", "Tool.AppImage", false};
-    if (engine == "privacy")
-        return {".aws", "credentials", false};
+    if (engine == QStringLiteral("file"))
+        return {QStringLiteral("work"), QStringLiteral("big.bin"), false};
+    if (engine == QStringLiteral("installer"))
+        return {QStringLiteral("work"), QStringLiteral("setup.dmg"), false};
+    if (engine == QStringLiteral("folder"))
+        return {QStringLiteral("work"), QStringLiteral("project"), true};
+    if (engine == QStringLiteral("downloads"))
+        return {w.relative(DownloadScanner::downloadsRoot()), QStringLiteral("a.zip"), false};
+    if (engine == QStringLiteral("cache"))
+        return {w.relative(CacheScanner::cachesRoot()), QStringLiteral("app.cache"), true};
+    if (engine == QStringLiteral("residual"))
+        return {w.relative(ResidualScanner::supportRoot()), QStringLiteral("org.example.Gone"), true};
+    if (engine == QStringLiteral("apps"))
+        return {QStringLiteral("Applications"), QStringLiteral("Tool.app"), true};
+    if (engine == QStringLiteral("appimage"))
+        return {QStringLiteral("Applications"), QStringLiteral("Tool.AppImage"), false};
+    if (engine == QStringLiteral("privacy"))
+        return {QStringLiteral(".aws"), QStringLiteral("credentials"), false};
     if (Platform::autostartStyle() == Platform::AutostartStyle::freedesktop)
-        return {w.relative(Platform::DesktopAutostart::userAutostartFolder()), "a.desktop", false};
-    return {"Library/LaunchAgents", "a.plist", false};
+        return {w.relative(Platform::DesktopAutostart::userAutostartFolder()), QStringLiteral("a.desktop"), false};
+    return {QStringLiteral("Library/LaunchAgents"), QStringLiteral("a.plist"), false};
 }
 
 // The item, with `content` in its file (or in a file inside it).
 bool makeItem(const QString& path, bool isFolder, const QByteArray& content)
 {
-    return writeFile(isFolder ? path + "/inner.bin" : path, content);
+    return writeFile(isFolder ? path + QStringLiteral("/inner.bin") : path, content);
 }
 
 QByteArray itemContent(const QString& path, bool isFolder)
 {
-    return readAll(isFolder ? path + "/inner.bin" : path);
+    return readAll(isFolder ? path + QStringLiteral("/inner.bin") : path);
 }
 
 QStringList trashNames()
@@ -192,9 +192,9 @@ void MoveRacesTest::folderSwappedForALinkBeforeTheMove_data()
     QTest::addColumn<bool>("intoSsh"); // the link leads into ~/.ssh instead of out of home
     for (const char* engine : {"file", "installer", "folder", "downloads", "cache", "residual", "apps", "appimage",
                                "privacy", "autostart"})
-        QTest::addRow("%s: link out of home", engine) << QString(engine) << false;
+        QTest::addRow("%s: link out of home", engine) << QString::fromLatin1(engine) << false;
     for (const char* engine : {"file", "folder", "downloads"})
-        QTest::addRow("%s: link into .ssh", engine) << QString(engine) << true;
+        QTest::addRow("%s: link into .ssh", engine) << QString::fromLatin1(engine) << true;
 }
 
 void MoveRacesTest::folderSwappedForALinkBeforeTheMove()
@@ -205,22 +205,22 @@ void MoveRacesTest::folderSwappedForALinkBeforeTheMove()
     QVERIFY(w.home.isValid() && w.outside.isValid());
     const Target t = targetFor(w, engine);
     QVERIFY(!t.folder.isEmpty());
-    const QString folder = w.H + "/" + t.folder;
-    const QString path = folder + "/" + t.item;
+    const QString folder = w.H + QStringLiteral("/") + t.folder;
+    const QString path = folder + QStringLiteral("/") + t.item;
     QVERIFY(makeItem(path, t.isFolder, "home"));
     // What the swapped-in link leads to holds an item of the same name.
-    const QString elsewhere = intoSsh ? w.H + "/.ssh" : w.O + "/" + t.folder;
-    QVERIFY(makeItem(elsewhere + "/" + t.item, t.isFolder, "elsewhere"));
+    const QString elsewhere = intoSsh ? w.H + QStringLiteral("/.ssh") : w.O + QStringLiteral("/") + t.folder;
+    QVERIFY(makeItem(elsewhere + QStringLiteral("/") + t.item, t.isFolder, "elsewhere"));
 
     // The scan saw the folder; now it is a link.
-    QVERIFY(QFile::rename(folder, folder + ".orig"));
+    QVERIFY(QFile::rename(folder, folder + QStringLiteral(".orig")));
     QVERIFY(QFile::link(elsewhere, folder));
     const Line line = moveWith(engine, path);
 
     QVERIFY(!line.ok);
     QVERIFY(!line.error.isEmpty());
-    QCOMPARE(itemContent(elsewhere + "/" + t.item, t.isFolder), QByteArray("elsewhere"));
-    QCOMPARE(itemContent(folder + ".orig/" + t.item, t.isFolder), QByteArray("home"));
+    QCOMPARE(itemContent(elsewhere + QStringLiteral("/") + t.item, t.isFolder), QByteArray("elsewhere"));
+    QCOMPARE(itemContent(folder + QStringLiteral(".orig/") + t.item, t.isFolder), QByteArray("home"));
     QCOMPARE(trashNames(), QStringList{});
 }
 
@@ -240,13 +240,13 @@ void MoveRacesTest::movesRacingAgainstSwaps()
     World w;
     QVERIFY(w.home.isValid() && w.outside.isValid());
     const Target t = targetFor(w, engine);
-    const QString folder = w.H + "/" + t.folder;
-    const QString elsewhere = intoSsh ? w.H + "/.ssh" : w.O + "/" + t.folder;
+    const QString folder = w.H + QStringLiteral("/") + t.folder;
+    const QString elsewhere = intoSsh ? w.H + QStringLiteral("/.ssh") : w.O + QStringLiteral("/") + t.folder;
     constexpr int count = 3000;
     for (int i = 0; i < count; ++i) {
         const QString name = QStringLiteral("f%1.bin").arg(i);
-        QVERIFY(writeFile(folder + "/" + name, "home-" + QByteArray::number(i)));
-        QVERIFY(writeFile(elsewhere + "/" + name, "elsewhere-" + QByteArray::number(i)));
+        QVERIFY(writeFile(folder + QStringLiteral("/") + name, QByteArray("home-") + QByteArray::number(i)));
+        QVERIFY(writeFile(elsewhere + QStringLiteral("/") + name, QByteArray("elsewhere-") + QByteArray::number(i)));
     }
     QVERIFY(Platform::ensureTrashFolders());
 
@@ -279,18 +279,18 @@ void MoveRacesTest::movesRacingAgainstSwaps()
     int moved = 0;
     for (int i = 0; i < count; ++i) {
         const QString name = QStringLiteral("f%1.bin").arg(i);
-        QCOMPARE(readAll(elsewhere + "/" + name), "elsewhere-" + QByteArray::number(i));
+        QCOMPARE(readAll(elsewhere + QStringLiteral("/") + name), QByteArray("elsewhere-") + QByteArray::number(i));
         if (i >= lines.size()) {
-            QVERIFY(lexists(folder + "/" + name));
+            QVERIFY(lexists(folder + QStringLiteral("/") + name));
             continue;
         }
-        const QString trashed = Platform::trashFilesPath() + "/" + name;
+        const QString trashed = Platform::trashFilesPath() + QStringLiteral("/") + name;
         if (lines.at(i).ok) {
             ++moved;
-            QVERIFY2(!lexists(folder + "/" + name), qPrintable(name));
+            QVERIFY2(!lexists(folder + QStringLiteral("/") + name), qPrintable(name));
             QCOMPARE(readAll(trashed), "home-" + QByteArray::number(i));
         } else {
-            QVERIFY2(lexists(folder + "/" + name), qPrintable(name + ": " + lines.at(i).error));
+            QVERIFY2(lexists(folder + QStringLiteral("/") + name), qPrintable(name + QStringLiteral(": ") + lines.at(i).error));
             QVERIFY(!lexists(trashed));
         }
     }
@@ -327,7 +327,7 @@ struct FlagChild {
 
 QString makeTool(const FixtureHome& home, const QString& name, const QByteArray& script)
 {
-    const QString path = home.makeFileWithContent("bin/" + name, script);
+    const QString path = home.makeFileWithContent(QStringLiteral("bin/") + name, script);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     return path;
 }
@@ -342,10 +342,10 @@ void MoveRacesTest::processReplacedWhileTheListIsRead()
     FixtureHome home;
     QVERIFY(home.isValid());
     FlagChild child;
-    QVERIFY(child.start(home.filePath("go")));
+    QVERIFY(child.start(home.filePath(QStringLiteral("go"))));
     QTest::qWait(100);
     const QByteArray pid = QByteArray::number(child.pid());
-    const QString lsof = makeTool(home, "lsof",
+    const QString lsof = makeTool(home, QStringLiteral("lsof"),
         "#!/bin/sh\nbefore=$(readlink /proc/" + pid + "/exe)\ntouch '" + QFile::encodeName(child.flag)
             + "'\ni=0\nwhile [ $i -lt 500 ]; do\n  [ \"$(readlink /proc/" + pid
             + "/exe)\" != \"$before\" ] && exit 0\n  sleep 0.01; i=$((i+1))\ndone\nexit 0\n");
@@ -371,7 +371,7 @@ void MoveRacesTest::processGoneBeforeItIsIdentifiedIsNotListed()
     QVERIFY(gone.waitForFinished(5000));
     const QByteArray goneId = QByteArray::number(gone.processId() > 0 ? gone.processId() : 0x3ffffe);
     const QByteArray self = QByteArray::number(::getpid());
-    const QString ps = makeTool(home, "ps",
+    const QString ps = makeTool(home, QStringLiteral("ps"),
         "#!/bin/sh\nprintf '  " + self + "  0.0  0.1 /usr/bin/me\\n  " + goneId + "  0.0  0.1 /usr/bin/gone\\n'\n");
     Platform::setToolPathForTesting(Platform::Tool::Ps, ps);
     const MonitorScanResult listed = MonitorService::scan();
@@ -388,9 +388,9 @@ void MoveRacesTest::processStartedAfterTheListIsNotListed()
     // again): it is not listed, so it cannot be ended by mistake.
     FixtureHome home;
     QVERIFY(home.isValid());
-    const QString pidFile = home.filePath("late.pid");
+    const QString pidFile = home.filePath(QStringLiteral("late.pid"));
     const QByteArray self = QByteArray::number(::getpid());
-    const QString ps = makeTool(home, "ps",
+    const QString ps = makeTool(home, QStringLiteral("ps"),
         "#!/bin/sh\nsleep 0.05\n/bin/sleep 30 </dev/null >/dev/null 2>&1 &\necho $! > '" + QFile::encodeName(pidFile)
             + "'\nprintf '  " + self + "  0.0  0.1 /usr/bin/me\\n  %s  0.0  0.1 /bin/sleep 30\\n' $!\n");
     Platform::setToolPathForTesting(Platform::Tool::Ps, ps);

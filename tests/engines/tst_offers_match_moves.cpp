@@ -39,7 +39,7 @@ QStringList installerPaths()
 QString makeOverlongPath(const QString& home, const QByteArray& leaf)
 {
     const QByteArray level(60, 'd');
-    QString path = home + "/top";
+    QString path = home + QStringLiteral("/top");
     int fd = ::open(QFile::encodeName(home).constData(), O_RDONLY | O_DIRECTORY);
     QByteArray name = "top";
     while (fd >= 0 && QFile::encodeName(path).size() < PATH_MAX + 200) {
@@ -48,7 +48,7 @@ QString makeOverlongPath(const QString& home, const QByteArray& leaf)
         ::close(fd);
         fd = next;
         name = level;
-        path += "/" + QString::fromLatin1(level);
+        path += QStringLiteral("/") + QString::fromLatin1(level);
     }
     if (fd < 0)
         return QString();
@@ -57,14 +57,14 @@ QString makeOverlongPath(const QString& home, const QByteArray& leaf)
     if (file < 0)
         return QString();
     ::close(file);
-    return path.left(path.lastIndexOf('/')) + "/" + QString::fromLatin1(leaf);
+    return path.left(path.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/") + QString::fromLatin1(leaf);
 }
 
 // Removes what makeOverlongPath made (Qt cannot reach that deep).
 void removeChain(const QString& home)
 {
     const QByteArray level(60, 'd');
-    int fd = ::open(QFile::encodeName(home + "/top").constData(), O_RDONLY | O_DIRECTORY);
+    int fd = ::open(QFile::encodeName(home + QStringLiteral("/top")).constData(), O_RDONLY | O_DIRECTORY);
     QList<int> fds;
     while (fd >= 0) {
         fds.append(fd);
@@ -75,7 +75,7 @@ void removeChain(const QString& home)
         ::unlinkat(fds.at(i), level.constData(), AT_REMOVEDIR);
         ::close(fds.at(i));
     }
-    QDir(home + "/top").removeRecursively();
+    QDir(home + QStringLiteral("/top")).removeRecursively();
 }
 
 } // namespace
@@ -93,10 +93,10 @@ void OffersMatchMovesTest::pipesAndDevicesAreNoInstallers()
 {
     FixtureHome home;
     QVERIFY(home.isValid());
-    const QString real = home.makeFile("Downloads/real.dmg", 10);
-    const QString fifo = home.filePath("Downloads/pipe.dmg");
+    const QString real = home.makeFile(QStringLiteral("Downloads/real.dmg"), 10);
+    const QString fifo = home.filePath(QStringLiteral("Downloads/pipe.dmg"));
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-    const QString device = home.filePath("Downloads/device.pkg");
+    const QString device = home.filePath(QStringLiteral("Downloads/device.pkg"));
     const bool haveDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
 
     QCOMPARE(installerPaths(), QStringList{real});
@@ -118,7 +118,7 @@ void OffersMatchMovesTest::pathsPastTheLimitAreNotOffered()
 {
     FixtureHome home;
     QVERIFY(home.isValid());
-    const QString near = home.makeFile("near/setup.dmg", 10);
+    const QString near = home.makeFile(QStringLiteral("near/setup.dmg"), 10);
     const QString deep = makeOverlongPath(home.path(), "setup.dmg");
     QVERIFY(!deep.isEmpty());
     const QStringList found = installerPaths();
@@ -130,13 +130,13 @@ void OffersMatchMovesTest::loopingLinksAreNoPrivacyItems()
 {
     FixtureHome home;
     QVERIFY(home.isValid());
-    home.makeSymlink(home.filePath(".env"), ".env");
-    home.makeDir(".aws");
-    home.makeSymlink(home.filePath(".aws/loop-b"), ".aws/credentials");
-    home.makeSymlink(home.filePath(".aws/credentials"), ".aws/loop-b");
+    home.makeSymlink(home.filePath(QStringLiteral(".env")), QStringLiteral(".env"));
+    home.makeDir(QStringLiteral(".aws"));
+    home.makeSymlink(home.filePath(QStringLiteral(".aws/loop-b")), QStringLiteral(".aws/credentials"));
+    home.makeSymlink(home.filePath(QStringLiteral(".aws/credentials")), QStringLiteral(".aws/loop-b"));
     for (const PrivacyRiskItem& item : PrivacyService::scan().items) {
-        QVERIFY2(item.path != home.filePath(".env"), qPrintable(item.path));
-        QVERIFY2(item.path != home.filePath(".aws/credentials"), qPrintable(item.path));
+        QVERIFY2(item.path != home.filePath(QStringLiteral(".env")), qPrintable(item.path));
+        QVERIFY2(item.path != home.filePath(QStringLiteral(".aws/credentials")), qPrintable(item.path));
     }
 }
 

@@ -71,20 +71,20 @@ private slots:
             got << QStringLiteral("%1|%2|%3|%4").arg(rawValue(i.level), i.category, path).arg(i.cleanable);
         }
         const QStringList expected = {
-            "高|ai_residual|~/.ollama|1",
-            "高|ai_residual|~/.ollama/models|1",
-            "高|credential|~/.ssh/id_ed25519|1",
-            "高|credential|~/.env|1",
-            "中|ai_residual|~/.cache/huggingface|1",
-            "中|ai_residual|~/.config/ollama|1",
-            "中|credential|~/.aws/config|0",
-            "中|credential|~/.chatgpt|1",
-            "中|autostart|~/Library/LaunchAgents/a.plist|1",
-            "中|autostart|~/Library/LaunchAgents/b.plist|1",
-            "中|sensitive_dir|~/.aws|0",
-            "低|credential|~/.ssh/known_hosts|0",
-            "低|autostart|~/sysroot/Library/LaunchAgents|0",
-            "低|sensitive_dir|~/.git|0",
+            QStringLiteral("高|ai_residual|~/.ollama|1"),
+            QStringLiteral("高|ai_residual|~/.ollama/models|1"),
+            QStringLiteral("高|credential|~/.ssh/id_ed25519|1"),
+            QStringLiteral("高|credential|~/.env|1"),
+            QStringLiteral("中|ai_residual|~/.cache/huggingface|1"),
+            QStringLiteral("中|ai_residual|~/.config/ollama|1"),
+            QStringLiteral("中|credential|~/.aws/config|0"),
+            QStringLiteral("中|credential|~/.chatgpt|1"),
+            QStringLiteral("中|autostart|~/Library/LaunchAgents/a.plist|1"),
+            QStringLiteral("中|autostart|~/Library/LaunchAgents/b.plist|1"),
+            QStringLiteral("中|sensitive_dir|~/.aws|0"),
+            QStringLiteral("低|credential|~/.ssh/known_hosts|0"),
+            QStringLiteral("低|autostart|~/sysroot/Library/LaunchAgents|0"),
+            QStringLiteral("低|sensitive_dir|~/.git|0"),
         };
         QCOMPARE(got, expected);
 

@@ -59,28 +59,28 @@ struct World {
     {
         H = home.path();
         O = QDir(outside.path()).absolutePath();
-        D = H + "/Downloads";
-        T = H + "/.local/share/Trash/files";
-        C = H + "/Library/Caches";
-        S = H + "/Library/Application Support";
-        A = H + "/Applications";
+        D = H + QStringLiteral("/Downloads");
+        T = H + QStringLiteral("/.local/share/Trash/files");
+        C = H + QStringLiteral("/Library/Caches");
+        S = H + QStringLiteral("/Library/Application Support");
+        A = H + QStringLiteral("/Applications");
         // Every row has these: what must never go unless a row names it.
-        home.makeFileWithContent(".ssh/id_rsa", "secret");
-        home.makeFileWithContent("Documents/report.txt", "keep me");
-        home.makeFileWithContent("Library/Preferences/p.plist", "pref");
-        home.makeDir("Downloads");
-        home.makeDir("Library/Caches");
-        home.makeDir("Library/Application Support");
-        home.makeDir("Applications");
-        home.makeDir("sys/Applications");
-        home.makeFileWithContent(".local/share/Trash/files/old/inner.txt", "old");
-        home.makeFileWithContent(".local/share/Trash/info/old.trashinfo", "[Trash Info]\nPath=/x\n");
-        QFile o(O + "/o.bin");
+        home.makeFileWithContent(QStringLiteral(".ssh/id_rsa"), "secret");
+        home.makeFileWithContent(QStringLiteral("Documents/report.txt"), "keep me");
+        home.makeFileWithContent(QStringLiteral("Library/Preferences/p.plist"), "pref");
+        home.makeDir(QStringLiteral("Downloads"));
+        home.makeDir(QStringLiteral("Library/Caches"));
+        home.makeDir(QStringLiteral("Library/Application Support"));
+        home.makeDir(QStringLiteral("Applications"));
+        home.makeDir(QStringLiteral("sys/Applications"));
+        home.makeFileWithContent(QStringLiteral(".local/share/Trash/files/old/inner.txt"), "old");
+        home.makeFileWithContent(QStringLiteral(".local/share/Trash/info/old.trashinfo"), "[Trash Info]\nPath=/x\n");
+        QFile o(O + QStringLiteral("/o.bin"));
         if (o.open(QIODevice::WriteOnly))
             o.write("outside");
         o.close();
-        Platform::setSystemRootForTesting(H + "/sys");
-        Platform::setOwnBundlePathForTesting(A + "/Sweepbarrow.app");
+        Platform::setSystemRootForTesting(H + QStringLiteral("/sys"));
+        Platform::setOwnBundlePathForTesting(A + QStringLiteral("/Sweepbarrow.app"));
     }
     ~World()
     {
@@ -91,14 +91,14 @@ struct World {
     QString expand(QString text) const
     {
         // Longest names first: $T, $D, ... are all below $H.
-        text.replace("$T", T).replace("$D", D).replace("$C", C).replace("$S", S).replace("$A", A);
-        text.replace("$O", O).replace("$H", H);
+        text.replace(QStringLiteral("$T"), T).replace(QStringLiteral("$D"), D).replace(QStringLiteral("$C"), C).replace(QStringLiteral("$S"), S).replace(QStringLiteral("$A"), A);
+        text.replace(QStringLiteral("$O"), O).replace(QStringLiteral("$H"), H);
         return text;
     }
     QString absolute(const QString& text) const
     {
         const QString e = expand(text);
-        return e.startsWith('/') ? e : H + '/' + e;
+        return e.startsWith(QLatin1Char('/')) ? e : H + QLatin1Char('/') + e;
     }
 
     // "d:dir", "f:file", "l:target|link" (target as written after $-expansion;
@@ -107,22 +107,22 @@ struct World {
     {
         for (const QString& step : steps) {
             const QString body = step.mid(2);
-            if (step.startsWith("d:")) {
+            if (step.startsWith(QStringLiteral("d:"))) {
                 if (!QDir().mkpath(absolute(body)))
                     return false;
-            } else if (step.startsWith("f:")) {
+            } else if (step.startsWith(QStringLiteral("f:"))) {
                 const QString path = absolute(body);
                 QDir().mkpath(QFileInfo(path).absolutePath());
                 QFile f(path);
                 if (!f.open(QIODevice::WriteOnly) || f.write("data") != 4)
                     return false;
-            } else if (step.startsWith("l:")) {
-                const QString target = expand(body.section('|', 0, 0));
-                const QString link = absolute(body.section('|', 1));
+            } else if (step.startsWith(QStringLiteral("l:"))) {
+                const QString target = expand(body.section(QLatin1Char('|'), 0, 0));
+                const QString link = absolute(body.section(QLatin1Char('|'), 1));
                 QDir().mkpath(QFileInfo(link).absolutePath());
                 if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) != 0)
                     return false;
-            } else if (step.startsWith("r:")) {
+            } else if (step.startsWith(QStringLiteral("r:"))) {
                 const QString path = absolute(body);
                 if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
                     QDir(path).removeRecursively();
@@ -144,9 +144,9 @@ struct World {
                             QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString p = it.next();
-                if (!withTrash && p.startsWith(H + "/.local/share/Trash/"))
+                if (!withTrash && p.startsWith(H + QStringLiteral("/.local/share/Trash/")))
                     continue;
-                if (p.startsWith(H + "/.local/share/Trash/info/"))
+                if (p.startsWith(H + QStringLiteral("/.local/share/Trash/info/")))
                     continue;
                 all.insert(p);
             }
@@ -158,7 +158,7 @@ struct World {
 bool coveredBy(const QString& path, const QStringList& tops)
 {
     for (const QString& top : tops)
-        if (path == top || path.startsWith(top + '/'))
+        if (path == top || path.startsWith(top + QLatin1Char('/')))
             return true;
     return false;
 }
@@ -198,162 +198,162 @@ void RemovalSafetyTest::moves_data()
     const QString nul = QString(QChar(u'\0'));
 
     // ---- large files (also the installer engine's move) ----
-    QTest::newRow("file: .. into .ssh") << "file" << QStringList{"d:a"} << QStringList{"$H/a/../.ssh/id_rsa"} << "0" << QStringList{};
-    QTest::newRow("file: // into .ssh") << "file" << QStringList{} << QStringList{"$H//.ssh//id_rsa"} << "0" << QStringList{};
-    QTest::newRow("file: ~ form") << "file" << QStringList{} << QStringList{"~/.ssh/id_rsa"} << "0" << QStringList{};
-    QTest::newRow("file: empty") << "file" << QStringList{} << QStringList{""} << "0" << QStringList{};
+    QTest::newRow("file: .. into .ssh") << QStringLiteral("file") << QStringList{QStringLiteral("d:a")} << QStringList{QStringLiteral("$H/a/../.ssh/id_rsa")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("file: // into .ssh") << QStringLiteral("file") << QStringList{} << QStringList{QStringLiteral("$H//.ssh//id_rsa")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("file: ~ form") << QStringLiteral("file") << QStringList{} << QStringList{QStringLiteral("~/.ssh/id_rsa")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("file: empty") << QStringLiteral("file") << QStringList{} << QStringList{QStringLiteral("")} << QStringLiteral("0") << QStringList{};
     QTest::newRow("file: NUL before a protected tail") << "file" << QStringList{}
-        << QStringList{withNul("$H/.ssh", "/id_rsa")} << "0" << QStringList{};
-    QTest::newRow("file: NUL cutting a file name") << "file" << QStringList{"f:big.bin"}
-        << QStringList{withNul("$H/big.bin", "x")} << "0" << QStringList{};
-    QTest::newRow("file: newline in the name") << "file" << QStringList{"f:a\nb.bin"}
-        << QStringList{"$H/a\nb.bin"} << "1" << QStringList{"a\nb.bin"};
-    QTest::newRow("file: long name") << "file" << QStringList{"f:" + QString(250, 'n')}
-        << QStringList{"$H/" + QString(250, 'n')} << "1" << QStringList{QString(250, 'n')};
+        << QStringList{withNul(QStringLiteral("$H/.ssh"), QStringLiteral("/id_rsa"))} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("file: NUL cutting a file name") << QStringLiteral("file") << QStringList{QStringLiteral("f:big.bin")}
+        << QStringList{withNul(QStringLiteral("$H/big.bin"), QStringLiteral("x"))} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("file: newline in the name") << QStringLiteral("file") << QStringList{QStringLiteral("f:a\nb.bin")}
+        << QStringList{QStringLiteral("$H/a\nb.bin")} << QStringLiteral("1") << QStringList{QStringLiteral("a\nb.bin")};
+    QTest::newRow("file: long name") << QStringLiteral("file") << QStringList{QStringLiteral("f:") + QString(250, QLatin1Char('n'))}
+        << QStringList{QStringLiteral("$H/") + QString(250, QLatin1Char('n'))} << QStringLiteral("1") << QStringList{QString(250, QLatin1Char('n'))};
     QTest::newRow("file: name too long") << "file" << QStringList{}
-        << QStringList{"$H/" + QString(300, 'n')} << "0" << QStringList{};
-    QTest::newRow("file: parent links into .ssh") << "file" << QStringList{"l:$H/.ssh|x"}
-        << QStringList{"$H/x/id_rsa"} << "0" << QStringList{};
-    QTest::newRow("file: parent links into Library") << "file" << QStringList{"l:$H/Library|lib"}
-        << QStringList{"$H/lib/Preferences/p.plist"} << "0" << QStringList{};
-    QTest::newRow("file: parent links into excluded folders") << "file"
-        << QStringList{"f:.cache/c.bin", "f:node_modules/m.js", "l:$H/.cache|cl", "l:$H/node_modules|nm"}
-        << QStringList{"$H/cl/c.bin", "$H/nm/m.js", "$H/.cache/c.bin", "$H/.local/share/Trash/info/old.trashinfo"}
+        << QStringList{QStringLiteral("$H/") + QString(300, QLatin1Char('n'))} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("file: parent links into .ssh") << QStringLiteral("file") << QStringList{QStringLiteral("l:$H/.ssh|x")}
+        << QStringList{QStringLiteral("$H/x/id_rsa")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("file: parent links into Library") << QStringLiteral("file") << QStringList{QStringLiteral("l:$H/Library|lib")}
+        << QStringList{QStringLiteral("$H/lib/Preferences/p.plist")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("file: parent links into excluded folders") << QStringLiteral("file")
+        << QStringList{QStringLiteral("f:.cache/c.bin"), QStringLiteral("f:node_modules/m.js"), QStringLiteral("l:$H/.cache|cl"), QStringLiteral("l:$H/node_modules|nm")}
+        << QStringList{QStringLiteral("$H/cl/c.bin"), QStringLiteral("$H/nm/m.js"), QStringLiteral("$H/.cache/c.bin"), QStringLiteral("$H/.local/share/Trash/info/old.trashinfo")}
         << "0000" << QStringList{};
-    QTest::newRow("file: parent links into the Trash") << "file" << QStringList{"l:$H/.local/share/Trash/files/old|t"}
-        << QStringList{"$H/t/inner.txt"} << "0" << QStringList{};
+    QTest::newRow("file: parent links into the Trash") << QStringLiteral("file") << QStringList{QStringLiteral("l:$H/.local/share/Trash/files/old|t")}
+        << QStringList{QStringLiteral("$H/t/inner.txt")} << QStringLiteral("0") << QStringList{};
     QTest::newRow("file: inside the Trash") << "file" << QStringList{}
-        << QStringList{"$T/old/inner.txt"} << "0" << QStringList{};
-    QTest::newRow("file: link to a key goes as a link") << "file" << QStringList{"l:$H/.ssh/id_rsa|key"}
-        << QStringList{"$H/key"} << "1" << QStringList{"key"};
-    QTest::newRow("file: never through a folder linked from elsewhere") << "file" << QStringList{"l:$O|ext"}
-        << QStringList{"$H/ext/o.bin"} << "0" << QStringList{};
-    QTest::newRow("file: home itself") << "file" << QStringList{} << QStringList{"$H", "$H/", "$H/."} << "000" << QStringList{};
-    QTest::newRow("file: twice") << "file" << QStringList{"f:big.bin"} << QStringList{"$H/big.bin", "$H/big.bin"}
-        << "10" << QStringList{"big.bin"};
-    QTest::newRow("file: a folder") << "file" << QStringList{} << QStringList{"$H/Documents"} << "0" << QStringList{};
-    QTest::newRow("installer: .. into .ssh") << "installer" << QStringList{"d:a"}
-        << QStringList{"$H/a/../.ssh/id_rsa", withNul("$H/.ssh", "/x.dmg")} << "00" << QStringList{};
+        << QStringList{QStringLiteral("$T/old/inner.txt")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("file: link to a key goes as a link") << QStringLiteral("file") << QStringList{QStringLiteral("l:$H/.ssh/id_rsa|key")}
+        << QStringList{QStringLiteral("$H/key")} << QStringLiteral("1") << QStringList{QStringLiteral("key")};
+    QTest::newRow("file: never through a folder linked from elsewhere") << QStringLiteral("file") << QStringList{QStringLiteral("l:$O|ext")}
+        << QStringList{QStringLiteral("$H/ext/o.bin")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("file: home itself") << QStringLiteral("file") << QStringList{} << QStringList{QStringLiteral("$H"), QStringLiteral("$H/"), QStringLiteral("$H/.")} << QStringLiteral("000") << QStringList{};
+    QTest::newRow("file: twice") << QStringLiteral("file") << QStringList{QStringLiteral("f:big.bin")} << QStringList{QStringLiteral("$H/big.bin"), QStringLiteral("$H/big.bin")}
+        << QStringLiteral("10") << QStringList{QStringLiteral("big.bin")};
+    QTest::newRow("file: a folder") << QStringLiteral("file") << QStringList{} << QStringList{QStringLiteral("$H/Documents")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("installer: .. into .ssh") << QStringLiteral("installer") << QStringList{QStringLiteral("d:a")}
+        << QStringList{QStringLiteral("$H/a/../.ssh/id_rsa"), withNul(QStringLiteral("$H/.ssh"), QStringLiteral("/x.dmg"))} << QStringLiteral("00") << QStringList{};
 
     // ---- large folders ----
-    QTest::newRow("folder: home by ..") << "folder" << QStringList{} << QStringList{"$H/Documents/..", "$H//"} << "00" << QStringList{};
-    QTest::newRow("folder: NUL cutting to .ssh") << "folder" << QStringList{} << QStringList{withNul("$H/.ssh", "")} << "0" << QStringList{};
+    QTest::newRow("folder: home by ..") << QStringLiteral("folder") << QStringList{} << QStringList{QStringLiteral("$H/Documents/.."), QStringLiteral("$H//")} << QStringLiteral("00") << QStringList{};
+    QTest::newRow("folder: NUL cutting to .ssh") << QStringLiteral("folder") << QStringList{} << QStringList{withNul(QStringLiteral("$H/.ssh"), QStringLiteral(""))} << QStringLiteral("0") << QStringList{};
     QTest::newRow("folder: NUL cutting to Documents") << "folder" << QStringList{}
-        << QStringList{withNul("$H/Documents", "/x")} << "0" << QStringList{};
+        << QStringList{withNul(QStringLiteral("$H/Documents"), QStringLiteral("/x"))} << QStringLiteral("0") << QStringList{};
     QTest::newRow("folder: Library and the Trash") << "folder" << QStringList{}
-        << QStringList{"$H/Library", "$H/.local/share/Trash", "$T", "$H/.local/share"} << "0000" << QStringList{};
-    QTest::newRow("folder: holds the running program") << "folder" << QStringList{"d:Applications/Sweepbarrow.app/Contents"}
-        << QStringList{"$A", "$H/Applications/Sweepbarrow.app/.."} << "00" << QStringList{};
-    QTest::newRow("folder: holds it through a link") << "folder"
-        << QStringList{"d:Applications/Sweepbarrow.app/Contents", "r:Applications", "d:real/Sweepbarrow.app/Contents",
-                       "l:$H/real|Applications"}
-        << QStringList{"$H/real"} << "0" << QStringList{};
-    QTest::newRow("folder: parent links into Library") << "folder" << QStringList{"l:$H/Library|lib"}
-        << QStringList{"$H/lib/Caches"} << "0" << QStringList{};
+        << QStringList{QStringLiteral("$H/Library"), QStringLiteral("$H/.local/share/Trash"), QStringLiteral("$T"), QStringLiteral("$H/.local/share")} << QStringLiteral("0000") << QStringList{};
+    QTest::newRow("folder: holds the running program") << QStringLiteral("folder") << QStringList{QStringLiteral("d:Applications/Sweepbarrow.app/Contents")}
+        << QStringList{QStringLiteral("$A"), QStringLiteral("$H/Applications/Sweepbarrow.app/..")} << QStringLiteral("00") << QStringList{};
+    QTest::newRow("folder: holds it through a link") << QStringLiteral("folder")
+        << QStringList{QStringLiteral("d:Applications/Sweepbarrow.app/Contents"), QStringLiteral("r:Applications"), QStringLiteral("d:real/Sweepbarrow.app/Contents"),
+                       QStringLiteral("l:$H/real|Applications")}
+        << QStringList{QStringLiteral("$H/real")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("folder: parent links into Library") << QStringLiteral("folder") << QStringList{QStringLiteral("l:$H/Library|lib")}
+        << QStringList{QStringLiteral("$H/lib/Caches")} << QStringLiteral("0") << QStringList{};
     // This move does not refuse the walks' excluded folders, but it never
     // goes through a link.
-    QTest::newRow("folder: parent links into an excluded folder") << "folder"
-        << QStringList{"f:.npm/pkg/x", "l:$H/.npm|np"} << QStringList{"$H/np/pkg", "$H/.npm/pkg"} << "01"
-        << QStringList{".npm/pkg"};
-    QTest::newRow("folder: parent links into a refused home folder") << "folder"
-        << QStringList{"f:Documents/sub/x", "l:$H/Documents|d"} << QStringList{"$H/d/sub"} << "0" << QStringList{};
-    QTest::newRow("folder: link to .ssh goes as a link") << "folder" << QStringList{"l:$H/.ssh|big"}
-        << QStringList{"$H/big/"} << "1" << QStringList{"big"};
+    QTest::newRow("folder: parent links into an excluded folder") << QStringLiteral("folder")
+        << QStringList{QStringLiteral("f:.npm/pkg/x"), QStringLiteral("l:$H/.npm|np")} << QStringList{QStringLiteral("$H/np/pkg"), QStringLiteral("$H/.npm/pkg")} << QStringLiteral("01")
+        << QStringList{QStringLiteral(".npm/pkg")};
+    QTest::newRow("folder: parent links into a refused home folder") << QStringLiteral("folder")
+        << QStringList{QStringLiteral("f:Documents/sub/x"), QStringLiteral("l:$H/Documents|d")} << QStringList{QStringLiteral("$H/d/sub")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("folder: link to .ssh goes as a link") << QStringLiteral("folder") << QStringList{QStringLiteral("l:$H/.ssh|big")}
+        << QStringList{QStringLiteral("$H/big/")} << QStringLiteral("1") << QStringList{QStringLiteral("big")};
 
     // ---- Downloads ----
-    QTest::newRow("downloads: link to Documents goes as a link") << "downloads"
-        << QStringList{"l:$H/Documents|Downloads/docs"} << QStringList{"$D/docs"} << "1" << QStringList{"Downloads/docs"};
-    QTest::newRow("downloads: the folder itself") << "downloads" << QStringList{"f:Downloads/a.zip"}
-        << QStringList{"$D", "$D/", "$D/.", "$D/a.zip/.."} << "0000" << QStringList{};
-    QTest::newRow("downloads: unpacked folder holding the running program") << "downloads"
-        << QStringList{"d:Downloads/Sweep-1.0/Sweepbarrow.app", "r:Applications", "l:$D/Sweep-1.0|Applications"}
-        << QStringList{"$D/Sweep-1.0"} << "0" << QStringList{};
-    QTest::newRow("downloads: .. out") << "downloads" << QStringList{} << QStringList{"$D/../.ssh/id_rsa"} << "0" << QStringList{};
-    QTest::newRow("downloads: parent links into .ssh") << "downloads" << QStringList{"l:$H/.ssh|Downloads/s"}
-        << QStringList{"$D/s/id_rsa"} << "0" << QStringList{};
-    QTest::newRow("downloads: Downloads is a link to .ssh") << "downloads" << QStringList{"r:Downloads", "l:$H/.ssh|Downloads"}
-        << QStringList{"$D/id_rsa"} << "0" << QStringList{};
-    QTest::newRow("downloads: NUL cutting to a folder") << "downloads" << QStringList{"f:Downloads/sub/a"}
-        << QStringList{withNul("$D/sub", "/a")} << "0" << QStringList{};
-    QTest::newRow("downloads: twice") << "downloads" << QStringList{"f:Downloads/a.zip"}
-        << QStringList{"$D/a.zip", "$D//a.zip/"} << "10" << QStringList{"Downloads/a.zip"};
+    QTest::newRow("downloads: link to Documents goes as a link") << QStringLiteral("downloads")
+        << QStringList{QStringLiteral("l:$H/Documents|Downloads/docs")} << QStringList{QStringLiteral("$D/docs")} << QStringLiteral("1") << QStringList{QStringLiteral("Downloads/docs")};
+    QTest::newRow("downloads: the folder itself") << QStringLiteral("downloads") << QStringList{QStringLiteral("f:Downloads/a.zip")}
+        << QStringList{QStringLiteral("$D"), QStringLiteral("$D/"), QStringLiteral("$D/."), QStringLiteral("$D/a.zip/..")} << QStringLiteral("0000") << QStringList{};
+    QTest::newRow("downloads: unpacked folder holding the running program") << QStringLiteral("downloads")
+        << QStringList{QStringLiteral("d:Downloads/Sweep-1.0/Sweepbarrow.app"), QStringLiteral("r:Applications"), QStringLiteral("l:$D/Sweep-1.0|Applications")}
+        << QStringList{QStringLiteral("$D/Sweep-1.0")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("downloads: .. out") << QStringLiteral("downloads") << QStringList{} << QStringList{QStringLiteral("$D/../.ssh/id_rsa")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("downloads: parent links into .ssh") << QStringLiteral("downloads") << QStringList{QStringLiteral("l:$H/.ssh|Downloads/s")}
+        << QStringList{QStringLiteral("$D/s/id_rsa")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("downloads: Downloads is a link to .ssh") << QStringLiteral("downloads") << QStringList{QStringLiteral("r:Downloads"), QStringLiteral("l:$H/.ssh|Downloads")}
+        << QStringList{QStringLiteral("$D/id_rsa")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("downloads: NUL cutting to a folder") << QStringLiteral("downloads") << QStringList{QStringLiteral("f:Downloads/sub/a")}
+        << QStringList{withNul(QStringLiteral("$D/sub"), QStringLiteral("/a"))} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("downloads: twice") << QStringLiteral("downloads") << QStringList{QStringLiteral("f:Downloads/a.zip")}
+        << QStringList{QStringLiteral("$D/a.zip"), QStringLiteral("$D//a.zip/")} << QStringLiteral("10") << QStringList{QStringLiteral("Downloads/a.zip")};
 
     // ---- Trash (permanent deletion) ----
-    QTest::newRow("trash: link to Documents removed as a link") << "trash"
-        << QStringList{"l:$H/Documents|$T/docs"} << QStringList{"$T/docs"} << "1" << QStringList{"$T/docs"};
-    QTest::newRow("trash: folder holding links to outside") << "trash"
-        << QStringList{"l:$H/Documents|$T/old/docs", "l:$H/.ssh/id_rsa|$T/old/key", "l:$O|$T/old/out"}
-        << QStringList{"$T/old"} << "1" << QStringList{"$T/old"};
-    QTest::newRow("trash: the Trash itself") << "trash" << QStringList{} << QStringList{"$T", "$T/", "$T/.", "$T/old/.."}
+    QTest::newRow("trash: link to Documents removed as a link") << QStringLiteral("trash")
+        << QStringList{QStringLiteral("l:$H/Documents|$T/docs")} << QStringList{QStringLiteral("$T/docs")} << QStringLiteral("1") << QStringList{QStringLiteral("$T/docs")};
+    QTest::newRow("trash: folder holding links to outside") << QStringLiteral("trash")
+        << QStringList{QStringLiteral("l:$H/Documents|$T/old/docs"), QStringLiteral("l:$H/.ssh/id_rsa|$T/old/key"), QStringLiteral("l:$O|$T/old/out")}
+        << QStringList{QStringLiteral("$T/old")} << QStringLiteral("1") << QStringList{QStringLiteral("$T/old")};
+    QTest::newRow("trash: the Trash itself") << QStringLiteral("trash") << QStringList{} << QStringList{QStringLiteral("$T"), QStringLiteral("$T/"), QStringLiteral("$T/."), QStringLiteral("$T/old/..")}
         << "0000" << QStringList{};
-    QTest::newRow("trash: nested entry") << "trash" << QStringList{} << QStringList{"$T/old/inner.txt"} << "0" << QStringList{};
+    QTest::newRow("trash: nested entry") << QStringLiteral("trash") << QStringList{} << QStringList{QStringLiteral("$T/old/inner.txt")} << QStringLiteral("0") << QStringList{};
     QTest::newRow("trash: .. out") << "trash" << QStringList{}
-        << QStringList{"$T/../info/old.trashinfo", "$T/../../../../Documents/report.txt"} << "00" << QStringList{};
-    QTest::newRow("trash: through a linked entry") << "trash" << QStringList{"l:$H/Documents|$T/docs"}
-        << QStringList{"$T/docs/report.txt"} << "0" << QStringList{};
-    QTest::newRow("trash: NUL") << "trash" << QStringList{} << QStringList{withNul("$T/old", "x")} << "0" << QStringList{};
-    QTest::newRow("trash: twice") << "trash" << QStringList{} << QStringList{"$T/old", "$T/old"} << "10" << QStringList{"$T/old"};
+        << QStringList{QStringLiteral("$T/../info/old.trashinfo"), QStringLiteral("$T/../../../../Documents/report.txt")} << QStringLiteral("00") << QStringList{};
+    QTest::newRow("trash: through a linked entry") << QStringLiteral("trash") << QStringList{QStringLiteral("l:$H/Documents|$T/docs")}
+        << QStringList{QStringLiteral("$T/docs/report.txt")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("trash: NUL") << QStringLiteral("trash") << QStringList{} << QStringList{withNul(QStringLiteral("$T/old"), QStringLiteral("x"))} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("trash: twice") << QStringLiteral("trash") << QStringList{} << QStringList{QStringLiteral("$T/old"), QStringLiteral("$T/old")} << QStringLiteral("10") << QStringList{QStringLiteral("$T/old")};
 
     // ---- caches ----
-    QTest::newRow("cache: link to Documents goes as a link") << "cache"
-        << QStringList{"l:$H/Documents|Library/Caches/docs"} << QStringList{"$C/docs"} << "1" << QStringList{"Library/Caches/docs"};
+    QTest::newRow("cache: link to Documents goes as a link") << QStringLiteral("cache")
+        << QStringList{QStringLiteral("l:$H/Documents|Library/Caches/docs")} << QStringList{QStringLiteral("$C/docs")} << QStringLiteral("1") << QStringList{QStringLiteral("Library/Caches/docs")};
     QTest::newRow("cache: the folder and .. out") << "cache" << QStringList{}
-        << QStringList{"$C", "$C/", "$C/../../.ssh/id_rsa", "$C/com.apple.x"} << "0000" << QStringList{};
-    QTest::newRow("cache: inside a protected entry") << "cache" << QStringList{"f:Library/Caches/com.apple.Safari/data"}
-        << QStringList{"$C/com.apple.Safari/data", "$C/Com.Apple.Safari//data/"} << "00" << QStringList{};
-    QTest::newRow("cache: parent links into .ssh") << "cache" << QStringList{"l:$H/.ssh|Library/Caches/s"}
-        << QStringList{"$C/s/id_rsa"} << "0" << QStringList{};
-    QTest::newRow("cache: Caches is a link to .ssh") << "cache" << QStringList{"r:Library/Caches", "l:$H/.ssh|Library/Caches"}
-        << QStringList{"$C/id_rsa"} << "0" << QStringList{};
-    QTest::newRow("cache: Caches linked out of home") << "cache" << QStringList{"r:Library/Caches", "l:$O|Library/Caches"}
-        << QStringList{"$C/o.bin"} << "0" << QStringList{};
-    QTest::newRow("cache: Caches linked inside home stays usable") << "cache"
-        << QStringList{"r:Library/Caches", "f:cache-disk/c.bin", "l:$H/cache-disk|Library/Caches"}
-        << QStringList{"$C/c.bin"} << "1" << QStringList{"cache-disk/c.bin"};
-    QTest::newRow("cache: NUL cutting to a folder") << "cache" << QStringList{"f:Library/Caches/app/a"}
-        << QStringList{withNul("$C/app", "/a")} << "0" << QStringList{};
+        << QStringList{QStringLiteral("$C"), QStringLiteral("$C/"), QStringLiteral("$C/../../.ssh/id_rsa"), QStringLiteral("$C/com.apple.x")} << QStringLiteral("0000") << QStringList{};
+    QTest::newRow("cache: inside a protected entry") << QStringLiteral("cache") << QStringList{QStringLiteral("f:Library/Caches/com.apple.Safari/data")}
+        << QStringList{QStringLiteral("$C/com.apple.Safari/data"), QStringLiteral("$C/Com.Apple.Safari//data/")} << QStringLiteral("00") << QStringList{};
+    QTest::newRow("cache: parent links into .ssh") << QStringLiteral("cache") << QStringList{QStringLiteral("l:$H/.ssh|Library/Caches/s")}
+        << QStringList{QStringLiteral("$C/s/id_rsa")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("cache: Caches is a link to .ssh") << QStringLiteral("cache") << QStringList{QStringLiteral("r:Library/Caches"), QStringLiteral("l:$H/.ssh|Library/Caches")}
+        << QStringList{QStringLiteral("$C/id_rsa")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("cache: Caches linked out of home") << QStringLiteral("cache") << QStringList{QStringLiteral("r:Library/Caches"), QStringLiteral("l:$O|Library/Caches")}
+        << QStringList{QStringLiteral("$C/o.bin")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("cache: Caches linked inside home stays usable") << QStringLiteral("cache")
+        << QStringList{QStringLiteral("r:Library/Caches"), QStringLiteral("f:cache-disk/c.bin"), QStringLiteral("l:$H/cache-disk|Library/Caches")}
+        << QStringList{QStringLiteral("$C/c.bin")} << QStringLiteral("1") << QStringList{QStringLiteral("cache-disk/c.bin")};
+    QTest::newRow("cache: NUL cutting to a folder") << QStringLiteral("cache") << QStringList{QStringLiteral("f:Library/Caches/app/a")}
+        << QStringList{withNul(QStringLiteral("$C/app"), QStringLiteral("/a"))} << QStringLiteral("0") << QStringList{};
 
     // ---- leftovers ----
-    QTest::newRow("residual: link goes as a link") << "residual"
-        << QStringList{"l:$H/Documents|Library/Application Support/Gone"} << QStringList{"$S/Gone"} << "1"
-        << QStringList{"Library/Application Support/Gone"};
-    QTest::newRow("residual: inside a protected entry") << "residual"
-        << QStringList{"f:Library/Application Support/com.apple.TV/db", "f:Library/Application Support/Tolvra/state"}
-        << QStringList{"$S/com.apple.TV/db", "$S/Tolvra/state"} << "00" << QStringList{};
-    QTest::newRow("residual: folder is a link to .ssh") << "residual"
-        << QStringList{"r:Library/Application Support", "l:$H/.ssh|Library/Application Support"}
-        << QStringList{"$S/id_rsa"} << "0" << QStringList{};
+    QTest::newRow("residual: link goes as a link") << QStringLiteral("residual")
+        << QStringList{QStringLiteral("l:$H/Documents|Library/Application Support/Gone")} << QStringList{QStringLiteral("$S/Gone")} << QStringLiteral("1")
+        << QStringList{QStringLiteral("Library/Application Support/Gone")};
+    QTest::newRow("residual: inside a protected entry") << QStringLiteral("residual")
+        << QStringList{QStringLiteral("f:Library/Application Support/com.apple.TV/db"), QStringLiteral("f:Library/Application Support/Tolvra/state")}
+        << QStringList{QStringLiteral("$S/com.apple.TV/db"), QStringLiteral("$S/Tolvra/state")} << QStringLiteral("00") << QStringList{};
+    QTest::newRow("residual: folder is a link to .ssh") << QStringLiteral("residual")
+        << QStringList{QStringLiteral("r:Library/Application Support"), QStringLiteral("l:$H/.ssh|Library/Application Support")}
+        << QStringList{QStringLiteral("$S/id_rsa")} << QStringLiteral("0") << QStringList{};
 
     // ---- installed applications ----
-    QTest::newRow("apps: .. out and the folder") << "apps" << QStringList{"d:Documents/X.app"}
-        << QStringList{"$A/../Documents/X.app", "$A", "$A/"} << "000" << QStringList{};
-    QTest::newRow("apps: link goes as a link") << "apps" << QStringList{"l:$H/Documents|Applications/Docs.app"}
-        << QStringList{"$A/Docs.app"} << "1" << QStringList{"Applications/Docs.app"};
-    QTest::newRow("apps: parent links into .ssh") << "apps" << QStringList{"d:.ssh/K.app", "l:$H/.ssh|Applications/sub"}
-        << QStringList{"$A/sub/K.app"} << "0" << QStringList{};
-    QTest::newRow("apps: Applications is a link to .ssh") << "apps"
-        << QStringList{"d:.ssh/Evil.app", "r:Applications", "l:$H/.ssh|Applications"}
-        << QStringList{"$A/Evil.app"} << "0" << QStringList{};
-    QTest::newRow("apps: NUL cutting to a bundle") << "apps" << QStringList{"d:Applications/Real.app"}
-        << QStringList{withNul("$A/Real.app", "/../Other.app")} << "0" << QStringList{};
+    QTest::newRow("apps: .. out and the folder") << QStringLiteral("apps") << QStringList{QStringLiteral("d:Documents/X.app")}
+        << QStringList{QStringLiteral("$A/../Documents/X.app"), QStringLiteral("$A"), QStringLiteral("$A/")} << QStringLiteral("000") << QStringList{};
+    QTest::newRow("apps: link goes as a link") << QStringLiteral("apps") << QStringList{QStringLiteral("l:$H/Documents|Applications/Docs.app")}
+        << QStringList{QStringLiteral("$A/Docs.app")} << QStringLiteral("1") << QStringList{QStringLiteral("Applications/Docs.app")};
+    QTest::newRow("apps: parent links into .ssh") << QStringLiteral("apps") << QStringList{QStringLiteral("d:.ssh/K.app"), QStringLiteral("l:$H/.ssh|Applications/sub")}
+        << QStringList{QStringLiteral("$A/sub/K.app")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("apps: Applications is a link to .ssh") << QStringLiteral("apps")
+        << QStringList{QStringLiteral("d:.ssh/Evil.app"), QStringLiteral("r:Applications"), QStringLiteral("l:$H/.ssh|Applications")}
+        << QStringList{QStringLiteral("$A/Evil.app")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("apps: NUL cutting to a bundle") << QStringLiteral("apps") << QStringList{QStringLiteral("d:Applications/Real.app")}
+        << QStringList{withNul(QStringLiteral("$A/Real.app"), QStringLiteral("/../Other.app"))} << QStringLiteral("0") << QStringList{};
 
     // ---- privacy: only what the check reports as cleanable ----
     QTest::newRow("privacy: not reported") << "privacy" << QStringList{}
-        << QStringList{"$H/Documents/report.txt", "$H/Documents"} << "00" << QStringList{};
-    QTest::newRow("privacy: reported but not cleanable") << "privacy" << QStringList{"f:.ssh/known_hosts"}
-        << QStringList{"$H/.ssh/known_hosts"} << "0" << QStringList{};
-    QTest::newRow("privacy: NUL and ~") << "privacy" << QStringList{"f:.env"}
-        << QStringList{withNul("$H/.env", "x"), "~/.env", ""} << "000" << QStringList{};
-    QTest::newRow("privacy: a reported item by ..") << "privacy" << QStringList{"f:.env"}
-        << QStringList{"$H/Documents/../.env"} << "1" << QStringList{".env"};
+        << QStringList{QStringLiteral("$H/Documents/report.txt"), QStringLiteral("$H/Documents")} << QStringLiteral("00") << QStringList{};
+    QTest::newRow("privacy: reported but not cleanable") << QStringLiteral("privacy") << QStringList{QStringLiteral("f:.ssh/known_hosts")}
+        << QStringList{QStringLiteral("$H/.ssh/known_hosts")} << QStringLiteral("0") << QStringList{};
+    QTest::newRow("privacy: NUL and ~") << QStringLiteral("privacy") << QStringList{QStringLiteral("f:.env")}
+        << QStringList{withNul(QStringLiteral("$H/.env"), QStringLiteral("x")), QStringLiteral("~/.env"), QStringLiteral("")} << QStringLiteral("000") << QStringList{};
+    QTest::newRow("privacy: a reported item by ..") << QStringLiteral("privacy") << QStringList{QStringLiteral("f:.env")}
+        << QStringList{QStringLiteral("$H/Documents/../.env")} << QStringLiteral("1") << QStringList{QStringLiteral(".env")};
 
     // ---- the platform's move itself ----
     QTest::newRow("platform: the Trash folders") << "platform" << QStringList{}
-        << QStringList{"$T", "$H/.local/share/Trash", "$H/.local/share/Trash/info"} << "000" << QStringList{};
-    QTest::newRow("platform: link to a folder with a trailing /") << "platform" << QStringList{"l:$H/Documents|dl"}
-        << QStringList{"$H/dl/", "$H//dl"} << "10" << QStringList{"dl"};
+        << QStringList{QStringLiteral("$T"), QStringLiteral("$H/.local/share/Trash"), QStringLiteral("$H/.local/share/Trash/info")} << QStringLiteral("000") << QStringList{};
+    QTest::newRow("platform: link to a folder with a trailing /") << QStringLiteral("platform") << QStringList{QStringLiteral("l:$H/Documents|dl")}
+        << QStringList{QStringLiteral("$H/dl/"), QStringLiteral("$H//dl")} << QStringLiteral("10") << QStringList{QStringLiteral("dl")};
     QTest::newRow("platform: NUL and empty") << "platform" << QStringList{}
-        << QStringList{withNul("$H/Documents", "/x"), withNul("$H/.ssh", ""), ""} << "000" << QStringList{};
+        << QStringList{withNul(QStringLiteral("$H/Documents"), QStringLiteral("/x")), withNul(QStringLiteral("$H/.ssh"), QStringLiteral("")), QStringLiteral("")} << QStringLiteral("000") << QStringList{};
     Q_UNUSED(nul);
 }
 
@@ -376,7 +376,7 @@ void RemovalSafetyTest::moves()
     for (const QString& g : mustGo)
         goes.append(w.absolute(g));
 
-    const bool trash = engine == "trash";
+    const bool trash = engine == QStringLiteral("trash");
     const QSet<QString> before = w.snapshot(trash);
 
     QList<bool> oks;
@@ -384,27 +384,27 @@ void RemovalSafetyTest::moves()
         for (const ReportItem& item : r.results)
             oks.append(item.ok);
     };
-    if (engine == "file")
+    if (engine == QStringLiteral("file"))
         take(LargeFileScanner::moveToTrash(paths));
-    else if (engine == "installer")
+    else if (engine == QStringLiteral("installer"))
         take(InstallerScanner::moveToTrash(paths));
-    else if (engine == "folder")
+    else if (engine == QStringLiteral("folder"))
         take(LargeFolderScanner::moveToTrash(paths));
-    else if (engine == "downloads")
+    else if (engine == QStringLiteral("downloads"))
         take(DownloadScanner::moveToTrash(paths));
-    else if (engine == "cache")
+    else if (engine == QStringLiteral("cache"))
         take(CacheScanner::moveToTrash(paths));
-    else if (engine == "residual")
+    else if (engine == QStringLiteral("residual"))
         take(ResidualScanner::moveToTrash(paths));
-    else if (engine == "apps")
+    else if (engine == QStringLiteral("apps"))
         take(InstalledAppScanner::moveToTrash(paths));
-    else if (engine == "trash") {
+    else if (engine == QStringLiteral("trash")) {
         for (const ReportItem& item : TrashService::deleteSelected(paths).results)
             oks.append(item.ok);
-    } else if (engine == "privacy") {
+    } else if (engine == QStringLiteral("privacy")) {
         for (const QString& p : paths)
             oks.append(PrivacyService::moveToTrash({p}).ok == 1);
-    } else if (engine == "platform") {
+    } else if (engine == QStringLiteral("platform")) {
         for (const QString& p : paths)
             oks.append(Platform::moveToTrash(p).ok);
     } else {
@@ -414,7 +414,7 @@ void RemovalSafetyTest::moves()
 
     QString got;
     for (bool ok : oks)
-        got += ok ? '1' : '0';
+        got += ok ? QLatin1Char('1') : QLatin1Char('0');
     QCOMPARE(got, expected);
 
     const QSet<QString> after = w.snapshot(trash);
@@ -429,7 +429,7 @@ void RemovalSafetyTest::moves()
     // Nothing new outside the Trash either (no item landed somewhere else).
     QStringList appeared;
     for (const QString& p : after)
-        if (!before.contains(p) && !p.startsWith(w.H + "/.local/share/Trash/"))
+        if (!before.contains(p) && !p.startsWith(w.H + QStringLiteral("/.local/share/Trash/")))
             appeared.append(p);
     QCOMPARE(appeared, QStringList{});
 }
@@ -441,8 +441,8 @@ void RemovalSafetyTest::longNamesFitTheTrash()
     World w;
     const QString name = QString(82, QChar(0x6587)) + QStringLiteral(".txt"); // 250 bytes
     QCOMPARE(QFile::encodeName(name).size(), 250);
-    const QString first = w.home.makeFile("a/" + name, 3);
-    const QString second = w.home.makeFile("b/" + name, 3);
+    const QString first = w.home.makeFile(QStringLiteral("a/") + name, 3);
+    const QString second = w.home.makeFile(QStringLiteral("b/") + name, 3);
     for (const QString& path : {first, second}) {
         const Platform::TrashMoveResult r = Platform::moveToTrash(path);
         QVERIFY2(r.ok, qPrintable(r.error));
@@ -458,20 +458,20 @@ void RemovalSafetyTest::longNamesFitTheTrash()
 void RemovalSafetyTest::linksAreMeasuredAsLinks()
 {
     World w;
-    w.home.makeSparseFile("Documents/huge.bin", 50 * 1048576);
-    QVERIFY(w.setUp({"l:$H/Documents|Downloads/docs", "l:$H/Documents|Library/Caches/docs",
-                     "l:$H/Documents|$T/docs"}));
-    const qint64 own = QFileInfo(w.D + "/docs").symLinkTarget().isEmpty() ? -1 : QFile::encodeName(w.H + "/Documents").size();
-    const auto d = DownloadScanner::moveToTrash({w.D + "/docs"});
+    w.home.makeSparseFile(QStringLiteral("Documents/huge.bin"), 50 * 1048576);
+    QVERIFY(w.setUp({QStringLiteral("l:$H/Documents|Downloads/docs"), QStringLiteral("l:$H/Documents|Library/Caches/docs"),
+                     QStringLiteral("l:$H/Documents|$T/docs")}));
+    const qint64 own = QFileInfo(w.D + QStringLiteral("/docs")).symLinkTarget().isEmpty() ? -1 : QFile::encodeName(w.H + QStringLiteral("/Documents")).size();
+    const auto d = DownloadScanner::moveToTrash({w.D + QStringLiteral("/docs")});
     QVERIFY(d.results.first().ok);
     QCOMPARE(d.freed, own);
-    const auto c = CacheScanner::moveToTrash({w.C + "/docs"});
+    const auto c = CacheScanner::moveToTrash({w.C + QStringLiteral("/docs")});
     QVERIFY(c.results.first().ok);
     QCOMPARE(c.freed, own);
-    const auto t = TrashService::deleteSelected({w.T + "/docs"});
+    const auto t = TrashService::deleteSelected({w.T + QStringLiteral("/docs")});
     QVERIFY(t.results.first().ok);
     QCOMPARE(t.freed, own);
-    QVERIFY(lexists(w.H + "/Documents/huge.bin"));
+    QVERIFY(lexists(w.H + QStringLiteral("/Documents/huge.bin")));
 }
 
 void RemovalSafetyTest::nonUtf8NamesNeverMoveAnother()
@@ -480,12 +480,12 @@ void RemovalSafetyTest::nonUtf8NamesNeverMoveAnother()
     // with the path of a real U+FFFD name beside it, and ticking it would
     // move that other item. Such names are not offered at all.
     World w;
-    w.home.makeDir("Library/Caches");
+    w.home.makeDir(QStringLiteral("Library/Caches"));
     struct Made {
         QByteArray raw, look;
     };
     QList<Made> made;
-    for (const QString& folder : {w.D, w.C, w.H + "/Movies"}) {
+    for (const QString& folder : {w.D, w.C, w.H + QStringLiteral("/Movies")}) {
         QDir().mkpath(folder);
         const QByteArray dir = QFile::encodeName(folder);
         made.append({dir + "/\xff.bin", dir + "/\xef\xbf\xbd.bin"});
@@ -510,7 +510,7 @@ void RemovalSafetyTest::nonUtf8NamesNeverMoveAnother()
         large.append(item.path);
     QCOMPARE(downloads, QStringList{w.D + look});
     QCOMPARE(caches, QStringList{w.C + look});
-    QCOMPARE(large, QStringList{w.H + "/Movies" + look});
+    QCOMPARE(large, QStringList{w.H + QStringLiteral("/Movies") + look});
 
     // The path shown moves the item that really has that name, and only it.
     QVERIFY(DownloadScanner::moveToTrash({w.D + look}).results.first().ok);
@@ -546,36 +546,36 @@ void RemovalSafetyTest::batchOfElevenMovesNothing()
 void RemovalSafetyTest::fileReplacedByFolderAfterScan()
 {
     World w;
-    w.home.makeSparseFile("Movies/big.mov", 2 * 1048576);
+    w.home.makeSparseFile(QStringLiteral("Movies/big.mov"), 2 * 1048576);
     const LargeScanResult scanned = LargeFileScanner::scan(1);
     QCOMPARE(scanned.items.size(), 1);
     const QString path = scanned.items.first().path;
     QVERIFY(QFile::remove(path));
-    w.home.makeFileWithContent("Movies/big.mov/precious.txt", "x");
+    w.home.makeFileWithContent(QStringLiteral("Movies/big.mov/precious.txt"), "x");
     const auto r = LargeFileScanner::moveToTrash({path});
     QVERIFY(!r.results.first().ok);
-    QVERIFY(lexists(path + "/precious.txt"));
+    QVERIFY(lexists(path + QStringLiteral("/precious.txt")));
 
     // And replaced by a link to a protected folder: at most the link goes.
     QDir(path).removeRecursively();
-    QVERIFY(QFile::link(w.H + "/.ssh", path));
+    QVERIFY(QFile::link(w.H + QStringLiteral("/.ssh"), path));
     LargeFileScanner::moveToTrash({path});
-    QVERIFY(lexists(w.H + "/.ssh/id_rsa"));
+    QVERIFY(lexists(w.H + QStringLiteral("/.ssh/id_rsa")));
 }
 
 void RemovalSafetyTest::appsNeverMoveTheirOwnBundle()
 {
     World w;
-    w.home.makeDir("Applications/Sweepbarrow.app/Contents/MacOS");
-    w.home.makeFile("Applications/Sweepbarrow.app/Contents/MacOS/Sweepbarrow", 4);
-    const QStringList paths = {w.A + "/Sweepbarrow.app", w.A + "/Sweepbarrow.app/", w.A + "//Sweepbarrow.app",
-                               w.A + "/x/../Sweepbarrow.app"};
+    w.home.makeDir(QStringLiteral("Applications/Sweepbarrow.app/Contents/MacOS"));
+    w.home.makeFile(QStringLiteral("Applications/Sweepbarrow.app/Contents/MacOS/Sweepbarrow"), 4);
+    const QStringList paths = {w.A + QStringLiteral("/Sweepbarrow.app"), w.A + QStringLiteral("/Sweepbarrow.app/"), w.A + QStringLiteral("//Sweepbarrow.app"),
+                               w.A + QStringLiteral("/x/../Sweepbarrow.app")};
     for (const ReportItem& item : InstalledAppScanner::moveToTrash(paths).results)
         QVERIFY(!item.ok);
     // Nor its executable through the file engines.
-    const QString exe = w.A + "/Sweepbarrow.app/Contents/MacOS/Sweepbarrow";
+    const QString exe = w.A + QStringLiteral("/Sweepbarrow.app/Contents/MacOS/Sweepbarrow");
     QVERIFY(!LargeFileScanner::moveToTrash({exe}).results.first().ok);
-    QVERIFY(!LargeFolderScanner::moveToTrash({w.A + "/Sweepbarrow.app"}).results.first().ok);
+    QVERIFY(!LargeFolderScanner::moveToTrash({w.A + QStringLiteral("/Sweepbarrow.app")}).results.first().ok);
     QVERIFY(!Platform::moveToTrash(QString()).ok);
     QVERIFY(lexists(exe));
 }
@@ -586,27 +586,27 @@ void RemovalSafetyTest::trashFolderThatIsALink()
     // deletion nor emptying may follow it.
     World w;
     QDir(w.T).removeRecursively();
-    QVERIFY(QFile::link(w.H + "/Documents", w.T));
-    const auto r = TrashService::deleteSelected({w.T + "/report.txt"});
+    QVERIFY(QFile::link(w.H + QStringLiteral("/Documents"), w.T));
+    const auto r = TrashService::deleteSelected({w.T + QStringLiteral("/report.txt")});
     QVERIFY(!r.results.first().ok);
     try {
         TrashService::emptyTrash();
     } catch (const TrashServiceError&) {
     }
-    QVERIFY(lexists(w.H + "/Documents/report.txt"));
+    QVERIFY(lexists(w.H + QStringLiteral("/Documents/report.txt")));
 }
 
 void RemovalSafetyTest::emptyTrashKeepsLinkedContent()
 {
     World w;
-    QVERIFY(w.setUp({"l:$H/Documents|$T/docs", "l:$H/.ssh|$T/old/ssh", "l:$O/o.bin|$T/old/deep/o", "l:$H|$T/home"}));
+    QVERIFY(w.setUp({QStringLiteral("l:$H/Documents|$T/docs"), QStringLiteral("l:$H/.ssh|$T/old/ssh"), QStringLiteral("l:$O/o.bin|$T/old/deep/o"), QStringLiteral("l:$H|$T/home")}));
     TrashService::emptyTrash();
-    QVERIFY(!lexists(w.T + "/old"));
-    QVERIFY(!lexists(w.T + "/docs"));
-    QVERIFY(!lexists(w.T + "/home"));
-    QVERIFY(lexists(w.H + "/Documents/report.txt"));
-    QVERIFY(lexists(w.H + "/.ssh/id_rsa"));
-    QVERIFY(lexists(w.O + "/o.bin"));
+    QVERIFY(!lexists(w.T + QStringLiteral("/old")));
+    QVERIFY(!lexists(w.T + QStringLiteral("/docs")));
+    QVERIFY(!lexists(w.T + QStringLiteral("/home")));
+    QVERIFY(lexists(w.H + QStringLiteral("/Documents/report.txt")));
+    QVERIFY(lexists(w.H + QStringLiteral("/.ssh/id_rsa")));
+    QVERIFY(lexists(w.O + QStringLiteral("/o.bin")));
     QVERIFY(QFileInfo(w.T).isDir() && !QFileInfo(w.T).isSymLink());
 }
 
@@ -617,22 +617,22 @@ void RemovalSafetyTest::autostartRemoveMovesOnlyTheCheckedPlist_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("mustStay");
 
-    const QString agents = "$H/Library/LaunchAgents";
+    const QString agents = QStringLiteral("$H/Library/LaunchAgents");
     QTest::newRow("~ form with a decoy under the working folder")
-        << QStringList{"f:Library/LaunchAgents/a.plist", "f:cwd/~/Library/LaunchAgents/a.plist"}
+        << QStringList{QStringLiteral("f:Library/LaunchAgents/a.plist"), QStringLiteral("f:cwd/~/Library/LaunchAgents/a.plist")}
         << "~/Library/LaunchAgents/a.plist" << true << "cwd/~/Library/LaunchAgents/a.plist";
     QTest::newRow("LaunchAgents is a link to .ssh")
-        << QStringList{"f:.ssh/keys.plist", "l:$H/.ssh|Library/LaunchAgents"}
-        << agents + "/keys.plist" << false << ".ssh/keys.plist";
+        << QStringList{QStringLiteral("f:.ssh/keys.plist"), QStringLiteral("l:$H/.ssh|Library/LaunchAgents")}
+        << agents + QStringLiteral("/keys.plist") << false << QStringLiteral(".ssh/keys.plist");
     QTest::newRow("NUL cutting to another plist")
-        << QStringList{"f:Library/LaunchAgents/b.plist"}
-        << withNul(agents + "/b.plist", "/x.plist") << false << "Library/LaunchAgents/b.plist";
+        << QStringList{QStringLiteral("f:Library/LaunchAgents/b.plist")}
+        << withNul(agents + QStringLiteral("/b.plist"), QStringLiteral("/x.plist")) << false << QStringLiteral("Library/LaunchAgents/b.plist");
     QTest::newRow("the plist is a link: only the link goes")
-        << QStringList{"f:Documents/real.plist", "l:$H/Documents/real.plist|Library/LaunchAgents/l.plist"}
-        << agents + "/l.plist" << true << "Documents/real.plist";
+        << QStringList{QStringLiteral("f:Documents/real.plist"), QStringLiteral("l:$H/Documents/real.plist|Library/LaunchAgents/l.plist")}
+        << agents + QStringLiteral("/l.plist") << true << QStringLiteral("Documents/real.plist");
     QTest::newRow("by .. inside the folder")
-        << QStringList{"f:Library/LaunchAgents/c.plist", "d:Library/LaunchAgents/sub"}
-        << agents + "/sub/../c.plist" << true << "Library/Preferences/p.plist";
+        << QStringList{QStringLiteral("f:Library/LaunchAgents/c.plist"), QStringLiteral("d:Library/LaunchAgents/sub")}
+        << agents + QStringLiteral("/sub/../c.plist") << true << QStringLiteral("Library/Preferences/p.plist");
 }
 
 void RemovalSafetyTest::autostartRemoveMovesOnlyTheCheckedPlist()
@@ -644,11 +644,11 @@ void RemovalSafetyTest::autostartRemoveMovesOnlyTheCheckedPlist()
 
     World w;
     QVERIFY(w.setUp(setup));
-    const QString tool = w.home.makeFileWithContent("bin/launchctl", "#!/bin/sh\nexit 0\n");
+    const QString tool = w.home.makeFileWithContent(QStringLiteral("bin/launchctl"), "#!/bin/sh\nexit 0\n");
     QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     Platform::setToolPathForTesting(Platform::Tool::Launchctl, tool);
     const QString oldCwd = QDir::currentPath();
-    QDir::setCurrent(QDir(w.H + "/cwd").exists() ? w.H + "/cwd" : w.H);
+    QDir::setCurrent(QDir(w.H + QStringLiteral("/cwd")).exists() ? w.H + QStringLiteral("/cwd") : w.H);
 
     const AutostartItem item(QStringLiteral("x"), QStringLiteral("org.example.x"), w.expand(path),
                              AutostartSource::userAgent, QStringLiteral("x"), true);
@@ -658,8 +658,8 @@ void RemovalSafetyTest::autostartRemoveMovesOnlyTheCheckedPlist()
 
     QCOMPARE(result.ok, ok);
     QVERIFY(lexists(w.absolute(mustStay)));
-    QVERIFY(lexists(w.H + "/.ssh/id_rsa"));
-    QVERIFY(lexists(w.H + "/Documents/report.txt"));
+    QVERIFY(lexists(w.H + QStringLiteral("/.ssh/id_rsa")));
+    QVERIFY(lexists(w.H + QStringLiteral("/Documents/report.txt")));
 }
 
 namespace {
@@ -720,7 +720,7 @@ void RemovalSafetyTest::appUsageRefusesAReplacedProcess()
 {
     World w;
     const QString desktop = w.home.makeFileWithContent(
-        ".local/share/applications/sweepadv-probe.desktop",
+        QStringLiteral(".local/share/applications/sweepadv-probe.desktop"),
         "[Desktop Entry]\nType=Application\nName=Probe\nExec=/bin/sh\n");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"), desktop);

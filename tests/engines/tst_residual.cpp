@@ -65,8 +65,8 @@ private slots:
     {
         makeApps();
         const QSet<QString> ids = ResidualScanner::installedBundleIDs();
-        const QSet<QString> expected = {"com.example.editor", "editor.app", "org.tool", "tool.app",
-                                        "net.plug", "plugin.bundle", "noid.app"};
+        const QSet<QString> expected = {QStringLiteral("com.example.editor"), QStringLiteral("editor.app"), QStringLiteral("org.tool"), QStringLiteral("tool.app"),
+                                        QStringLiteral("net.plug"), QStringLiteral("plugin.bundle"), QStringLiteral("noid.app")};
         QCOMPARE(ids, expected);
     }
 
@@ -114,13 +114,13 @@ private slots:
             QCOMPARE(i.date, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         }
         const QStringList expected = {
-            "com.example.editor|900|0|0",
-            "Editor|800|0|1",
-            "TOOL.app|700|0|0",
-            "com.apple.sharedfilelist|600|1|0",
-            "Tolvra-Cache|500|1|0",
-            "Mine|400|1|0",
-            "Gone App|300|0|1",
+            QStringLiteral("com.example.editor|900|0|0"),
+            QStringLiteral("Editor|800|0|1"),
+            QStringLiteral("TOOL.app|700|0|0"),
+            QStringLiteral("com.apple.sharedfilelist|600|1|0"),
+            QStringLiteral("Tolvra-Cache|500|1|0"),
+            QStringLiteral("Mine|400|1|0"),
+            QStringLiteral("Gone App|300|0|1"),
         };
         QCOMPARE(got, expected);
         QCOMPARE(r.count, 7);

@@ -59,7 +59,7 @@ public:
         if (::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, "size=1m") != 0)
             return false;
         m_points.append(at);
-        return writeFile(at + "/on-tmpfs.txt", "mounted");
+        return writeFile(at + QStringLiteral("/on-tmpfs.txt"), "mounted");
     }
     bool bind(const QString& from, const QString& at)
     {
@@ -79,9 +79,9 @@ private:
 // is shown there. The file that must survive is returned.
 QString mountKind(Mounts& mounts, const QString& kind, const QString& at, const QString& home)
 {
-    if (kind == "tmpfs")
-        return mounts.tmpfs(at) ? at + "/on-tmpfs.txt" : QString();
-    return mounts.bind(home + "/Documents", at) ? home + "/Documents/report.txt" : QString();
+    if (kind == QStringLiteral("tmpfs"))
+        return mounts.tmpfs(at) ? at + QStringLiteral("/on-tmpfs.txt") : QString();
+    return mounts.bind(home + QStringLiteral("/Documents"), at) ? home + QStringLiteral("/Documents/report.txt") : QString();
 }
 
 } // namespace
@@ -120,25 +120,25 @@ void TrashMountsTest::emptyingNeverEntersAMount()
     QFETCH(QString, at);
     FixtureHome home;
     QVERIFY(home.isValid());
-    home.makeFileWithContent("Documents/report.txt", "keep me");
+    home.makeFileWithContent(QStringLiteral("Documents/report.txt"), "keep me");
     QVERIFY(Platform::ensureTrashFolders());
     const QString trash = Platform::trashFilesPath();
-    QVERIFY(writeFile(trash + "/old/deep/a.txt", "old"));
-    QVERIFY(writeFile(trash + "/plain.txt", "plain"));
-    QVERIFY(writeFile(Platform::trashInfoPath() + "/plain.txt.trashinfo", "[Trash Info]\n"));
+    QVERIFY(writeFile(trash + QStringLiteral("/old/deep/a.txt"), "old"));
+    QVERIFY(writeFile(trash + QStringLiteral("/plain.txt"), "plain"));
+    QVERIFY(writeFile(Platform::trashInfoPath() + QStringLiteral("/plain.txt.trashinfo"), "[Trash Info]\n"));
     Mounts mounts;
-    const QString survivor = mountKind(mounts, kind, trash + "/" + at, home.path());
+    const QString survivor = mountKind(mounts, kind, trash + QStringLiteral("/") + at, home.path());
     QVERIFY(!survivor.isEmpty());
 
     const TrashService::EmptyResult r = TrashService::emptyTrash();
     QVERIFY(lexists(survivor));
-    QVERIFY(!lexists(trash + "/plain.txt"));
-    QVERIFY(!lexists(Platform::trashInfoPath() + "/plain.txt.trashinfo"));
-    QVERIFY(!lexists(trash + "/old/deep/a.txt"));
+    QVERIFY(!lexists(trash + QStringLiteral("/plain.txt")));
+    QVERIFY(!lexists(Platform::trashInfoPath() + QStringLiteral("/plain.txt.trashinfo")));
+    QVERIFY(!lexists(trash + QStringLiteral("/old/deep/a.txt")));
     // Not a success: the entry holding the mount is reported.
     QVERIFY(!r.complete());
     QCOMPARE(r.failures.size(), 1);
-    const QString entry = trash + "/" + at.section('/', 0, 0);
+    const QString entry = trash + QStringLiteral("/") + at.section(QLatin1Char('/'), 0, 0);
     QCOMPARE(r.failures.first().path, entry);
     QVERIFY(r.failures.first().error.value_or(QString()).contains(QStringLiteral("挂载")));
 }
@@ -147,27 +147,27 @@ void TrashMountsTest::deletingAnEntryNeverEntersAMount()
 {
     FixtureHome home;
     QVERIFY(home.isValid());
-    home.makeFileWithContent("Documents/report.txt", "keep me");
+    home.makeFileWithContent(QStringLiteral("Documents/report.txt"), "keep me");
     QVERIFY(Platform::ensureTrashFolders());
     const QString trash = Platform::trashFilesPath();
-    QVERIFY(writeFile(trash + "/a/x.txt", "x"));
-    QVERIFY(writeFile(trash + "/b/x.txt", "x"));
+    QVERIFY(writeFile(trash + QStringLiteral("/a/x.txt"), "x"));
+    QVERIFY(writeFile(trash + QStringLiteral("/b/x.txt"), "x"));
     Mounts mounts;
-    QVERIFY(mounts.bind(home.path() + "/Documents", trash + "/a/docs"));
-    QVERIFY(mounts.tmpfs(trash + "/b/t"));
+    QVERIFY(mounts.bind(home.path() + QStringLiteral("/Documents"), trash + QStringLiteral("/a/docs")));
+    QVERIFY(mounts.tmpfs(trash + QStringLiteral("/b/t")));
 
-    const TrashService::DeleteResult r = TrashService::deleteSelected({trash + "/a", trash + "/b"});
+    const TrashService::DeleteResult r = TrashService::deleteSelected({trash + QStringLiteral("/a"), trash + QStringLiteral("/b")});
     for (const ReportItem& line : r.results) {
         QVERIFY(!line.ok);
         QVERIFY(line.error.value_or(QString()).contains(QStringLiteral("挂载")));
     }
     QCOMPARE(r.freed, 0);
     QVERIFY(r.removed.isEmpty());
-    QVERIFY(lexists(home.path() + "/Documents/report.txt"));
-    QVERIFY(lexists(trash + "/b/t/on-tmpfs.txt"));
+    QVERIFY(lexists(home.path() + QStringLiteral("/Documents/report.txt")));
+    QVERIFY(lexists(trash + QStringLiteral("/b/t/on-tmpfs.txt")));
     // What lay beside the mounts on the Trash's own disk is gone.
-    QVERIFY(!lexists(trash + "/a/x.txt"));
-    QVERIFY(!lexists(trash + "/b/x.txt"));
+    QVERIFY(!lexists(trash + QStringLiteral("/a/x.txt")));
+    QVERIFY(!lexists(trash + QStringLiteral("/b/x.txt")));
 }
 
 void TrashMountsTest::movesRefuseAFolderHoldingAMount_data()
@@ -176,7 +176,7 @@ void TrashMountsTest::movesRefuseAFolderHoldingAMount_data()
     QTest::addColumn<QString>("kind");
     for (const char* kind : {"tmpfs", "bind"}) {
         for (const char* engine : {"installer", "folder", "downloads", "cache", "residual", "apps", "privacy", "platform"})
-            QTest::addRow("%s: %s", engine, kind) << QString(engine) << QString(kind);
+            QTest::addRow("%s: %s", engine, kind) << QString::fromLatin1(engine) << QString::fromLatin1(kind);
     }
 }
 
@@ -187,25 +187,25 @@ void TrashMountsTest::movesRefuseAFolderHoldingAMount()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString h = home.path();
-    home.makeFileWithContent("Documents/report.txt", "keep me");
-    Platform::setSystemRootForTesting(h + "/sys");
+    home.makeFileWithContent(QStringLiteral("Documents/report.txt"), "keep me");
+    Platform::setSystemRootForTesting(h + QStringLiteral("/sys"));
 
     QString item;
-    if (engine == "installer" || engine == "folder" || engine == "platform")
-        item = h + "/Projects/Tool.app";
-    else if (engine == "downloads")
-        item = DownloadScanner::downloadsRoot() + "/unpacked";
-    else if (engine == "cache")
-        item = CacheScanner::cachesRoot() + "/org.example.cache";
-    else if (engine == "residual")
-        item = ResidualScanner::supportRoot() + "/org.example.Gone";
-    else if (engine == "apps")
-        item = h + "/Applications/Tool.app";
-    else if (engine == "privacy")
-        item = h + "/.ollama";
-    QVERIFY(writeFile(item + "/own.txt", "own"));
+    if (engine == QStringLiteral("installer") || engine == QStringLiteral("folder") || engine == QStringLiteral("platform"))
+        item = h + QStringLiteral("/Projects/Tool.app");
+    else if (engine == QStringLiteral("downloads"))
+        item = DownloadScanner::downloadsRoot() + QStringLiteral("/unpacked");
+    else if (engine == QStringLiteral("cache"))
+        item = CacheScanner::cachesRoot() + QStringLiteral("/org.example.cache");
+    else if (engine == QStringLiteral("residual"))
+        item = ResidualScanner::supportRoot() + QStringLiteral("/org.example.Gone");
+    else if (engine == QStringLiteral("apps"))
+        item = h + QStringLiteral("/Applications/Tool.app");
+    else if (engine == QStringLiteral("privacy"))
+        item = h + QStringLiteral("/.ollama");
+    QVERIFY(writeFile(item + QStringLiteral("/own.txt"), "own"));
     Mounts mounts;
-    const QString survivor = mountKind(mounts, kind, item + "/sub/m", h);
+    const QString survivor = mountKind(mounts, kind, item + QStringLiteral("/sub/m"), h);
     QVERIFY(!survivor.isEmpty());
 
     bool ok = true;
@@ -214,19 +214,19 @@ void TrashMountsTest::movesRefuseAFolderHoldingAMount()
         ok = r.results.first().ok;
         error = r.results.first().error.value_or(QString());
     };
-    if (engine == "installer")
+    if (engine == QStringLiteral("installer"))
         take(InstallerScanner::moveToTrash({item}));
-    else if (engine == "folder")
+    else if (engine == QStringLiteral("folder"))
         take(LargeFolderScanner::moveToTrash({item}));
-    else if (engine == "downloads")
+    else if (engine == QStringLiteral("downloads"))
         take(DownloadScanner::moveToTrash({item}));
-    else if (engine == "cache")
+    else if (engine == QStringLiteral("cache"))
         take(CacheScanner::moveToTrash({item}));
-    else if (engine == "residual")
+    else if (engine == QStringLiteral("residual"))
         take(ResidualScanner::moveToTrash({item}));
-    else if (engine == "apps")
+    else if (engine == QStringLiteral("apps"))
         take(InstalledAppScanner::moveToTrash({item}));
-    else if (engine == "privacy") {
+    else if (engine == QStringLiteral("privacy")) {
         const PrivacyService::MoveResult r = PrivacyService::moveToTrash({item});
         ok = r.ok == 1;
         error = r.failures.isEmpty() ? QString() : r.failures.first().reason;
@@ -239,7 +239,7 @@ void TrashMountsTest::movesRefuseAFolderHoldingAMount()
 
     QVERIFY(!ok);
     QCOMPARE(error, QStringLiteral("其中挂载了其他磁盘或分区，不能移入回收站：") + item);
-    QVERIFY(lexists(item + "/own.txt"));
+    QVERIFY(lexists(item + QStringLiteral("/own.txt")));
     QVERIFY(lexists(survivor));
     QVERIFY(TrashService::scan().items.isEmpty());
 }
@@ -251,30 +251,30 @@ void TrashMountsTest::walksListNothingFromAnotherMount()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString h = home.path();
-    home.makeSparseFile("Movies/own.mov", 2 * 1048576);
-    home.makeFile("Movies/own.dmg", 10);
-    QTemporaryDir outside(FixtureHome::realHome() + "/.sweep-outside-XXXXXX");
+    home.makeSparseFile(QStringLiteral("Movies/own.mov"), 2 * 1048576);
+    home.makeFile(QStringLiteral("Movies/own.dmg"), 10);
+    QTemporaryDir outside(FixtureHome::realHome() + QStringLiteral("/.sweep-outside-XXXXXX"));
     QVERIFY(outside.isValid());
-    QVERIFY(writeFile(outside.path() + "/elsewhere.dmg", "x"));
-    QVERIFY(::truncate(QFile::encodeName(outside.path() + "/elsewhere.dmg").constData(), 10) == 0);
-    QVERIFY(writeFile(outside.path() + "/elsewhere.mov", "x"));
-    QVERIFY(::truncate(QFile::encodeName(outside.path() + "/elsewhere.mov").constData(), 2 * 1048576) == 0);
+    QVERIFY(writeFile(outside.path() + QStringLiteral("/elsewhere.dmg"), "x"));
+    QVERIFY(::truncate(QFile::encodeName(outside.path() + QStringLiteral("/elsewhere.dmg")).constData(), 10) == 0);
+    QVERIFY(writeFile(outside.path() + QStringLiteral("/elsewhere.mov"), "x"));
+    QVERIFY(::truncate(QFile::encodeName(outside.path() + QStringLiteral("/elsewhere.mov")).constData(), 2 * 1048576) == 0);
     Mounts mounts;
-    QVERIFY(mounts.bind(outside.path(), h + "/Videos/bound"));
-    QVERIFY(mounts.tmpfs(h + "/stick"));
-    QVERIFY(writeFile(h + "/stick/setup.dmg", "x"));
-    QVERIFY(::truncate(QFile::encodeName(h + "/stick/on-tmpfs.txt").constData(), 2 * 1048576) == 0);
-    QVERIFY(lexists(h + "/Videos/bound/elsewhere.mov"));
+    QVERIFY(mounts.bind(outside.path(), h + QStringLiteral("/Videos/bound")));
+    QVERIFY(mounts.tmpfs(h + QStringLiteral("/stick")));
+    QVERIFY(writeFile(h + QStringLiteral("/stick/setup.dmg"), "x"));
+    QVERIFY(::truncate(QFile::encodeName(h + QStringLiteral("/stick/on-tmpfs.txt")).constData(), 2 * 1048576) == 0);
+    QVERIFY(lexists(h + QStringLiteral("/Videos/bound/elsewhere.mov")));
 
     QStringList large, installers;
     for (const LargeFile& item : LargeFileScanner::scan(1).items)
         large.append(item.path);
     for (const InstallerFile& item : InstallerScanner::scan(100).items)
         installers.append(item.path);
-    QCOMPARE(large, QStringList{h + "/Movies/own.mov"});
+    QCOMPARE(large, QStringList{h + QStringLiteral("/Movies/own.mov")});
     // A large file elsewhere on the home's own disk, bound into it: only
     // its own place would do, and that is outside home.
-    QCOMPARE(installers, QStringList{h + "/Movies/own.dmg"});
+    QCOMPARE(installers, QStringList{h + QStringLiteral("/Movies/own.dmg")});
 }
 
 int main(int argc, char** argv)

@@ -43,13 +43,13 @@ QString deleteError(const QString& path)
 QString putInTrash(const QString& name, qint64 size)
 {
     Platform::ensureTrashFolders();
-    const QString path = Platform::trashFilesPath() + "/" + name;
+    const QString path = Platform::trashFilesPath() + QStringLiteral("/") + name;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(QByteArray(size, 'x'));
     f.close();
-    const QString top = Platform::trashFilesPath() + "/" + name.section('/', 0, 0);
+    const QString top = Platform::trashFilesPath() + QStringLiteral("/") + name.section(QLatin1Char('/'), 0, 0);
     QFile info(Platform::trashInfoFileFor(top));
     if (info.open(QIODevice::WriteOnly))
         info.write("[Trash Info]\nPath=/x\nDeletionDate=2024-01-01T00:00:00\n");
@@ -83,7 +83,7 @@ void TrashServiceTest::trashRootIsThePlatformTrash()
     FixtureHome home;
     QVERIFY(home.isValid());
     QCOMPARE(TrashService::trashRoot(), Platform::trashFilesPath());
-    QVERIFY(TrashService::trashRoot().startsWith(home.path() + "/"));
+    QVERIFY(TrashService::trashRoot().startsWith(home.path() + QStringLiteral("/")));
 }
 
 void TrashServiceTest::scanListsTheTopLevel()
@@ -92,18 +92,18 @@ void TrashServiceTest::scanListsTheTopLevel()
     QVERIFY(home.isValid());
     const QString h = home.path();
     const QString t = Platform::trashFilesPath();
-    putInTrash("Zeta", 10);
-    putInTrash("alpha", 20);
-    putInTrash("Beta", 30);
-    putInTrash(".DS_Store", 40);
-    putInTrash("Photo.JPG", 50);
-    putInTrash("Stuff.app/inner/a.bin", 600);
-    putInTrash("Stuff.app/.hidden", 7000);
-    home.makeFile("target/big.bin", 100000);
-    QVERIFY(QFile::link(h + "/target", t + "/dirlink"));
-    QVERIFY(QFile::link(h + "/nowhere", t + "/dangling.txt"));
+    putInTrash(QStringLiteral("Zeta"), 10);
+    putInTrash(QStringLiteral("alpha"), 20);
+    putInTrash(QStringLiteral("Beta"), 30);
+    putInTrash(QStringLiteral(".DS_Store"), 40);
+    putInTrash(QStringLiteral("Photo.JPG"), 50);
+    putInTrash(QStringLiteral("Stuff.app/inner/a.bin"), 600);
+    putInTrash(QStringLiteral("Stuff.app/.hidden"), 7000);
+    home.makeFile(QStringLiteral("target/big.bin"), 100000);
+    QVERIFY(QFile::link(h + QStringLiteral("/target"), t + QStringLiteral("/dirlink")));
+    QVERIFY(QFile::link(h + QStringLiteral("/nowhere"), t + QStringLiteral("/dangling.txt")));
     {
-        QFile f(t + "/Photo.JPG");
+        QFile f(t + QStringLiteral("/Photo.JPG"));
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(QDateTime(QDate(2022, 11, 30), QTime(8, 0)), QFileDevice::FileModificationTime));
     }
@@ -112,22 +112,22 @@ void TrashServiceTest::scanListsTheTopLevel()
     QStringList names;
     for (const TrashItem& item : r.items)
         names << item.name;
-    QCOMPARE(names, QStringList({".DS_Store", "Beta", "Photo.JPG", "Stuff.app", "Zeta", "alpha", "dangling.txt",
-                                 "dirlink"}));
-    QCOMPARE(find(r, "Photo.JPG")->kind, QStringLiteral("JPG 文件"));
-    QCOMPARE(find(r, "Photo.JPG")->date, QStringLiteral("2022-11-30"));
-    QCOMPARE(find(r, "Photo.JPG")->path, t + "/Photo.JPG");
-    QCOMPARE(find(r, "Zeta")->kind, QStringLiteral("文件"));
-    QVERIFY(!find(r, "Zeta")->isDirectory);
-    const TrashItem* folder = find(r, "Stuff.app");
+    QCOMPARE(names, QStringList({QStringLiteral(".DS_Store"), QStringLiteral("Beta"), QStringLiteral("Photo.JPG"), QStringLiteral("Stuff.app"), QStringLiteral("Zeta"), QStringLiteral("alpha"), QStringLiteral("dangling.txt"),
+                                 QStringLiteral("dirlink")}));
+    QCOMPARE(find(r, QStringLiteral("Photo.JPG"))->kind, QStringLiteral("JPG 文件"));
+    QCOMPARE(find(r, QStringLiteral("Photo.JPG"))->date, QStringLiteral("2022-11-30"));
+    QCOMPARE(find(r, QStringLiteral("Photo.JPG"))->path, t + QStringLiteral("/Photo.JPG"));
+    QCOMPARE(find(r, QStringLiteral("Zeta"))->kind, QStringLiteral("文件"));
+    QVERIFY(!find(r, QStringLiteral("Zeta"))->isDirectory);
+    const TrashItem* folder = find(r, QStringLiteral("Stuff.app"));
     QCOMPARE(folder->kind, QStringLiteral("文件夹"));
     QVERIFY(folder->isDirectory);
     QCOMPARE(folder->size, qint64(600));
     // Links are measured as the links themselves.
-    QCOMPARE(find(r, "dirlink")->size, qint64(QFile::encodeName(h + "/target").size()));
-    QCOMPARE(find(r, "dirlink")->kind, QStringLiteral("文件夹"));
-    QCOMPARE(find(r, "dangling.txt")->size, qint64(QFile::encodeName(h + "/nowhere").size()));
-    QCOMPARE(find(r, "dangling.txt")->kind, QStringLiteral("TXT 文件"));
+    QCOMPARE(find(r, QStringLiteral("dirlink"))->size, qint64(QFile::encodeName(h + QStringLiteral("/target")).size()));
+    QCOMPARE(find(r, QStringLiteral("dirlink"))->kind, QStringLiteral("文件夹"));
+    QCOMPARE(find(r, QStringLiteral("dangling.txt"))->size, qint64(QFile::encodeName(h + QStringLiteral("/nowhere")).size()));
+    QCOMPARE(find(r, QStringLiteral("dangling.txt"))->kind, QStringLiteral("TXT 文件"));
 
     qint64 total = 0;
     for (const TrashItem& item : r.items)
@@ -150,7 +150,7 @@ void TrashServiceTest::roundTripThroughThePlatformTrash()
 {
     FixtureHome home;
     QVERIFY(home.isValid());
-    const QString doc = home.makeFile("Documents/draft.txt", 1234);
+    const QString doc = home.makeFile(QStringLiteral("Documents/draft.txt"), 1234);
     const Platform::TrashMoveResult moved = Platform::moveToTrash(doc);
     QVERIFY2(moved.ok, qPrintable(moved.error));
     const QString info = Platform::trashInfoFileFor(moved.trashedPath);
@@ -234,20 +234,20 @@ void TrashServiceTest::refusals()
     QVERIFY(home.isValid());
     const QString h = home.path();
     const QString t = Platform::trashFilesPath();
-    putInTrash("folder/inner", 10);
-    putInTrash("keep", 10);
-    home.makeFile("Documents/x", 10);
-    QDir().mkpath(t + "-old");
-    QFile(t + "-old/x").open(QIODevice::WriteOnly);
-    QVERIFY(QFile::link(h + "/Documents", t + "/docs"));
+    putInTrash(QStringLiteral("folder/inner"), 10);
+    putInTrash(QStringLiteral("keep"), 10);
+    home.makeFile(QStringLiteral("Documents/x"), 10);
+    QDir().mkpath(t + QStringLiteral("-old"));
+    QFile(t + QStringLiteral("-old/x")).open(QIODevice::WriteOnly);
+    QVERIFY(QFile::link(h + QStringLiteral("/Documents"), t + QStringLiteral("/docs")));
 
-    path.replace("$T", t).replace("$H", h);
+    path.replace(QStringLiteral("$T"), t).replace(QStringLiteral("$H"), h);
     QCOMPARE(deleteError(path), prefix + path);
-    QVERIFY(lexists(t + "/folder/inner"));
-    QVERIFY(lexists(t + "/keep"));
-    QVERIFY(lexists(Platform::trashInfoPath() + "/keep.trashinfo"));
-    QVERIFY(lexists(h + "/Documents/x"));
-    QVERIFY(lexists(t + "-old/x"));
+    QVERIFY(lexists(t + QStringLiteral("/folder/inner")));
+    QVERIFY(lexists(t + QStringLiteral("/keep")));
+    QVERIFY(lexists(Platform::trashInfoPath() + QStringLiteral("/keep.trashinfo")));
+    QVERIFY(lexists(h + QStringLiteral("/Documents/x")));
+    QVERIFY(lexists(t + QStringLiteral("-old/x")));
 }
 
 void TrashServiceTest::deletesLinksAsLinks()
@@ -256,29 +256,29 @@ void TrashServiceTest::deletesLinksAsLinks()
     QVERIFY(home.isValid());
     const QString h = home.path();
     const QString t = Platform::trashFilesPath();
-    putInTrash("plain.bin", 77);
-    home.makeFile("target/keep.bin", 5000);
-    QVERIFY(QFile::link(h + "/target", t + "/dirlink"));
-    QVERIFY(QFile::link(h + "/nowhere", t + "/dangling"));
+    putInTrash(QStringLiteral("plain.bin"), 77);
+    home.makeFile(QStringLiteral("target/keep.bin"), 5000);
+    QVERIFY(QFile::link(h + QStringLiteral("/target"), t + QStringLiteral("/dirlink")));
+    QVERIFY(QFile::link(h + QStringLiteral("/nowhere"), t + QStringLiteral("/dangling")));
 
     // A leading "~" is expanded before the test.
-    const QString tilde = "~" + t.mid(h.size()) + "/plain.bin";
-    const auto outcome = TrashService::deleteSelected({t + "/dirlink", t + "/dangling", tilde});
+    const QString tilde = QStringLiteral("~") + t.mid(h.size()) + QStringLiteral("/plain.bin");
+    const auto outcome = TrashService::deleteSelected({t + QStringLiteral("/dirlink"), t + QStringLiteral("/dangling"), tilde});
     QCOMPARE(outcome.results.size(), 3);
     for (const ReportItem& item : outcome.results)
         QVERIFY2(item.ok, qPrintable(item.error.value_or(QString())));
     QCOMPARE(outcome.results[2].path, tilde);
-    const qint64 linkSize = QFile::encodeName(h + "/target").size();
+    const qint64 linkSize = QFile::encodeName(h + QStringLiteral("/target")).size();
     QCOMPARE(outcome.results[0].size, linkSize);
-    QCOMPARE(outcome.freed, linkSize + qint64(QFile::encodeName(h + "/nowhere").size()) + 77);
+    QCOMPARE(outcome.freed, linkSize + qint64(QFile::encodeName(h + QStringLiteral("/nowhere")).size()) + 77);
     QCOMPARE(outcome.removed.size(), 3);
     QCOMPARE(outcome.removed[0].kind, QStringLiteral("文件夹"));
-    QCOMPARE(outcome.removed[2].path, t + "/plain.bin");
-    QVERIFY(!lexists(t + "/dirlink"));
-    QVERIFY(!lexists(t + "/dangling"));
-    QVERIFY(!lexists(t + "/plain.bin"));
-    QVERIFY(!lexists(Platform::trashInfoPath() + "/plain.bin.trashinfo"));
-    QVERIFY2(lexists(h + "/target/keep.bin"), "a link's target is never touched");
+    QCOMPARE(outcome.removed[2].path, t + QStringLiteral("/plain.bin"));
+    QVERIFY(!lexists(t + QStringLiteral("/dirlink")));
+    QVERIFY(!lexists(t + QStringLiteral("/dangling")));
+    QVERIFY(!lexists(t + QStringLiteral("/plain.bin")));
+    QVERIFY(!lexists(Platform::trashInfoPath() + QStringLiteral("/plain.bin.trashinfo")));
+    QVERIFY2(lexists(h + QStringLiteral("/target/keep.bin")), "a link's target is never touched");
 }
 
 void TrashServiceTest::failedDeletionKeepsTheEntry()
@@ -286,21 +286,21 @@ void TrashServiceTest::failedDeletionKeepsTheEntry()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString t = Platform::trashFilesPath();
-    putInTrash("locked/ro/a.bin", 10);
-    putInTrash("fine.bin", 10);
-    QVERIFY(FolderTest::chmodPath(t + "/locked/ro", 0555));
-    const QJsonObject r = FolderTest::runProbe({"trash-delete", t + "/locked", t + "/fine.bin"});
-    QVERIFY(FolderTest::chmodPath(t + "/locked/ro", 0755));
-    const QJsonArray lines = r.value("results").toArray();
+    putInTrash(QStringLiteral("locked/ro/a.bin"), 10);
+    putInTrash(QStringLiteral("fine.bin"), 10);
+    QVERIFY(FolderTest::chmodPath(t + QStringLiteral("/locked/ro"), 0555));
+    const QJsonObject r = FolderTest::runProbe({QStringLiteral("trash-delete"), t + QStringLiteral("/locked"), t + QStringLiteral("/fine.bin")});
+    QVERIFY(FolderTest::chmodPath(t + QStringLiteral("/locked/ro"), 0755));
+    const QJsonArray lines = r.value(QStringLiteral("results")).toArray();
     QCOMPARE(lines.size(), 2);
-    const QString error = lines.at(0).toObject().value("error").toString();
-    QCOMPARE(lines.at(0).toObject().value("ok").toBool(), false);
+    const QString error = lines.at(0).toObject().value(QStringLiteral("error")).toString();
+    QCOMPARE(lines.at(0).toObject().value(QStringLiteral("ok")).toBool(), false);
     // The system's own text, not wrapped in the engine's refusal texts.
     QCOMPARE(error, QString::fromLocal8Bit(::strerror(EACCES)));
-    QVERIFY(lexists(t + "/locked/ro/a.bin"));
-    QVERIFY(lexists(Platform::trashInfoPath() + "/locked.trashinfo"));
-    QCOMPARE(lines.at(1).toObject().value("ok").toBool(), true);
-    QVERIFY(!lexists(t + "/fine.bin"));
+    QVERIFY(lexists(t + QStringLiteral("/locked/ro/a.bin")));
+    QVERIFY(lexists(Platform::trashInfoPath() + QStringLiteral("/locked.trashinfo")));
+    QCOMPARE(lines.at(1).toObject().value(QStringLiteral("ok")).toBool(), true);
+    QVERIFY(!lexists(t + QStringLiteral("/fine.bin")));
 }
 
 void TrashServiceTest::emptyTrashRemovesEverything()
@@ -309,11 +309,11 @@ void TrashServiceTest::emptyTrashRemovesEverything()
     QVERIFY(home.isValid());
     const QString h = home.path();
     const QString t = Platform::trashFilesPath();
-    putInTrash("a.bin", 100);
-    putInTrash(".hidden", 200);
-    putInTrash("folder/deep/b.bin", 300);
-    home.makeFile("target/keep.bin", 5000);
-    QVERIFY(QFile::link(h + "/target", t + "/dirlink"));
+    putInTrash(QStringLiteral("a.bin"), 100);
+    putInTrash(QStringLiteral(".hidden"), 200);
+    putInTrash(QStringLiteral("folder/deep/b.bin"), 300);
+    home.makeFile(QStringLiteral("target/keep.bin"), 5000);
+    QVERIFY(QFile::link(h + QStringLiteral("/target"), t + QStringLiteral("/dirlink")));
 
     const TrashService::EmptyResult r = TrashService::emptyTrash();
     QCOMPARE(r.before.count, qint64(4));
@@ -322,7 +322,7 @@ void TrashServiceTest::emptyTrashRemovesEverything()
     QCOMPARE(r.freed, r.before.totalBytes);
     QVERIFY(QDir(t).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
     QVERIFY(QDir(Platform::trashInfoPath()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    QVERIFY(lexists(h + "/target/keep.bin"));
+    QVERIFY(lexists(h + QStringLiteral("/target/keep.bin")));
     QVERIFY(QFileInfo(t).isDir());
 
     // Emptying an empty Trash frees nothing.
@@ -382,7 +382,7 @@ void TrashServiceTest::emptyTrashRemovesNamesThatAreNotText()
     // must not leave them behind while the Trash reads as empty.
     FixtureHome home;
     QVERIFY(home.isValid());
-    putInTrash("plain.bin", 10);
+    putInTrash(QStringLiteral("plain.bin"), 10);
     const QByteArray t = QFile::encodeName(Platform::trashFilesPath());
     const QByteArray info = QFile::encodeName(Platform::trashInfoPath());
     for (const QByteArray& name : {QByteArray("\xff.bin"), QByteArray("caf\xe9")}) {
@@ -420,7 +420,7 @@ void TrashServiceTest::deepEntriesNeedNoDescriptorPerLevel()
     rlimit low = old;
     low.rlim_cur = 512;
     QVERIFY(::setrlimit(RLIMIT_NOFILE, &low) == 0);
-    const TrashService::DeleteResult deleted = TrashService::deleteSelected({t + "/deep"});
+    const TrashService::DeleteResult deleted = TrashService::deleteSelected({t + QStringLiteral("/deep")});
     const TrashService::EmptyResult emptied = TrashService::emptyTrash();
     QVERIFY(::setrlimit(RLIMIT_NOFILE, &old) == 0);
 
@@ -444,16 +444,16 @@ void TrashServiceTest::unreadableTrash()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString t = Platform::trashFilesPath();
-    putInTrash("a.bin", 100);
+    putInTrash(QStringLiteral("a.bin"), 100);
     QVERIFY(FolderTest::chmodPath(t, 0));
-    const QJsonObject scanned = FolderTest::runProbe({"trash-scan"});
-    const QJsonObject emptied = FolderTest::runProbe({"trash-empty"});
+    const QJsonObject scanned = FolderTest::runProbe({QStringLiteral("trash-scan")});
+    const QJsonObject emptied = FolderTest::runProbe({QStringLiteral("trash-empty")});
     QVERIFY(FolderTest::chmodPath(t, 0700));
     QVERIFY2(!scanned.isEmpty() && !emptied.isEmpty(), "the probe ran");
-    QCOMPARE(scanned.value("count").toInt(), 0);
-    QCOMPARE(emptied.value("thrown").toString(),
+    QCOMPARE(scanned.value(QStringLiteral("count")).toInt(), 0);
+    QCOMPARE(emptied.value(QStringLiteral("thrown")).toString(),
              QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」"));
-    QVERIFY(lexists(t + "/a.bin"));
+    QVERIFY(lexists(t + QStringLiteral("/a.bin")));
 }
 
 QTEST_GUILESS_MAIN(TrashServiceTest)

@@ -10,4 +10,4 @@ sweep_add_test(NAME tst_sweep_records
   LIBS sweep_base)
 sweep_add_test(NAME tst_disk_info
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_disk_info.cpp
-  LIBS sweep_base)
+  LIBS sweep_core)

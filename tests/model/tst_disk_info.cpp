@@ -1,4 +1,5 @@
 // Disk capacity: the used share and the reading from its two sources.
+#include "engines/DiskUsageService.h"
 #include "model/DiskInfo.h"
 #include "platform/DiskCapacity.h"
 

@@ -7,6 +7,7 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "support/RecordingDesktopServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,13 +52,13 @@ private slots:
         QTest::newRow("root") << "/" << "/";
         QTest::newRow("tilde alone") << "~" << h;
         QTest::newRow("tilde slash") << "~/" << h;
-        QTest::newRow("tilde folder trailing slash") << "~/Documents/" << h + "/Documents";
+        QTest::newRow("tilde folder trailing slash") << QStringLiteral("~/Documents/") << h + QStringLiteral("/Documents");
         QTest::newRow("other user's tilde kept") << "~nobody/x" << "~nobody/x";
         QTest::newRow("tilde inside kept") << "/x/~/y" << "/x/~/y";
         QTest::newRow("duplicate slashes and dots") << "/a//b/./c/" << "/a/b/c";
         QTest::newRow("dot-dot") << "/a/b/../c" << "/a/c";
         QTest::newRow("dot-dot above root") << "/../../a" << "/a";
-        QTest::newRow("home dot-dot") << "~/Movies/../Library/x" << h + "/Library/x";
+        QTest::newRow("home dot-dot") << QStringLiteral("~/Movies/../Library/x") << h + QStringLiteral("/Library/x");
         QTest::newRow("relative stays relative") << "a/./b//c/" << "a/b/c";
         QTest::newRow("relative leading dot-dot kept") << "../x/./y" << "../x/y";
         QTest::newRow("relative dot-dot resolved") << "a/b/../c" << "a/c";

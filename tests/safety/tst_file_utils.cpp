@@ -6,6 +6,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/Platform.h"
 #include "safety/FileUtils.h"
+#include "support/RecordingDesktopServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,7 +214,7 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(qint64, bytes);
-        const QString fake = writeScript(*home, QStringLiteral("fake-du-%1.sh").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')), body);
+        const QString fake = writeScript(*home, QStringLiteral("fake-du-%1.sh").arg(QLatin1String(QTest::currentDataTag())).replace(QLatin1Char(' '), QLatin1Char('_')), body);
         setToolPathForTesting(Tool::Du, fake);
         QCOMPARE(FileUtils::duSize(home->path()), std::make_pair(bytes, false));
         setToolPathForTesting(Tool::Du, std::nullopt);

@@ -10,6 +10,7 @@
 #include "safety/SafetyClassifier.h"
 #include "safety/TCCService.h"
 #include "safety/WhiteListStore.h"
+#include "support/RecordingDesktopServices.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -47,7 +48,7 @@ private slots:
     void init()
     {
         // A fresh store for every test.
-        const QString store = home->filePath(QStringLiteral("store/%1.json").arg(QTest::currentTestFunction()));
+        const QString store = home->filePath(QStringLiteral("store/%1.json").arg(QLatin1String(QTest::currentTestFunction())));
         QFile::remove(store);
         UserDefaults::setStorePathForTesting(store);
     }
@@ -55,10 +56,10 @@ private slots:
     void protectedLists()
     {
         QCOMPARE(ProtectedPaths::protectedPrefixes(),
-                 QStringList({"/System", "/Library", "/Applications", "/bin", "/sbin", "/usr", "/private", "/dev",
-                              "/Volumes", "/cores", "/opt", "/etc", "/var", "/tmp"}));
+                 QStringList({QStringLiteral("/System"), QStringLiteral("/Library"), QStringLiteral("/Applications"), QStringLiteral("/bin"), QStringLiteral("/sbin"), QStringLiteral("/usr"), QStringLiteral("/private"), QStringLiteral("/dev"),
+                              QStringLiteral("/Volumes"), QStringLiteral("/cores"), QStringLiteral("/opt"), QStringLiteral("/etc"), QStringLiteral("/var"), QStringLiteral("/tmp")}));
         QCOMPARE(ProtectedPaths::homeProtectedSubpaths(),
-                 QStringList({"Library", ".Trash", ".ssh", ".aws", ".kube", ".git", ".svn"}));
+                 QStringList({QStringLiteral("Library"), QStringLiteral(".Trash"), QStringLiteral(".ssh"), QStringLiteral(".aws"), QStringLiteral(".kube"), QStringLiteral(".git"), QStringLiteral(".svn")}));
     }
 
     void isProtected_data()
@@ -80,29 +81,29 @@ private slots:
         QTest::newRow("/etc via duplicate slash") << "//etc/passwd" << true;
         QTest::newRow("outside everything") << "/srv/data" << false;
         QTest::newRow("home itself") << h << false;
-        QTest::newRow("home Documents") << h + "/Documents/a.txt" << false;
-        QTest::newRow("home Library") << h + "/Library" << true;
-        QTest::newRow("home Library/Caches/a") << h + "/Library/Caches/a" << true;
-        QTest::newRow("home .Trash/x") << h + "/.Trash/x" << true;
-        QTest::newRow("home .ssh/id") << h + "/.ssh/id" << true;
-        QTest::newRow("home .aws") << h + "/.aws" << true;
-        QTest::newRow("home .kube/config") << h + "/.kube/config" << true;
-        QTest::newRow("home .git") << h + "/.git" << true;
-        QTest::newRow("home .svn/x") << h + "/.svn/x" << true;
-        QTest::newRow("home .sshkeys") << h + "/.sshkeys" << false;
-        QTest::newRow("home Libraryx") << h + "/LibraryOld/x" << false;
-        QTest::newRow("nested .git not protected") << h + "/Documents/.git/config" << false;
-        QTest::newRow("home dot-dot into Library") << h + "/Movies/../Library/x" << true;
+        QTest::newRow("home Documents") << h + QStringLiteral("/Documents/a.txt") << false;
+        QTest::newRow("home Library") << h + QStringLiteral("/Library") << true;
+        QTest::newRow("home Library/Caches/a") << h + QStringLiteral("/Library/Caches/a") << true;
+        QTest::newRow("home .Trash/x") << h + QStringLiteral("/.Trash/x") << true;
+        QTest::newRow("home .ssh/id") << h + QStringLiteral("/.ssh/id") << true;
+        QTest::newRow("home .aws") << h + QStringLiteral("/.aws") << true;
+        QTest::newRow("home .kube/config") << h + QStringLiteral("/.kube/config") << true;
+        QTest::newRow("home .git") << h + QStringLiteral("/.git") << true;
+        QTest::newRow("home .svn/x") << h + QStringLiteral("/.svn/x") << true;
+        QTest::newRow("home .sshkeys") << h + QStringLiteral("/.sshkeys") << false;
+        QTest::newRow("home Libraryx") << h + QStringLiteral("/LibraryOld/x") << false;
+        QTest::newRow("nested .git not protected") << h + QStringLiteral("/Documents/.git/config") << false;
+        QTest::newRow("home dot-dot into Library") << h + QStringLiteral("/Movies/../Library/x") << true;
         QTest::newRow("tilde Library") << "~/Library/Preferences" << true;
         QTest::newRow("tilde Downloads") << "~/Downloads/a.dmg" << false;
         QTest::newRow("own bundle") << bundle << true;
-        QTest::newRow("inside own bundle") << bundle + "/Contents/MacOS/x" << true;
-        QTest::newRow("own bundle trailing slash") << bundle + "/" << true;
-        QTest::newRow("sibling of own bundle") << bundle + "x" << false;
+        QTest::newRow("inside own bundle") << bundle + QStringLiteral("/Contents/MacOS/x") << true;
+        QTest::newRow("own bundle trailing slash") << bundle + QStringLiteral("/") << true;
+        QTest::newRow("sibling of own bundle") << bundle + QStringLiteral("x") << false;
         QTest::newRow("relative path") << "Documents/a.txt" << true;
-        QTest::newRow("desktop Trash files") << h + "/.local/share/Trash/files/a" << true;
-        QTest::newRow("desktop Trash info") << h + "/.local/share/Trash/info/a.trashinfo" << true;
-        QTest::newRow("beside desktop Trash") << h + "/.local/share/Trashy/a" << false;
+        QTest::newRow("desktop Trash files") << h + QStringLiteral("/.local/share/Trash/files/a") << true;
+        QTest::newRow("desktop Trash info") << h + QStringLiteral("/.local/share/Trash/info/a.trashinfo") << true;
+        QTest::newRow("beside desktop Trash") << h + QStringLiteral("/.local/share/Trashy/a") << false;
     }
     void isProtected()
     {
@@ -168,20 +169,20 @@ private slots:
         QTest::addColumn<bool>("whitelisted");
         const QString h = home->path();
         const QStringList projects{QStringLiteral("~/Projects")};
-        QTest::newRow("empty list") << QStringList() << h + "/Projects" << false;
-        QTest::newRow("entry itself") << projects << h + "/Projects" << true;
-        QTest::newRow("below entry") << projects << h + "/Projects/a/b" << true;
-        QTest::newRow("prefix is not a component") << projects << h + "/ProjectsOld" << false;
+        QTest::newRow("empty list") << QStringList() << h + QStringLiteral("/Projects") << false;
+        QTest::newRow("entry itself") << projects << h + QStringLiteral("/Projects") << true;
+        QTest::newRow("below entry") << projects << h + QStringLiteral("/Projects/a/b") << true;
+        QTest::newRow("prefix is not a component") << projects << h + QStringLiteral("/ProjectsOld") << false;
         QTest::newRow("path with tilde") << projects << "~/Projects/x" << true;
-        QTest::newRow("path with dot-dot") << projects << h + "/Music/../Projects/x" << true;
-        QTest::newRow("case matters") << projects << h + "/projects/x" << false;
-        QTest::newRow("trailing slash entry") << QStringList{h + "/Keep/"} << h + "/Keep/x" << true;
-        QTest::newRow("dot-dot entry") << QStringList{h + "/A/../Keep"} << h + "/Keep" << true;
-        QTest::newRow("dot-dot entry not the original") << QStringList{h + "/A/../Keep"} << h + "/A/x" << false;
+        QTest::newRow("path with dot-dot") << projects << h + QStringLiteral("/Music/../Projects/x") << true;
+        QTest::newRow("case matters") << projects << h + QStringLiteral("/projects/x") << false;
+        QTest::newRow("trailing slash entry") << QStringList{h + QStringLiteral("/Keep/")} << h + QStringLiteral("/Keep/x") << true;
+        QTest::newRow("dot-dot entry") << QStringList{h + QStringLiteral("/A/../Keep")} << h + QStringLiteral("/Keep") << true;
+        QTest::newRow("dot-dot entry not the original") << QStringList{h + QStringLiteral("/A/../Keep")} << h + QStringLiteral("/A/x") << false;
         QTest::newRow("root covers all") << QStringList{QStringLiteral("/")} << "/srv/x" << true;
-        QTest::newRow("root via dot-dot covers all") << QStringList{QStringLiteral("/a/..")} << h + "/x" << true;
+        QTest::newRow("root via dot-dot covers all") << QStringList{QStringLiteral("/a/..")} << h + QStringLiteral("/x") << true;
         QTest::newRow("later entry matches") << QStringList{QStringLiteral("/nope"), QStringLiteral("~/Music")}
-                                             << h + "/Music/a.mp3" << true;
+                                             << h + QStringLiteral("/Music/a.mp3") << true;
         QTest::newRow("empty path") << QStringList{QStringLiteral("/")} << "" << false;
     }
     void whitelistIsProtected()
@@ -218,23 +219,23 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("safe");
         const QString h = home->path();
-        QTest::newRow("dmg upper case") << h + "/Downloads/Setup.DMG" << true;
-        QTest::newRow("pdf") << h + "/Documents/report.pdf" << false;
-        QTest::newRow("cache path beats unsafe extension") << h + "/Library/Caches/com.example/data.db" << true;
-        QTest::newRow("no extension") << h + "/Documents/notes" << false;
-        QTest::newRow("no extension under logs") << h + "/app/Logs/notes" << true;
-        QTest::newRow("unknown extension") << h + "/Movies/clip.mov" << false;
-        QTest::newRow("tar.gz") << h + "/Downloads/src.tar.gz" << true;
-        QTest::newRow("crdownload") << h + "/Downloads/x.crdownload" << true;
-        QTest::newRow("DS_Store") << h + "/Documents/.DS_Store" << true;
-        QTest::newRow("node_modules anywhere") << h + "/p/node_modules/lib/index.js" << true;
-        QTest::newRow("pycache") << h + "/p/__pycache__/m.pyc" << true;
-        QTest::newRow("DerivedData") << h + "/Library/Developer/Xcode/DerivedData/x" << true;
-        QTest::newRow("temp needs trailing slash") << h + "/temp" << false;
-        QTest::newRow("temp folder") << h + "/Temp/file.bin" << true;
-        QTest::newRow("fragment as plain text") << h + "/mycaches/x.bin" << false;
-        QTest::newRow("fragment mid-name") << h + "/x/cachesold/file.pdf" << true;
-        QTest::newRow("trailing dot") << h + "/x/name." << false;
+        QTest::newRow("dmg upper case") << h + QStringLiteral("/Downloads/Setup.DMG") << true;
+        QTest::newRow("pdf") << h + QStringLiteral("/Documents/report.pdf") << false;
+        QTest::newRow("cache path beats unsafe extension") << h + QStringLiteral("/Library/Caches/com.example/data.db") << true;
+        QTest::newRow("no extension") << h + QStringLiteral("/Documents/notes") << false;
+        QTest::newRow("no extension under logs") << h + QStringLiteral("/app/Logs/notes") << true;
+        QTest::newRow("unknown extension") << h + QStringLiteral("/Movies/clip.mov") << false;
+        QTest::newRow("tar.gz") << h + QStringLiteral("/Downloads/src.tar.gz") << true;
+        QTest::newRow("crdownload") << h + QStringLiteral("/Downloads/x.crdownload") << true;
+        QTest::newRow("DS_Store") << h + QStringLiteral("/Documents/.DS_Store") << true;
+        QTest::newRow("node_modules anywhere") << h + QStringLiteral("/p/node_modules/lib/index.js") << true;
+        QTest::newRow("pycache") << h + QStringLiteral("/p/__pycache__/m.pyc") << true;
+        QTest::newRow("DerivedData") << h + QStringLiteral("/Library/Developer/Xcode/DerivedData/x") << true;
+        QTest::newRow("temp needs trailing slash") << h + QStringLiteral("/temp") << false;
+        QTest::newRow("temp folder") << h + QStringLiteral("/Temp/file.bin") << true;
+        QTest::newRow("fragment as plain text") << h + QStringLiteral("/mycaches/x.bin") << false;
+        QTest::newRow("fragment mid-name") << h + QStringLiteral("/x/cachesold/file.pdf") << true;
+        QTest::newRow("trailing dot") << h + QStringLiteral("/x/name.") << false;
     }
     void isSafeFile()
     {
@@ -251,21 +252,21 @@ private slots:
         QTest::addColumn<QString>("advice");
         QTest::addColumn<bool>("safe");
         const QString h = home->path();
-        QTest::newRow("node_modules dev") << h + "/projects/app/node_modules" << "dev" << "caution" << true;
-        QTest::newRow("node_modules_backup dev") << h + "/projects/app/node_modules_backup" << "dev" << "keep" << true;
-        QTest::newRow("Pods dev") << h + "/projects/app/Pods" << "dev" << "caution" << true;
-        QTest::newRow("dev other name") << h + "/projects/app/src" << "dev" << "safe" << false;
-        QTest::newRow("cache safe") << h + "/Something" << "cache" << "safe" << true;
-        QTest::newRow("cache caution falls to file rule") << h + "/Something" << "cache" << "caution" << false;
-        QTest::newRow("cache caution under caches") << h + "/Library/Caches/x" << "cache" << "caution" << true;
+        QTest::newRow("node_modules dev") << h + QStringLiteral("/projects/app/node_modules") << QStringLiteral("dev") << QStringLiteral("caution") << true;
+        QTest::newRow("node_modules_backup dev") << h + QStringLiteral("/projects/app/node_modules_backup") << QStringLiteral("dev") << QStringLiteral("keep") << true;
+        QTest::newRow("Pods dev") << h + QStringLiteral("/projects/app/Pods") << QStringLiteral("dev") << QStringLiteral("caution") << true;
+        QTest::newRow("dev other name") << h + QStringLiteral("/projects/app/src") << QStringLiteral("dev") << QStringLiteral("safe") << false;
+        QTest::newRow("cache safe") << h + QStringLiteral("/Something") << QStringLiteral("cache") << QStringLiteral("safe") << true;
+        QTest::newRow("cache caution falls to file rule") << h + QStringLiteral("/Something") << QStringLiteral("cache") << QStringLiteral("caution") << false;
+        QTest::newRow("cache caution under caches") << h + QStringLiteral("/Library/Caches/x") << QStringLiteral("cache") << QStringLiteral("caution") << true;
         QTest::newRow("system prefix first") << "/Library/Caches/x" << "cache" << "safe" << false;
         QTest::newRow("system prefix plain text") << "/Libraryfoo/x" << "cache" << "safe" << false;
         QTest::newRow("System lower-cased") << "/system/x" << "cache" << "safe" << false;
         QTest::newRow("Applications") << "/Applications/x.app" << "app" << "safe" << false;
         QTest::newRow("Volumes") << "/Volumes/Ext/Caches" << "cache" << "safe" << false;
         QTest::newRow("other user") << "/Users/someone/Library/Caches" << "cache" << "safe" << false;
-        QTest::newRow("folder named like archive") << h + "/old.zip" << "unknown" << "caution" << true;
-        QTest::newRow("personal") << h + "/Documents" << "personal" << "keep" << false;
+        QTest::newRow("folder named like archive") << h + QStringLiteral("/old.zip") << QStringLiteral("unknown") << QStringLiteral("caution") << true;
+        QTest::newRow("personal") << h + QStringLiteral("/Documents") << QStringLiteral("personal") << QStringLiteral("keep") << false;
     }
     void isSafeFolder()
     {

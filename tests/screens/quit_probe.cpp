@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QThreadPool>
 
+using namespace Sweep;
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -17,6 +17,8 @@
 
 namespace ScreenTest {
 
+using namespace Sweep;
+
 // Records every batch a move is given; batches whose index (0-based) is
 // in `throwOn` throw a whole-batch engine error. Other paths succeed with
 // `sizeOf` bytes unless listed in `refuse`.
@@ -100,6 +102,8 @@ inline void doubleClickRow(Sweep::CheckListView* view, int row)
 #include <atomic>
 
 namespace ScreenTest {
+
+using namespace Sweep;
 
 // A screen with fake ports: `make(call)` answers the call-th scan (0-based)
 // on a pool thread; reports, reveals, copies and previews are recorded.

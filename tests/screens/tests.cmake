@@ -14,5 +14,15 @@ sweep_add_test(NAME tst_file_screens_shell
   LIBS sweep_ui)
 # Quitting with a result of background work still queued.
 add_executable(quit_probe ${CMAKE_CURRENT_LIST_DIR}/quit_probe.cpp)
-target_link_libraries(quit_probe PRIVATE sweep_ui)
+target_link_libraries(quit_probe PRIVATE sweep_ui sweep_warnings)
 add_dependencies(tst_file_screens_shell quit_probe)
+sweep_add_test(NAME tst_file_screens_snapshot2
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_snapshot2.cpp
+  LIBS sweep_ui)
+# The duplicates, large folders and Trash screens.
+foreach(test tst_duplicates_screen tst_large_folders_screen tst_trash_screen)
+  sweep_add_test(NAME ${test}
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+            ${CMAKE_CURRENT_LIST_DIR}/file_screen_harness.h
+    LIBS sweep_screens)
+endforeach()

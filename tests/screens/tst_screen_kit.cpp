@@ -10,6 +10,7 @@
 #include "screens/kit/ScreenFrame.h"
 #include "screens/kit/ScreenJobs.h"
 #include "screen_test_support.h"
+#include "platform/MoveInFlight.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -235,11 +236,15 @@ void TstScreenKit::moveReportReachesMainViewAfterScreenIsGone()
                         reportThread = QThread::currentThread();
                     },
                     [&](const MoveOutcome&) { screenCalled = true; });
+    // Quitting now would wait for the move: it counts from the start.
+    QCOMPARE(Platform::movesInFlight(), 1);
     // The screen goes while the first batch is held.
     delete jobs;
     delete screen;
+    QCOMPARE(Platform::movesInFlight(), 1);
     gate.open(2);
     QVERIFY(QTest::qWaitFor([&] { return report.has_value(); }, 5000));
+    QCOMPARE(Platform::movesInFlight(), 0);
     QVERIFY(!screenCalled);
     QCOMPARE(reportThread, QThread::currentThread());
     QCOMPARE(fake.sizes(), (QList<int>{10, 2}));

@@ -17,6 +17,9 @@ LoopbackServer::LoopbackServer()
 LoopbackServer::~LoopbackServer()
 {
     m_server.close();
+    // The sockets are the server's children: end them while the tables
+    // their destroyed() handlers touch still exist.
+    qDeleteAll(m_server.findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly));
 }
 
 QString LoopbackServer::url(const QString& path) const

@@ -3,7 +3,7 @@
 add_library(sweep_update_test_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LoopbackServer.h ${CMAKE_CURRENT_LIST_DIR}/LoopbackServer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpdateTestSigner.h)
-target_link_libraries(sweep_update_test_support PUBLIC Qt6::Network PkgConfig::SODIUM)
+target_link_libraries(sweep_update_test_support PUBLIC Qt6::Network PkgConfig::SODIUM sweep_warnings)
 target_include_directories(sweep_update_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 foreach(test tst_update_document tst_update_transfer)

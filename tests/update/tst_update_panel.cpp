@@ -16,6 +16,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/DiskCapacity.h"
 #include "support/FixtureHome.h"
+#include "support/RecordingDesktopServices.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Sweep;
 using Sweep::UpdateFlow;
 using Sweep::UpdatePanel;
 using UpdateManager::UpdateInfo;

@@ -7,6 +7,7 @@
 #include "UpdateTestSigner.h"
 #include "platform/DesktopServices.h"
 #include "support/FixtureHome.h"
+#include "support/RecordingDesktopServices.h"
 
 #include <QCryptographicHash>
 #include <QDir>

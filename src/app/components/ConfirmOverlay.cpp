@@ -1,13 +1,13 @@
-#include <QEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPointer>
+#include "app/components/ConfirmOverlay.h"
 
-#include "ConfirmPanel.h"
-#include "Theme.h"
+#include <QEvent>
+#include <QPointer>
+#include <algorithm>
+
+namespace Sweep {
 
 ConfirmOverlay::ConfirmOverlay(QWidget* screen, QWidget* panel, std::function<void()> onBackdrop)
-    : QWidget(screen ? screen->window() : nullptr), m_screen(screen), m_panel(panel), m_onBackdrop(std::move(onBackdrop))
+    : Backdrop(screen ? screen->window() : nullptr, backdropOpacity, std::move(onBackdrop)), m_screen(screen), m_panel(panel)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -81,27 +81,4 @@ bool ConfirmOverlay::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ConfirmOverlay::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), ThemeColors::withOpacity(Qt::black, 0.35));
-}
-
-void ConfirmOverlay::mousePressEvent(QMouseEvent* event)
-{
-    // Presses the panel leaves unhandled arrive here too: they are not
-    // on the backdrop.
-    const bool onPanel = m_panel && m_panel->geometry().contains(event->position().toPoint());
-    m_pressOnBackdrop = event->button() == Qt::LeftButton && !onPanel;
-    event->accept();
-}
-
-void ConfirmOverlay::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-    const bool fire = m_pressOnBackdrop && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-                      !(m_panel && m_panel->geometry().contains(event->position().toPoint()));
-    m_pressOnBackdrop = false;
-    if (fire && m_onBackdrop)
-        m_onBackdrop();
-}
+} // namespace Sweep

@@ -1,4 +1,4 @@
-#include "ConfirmPanel.h"
+#include "app/components/ConfirmPanel.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -8,12 +8,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "InlineMarks.h"
-#include "QuenlaCard.h"
-#include "SizeTextList.h"
-#include "Theme.h"
-#include "WrapLabel.h"
+#include "app/components/InlineMarks.h"
+#include "app/components/QuenlaCard.h"
+#include "app/components/SizeTextList.h"
+#include "app/components/Theme.h"
+#include "app/components/WrapLabel.h"
 #include "safety/FileUtils.h"
+
+namespace Sweep {
 
 ConfirmPanel::ConfirmPanel(const QString& title, const QString& message, const QList<ConfirmItem>& items,
                            const QString& confirmTitle, bool destructive, std::function<void()> onConfirm,
@@ -138,3 +140,5 @@ void ConfirmPanel::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
     }
 }
+
+} // namespace Sweep

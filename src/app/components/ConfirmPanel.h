@@ -2,7 +2,7 @@
 // The last question before a screen acts: title, message (inline marks
 // rendered), the affected entries with their sizes, a confirm and a cancel
 // button. 500 px wide. It shows what it is given and calls back; closing it
-// is the screen's business (ConfirmOverlay below does the drawing over the
+// is the screen's business (ConfirmOverlay, in its own header, does the drawing over the
 // window).
 //
 // The confirm button is never a default button: Enter and Return do not
@@ -17,6 +17,8 @@
 class QLabel;
 class QPushButton;
 class QListView;
+
+namespace Sweep {
 
 struct ConfirmItem {
     qint64 size = 0;
@@ -64,30 +66,4 @@ private:
     std::function<void()> m_onCancel;
 };
 
-// Draws a panel over a screen: a black layer at opacity 0.35 over the whole
-// window of `screen`, the panel centred over the screen. A click on the
-// layer calls `onBackdrop` (screens usually close the confirmation then).
-// The overlay lives in the window but goes away with the screen; the
-// screen deletes it (or calls close()) when its confirmation closes. It
-// takes the panel as its child.
-class ConfirmOverlay : public QWidget {
-    Q_OBJECT
-public:
-    ConfirmOverlay(QWidget* screen, QWidget* panel, std::function<void()> onBackdrop = {});
-
-    QWidget* panel() const { return m_panel; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    void relayout();
-
-    QWidget* m_screen;
-    QWidget* m_panel;
-    std::function<void()> m_onBackdrop;
-    bool m_pressOnBackdrop = false;
-};
+} // namespace Sweep

@@ -1,6 +1,8 @@
-#include "ConfirmText.h"
+#include "app/components/ConfirmText.h"
 
 #include "safety/FileUtils.h"
+
+namespace Sweep {
 
 namespace ConfirmText {
 
@@ -29,3 +31,5 @@ QString moveToTrashMessage(const QString& noun, int count, qint64 totalBytes, in
 }
 
 } // namespace ConfirmText
+
+} // namespace Sweep

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace Sweep {
+
 namespace ConfirmText {
 
 // The number of batches a move of `count` paths is split into
@@ -19,3 +21,5 @@ QString batchNote(int count, int maxBatch = 10);
 QString moveToTrashMessage(const QString& noun, int count, qint64 totalBytes, int maxBatch = 10);
 
 } // namespace ConfirmText
+
+} // namespace Sweep

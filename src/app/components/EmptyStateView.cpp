@@ -1,12 +1,14 @@
-#include "EmptyStateView.h"
+#include "app/components/EmptyStateView.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "LoadingView.h"
-#include "Theme.h"
-#include "WrapLabel.h"
+#include "app/components/LoadingView.h"
+#include "app/components/Theme.h"
+#include "app/components/WrapLabel.h"
+
+namespace Sweep {
 
 namespace {
 // The 28 px ring, stroked 1.5 px with lineStrong.
@@ -34,3 +36,5 @@ EmptyStateView::EmptyStateView(const QString& /*emoji*/, const QString& text, QW
 }
 
 QString EmptyStateView::text() const { return m_label->text(); }
+
+} // namespace Sweep

@@ -8,6 +8,8 @@
 
 class QLabel;
 
+namespace Sweep {
+
 class EmptyStateView : public QWidget {
     Q_OBJECT
 public:
@@ -19,3 +21,5 @@ public:
 private:
     QLabel* m_label;
 };
+
+} // namespace Sweep

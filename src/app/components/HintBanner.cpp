@@ -1,12 +1,14 @@
-#include "HintBanner.h"
+#include "app/components/HintBanner.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "InlineMarks.h"
-#include "Theme.h"
-#include "WrapLabel.h"
+#include "app/components/InlineMarks.h"
+#include "app/components/Theme.h"
+#include "app/components/WrapLabel.h"
+
+namespace Sweep {
 
 HintBanner::HintBanner(const QString& text, QWidget* parent) : QWidget(parent)
 {
@@ -35,3 +37,5 @@ void HintBanner::paintEvent(QPaintEvent*)
     Theme::paintRoundedBox(painter, QRectF(rect()), 8, ThemeColors::withOpacity(brand, 0.06),
                            ThemeColors::withOpacity(brand, 0.2));
 }
+
+} // namespace Sweep

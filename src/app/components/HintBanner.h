@@ -9,6 +9,8 @@
 
 class QLabel;
 
+namespace Sweep {
+
 class HintBanner : public QWidget {
     Q_OBJECT
 public:
@@ -26,3 +28,5 @@ private:
     QString m_text;
     QLabel* m_label;
 };
+
+} // namespace Sweep

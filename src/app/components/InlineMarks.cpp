@@ -1,6 +1,8 @@
-#include "InlineMarks.h"
+#include "app/components/InlineMarks.h"
 
 #include <vector>
+
+namespace Sweep {
 
 namespace InlineMarks {
 
@@ -120,3 +122,5 @@ QString toHtml(const QString& text, const QString& monoFamily)
 }
 
 } // namespace InlineMarks
+
+} // namespace Sweep

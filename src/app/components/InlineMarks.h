@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+namespace Sweep {
+
 namespace InlineMarks {
 
 struct Segment {
@@ -30,3 +32,5 @@ QString plainText(const QString& text);
 QString toHtml(const QString& text, const QString& monoFamily);
 
 } // namespace InlineMarks
+
+} // namespace Sweep

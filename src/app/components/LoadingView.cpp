@@ -1,12 +1,14 @@
-#include "LoadingView.h"
+#include "app/components/LoadingView.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-#include "Theme.h"
-#include "WrapLabel.h"
+#include "app/components/Theme.h"
+#include "app/components/WrapLabel.h"
+
+namespace Sweep {
 
 QLabel* buildStateColumn(QWidget* view, QWidget* indicator, const QString& text, int spacing)
 {
@@ -88,3 +90,5 @@ void Spinner::paintEvent(QPaintEvent*)
         p.restore();
     }
 }
+
+} // namespace Sweep

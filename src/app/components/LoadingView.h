@@ -7,6 +7,9 @@
 #include <QWidget>
 
 class QLabel;
+
+namespace Sweep {
+
 class Spinner;
 
 class LoadingView : public QWidget {
@@ -46,3 +49,5 @@ private:
     int m_step = 0;
     int m_timer = 0;
 };
+
+} // namespace Sweep

@@ -1,9 +1,11 @@
-#include "PreviewButton.h"
+#include "app/components/PreviewButton.h"
 
 #include <QEvent>
 #include <QMouseEvent>
 
-#include "Theme.h"
+#include "app/components/Theme.h"
+
+namespace Sweep {
 
 PreviewButton::PreviewButton(std::function<void()> action, QWidget* parent)
     : QToolButton(parent), m_action(std::move(action))
@@ -69,3 +71,5 @@ void onDoubleClick(QWidget* widget, std::function<void()> action)
 }
 
 } // namespace QuickLookActions
+
+} // namespace Sweep

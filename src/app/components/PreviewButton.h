@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <functional>
 
+namespace Sweep {
+
 class PreviewButton : public QToolButton {
     Q_OBJECT
 public:
@@ -21,3 +23,5 @@ namespace QuickLookActions {
 // doubleClicked signal instead.
 void onDoubleClick(QWidget* widget, std::function<void()> action);
 } // namespace QuickLookActions
+
+} // namespace Sweep

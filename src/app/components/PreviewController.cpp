@@ -1,9 +1,9 @@
-#include "PreviewController.h"
+#include "app/components/PreviewController.h"
 
 #include <QFileInfo>
 #include <QString>
 
-#include "PreviewPanel.h"
+namespace Sweep {
 
 namespace QuickLookPreview {
 
@@ -25,10 +25,7 @@ QuickLookPanelController& QuickLookPanelController::shared()
     return controller;
 }
 
-QuickLookPanelController::QuickLookPanelController()
-    : m_provider([]() -> PreviewPanelInterface* { return PreviewPanel::shared(); })
-{
-}
+QuickLookPanelController::QuickLookPanelController() = default;
 
 void QuickLookPanelController::setPanelProvider(PanelProvider provider)
 {
@@ -92,3 +89,5 @@ void QuickLookPanelHost::previewPath(const QString& path)
 {
     setUrl(QuickLookPreview::url(path));
 }
+
+} // namespace Sweep

@@ -16,6 +16,8 @@
 
 class QString;
 
+namespace Sweep {
+
 namespace QuickLookPreview {
 // The file URL of `path` when something exists there (a folder or an
 // unreadable file too; a dangling link does not); otherwise nothing.
@@ -59,10 +61,11 @@ public:
     int numberOfPreviewItems() const override;
     std::optional<QUrl> previewItemAt(int index) const override;
 
-    // Where the shared panel comes from (by default the floating
-    // PreviewPanel window). A provider may return nullptr (no panel: the
-    // update does nothing more). Setting a provider also forgets the
-    // remembered panel and the current URL.
+    // Where the shared panel comes from: the application sets the floating
+    // PreviewPanel window when it starts; until a provider is set there is
+    // no panel. A provider may return nullptr (no panel: the update does
+    // nothing more). Setting a provider also forgets the remembered panel
+    // and the current URL.
     using PanelProvider = std::function<PreviewPanelInterface*()>;
     void setPanelProvider(PanelProvider provider);
     // A panel going away tells the controller, which forgets it.
@@ -92,3 +95,5 @@ public:
 private:
     std::optional<QUrl> m_url;
 };
+
+} // namespace Sweep

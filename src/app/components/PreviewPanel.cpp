@@ -1,4 +1,4 @@
-#include "PreviewPanel.h"
+#include "app/components/PreviewPanel.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,8 +18,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Theme.h"
+#include "app/components/Theme.h"
 #include "safety/FileUtils.h"
+
+namespace Sweep {
 
 namespace {
 
@@ -146,6 +148,7 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     m_stack->addWidget(m_imageLabel);
 
     m_text = new QPlainTextEdit(m_stack);
+    Theme::styleScrollBars(m_text);
     m_text->setReadOnly(true);
     m_text->setFont(ThemeFont::mono(12));
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -365,3 +368,5 @@ void PreviewPanel::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     fitPixmap();
 }
+
+} // namespace Sweep

@@ -8,11 +8,13 @@
 #include <QWidget>
 #include <optional>
 
-#include "PreviewController.h"
+#include "app/components/PreviewController.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
+
+namespace Sweep {
 
 class PreviewPanel : public QWidget, public PreviewPanelInterface {
     Q_OBJECT
@@ -70,3 +72,5 @@ private:
     QWidget* m_genericPage;
     QLabel* m_emptyLabel;
 };
+
+} // namespace Sweep

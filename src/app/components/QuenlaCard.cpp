@@ -1,6 +1,8 @@
-#include "QuenlaCard.h"
+#include "app/components/QuenlaCard.h"
 
 #include <QPainter>
+
+namespace Sweep {
 
 QuenlaCard::QuenlaCard(bool accentTopLine, int radius, QWidget* parent)
     : QWidget(parent), m_accentTopLine(accentTopLine), m_radius(radius)
@@ -36,3 +38,5 @@ void RoundedBox::paintEvent(QPaintEvent*)
     QPainter painter(this);
     Theme::paintRoundedBox(painter, QRectF(rect()), m_radius, m_fill, m_stroke);
 }
+
+} // namespace Sweep

@@ -5,7 +5,9 @@
 
 #include <QWidget>
 
-#include "Theme.h"
+#include "app/components/Theme.h"
+
+namespace Sweep {
 
 class QuenlaCard : public QWidget {
     Q_OBJECT
@@ -40,3 +42,5 @@ private:
     QColor m_fill;
     QColor m_stroke;
 };
+
+} // namespace Sweep

@@ -1,11 +1,13 @@
-#include "ResultBar.h"
+#include "app/components/ResultBar.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Theme.h"
-#include "WrapLabel.h"
+#include "app/components/Theme.h"
+#include "app/components/WrapLabel.h"
+
+namespace Sweep {
 
 QColor barKindColor(BarKind kind)
 {
@@ -47,3 +49,5 @@ void ResultBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     Theme::paintRoundedBox(painter, QRectF(rect()), 8, ThemeColors::withOpacity(barKindColor(m_kind), 0.08), QColor());
 }
+
+} // namespace Sweep

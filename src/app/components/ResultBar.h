@@ -9,6 +9,8 @@
 
 class QLabel;
 
+namespace Sweep {
+
 enum class BarKind { ok, warn, err };
 
 // ok: ThemeColors::brandDeep(), warn: systemOrange(), err: systemRed().
@@ -37,3 +39,5 @@ private:
     QLabel* m_label;
     BarKind m_kind;
 };
+
+} // namespace Sweep

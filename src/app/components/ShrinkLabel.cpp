@@ -1,7 +1,9 @@
-#include "ShrinkLabel.h"
+#include "app/components/ShrinkLabel.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+
+namespace Sweep {
 
 ShrinkLabel::ShrinkLabel(const QString& text, double minimumScale, QWidget* parent)
     : QWidget(parent), m_text(text), m_minimumScale(minimumScale)
@@ -64,3 +66,5 @@ void ShrinkLabel::paintEvent(QPaintEvent*)
     painter.setPen(m_color.isValid() ? m_color : palette().color(QPalette::WindowText));
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
 }
+
+} // namespace Sweep

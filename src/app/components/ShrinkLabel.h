@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+namespace Sweep {
+
 class ShrinkLabel : public QWidget {
     Q_OBJECT
 public:
@@ -30,3 +32,5 @@ private:
     double m_minimumScale;
     QColor m_color;
 };
+
+} // namespace Sweep

@@ -1,4 +1,4 @@
-#include "SizeTextList.h"
+#include "app/components/SizeTextList.h"
 
 #include <QAbstractListModel>
 #include <QPainter>
@@ -6,7 +6,9 @@
 #include <QTextLayout>
 #include <algorithm>
 
-#include "Theme.h"
+#include "app/components/Theme.h"
+
+namespace Sweep {
 
 namespace {
 
@@ -51,19 +53,19 @@ public:
     {
         if (text.contains(QLatin1Char('\n')))
             return 2;
-        return QFontMetrics(m_view->style().textFont).horizontalAdvance(text) > m_view->textWidth() ? 2 : 1;
+        return QFontMetrics(m_view->listStyle().textFont).horizontalAdvance(text) > m_view->textWidth() ? 2 : 1;
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const int lines = lineCount(index.data(Qt::DisplayRole).toString());
         const bool last = index.row() == index.model()->rowCount() - 1;
-        return QSize(m_view->viewport()->width(), lines * m_view->lineHeight() + (last ? 0 : m_view->style().rowGap));
+        return QSize(m_view->viewport()->width(), lines * m_view->lineHeight() + (last ? 0 : m_view->listStyle().rowGap));
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const SizeTextListStyle& style = m_view->style();
+        const SizeTextListStyle& style = m_view->listStyle();
         painter->save();
         const QRect r = option.rect;
         const QFontMetrics fm(style.textFont);
@@ -124,13 +126,8 @@ SizeTextList::SizeTextList(const QList<SizeTextRow>& rows, const SizeTextListSty
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral(
-        "QListView { background: transparent; }"
-        "QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(0,0,0,0.28); border-radius: 3px; min-height: 24px;"
-        " margin: 0 1px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    Theme::styleScrollBars(this);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -189,3 +186,5 @@ void SizeTextList::resizeEvent(QResizeEvent* event)
     if (m_style.fitContent)
         updateGeometry();
 }
+
+} // namespace Sweep

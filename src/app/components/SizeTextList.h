@@ -10,6 +10,8 @@
 #include <QListView>
 #include <QString>
 
+namespace Sweep {
+
 struct SizeTextRow {
     QString sizeText;
     QString text;
@@ -36,7 +38,7 @@ public:
 
     SizeTextList(const QList<SizeTextRow>& rows, const SizeTextListStyle& style, QWidget* parent = nullptr);
 
-    const SizeTextListStyle& style() const { return m_style; }
+    const SizeTextListStyle& listStyle() const { return m_style; }
     // The height of one text line (the taller of the two fonts).
     int lineHeight() const;
     // Width left for the text beside the size column.
@@ -52,3 +54,5 @@ private:
     int contentHeight() const;
     SizeTextListStyle m_style;
 };
+
+} // namespace Sweep

@@ -1,9 +1,11 @@
-#include "StatCard.h"
+#include "app/components/StatCard.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ShrinkLabel.h"
+#include "app/components/ShrinkLabel.h"
+
+namespace Sweep {
 
 StatCard::StatCard(const QString& title, const QString& value, QWidget* parent)
     : QuenlaCard(true, ThemeRadius::card, parent)
@@ -31,3 +33,5 @@ QString StatCard::title() const { return m_title->text(); }
 QString StatCard::value() const { return m_value->text(); }
 void StatCard::setTitle(const QString& title) { m_title->setText(title); }
 void StatCard::setValue(const QString& value) { m_value->setText(value); }
+
+} // namespace Sweep

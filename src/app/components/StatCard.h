@@ -5,10 +5,13 @@
 
 #include <QString>
 
-#include "QuenlaCard.h"
+#include "app/components/QuenlaCard.h"
+
+class QLabel;
+
+namespace Sweep {
 
 class ShrinkLabel;
-class QLabel;
 
 class StatCard : public QuenlaCard {
     Q_OBJECT
@@ -24,3 +27,5 @@ private:
     QLabel* m_title;
     ShrinkLabel* m_value;
 };
+
+} // namespace Sweep

@@ -1,4 +1,4 @@
-#include "TCCBanner.h"
+#include "app/components/TCCBanner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,9 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Theme.h"
-#include "WrapLabel.h"
+#include "app/components/Theme.h"
+#include "app/components/WrapLabel.h"
 #include "safety/TCCService.h"
+
+namespace Sweep {
 
 TCCBanner::TCCBanner(const QString& statusText, std::function<void()> onRetry, QWidget* parent)
     : TCCBanner(statusText, [] { TCCService::openSettings(); }, std::move(onRetry), parent)
@@ -67,3 +69,5 @@ void TCCBanner::paintEvent(QPaintEvent*)
     Theme::paintRoundedBox(painter, QRectF(rect()), ThemeRadius::card, ThemeColors::surfaceMuted(),
                            ThemeColors::lineStrong());
 }
+
+} // namespace Sweep

@@ -11,6 +11,8 @@
 class QPushButton;
 class QLabel;
 
+namespace Sweep {
+
 class TCCBanner : public QWidget {
     Q_OBJECT
 public:
@@ -34,3 +36,5 @@ private:
     std::function<void()> m_onOpenSettings;
     std::function<void()> m_onRetry;
 };
+
+} // namespace Sweep

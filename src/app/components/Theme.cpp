@@ -1,4 +1,4 @@
-#include "Theme.h"
+#include "app/components/Theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <cmath>
 #include <mutex>
@@ -21,6 +23,8 @@ static void registerSymbolResources()
 {
     Q_INIT_RESOURCE(icons);
 }
+
+namespace Sweep {
 
 namespace {
 
@@ -132,6 +136,27 @@ void initResources()
 {
     static std::once_flag once;
     std::call_once(once, [] { registerSymbolResources(); });
+}
+
+QString scrollBarStyleSheet()
+{
+    return QStringLiteral(
+        "QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(0,0,0,0.28); border-radius: 3px; min-height: 24px;"
+        " margin: 0 1px; }"
+        "QScrollBar:horizontal { height: 8px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:horizontal { background: rgba(0,0,0,0.28); border-radius: 3px; min-width: 24px;"
+        " margin: 1px 0; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
+}
+
+void styleScrollBars(QAbstractScrollArea* area)
+{
+    if (!area)
+        return;
+    area->verticalScrollBar()->setStyleSheet(scrollBarStyleSheet());
+    area->horizontalScrollBar()->setStyleSheet(scrollBarStyleSheet());
 }
 
 void apply(QApplication& app)
@@ -257,6 +282,24 @@ std::optional<QPixmap> brandLogo()
     return QPixmap::fromImage(image);
 }
 
+QIcon appIcon()
+{
+    initResources();
+    QSvgRenderer renderer(QStringLiteral(":/sweepbarrow.svg"));
+    QIcon icon;
+    if (!renderer.isValid())
+        return icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        renderer.render(&p, QRectF(0, 0, size, size));
+        p.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 // ---- buttons and painting ------------------------------------------------
 
 namespace {
@@ -372,3 +415,5 @@ void paintCard(QPainter& painter, const QRectF& rect, bool accentTopLine, int ra
 }
 
 } // namespace Theme
+
+} // namespace Sweep

@@ -15,10 +15,13 @@
 #include <optional>
 
 class QAbstractButton;
+class QAbstractScrollArea;
 class QLabel;
 class QApplication;
 class QPainter;
 class QWidget;
+
+namespace Sweep {
 
 namespace ThemeColors {
 
@@ -97,6 +100,11 @@ QString monoFamily();   // "Noto Sans Mono CJK SC"
 // A design size (points = logical pixels) as a whole pixel size.
 int pixelSize(double size);
 
+// The one scroll-bar look of the application: slim grey handles on a
+// clear track, no arrow buttons. Every scroll area of the window uses it.
+QString scrollBarStyleSheet();
+void styleScrollBars(QAbstractScrollArea* area);
+
 // Fusion style, the light palette and the application font. The shell
 // calls it once, right after making the QApplication. Also registers the
 // symbol images.
@@ -121,6 +129,10 @@ QStringList symbolNames();
 // bundle's Resources folder on macOS), looked up afresh on every call;
 // nothing when it is missing or unreadable.
 std::optional<QPixmap> brandLogo();
+
+// The application's icon (the window's and the launcher's), drawn from the
+// one SVG in the resources.
+QIcon appIcon();
 
 // Button looks (style sheets on the button itself; fonts via setFont).
 enum class ButtonStyle {
@@ -148,3 +160,5 @@ void paintCard(QPainter& painter, const QRectF& rect, bool accentTopLine = false
 void paintRoundedBox(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke);
 
 } // namespace Theme
+
+} // namespace Sweep

@@ -1,4 +1,6 @@
-#include "WrapLabel.h"
+#include "app/components/WrapLabel.h"
+
+namespace Sweep {
 
 WrapLabel::WrapLabel(QWidget* parent) : QLabel(parent)
 {
@@ -25,3 +27,5 @@ QSize WrapLabel::sizeHint() const
     const int w = width() > 1 ? width() : natural.width();
     return QSize(natural.width(), heightForWidth(w));
 }
+
+} // namespace Sweep

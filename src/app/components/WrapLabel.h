@@ -5,6 +5,8 @@
 
 #include <QLabel>
 
+namespace Sweep {
+
 class WrapLabel : public QLabel {
     Q_OBJECT
 public:
@@ -14,3 +16,5 @@ public:
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 };
+
+} // namespace Sweep

@@ -15,11 +15,12 @@ add_library(sweep_components STATIC
   ${COMPONENTS_DIR}/ConfirmText.h ${COMPONENTS_DIR}/ConfirmText.cpp
   ${COMPONENTS_DIR}/SizeTextList.h ${COMPONENTS_DIR}/SizeTextList.cpp
   ${COMPONENTS_DIR}/ConfirmPanel.h ${COMPONENTS_DIR}/ConfirmPanel.cpp
-  ${COMPONENTS_DIR}/ConfirmOverlay.cpp
+  ${COMPONENTS_DIR}/Backdrop.h ${COMPONENTS_DIR}/Backdrop.cpp
+  ${COMPONENTS_DIR}/ConfirmOverlay.h ${COMPONENTS_DIR}/ConfirmOverlay.cpp
   ${COMPONENTS_DIR}/PreviewController.h ${COMPONENTS_DIR}/PreviewController.cpp
   ${COMPONENTS_DIR}/PreviewPanel.h ${COMPONENTS_DIR}/PreviewPanel.cpp
   ${COMPONENTS_DIR}/PreviewButton.h ${COMPONENTS_DIR}/PreviewButton.cpp
   ${CMAKE_SOURCE_DIR}/resources/icons.qrc
 )
-target_include_directories(sweep_components PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/app/components)
-target_link_libraries(sweep_components PUBLIC sweep_core Qt6::Widgets Qt6::Svg Qt6::Pdf Qt6::PdfWidgets)
+target_include_directories(sweep_components PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(sweep_components PUBLIC sweep_core Qt6::Widgets Qt6::Svg Qt6::Pdf Qt6::PdfWidgets sweep_warnings)

@@ -52,7 +52,7 @@ RowCells InstallerRow::cells(const InstallerFile& item)
 InstallersTabView::Ports InstallersTabView::enginePorts()
 {
     return Ports{
-        .scan = [](const Platform::ScanStop&) { return InstallerScanner::scan(InstallerScanner::defaultLimit); },
+        .scan = [](const Platform::ScanStop& stop) { return InstallerScanner::scan(InstallerScanner::defaultLimit, stop); },
         .move = [](const QStringList& paths) { return InstallerScanner::moveToTrash(paths); },
         .maxBatch = InstallerScanner::maxBatch,
         .desktop = {},

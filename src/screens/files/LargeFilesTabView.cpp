@@ -51,7 +51,7 @@ RowCells LargeFileRow::cells(const LargeFile& item)
 LargeFilesTabView::Ports LargeFilesTabView::enginePorts()
 {
     return Ports{
-        .scan = [](int minMB, const Platform::ScanStop&) { return LargeFileScanner::scan(minMB, LargeFileScanner::defaultLimit); },
+        .scan = [](int minMB, const Platform::ScanStop& stop) { return LargeFileScanner::scan(minMB, LargeFileScanner::defaultLimit, stop); },
         .move = [](const QStringList& paths) { return LargeFileScanner::moveToTrash(paths); },
         .maxBatch = LargeFileScanner::maxBatch,
         .desktop = {},

@@ -1,6 +1,7 @@
 #include "screens/kit/EnginePorts.h"
 
 #include "app/components/PreviewController.h"
+#include "engines/DiskUsageService.h"
 #include "safety/FileUtils.h"
 #include "safety/TCCService.h"
 

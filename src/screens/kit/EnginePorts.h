@@ -18,6 +18,7 @@
 // into failed lines. The desktop members run on the GUI thread, `scan`,
 // `move` and `readDisk` on a pool thread.
 
+#include "engines/BatchMoveResult.h"
 #include "engines/EngineError.h"
 #include "model/DiskInfo.h"
 #include "platform/ScanStop.h"

@@ -44,6 +44,7 @@ MoveOutcome runBatches(const QStringList& paths, int maxBatch, const std::functi
             error = QString();
         }
         outcome.lastError = error;
+        ++outcome.thrownBatches;
         for (const QString& path : batch)
             outcome.results.append(ReportItem(path, 0, false, error));
     }
@@ -69,17 +70,21 @@ void start(ScreenJobs& jobs, MoveRequest request, std::function<void(const Clean
     struct Finished {
         MoveOutcome outcome;
         CleanupReport report;
+        bool makesReport = true;
     };
     jobs.finish<std::shared_ptr<Finished>>(
         [request = std::move(request)] {
+            DiskInfo before = request.readDisk ? request.diskBefore : DiskInfo::empty;
+            if (request.readDisk && request.diskBeforeInTask)
+                before = request.readDisk();
             MoveOutcome outcome = runBatches(request.paths, request.maxBatch, request.move);
             const DiskInfo after = request.readDisk ? request.readDisk() : DiskInfo::empty;
-            const DiskInfo before = request.readDisk ? request.diskBefore : DiskInfo::empty;
+            const bool makesReport = !request.reportIf || request.reportIf(outcome);
             CleanupReport report(request.action, outcome.freed, outcome.results, outcome.removed, before, after);
-            return std::make_shared<Finished>(Finished{std::move(outcome), std::move(report)});
+            return std::make_shared<Finished>(Finished{std::move(outcome), std::move(report), makesReport});
         },
         [onReport = std::move(onReport), onScreen = std::move(onScreen)](std::shared_ptr<Finished> done, QObject* screen) {
-            if (onReport)
+            if (onReport && done->makesReport)
                 onReport(done->report);
             if (screen && onScreen)
                 onScreen(done->outcome);

@@ -16,8 +16,9 @@
 // each of its paths failed (size 0, the error's description) and the
 // remaining batches still run. Then the disk is read again (see
 // MoveRequest::readDisk) and a CleanupReport is built. Back on the main thread the report goes to
-// `onReport` first, always (also when the screen is gone), then `onScreen`
-// runs only while the screen still exists.
+// `onReport` first, always (also when the screen is gone; unless
+// MoveRequest::reportIf says no), then `onScreen` runs only while the
+// screen still exists.
 
 #include "model/CleanupReport.h"
 #include "model/DiskInfo.h"
@@ -30,6 +31,7 @@
 #include <optional>
 
 #include "app/components/ResultBar.h"
+#include "engines/BatchMoveResult.h"
 #include "engines/EngineError.h"
 
 namespace Sweep {
@@ -54,6 +56,8 @@ struct MoveOutcome {
     std::optional<QString> lastError{};
     // Batch sizes in call order.
     QList<int> batchSizes{};
+    // How many batches threw.
+    int thrownBatches = 0;
 
     int okCount() const;
     int failedCount() const { return static_cast<int>(results.size()) - okCount(); }
@@ -68,7 +72,14 @@ struct MoveRequest {
     // both states are DiskInfo::empty (screens that take no disk reading).
     std::function<DiskInfo()> readDisk{};
     DiskInfo diskBefore = DiskInfo::empty;
+    // Read the before state with readDisk on the pool thread, right before
+    // the first batch, instead of taking diskBefore (screens that get no
+    // disk reading from the main view).
+    bool diskBeforeInTask = false;
     ReportActionType action = ReportActionType::moveToTrash;
+    // Whether the outcome makes a report at all (e.g. not when every batch
+    // was refused as a whole); empty: always.
+    std::function<bool(const MoveOutcome&)> reportIf{};
 };
 
 namespace MoveFlow {

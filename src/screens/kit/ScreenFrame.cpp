@@ -1,4 +1,5 @@
 #include "screens/kit/ScreenFrame.h"
+#include "app/components/ConfirmOverlay.h"
 
 #include <QShowEvent>
 

@@ -23,6 +23,7 @@
 // may overlap, and the last to finish is delivered last.
 
 #include "platform/MainQueue.h"
+#include "platform/MoveInFlight.h"
 #include "platform/ScanStop.h"
 
 #include <QObject>
@@ -75,8 +76,11 @@ public:
     void finish(std::function<Result()> work, std::function<void(Result, QObject*)> done)
     {
         QPointer<QObject> owner(m_owner);
-        Jobs::shortPool().start([owner, work = std::move(work), done = std::move(done)]() mutable {
+        // Quitting waits for this work from the moment it is queued.
+        auto guard = std::make_shared<Platform::MoveInFlight>();
+        Jobs::shortPool().start([owner, guard, work = std::move(work), done = std::move(done)]() mutable {
             Result result = work();
+            guard.reset();
             Platform::postToMain([owner, done = std::move(done), result = std::move(result)]() mutable {
                 done(std::move(result), owner.data());
             });

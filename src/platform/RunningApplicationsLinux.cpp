@@ -1,0 +1,643 @@
+// Running applications on Linux: the user's processes started from a
+// desktop entry (its id, Name and Icon), and application bundles run from
+// their folder.
+
+#include "platform/RunningApplications.h"
+
+#include "platform/PlistReader.h"
+#include "platform/Processes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+// Reads a whole small file; empty when it is not a regular file, is larger
+// than the limit or cannot be read.
+QByteArray readSmallFile(const QString& path, qint64 limit)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    QByteArray data;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit) {
+        data.resize(qsizetype(st.st_size));
+        qsizetype total = 0;
+        while (total < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + total, size_t(data.size() - total));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            total += n;
+        }
+        data.truncate(total);
+    }
+    ::close(fd);
+    return data;
+}
+
+// Activation policy from an application bundle's Info.plist.
+ActivationPolicy bundlePolicy(const QVariantMap& info)
+{
+    auto isTrue = [&](const QString& key) {
+        const auto it = info.constFind(key);
+        if (it == info.constEnd())
+            return false;
+        if (it->typeId() == QMetaType::Bool)
+            return it->toBool();
+        if (it->typeId() == QMetaType::LongLong)
+            return it->toLongLong() != 0;
+        if (it->typeId() == QMetaType::QString) {
+            const QString s = it->toString().trimmed().toLower();
+            return s == QLatin1String("1") || s == QLatin1String("yes") || s == QLatin1String("true");
+        }
+        return false;
+    };
+    if (isTrue(QStringLiteral("LSBackgroundOnly")))
+        return ActivationPolicy::prohibited;
+    if (isTrue(QStringLiteral("LSUIElement")))
+        return ActivationPolicy::accessory;
+    return ActivationPolicy::regular;
+}
+
+// ---- Desktop entries --------------------------------------------------------
+
+struct DesktopEntry {
+    QString id;                 // desktop file id without ".desktop"
+    QString path;
+    std::optional<QString> name;
+    std::optional<QString> icon;
+    QString type;
+    QString execProgram;        // the first word of Exec=, unquoted
+    bool noDisplay = false;
+    bool hidden = false;
+    bool terminal = false;
+};
+
+constexpr qint64 maxDesktopFileSize = 256 * 1024;
+constexpr int maxDesktopFiles = 10000;
+constexpr int maxDesktopFolderDepth = 4;
+
+// The "applications" folders of the XDG data folders, most important first.
+QStringList applicationFolders()
+{
+    QStringList dirs;
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty() || !dataHome.startsWith(QLatin1Char('/')))
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    dirs.append(dataHome);
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& d : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (d.startsWith(QLatin1Char('/')))
+            dirs.append(d);
+    }
+    QStringList out;
+    for (QString d : dirs) {
+        while (d.size() > 1 && d.endsWith(QLatin1Char('/')))
+            d.chop(1);
+        const QString apps = d + QStringLiteral("/applications");
+        if (!out.contains(apps))
+            out.append(apps);
+    }
+    return out;
+}
+
+// Undoes the escapes of a desktop-entry string value.
+QString unescapeValue(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
+            const QChar n = value.at(++i);
+            if (n == QLatin1Char('s'))
+                out += QLatin1Char(' ');
+            else if (n == QLatin1Char('n'))
+                out += QLatin1Char('\n');
+            else if (n == QLatin1Char('t'))
+                out += QLatin1Char('\t');
+            else if (n == QLatin1Char('r'))
+                out += QLatin1Char('\r');
+            else if (n == QLatin1Char('\\'))
+                out += QLatin1Char('\\');
+            else {
+                out += c;
+                out += n;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The program word of an Exec= value (quoting rules of the desktop-entry
+// format: double quotes, with \" \` \$ \\ escaped inside).
+QString execProgramOf(const QString& exec)
+{
+    qsizetype i = 0;
+    while (i < exec.size() && exec.at(i).isSpace())
+        ++i;
+    QString word;
+    if (i < exec.size() && exec.at(i) == QLatin1Char('"')) {
+        ++i;
+        while (i < exec.size() && exec.at(i) != QLatin1Char('"')) {
+            if (exec.at(i) == QLatin1Char('\\') && i + 1 < exec.size())
+                ++i;
+            word += exec.at(i);
+            ++i;
+        }
+        return word;
+    }
+    while (i < exec.size() && !exec.at(i).isSpace())
+        word += exec.at(i++);
+    return word;
+}
+
+std::optional<DesktopEntry> readDesktopEntry(const QString& path, const QString& id)
+{
+    const QByteArray data = readSmallFile(path, maxDesktopFileSize);
+    if (data.isEmpty())
+        return std::nullopt;
+    DesktopEntry entry;
+    entry.id = id;
+    entry.path = path;
+    bool inMain = false;
+    QHash<QString, QString> values;
+    for (const QByteArray& raw : data.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            inMain = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMain)
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        if (!values.contains(key))
+            values.insert(key, unescapeValue(line.mid(eq + 1).trimmed()));
+    }
+    for (const char* key : {"Name[zh_CN]", "Name[zh]", "Name"}) {
+        const QString v = values.value(QLatin1String(key));
+        if (!v.isEmpty()) {
+            entry.name = v;
+            break;
+        }
+    }
+    const QString icon = values.value(QStringLiteral("Icon"));
+    if (!icon.isEmpty())
+        entry.icon = icon;
+    entry.type = values.value(QStringLiteral("Type"));
+    entry.execProgram = execProgramOf(values.value(QStringLiteral("Exec")));
+    auto flag = [&](const char* key) {
+        return values.value(QLatin1String(key)).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    };
+    entry.noDisplay = flag("NoDisplay");
+    entry.hidden = flag("Hidden");
+    entry.terminal = flag("Terminal");
+    return entry;
+}
+
+// The desktop file id of an entry path: its path below an applications
+// folder with "/" turned into "-", else its file name; without ".desktop".
+QString desktopIdFor(const QString& path, const QStringList& folders)
+{
+    QString id = QFileInfo(path).fileName();
+    for (const QString& folder : folders) {
+        if (path.startsWith(folder + QLatin1Char('/'))) {
+            id = path.mid(folder.size() + 1);
+            id.replace(QLatin1Char('/'), QLatin1Char('-'));
+            break;
+        }
+    }
+    if (id.endsWith(QLatin1String(".desktop")))
+        id.chop(8);
+    return id;
+}
+
+// Programs that run other programs: a desktop entry whose Exec= starts
+// with one of them says nothing about which process is the application.
+bool isLauncherProgram(const QString& name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("dash"), QStringLiteral("zsh"),
+        QStringLiteral("fish"), QStringLiteral("ksh"), QStringLiteral("csh"), QStringLiteral("tcsh"),
+        QStringLiteral("env"), QStringLiteral("gjs"), QStringLiteral("flatpak"), QStringLiteral("snap"),
+        QStringLiteral("sudo"), QStringLiteral("pkexec"), QStringLiteral("xdg-open"), QStringLiteral("gio"),
+        QStringLiteral("gtk-launch"), QStringLiteral("exo-open"), QStringLiteral("kioclient"),
+        QStringLiteral("kioclient5"), QStringLiteral("dbus-send"), QStringLiteral("busctl"),
+        QStringLiteral("wine"), QStringLiteral("mono"), QStringLiteral("nohup"), QStringLiteral("setsid"),
+    };
+    if (names.contains(name))
+        return true;
+    for (const char* prefix : {"python", "perl", "ruby", "node", "java", "lua", "php", "tclsh", "wish"}) {
+        if (name.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+// The real file a program word names: an absolute path, or the first
+// executable file of that name on PATH; links resolved.
+QString resolveProgram(const QString& word)
+{
+    if (word.isEmpty())
+        return QString();
+    if (word.contains(QLatin1Char('/'))) {
+        if (!word.startsWith(QLatin1Char('/')))
+            return QString();
+        const QFileInfo info(word);
+        return info.isFile() && info.isExecutable() ? info.canonicalFilePath() : QString();
+    }
+    QString pathVar = qEnvironmentVariable("PATH");
+    if (pathVar.isEmpty())
+        pathVar = QStringLiteral("/usr/local/bin:/usr/bin:/bin");
+    for (const QString& dir : pathVar.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (!dir.startsWith(QLatin1Char('/')))
+            continue;
+        const QFileInfo info(dir + QLatin1Char('/') + word);
+        if (info.isFile() && info.isExecutable())
+            return info.canonicalFilePath();
+    }
+    return QString();
+}
+
+// Visits the .desktop files of one applications folder (links to folders
+// are not followed).
+void collectDesktopFiles(const QString& folder, int depth, QStringList& out)
+{
+    if (depth > maxDesktopFolderDepth || out.size() >= maxDesktopFiles)
+        return;
+    const QDir dir(folder);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                                    QDir::Name);
+    for (const QFileInfo& info : entries) {
+        if (out.size() >= maxDesktopFiles)
+            return;
+        if (info.isSymLink() && info.isDir())
+            continue;
+        if (info.isDir())
+            collectDesktopFiles(info.filePath(), depth + 1, out);
+        else if (info.fileName().endsWith(QLatin1String(".desktop")))
+            out.append(info.filePath());
+    }
+}
+
+// Application entries by the real path of their program. The first
+// folder that holds an id wins; entries that are hidden, not shown, run in
+// a terminal, or start through a shell or interpreter are left out.
+QHash<QString, DesktopEntry> programIndex(const QStringList& folders)
+{
+    QHash<QString, DesktopEntry> index;
+    QSet<QString> seenIds;
+    for (const QString& folder : folders) {
+        QStringList files;
+        collectDesktopFiles(folder, 0, files);
+        for (const QString& file : files) {
+            const QString id = desktopIdFor(file, folders);
+            if (seenIds.contains(id))
+                continue;
+            seenIds.insert(id);
+            const auto entry = readDesktopEntry(file, id);
+            if (!entry || entry->type != QLatin1String("Application") || entry->hidden
+                || entry->noDisplay || entry->terminal)
+                continue;
+            const QString program = resolveProgram(entry->execProgram);
+            if (program.isEmpty() || isLauncherProgram(QFileInfo(program).fileName())
+                || isLauncherProgram(QFileInfo(entry->execProgram).fileName()))
+                continue;
+            if (!index.contains(program))
+                index.insert(program, *entry);
+        }
+    }
+    return index;
+}
+
+// ---- Processes --------------------------------------------------------------
+
+struct ProcFacts {
+    qint32 pid = 0;
+    qint32 ppid = 0;
+    std::optional<quint32> uid;
+    bool zombie = false;
+    QString exe;
+    QString hint;                    // desktop entry path from the launcher
+    std::optional<qint32> hintPid;   // GIO_LAUNCHED_DESKTOP_FILE_PID
+    std::optional<ProcessIdentity> identity;
+};
+
+QByteArray readProc(qint32 pid, const char* leaf, qsizetype limit)
+{
+    return readProcFile(QByteArray("/proc/") + QByteArray::number(pid) + '/' + leaf, limit);
+}
+
+std::optional<ProcFacts> procFacts(qint32 pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    ProcFacts f;
+    f.pid = pid;
+    const QByteArray status = readProc(pid, "status", 1 << 16);
+    if (status.isEmpty())
+        return std::nullopt;
+    for (const QByteArray& line : status.split('\n')) {
+        if (line.startsWith("PPid:")) {
+            f.ppid = line.mid(5).trimmed().toInt();
+        } else if (line.startsWith("Uid:")) {
+            bool ok = false;
+            const quint32 uid = line.mid(4).simplified().split(' ').value(0).toUInt(&ok);
+            if (ok)
+                f.uid = uid;
+        } else if (line.startsWith("State:")) {
+            f.zombie = line.mid(6).trimmed().startsWith('Z');
+        }
+    }
+    f.identity = processIdentity(pid);
+    if (f.identity)
+        f.exe = f.identity->executable;
+    return f;
+}
+
+// Reads the launcher's desktop-entry hint from the process environment
+// (readable only for our own processes).
+void readHint(ProcFacts& f)
+{
+    const QByteArray env = readProc(f.pid, "environ", 1 << 20);
+    QByteArray gio, bamf, gioPid;
+    for (const QByteArray& var : env.split('\0')) {
+        if (var.startsWith("GIO_LAUNCHED_DESKTOP_FILE="))
+            gio = var.mid(26);
+        else if (var.startsWith("GIO_LAUNCHED_DESKTOP_FILE_PID="))
+            gioPid = var.mid(30);
+        else if (var.startsWith("BAMF_DESKTOP_FILE_HINT="))
+            bamf = var.mid(23);
+    }
+    if (!gio.isEmpty() && gio.startsWith('/')) {
+        f.hint = QFile::decodeName(gio);
+        bool ok = false;
+        const qint32 p = gioPid.toInt(&ok);
+        if (ok)
+            f.hintPid = p;
+    } else if (!bamf.isEmpty() && bamf.startsWith('/')) {
+        f.hint = QFile::decodeName(bamf);
+    }
+}
+
+class LinuxRunningApplications : public RunningApplications {
+public:
+    QList<RunningApplication> list() override
+    {
+        const Facts facts = userFacts();
+        Context ctx;
+        QList<RunningApplication> apps;
+        for (qint32 pid : facts.order) {
+            if (auto app = classify(facts.byPid.value(pid), facts, ctx))
+                apps.append(*app);
+        }
+        return apps;
+    }
+
+    std::optional<RunningApplication> find(qint32 pid) override
+    {
+        // A process that is gone, not ours or without a program is no
+        // application; only a live one needs the others to be judged.
+        const auto self = procFacts(pid);
+        if (!self || self->uid != quint32(::getuid()) || self->zombie || self->exe.isEmpty())
+            return std::nullopt;
+        const Facts facts = userFacts();
+        const auto it = facts.byPid.constFind(pid);
+        if (it == facts.byPid.constEnd())
+            return std::nullopt;
+        Context ctx;
+        return classify(it.value(), facts, ctx);
+    }
+
+    bool requestQuit(const RunningApplication& app) override
+    {
+        return signalProcess(app.identity, SIGTERM) == SignalOutcome::Delivered;
+    }
+
+private:
+    // The user's live processes with a program, read once per call.
+    struct Facts {
+        QList<qint32> order;
+        QHash<qint32, ProcFacts> byPid;
+    };
+
+    static Facts userFacts()
+    {
+        const quint32 me = quint32(::getuid());
+        Facts facts;
+        const QDir proc(QStringLiteral("/proc"));
+        for (const QString& name : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool ok = false;
+            const qint32 pid = name.toInt(&ok);
+            if (ok && pid > 0)
+                facts.order.append(pid);
+        }
+        std::sort(facts.order.begin(), facts.order.end());
+        QList<qint32> kept;
+        for (qint32 pid : facts.order) {
+            auto f = procFacts(pid);
+            if (!f || f->uid != me || f->zombie || f->exe.isEmpty())
+                continue;
+            readHint(*f);
+            facts.byPid.insert(pid, *f);
+            kept.append(pid);
+        }
+        facts.order = kept;
+        return facts;
+    }
+
+    // A shell or starter that a desktop entry's Exec may run first; the
+    // application is the program it starts.
+    static bool isWrapper(const ProcFacts& f)
+    {
+        static const QSet<QString> names = {
+            QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("dash"), QStringLiteral("zsh"),
+            QStringLiteral("ksh"), QStringLiteral("fish"), QStringLiteral("env"), QStringLiteral("nohup"),
+            QStringLiteral("setsid"),
+        };
+        return names.contains(QFileInfo(f.exe).fileName());
+    }
+
+    static bool sameLaunch(const ProcFacts& a, const ProcFacts& b)
+    {
+        return a.hint == b.hint && a.hintPid == b.hintPid;
+    }
+
+    // Of the processes of one launch (same desktop entry, same launched
+    // pid in GIO_LAUNCHED_DESKTOP_FILE_PID), the application is the topmost
+    // one that is not a wrapper shell; only when all are wrappers, the one
+    // the launcher started (or the topmost). So an entry whose Exec is a
+    // script is found through the program the script started, also after
+    // the script has ended.
+    static bool isLaunchedApplication(const ProcFacts& f, const Facts& facts)
+    {
+        bool groupHasProgram = false;
+        for (const ProcFacts& other : facts.byPid) {
+            if (sameLaunch(other, f) && !isWrapper(other)) {
+                groupHasProgram = true;
+                break;
+            }
+        }
+        if (groupHasProgram && isWrapper(f))
+            return false;
+        // No ancestor of the same launch may be a better candidate.
+        QSet<qint32> visited;
+        qint32 up = f.ppid;
+        while (up > 0 && !visited.contains(up)) {
+            visited.insert(up);
+            const auto it = facts.byPid.constFind(up);
+            if (it == facts.byPid.constEnd() || !sameLaunch(it.value(), f))
+                break;
+            if (!groupHasProgram || !isWrapper(it.value()))
+                return false;
+            up = it->ppid;
+        }
+        if (!groupHasProgram && f.hintPid && *f.hintPid != f.pid) {
+            // All wrappers: the launched process itself, while it lives.
+            const auto launched = facts.byPid.constFind(*f.hintPid);
+            if (launched != facts.byPid.constEnd() && sameLaunch(launched.value(), f))
+                return false;
+        }
+        return true;
+    }
+
+    // What one listing reads at most once.
+    struct Context {
+        std::optional<QStringList> folders;
+        std::optional<QHash<QString, DesktopEntry>> index;
+        QHash<QString, std::optional<DesktopEntry>> hintEntries;
+
+        const QStringList& applicationFolderList()
+        {
+            if (!folders)
+                folders = applicationFolders();
+            return *folders;
+        }
+        const QHash<QString, DesktopEntry>& programs()
+        {
+            if (!index)
+                index = programIndex(applicationFolderList());
+            return *index;
+        }
+        const std::optional<DesktopEntry>& hintEntry(const QString& path)
+        {
+            auto it = hintEntries.find(path);
+            if (it == hintEntries.end())
+                it = hintEntries.insert(path, readDesktopEntry(path, desktopIdFor(path, applicationFolderList())));
+            return it.value();
+        }
+    };
+
+    static RunningApplication base(const ProcFacts& f)
+    {
+        RunningApplication app;
+        app.pid = f.pid;
+        app.executablePath = f.exe;
+        app.launchDate = processStartDate(f.pid);
+        app.identity = *f.identity;
+        return app;
+    }
+
+    static std::optional<RunningApplication> classify(const ProcFacts& f, const Facts& facts, Context& ctx)
+    {
+        const auto parentIt = facts.byPid.constFind(f.ppid);
+        const ProcFacts* parent = parentIt == facts.byPid.constEnd() ? nullptr : &parentIt.value();
+        if (!f.identity)
+            return std::nullopt;
+        const bool parentSameExe = parent && parent->exe == f.exe;
+
+        // 1. An executable inside an application bundle.
+        const QString marker = QStringLiteral(".app/Contents/MacOS/");
+        const qsizetype at = f.exe.lastIndexOf(marker);
+        if (at > 0) {
+            if (parentSameExe)
+                return std::nullopt;
+            RunningApplication app = base(f);
+            const QString bundle = f.exe.left(at + 4);
+            app.bundlePath = bundle;
+            app.icon = bundle;
+            const auto info = PlistReader::readDictionary(bundle + QStringLiteral("/Contents/Info.plist"));
+            if (info) {
+                app.bundleIdentifier = PlistReader::stringValue(*info, QStringLiteral("CFBundleIdentifier"));
+                for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
+                    const auto name = PlistReader::stringValue(*info, QLatin1String(key));
+                    if (name && !name->isEmpty()) {
+                        app.localizedName = name;
+                        break;
+                    }
+                }
+                app.activationPolicy = bundlePolicy(*info);
+            }
+            if (!app.localizedName) {
+                QString name = QFileInfo(bundle).fileName();
+                name.chop(4);
+                app.localizedName = name;
+            }
+            return app;
+        }
+
+        // 2. Started from a desktop entry: the launched process itself (its
+        // pid is the one the launcher recorded, or its parent does not carry
+        // the same entry), not the children that inherit the variable.
+        if (!f.hint.isEmpty()) {
+            if (isLaunchedApplication(f, facts)) {
+                const auto& entry = ctx.hintEntry(f.hint);
+                RunningApplication app = base(f);
+                app.bundleIdentifier = desktopIdFor(f.hint, ctx.applicationFolderList());
+                if (entry) {
+                    app.localizedName = entry->name;
+                    app.icon = entry->icon;
+                    if (entry->noDisplay)
+                        app.activationPolicy = ActivationPolicy::accessory;
+                }
+                return app;
+            }
+        }
+
+        // 3. The program of an application entry, topmost of its kind.
+        if (parentSameExe)
+            return std::nullopt;
+        const auto& programs = ctx.programs();
+        const auto it = programs.constFind(f.exe);
+        if (it == programs.constEnd())
+            return std::nullopt;
+        RunningApplication app = base(f);
+        app.bundleIdentifier = it->id;
+        app.localizedName = it->name;
+        app.icon = it->icon;
+        return app;
+    }
+};
+
+} // namespace
+
+RunningApplications& systemRunningApplications()
+{
+    static LinuxRunningApplications provider;
+    return provider;
+}
+
+} // namespace Platform

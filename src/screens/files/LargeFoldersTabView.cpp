@@ -1,0 +1,369 @@
+#include "screens/files/LargeFoldersTabView.h"
+
+#include "app/components/ConfirmText.h"
+#include "app/components/EmptyStateView.h"
+#include "app/components/HintBanner.h"
+#include "app/components/LoadingView.h"
+#include "engines/LargeFolderScanner.h"
+#include "safety/FileUtils.h"
+#include "screens/files/FolderCard.h"
+#include "screens/kit/MoveFlow.h"
+#include "screens/kit/StatTexts.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+
+namespace Sweep {
+
+namespace {
+
+const QString kHint = QStringLiteral(
+    "全盘扫描（排除虚拟文件系统），基于 Spotlight 索引，通常 **5-15 秒**完成。\n"
+    "自动识别每个文件夹的**功能用途**和**清理建议**，标记为**可安全处理**项（缓存/日志/临时等可再生内容）。");
+const QString kLoading = QStringLiteral("正在扫描大文件夹并识别用途，预计 3-4 分钟，请稍候…");
+const QString kLoadingNote = QStringLiteral("基于 Spotlight 索引聚合各目录占用，可能需要一些时间。");
+const QString kPermission = QStringLiteral(
+    "需要「完全磁盘访问」授权才能全盘扫描。请在系统设置中勾选本应用，然后点击「授权后重新扫描」。");
+const QString kNoun = QStringLiteral("文件夹");
+
+// The long-scan loading page: a larger spinner over two lines.
+QWidget* loadingPage(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("folderLoading"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 60, 0, 60);
+    column->setSpacing(16);
+    column->addStretch(1);
+    column->addWidget(new Spinner(24, page), 0, Qt::AlignHCenter);
+    auto* text = Theme::plainLabel(kLoading, ThemeFont::system(13), ThemeColors::ink2(), page);
+    text->setObjectName(QStringLiteral("loadingText"));
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    auto* note = Theme::plainLabel(kLoadingNote, ThemeFont::system(11), ThemeColors::ink2(), page);
+    note->setAlignment(Qt::AlignCenter);
+    column->addWidget(note);
+    column->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+LargeFoldersTabView::Ports LargeFoldersTabView::enginePorts()
+{
+    return Ports{
+        .scan = [](int minMB, const Platform::ScanStop& stop) {
+            return LargeFolderScanner::scan(minMB, LargeFolderScanner::timeoutPerDir, stop);
+        },
+        .move = [](const QStringList& paths) { return LargeFolderScanner::moveToTrash(paths); },
+        .maxBatch = LargeFileScanner::maxBatch,
+        .desktop = {},
+    };
+}
+
+QString LargeFoldersTabView::sizeLabel(int minMB)
+{
+    return minMB < 1000 ? QStringLiteral("%1 MB").arg(minMB) : QStringLiteral("%1 GB").arg(minMB / 1000);
+}
+
+LargeFoldersTabView::LargeFoldersTabView(const ScreenContext& context, Ports ports, QWidget* parent)
+    : ScreenFrame(parent), m_context(context), m_ports(std::move(ports))
+{
+    setObjectName(QStringLiteral("largeFoldersTab"));
+
+    auto* hint = new HintBanner(kHint, this);
+    hint->setObjectName(QStringLiteral("hint"));
+    addRow(hint);
+
+    auto* pickerRow = new QHBoxLayout();
+    pickerRow->setSpacing(16);
+    pickerRow->addWidget(Theme::plainLabel(QStringLiteral("最小文件夹大小："), ThemeFont::system(13), ThemeColors::ink2(), this));
+    QStringList labels;
+    for (int option : sizeOptions)
+        labels << sizeLabel(option);
+    m_picker = new SegmentedPicker(labels, 0, [this](int index) { setMinMB(sizeOptions.value(index, 200)); }, this);
+    m_picker->setFixedWidth(360);
+    pickerRow->addWidget(m_picker);
+    pickerRow->addStretch(1);
+    auto* rescan = button(QStringLiteral(" 重新扫描"), QStringLiteral("rescanButton"), Theme::ButtonStyle::Bordered, {}, this);
+    connect(rescan, &QPushButton::clicked, this, &LargeFoldersTabView::load);
+    pickerRow->addWidget(rescan);
+    addRow(pickerRow);
+
+    addResultBar();
+    addContent();
+
+    m_loadingPage = loadingPage(this);
+    addPage(m_loadingPage);
+
+    // The result page: statistics, actions, then the cards or the empty state.
+    m_resultPage = new QWidget(this);
+    m_resultPage->setObjectName(QStringLiteral("folderResult"));
+    auto* page = new QVBoxLayout(m_resultPage);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(12);
+    m_countCard = new StatCard(QStringLiteral("找到文件夹"), StatTexts::count(0), m_resultPage);
+    m_totalCard = new StatCard(QStringLiteral("总占用"), FileUtils::humanSize(0), m_resultPage);
+    m_timeCard = new StatCard(QStringLiteral("扫描耗时"), StatTexts::none(), m_resultPage);
+    m_scannedCard = new StatCard(QStringLiteral("扫描文件数"), QStringLiteral("0"), m_resultPage);
+    page->addLayout(statRow({m_countCard, m_totalCard, m_timeCard, m_scannedCard}));
+
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(10);
+    m_safeButton = button(QString(), QStringLiteral("safeButton"), Theme::ButtonStyle::Prominent, ThemeColors::brandPrimary(),
+                          m_resultPage);
+    connect(m_safeButton, &QPushButton::clicked, this, &LargeFoldersTabView::tickSafeAndConfirm);
+    actions->addWidget(m_safeButton);
+    m_moveButton = button(QString(), QStringLiteral("moveButton"), Theme::ButtonStyle::Prominent, ThemeColors::systemRed(),
+                          m_resultPage);
+    connect(m_moveButton, &QPushButton::clicked, this, &LargeFoldersTabView::requestMove);
+    actions->addWidget(m_moveButton);
+    actions->addStretch(1);
+    auto* refresh = button(QStringLiteral(" 刷新"), QStringLiteral("refreshButton"), Theme::ButtonStyle::Bordered, {}, m_resultPage);
+    connect(refresh, &QPushButton::clicked, this, &LargeFoldersTabView::load);
+    actions->addWidget(refresh);
+    page->addLayout(actions);
+
+    m_listStack = new QStackedWidget(m_resultPage);
+    m_scroll = new QScrollArea(m_listStack);
+    m_scroll->setObjectName(QStringLiteral("folderList"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_cardHost = new QWidget(m_scroll);
+    m_cardColumn = new QVBoxLayout(m_cardHost);
+    m_cardColumn->setContentsMargins(0, 2, 6, 2);
+    m_cardColumn->setSpacing(10);
+    m_cardColumn->addStretch(1);
+    m_scroll->setWidget(m_cardHost);
+    m_listStack->addWidget(m_scroll);
+    m_empty = new EmptyStateView(QString(), QString(), m_listStack);
+    m_empty->setObjectName(QStringLiteral("emptyState"));
+    m_listStack->addWidget(m_empty);
+    page->addWidget(m_listStack, 1);
+    addPage(m_resultPage);
+
+    m_banner = new TCCBanner(kPermission, [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
+    m_banner->setObjectName(QStringLiteral("permissionBanner"));
+    m_banner->openSettingsButton()->setObjectName(QStringLiteral("openSettingsButton"));
+    m_banner->retryButton()->setObjectName(QStringLiteral("retryButton"));
+    addPage(m_banner, true);
+
+    connect(&m_model, &CheckListModel::tickedChanged, this, [this] {
+        syncCards();
+        render();
+    });
+    // A preview left open by an earlier screen goes away.
+    if (m_ports.desktop.preview)
+        m_ports.desktop.preview(std::nullopt);
+    render();
+}
+
+void LargeFoldersTabView::setMinMB(int minMB)
+{
+    m_minMB = minMB;
+    m_picker->setCurrent(static_cast<int>(sizeOptions.indexOf(minMB)));
+    render();
+}
+
+QList<LargeFolder> LargeFoldersTabView::selectedFolders() const
+{
+    return m_result ? tickedRecords(m_result->items, m_model) : QList<LargeFolder>();
+}
+
+QList<LargeFolder> LargeFoldersTabView::safeItems() const
+{
+    QList<LargeFolder> out;
+    if (m_result) {
+        for (const LargeFolder& folder : m_result->items) {
+            if (folder.safe)
+                out.append(folder);
+        }
+    }
+    return out;
+}
+
+bool LargeFoldersTabView::showsEmpty() const
+{
+    return m_listStack->currentWidget() == m_empty;
+}
+
+void LargeFoldersTabView::load()
+{
+    m_loading = true;
+    setBar(std::nullopt);
+    render();
+    const int minMB = m_minMB;
+    jobs().scan<LargeFolderScanResult>(
+        [scan = m_ports.scan, minMB](const Platform::ScanStop& stop) { return scan(minMB, stop); },
+        [this](LargeFolderScanResult result) {
+            m_result = std::move(result);
+            m_loading = false;
+            rebuildCards();
+            m_model.reset(recordIds(m_result->items));
+            if (m_result->permissionDenied)
+                setBar(BarMessage{QStringLiteral("扫描需要「完全磁盘访问」授权"), BarKind::err});
+            render();
+            if (isConfirmVisible())
+                openMovePanel();
+        });
+}
+
+void LargeFoldersTabView::toggle(const LargeFolder& folder)
+{
+    m_model.toggle(m_model.rowOf(folder.id));
+}
+
+void LargeFoldersTabView::tickSafeAndConfirm()
+{
+    const QList<LargeFolder> safe = safeItems();
+    if (safe.isEmpty() || m_loading)
+        return;
+    QSet<QUuid> ids;
+    for (const LargeFolder& folder : safe)
+        ids.insert(folder.id);
+    m_model.setTicked(ids);
+    openMovePanel();
+    const int n = static_cast<int>(safe.size());
+    if (n > m_ports.maxBatch)
+        setBar(BarMessage{QStringLiteral("已自动勾选 %1 个安全文件夹，将分 %2 批移入回收站")
+                              .arg(n)
+                              .arg(ConfirmText::batchCount(n, m_ports.maxBatch)),
+                          BarKind::warn});
+}
+
+void LargeFoldersTabView::requestMove()
+{
+    if (m_model.tickedCount() > 0)
+        openMovePanel();
+}
+
+void LargeFoldersTabView::openMovePanel()
+{
+    const QList<LargeFolder> folders = selectedFolders();
+    qint64 total = 0;
+    QList<ConfirmItem> rows;
+    for (const LargeFolder& folder : folders) {
+        total += folder.size;
+        rows.append(ConfirmItem{.size = folder.size, .text = folder.display});
+    }
+    openConfirm(ConfirmSpec{
+        .title = QStringLiteral("⚠ 最终确认"),
+        .message = ConfirmText::moveToTrashMessage(kNoun, static_cast<int>(folders.size()), total, m_ports.maxBatch),
+        .items = rows,
+        .confirmTitle = QStringLiteral("✔ 确认移入回收站（可恢复）"),
+        .destructive = false,
+        .onConfirm = [this] { performMoveToTrash(); },
+    });
+}
+
+void LargeFoldersTabView::performMoveToTrash()
+{
+    const QList<LargeFolder> folders = selectedFolders();
+    if (folders.isEmpty())
+        return;
+    QStringList paths;
+    QHash<QString, qint64> scanned;
+    for (const LargeFolder& folder : folders) {
+        paths << folder.path;
+        scanned.insert(folder.path, folder.size);
+    }
+    closeConfirm();
+    m_loading = true;
+    render();
+    // What a move frees is the size the scan found for each folder moved.
+    auto move = [move = m_ports.move, scanned](const QStringList& batch) -> BatchResult {
+        BatchResult r = move(batch);
+        r.freed = 0;
+        for (const ReportItem& line : r.results) {
+            if (line.ok)
+                r.freed += scanned.value(line.path, 0);
+        }
+        return r;
+    };
+    MoveFlow::start(jobs(),
+                    MoveRequest{
+                        .paths = paths,
+                        .maxBatch = m_ports.maxBatch,
+                        .move = move,
+                        .readDisk = m_ports.desktop.readDisk,
+                        .diskBeforeInTask = true,
+                    },
+                    m_context.onReport, [this](const MoveOutcome& outcome) {
+                        m_loading = false;
+                        load();
+                        setBar(MoveFlow::moveMessage(outcome, kNoun));
+                    });
+}
+
+void LargeFoldersTabView::rebuildCards()
+{
+    for (FolderCard* card : m_cards)
+        delete card;
+    m_cards.clear();
+    if (!m_result)
+        return;
+    m_cardHost->setUpdatesEnabled(false);
+    for (const LargeFolder& folder : m_result->items) {
+        const QUuid id = folder.id;
+        const QString path = folder.path;
+        auto* card = new FolderCard(
+            folder, false,
+            [this, id] {
+                m_model.toggle(m_model.rowOf(id));
+            },
+            [this, path] { m_ports.desktop.reveal(path); }, [this, path] { m_ports.desktop.copy(path); }, m_cardHost);
+        m_cardColumn->insertWidget(m_cardColumn->count() - 1, card);
+        m_cards.append(card);
+    }
+    m_cardHost->setUpdatesEnabled(true);
+}
+
+void LargeFoldersTabView::syncCards()
+{
+    for (FolderCard* card : m_cards)
+        card->setTicked(m_model.isTicked(card->folder().id));
+}
+
+void LargeFoldersTabView::render()
+{
+    const QList<LargeFolder> safe = safeItems();
+    qint64 safeTotal = 0;
+    for (const LargeFolder& folder : safe)
+        safeTotal += folder.size;
+    m_countCard->setValue(StatTexts::count(m_result ? m_result->count : 0));
+    m_totalCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
+    m_timeCard->setValue(m_result ? QStringLiteral("%1 秒").arg(m_result->elapsedSec, 0, 'f', 1) : StatTexts::none());
+    m_scannedCard->setValue(QString::number(m_result ? m_result->scannedCount : 0));
+    m_safeButton->setText(QStringLiteral(" 一键处理安全文件夹（%1 个 · %2）").arg(safe.size()).arg(FileUtils::humanSize(safeTotal)));
+    m_safeButton->setEnabled(!safe.isEmpty() && !m_loading);
+    m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));
+    m_moveButton->setEnabled(m_model.tickedCount() > 0);
+    const QString emptyText = QStringLiteral("未找到 ≥ %1 的大文件夹").arg(sizeLabel(m_minMB));
+    if (m_empty->text() != emptyText) {
+        auto* empty = new EmptyStateView(QString(), emptyText, m_listStack);
+        empty->setObjectName(QStringLiteral("emptyState"));
+        const bool shown = showsEmpty();
+        m_listStack->removeWidget(m_empty);
+        m_empty->deleteLater();
+        m_empty = empty;
+        m_listStack->addWidget(m_empty);
+        if (shown)
+            m_listStack->setCurrentWidget(m_empty);
+    }
+    const bool hasItems = m_result && !m_result->items.isEmpty();
+    m_listStack->setCurrentWidget(hasItems ? static_cast<QWidget*>(m_scroll) : m_empty);
+    if (m_loading)
+        showPage(m_loadingPage, Content::loading);
+    else if (m_result && m_result->permissionDenied)
+        showBanner(m_banner);
+    else if (m_result)
+        showList(m_resultPage);
+    else
+        showNothing();
+}
+
+} // namespace Sweep

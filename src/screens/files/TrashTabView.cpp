@@ -1,0 +1,339 @@
+#include "screens/files/TrashTabView.h"
+
+#include "app/components/HintBanner.h"
+#include "safety/FileUtils.h"
+#include "screens/kit/RowParts.h"
+#include "screens/kit/StatTexts.h"
+
+#include <QSet>
+#include <exception>
+
+namespace Sweep {
+
+namespace {
+
+const QString kHint = QStringLiteral(
+    "你可以**勾选特定文件**进行永久删除（支持全选），也可以点\"立即清除回收站\"一次性清空。\n"
+    "⚠ 回收站内的删除操作**不可恢复**，请谨慎。");
+const QString kLoading = QStringLiteral("正在读取回收站…");
+const QString kEmptyAll = QStringLiteral(" 立即清除回收站（全部）");
+const QString kAllClear = QStringLiteral("✓ 回收站已清空");
+
+QString freedText(qint64 freed)
+{
+    return FileUtils::humanSize(freed);
+}
+
+// The outcome line of a deletion in batches.
+BarMessage deleteMessage(const MoveOutcome& outcome)
+{
+    if (!outcome.batchSizes.isEmpty() && outcome.thrownBatches == outcome.batchSizes.size())
+        return {QStringLiteral("删除失败：") + outcome.lastError.value_or(QString()), BarKind::err};
+    if (outcome.allOk())
+        return {QStringLiteral("已永久删除 %1 个条目（释放 %2）").arg(outcome.okCount()).arg(freedText(outcome.freed)), BarKind::ok};
+    QString text = QStringLiteral("成功 %1 / 失败 %2（释放 %3）")
+                       .arg(outcome.okCount())
+                       .arg(outcome.failedCount())
+                       .arg(freedText(outcome.freed));
+    if (outcome.lastError)
+        text += QStringLiteral("：") + *outcome.lastError;
+    return {text, BarKind::err};
+}
+
+} // namespace
+
+ListLayout TrashRow::layout()
+{
+    return ListLayout{
+        .columns = {
+            ListColumn{.title = QStringLiteral("文件名"), .width = 0, .align = Qt::AlignLeft},
+            ListColumn{.title = QStringLiteral("类型"), .width = 90, .align = Qt::AlignRight},
+            ListColumn{.title = QStringLiteral("大小"), .width = 90, .align = Qt::AlignRight},
+            ListColumn{.title = QStringLiteral("修改日期"), .width = 150, .align = Qt::AlignRight},
+        },
+        .dividerInset = 12,
+    };
+}
+
+RowCells TrashRow::cells(const TrashItem& item)
+{
+    RowCell name = RowParts::textCell(item.name, ThemeFont::system(13), ThemeColors::ink());
+    name.elide = Qt::ElideMiddle;
+    return RowCells{.cells = {
+                        name,
+                        RowParts::textCell(item.kind, ThemeFont::system(12), ThemeColors::ink2()),
+                        RowParts::sizeCell(item.size),
+                        RowParts::textCell(item.date, ThemeFont::system(12), ThemeColors::ink2()),
+                    }};
+}
+
+TrashTabView::Ports TrashTabView::enginePorts()
+{
+    return Ports{
+        .scan = [] { return TrashService::scan(); },
+        .deleteBatch =
+            [](const QStringList& paths) {
+                TrashService::DeleteResult r = TrashService::deleteSelected(paths);
+                BatchResult out;
+                out.results = std::move(r.results);
+                out.freed = r.freed;
+                out.removed = std::move(r.removed);
+                return out;
+            },
+        .emptyTrash = [] { return TrashService::emptyTrash(); },
+        .maxBatch = TrashService::maxBatch,
+        .desktop = {},
+    };
+}
+
+QList<TrashItem> TrashTabView::removedEntries(const TrashScanResult& before, const TrashScanResult& after)
+{
+    QSet<QString> left;
+    for (const TrashItem& item : after.items)
+        left.insert(item.path);
+    QList<TrashItem> gone;
+    for (const TrashItem& item : before.items) {
+        if (!left.contains(item.path))
+            gone.append(item);
+    }
+    return gone;
+}
+
+TrashTabView::TrashTabView(const ScreenContext& context, Ports ports, QWidget* parent)
+    : ScreenFrame(parent), m_context(context), m_ports(std::move(ports))
+{
+    setObjectName(QStringLiteral("trashTab"));
+
+    m_countCard = new StatCard(QStringLiteral("条目数"), QStringLiteral("0"), this);
+    m_sizeCard = new StatCard(QStringLiteral("占用空间"), FileUtils::humanSize(0), this);
+    m_timeCard = new StatCard(QStringLiteral("扫描时间"), StatTexts::none(), this);
+    addRow(statRow({m_countCard, m_sizeCard, m_timeCard}));
+
+    auto* hint = new HintBanner(kHint, this);
+    hint->setObjectName(QStringLiteral("hint"));
+    addRow(hint);
+
+    addResultBar();
+
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(10);
+    m_deleteButton = button(QString(), QStringLiteral("deleteButton"), Theme::ButtonStyle::Prominent,
+                            ThemeColors::systemRed(), this);
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] { requestConfirm(ConfirmKind::deleteSelected); });
+    actions->addWidget(m_deleteButton);
+    m_emptyButton = button(kEmptyAll, QStringLiteral("emptyAllButton"), Theme::ButtonStyle::Bordered, {}, this);
+    connect(m_emptyButton, &QPushButton::clicked, this, [this] { requestConfirm(ConfirmKind::emptyAll); });
+    actions->addWidget(m_emptyButton);
+    auto* refresh = button(QStringLiteral(" 刷新"), QStringLiteral("refreshButton"), Theme::ButtonStyle::Bordered, {}, this);
+    connect(refresh, &QPushButton::clicked, this, &TrashTabView::load);
+    actions->addWidget(refresh);
+    actions->addStretch(1);
+    addRow(actions);
+
+    addContent();
+
+    m_panel = new ListPanel(TrashRow::layout(), &m_model, this);
+    m_panel->setEmptyText(QStringLiteral("回收站是空的"));
+    addPage(m_panel);
+    m_model.setCells([this](int row, bool) { return TrashRow::cells(m_result->items.at(row)); });
+    connect(&m_model, &CheckListModel::tickedChanged, this, &TrashTabView::render);
+    connect(this, &ScreenFrame::confirmVisibleChanged, this, [this](bool visible) {
+        if (!visible)
+            m_confirmKind.reset();
+    });
+    // A preview left open by an earlier screen goes away.
+    if (m_ports.desktop.preview)
+        m_ports.desktop.preview(std::nullopt);
+    render();
+}
+
+QList<TrashItem> TrashTabView::selectedItems() const
+{
+    return m_result ? tickedRecords(m_result->items, m_model) : QList<TrashItem>();
+}
+
+QString TrashTabView::scanTimeText() const
+{
+    return m_scannedAt ? m_scannedAt->toString(QStringLiteral("HH:mm:ss")) : StatTexts::none();
+}
+
+void TrashTabView::load()
+{
+    m_loading = true;
+    setBar(std::nullopt);
+    render();
+    jobs().run<TrashScanResult>(m_ports.scan, [this](TrashScanResult result) {
+        m_result = std::move(result);
+        m_scannedAt = QDateTime::currentDateTime();
+        m_model.reset(recordIds(m_result->items));
+        m_loading = false;
+        render();
+        // An open panel follows the new listing; emptying a Trash now
+        // listed as empty is no longer offered.
+        if (m_confirmKind == ConfirmKind::emptyAll && !canEmptyAll())
+            closeConfirm();
+        else if (m_confirmKind)
+            openPanel();
+    });
+}
+
+bool TrashTabView::canEmptyAll() const
+{
+    return !m_loading && m_result && m_result->count > 0;
+}
+
+void TrashTabView::requestConfirm(ConfirmKind kind)
+{
+    if (kind == ConfirmKind::deleteSelected && m_model.tickedCount() == 0)
+        return;
+    if (kind == ConfirmKind::emptyAll && !canEmptyAll())
+        return;
+    m_confirmKind = kind;
+    openPanel();
+}
+
+void TrashTabView::openPanel()
+{
+    if (!m_confirmKind)
+        return;
+    const ConfirmKind kind = *m_confirmKind;
+    if (kind == ConfirmKind::deleteSelected) {
+        const QList<TrashItem> items = selectedItems();
+        qint64 total = 0;
+        QList<ConfirmItem> rows;
+        rows.reserve(items.size());
+        for (const TrashItem& item : items) {
+            total += item.size;
+            rows.append(ConfirmItem{.size = item.size, .text = item.name});
+        }
+        openConfirm(ConfirmSpec{
+            .title = QStringLiteral("⚠ 最终确认（仅删除选中）"),
+            .message = QStringLiteral("以下 **%1** 个条目（共 **%2**）将被**永久删除**，不可恢复：")
+                           .arg(items.size())
+                           .arg(FileUtils::humanSize(total)),
+            .items = rows,
+            .confirmTitle = QStringLiteral("✔ 确认删除"),
+            .destructive = true,
+            .onConfirm = [this] { run(ConfirmKind::deleteSelected); },
+        });
+    } else {
+        openConfirm(ConfirmSpec{
+            .title = QStringLiteral("⚠ 最终确认（全部清空）"),
+            .message = QStringLiteral("以下 **%1** 个条目（共 **%2**）将被**永久删除**，不可恢复。")
+                           .arg(m_result ? m_result->count : 0)
+                           .arg(FileUtils::humanSize(m_result ? m_result->totalBytes : 0)),
+            .items = {},
+            .confirmTitle = QStringLiteral("✔ 确认清除"),
+            .destructive = true,
+            .onConfirm = [this] { run(ConfirmKind::emptyAll); },
+        });
+    }
+    // openConfirm closes an open panel first, which clears the kind.
+    m_confirmKind = kind;
+}
+
+void TrashTabView::run(ConfirmKind kind)
+{
+    closeConfirm();
+    if (kind == ConfirmKind::deleteSelected)
+        performDeleteSelected();
+    else
+        performEmptyAll();
+}
+
+void TrashTabView::performDeleteSelected()
+{
+    QStringList paths;
+    for (const TrashItem& item : selectedItems())
+        paths << item.path;
+    if (paths.isEmpty())
+        return;
+    const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
+    m_loading = true;
+    render();
+    MoveFlow::start(jobs(),
+                    MoveRequest{
+                        .paths = paths,
+                        .maxBatch = m_ports.maxBatch,
+                        .move = m_ports.deleteBatch,
+                        .readDisk = m_ports.desktop.readDisk,
+                        .diskBefore = before,
+                        .action = ReportActionType::deleteTrashItems,
+                        // A deletion refused as a whole in every batch
+                        // attempted nothing: no report.
+                        .reportIf = [](const MoveOutcome& o) { return o.thrownBatches < o.batchSizes.size(); },
+                    },
+                    m_context.onReport, [this](const MoveOutcome& outcome) { finished(deleteMessage(outcome)); });
+}
+
+void TrashTabView::performEmptyAll()
+{
+    if (!m_result)
+        return;
+    const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
+    m_loading = true;
+    render();
+    struct Done {
+        BarMessage message;
+        std::optional<CleanupReport> report;
+    };
+    jobs().finish<std::shared_ptr<Done>>(
+        [empty = m_ports.emptyTrash, readDisk = m_ports.desktop.readDisk, before] {
+            TrashService::EmptyResult r;
+            try {
+                if (!empty)
+                    throw std::runtime_error("no engine");
+                r = empty();
+            } catch (const std::exception& e) {
+                return std::make_shared<Done>(
+                    Done{{QStringLiteral("清空回收站失败：") + QString::fromUtf8(e.what()), BarKind::err}, std::nullopt});
+            }
+            // Only what was listed before and is gone now was removed.
+            const QList<TrashItem> removed = removedEntries(r.before, r.after);
+            const qint64 left = r.before.items.size() - removed.size();
+            BarMessage message{QStringLiteral("✓ 回收站已清空（释放 %1）").arg(freedText(r.freed)), BarKind::ok};
+            if (left > 0) {
+                QString text = QStringLiteral("成功 %1 / 失败 %2（释放 %3）").arg(removed.size()).arg(left).arg(freedText(r.freed));
+                // Why the last entry that stayed could not be removed.
+                if (!r.failures.isEmpty() && r.failures.last().error)
+                    text += QStringLiteral("：") + *r.failures.last().error;
+                message = {text, BarKind::err};
+            }
+            const DiskInfo after = readDisk ? readDisk() : DiskInfo::empty;
+            return std::make_shared<Done>(
+                Done{message, CleanupReport(ReportActionType::emptyTrash, r.freed, {}, removed, before, after)});
+        },
+        [onReport = m_context.onReport](std::shared_ptr<Done> done, QObject* screen) {
+            if (done->report && onReport)
+                onReport(*done->report);
+            if (auto* self = qobject_cast<TrashTabView*>(screen))
+                self->finished(done->message);
+        });
+}
+
+void TrashTabView::finished(std::optional<BarMessage> message)
+{
+    m_loading = false;
+    load();
+    setBar(message);
+}
+
+void TrashTabView::render()
+{
+    m_countCard->setValue(QString::number(m_result ? m_result->count : 0));
+    m_sizeCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
+    m_timeCard->setValue(scanTimeText());
+    m_deleteButton->setText(QStringLiteral(" 删除选中（%1）").arg(m_model.tickedCount()));
+    m_deleteButton->setEnabled(m_model.tickedCount() > 0);
+    const bool allClear = m_result && m_result->count == 0;
+    m_emptyButton->setText(allClear ? kAllClear : kEmptyAll);
+    m_emptyButton->setEnabled(canEmptyAll());
+    if (m_loading)
+        showLoading(kLoading);
+    else if (m_result)
+        showList(m_panel);
+    else
+        showNothing();
+}
+
+} // namespace Sweep

@@ -1,0 +1,95 @@
+#pragma once
+// The Trash screen: the top-level entries of the user's Trash, by name, as
+// a painted list. Two actions, both for good and both behind a destructive
+// confirmation: delete the ticked entries (in batches of the engine's
+// largest batch, like every other screen), or empty the whole Trash (only
+// once a listing is on show). Each ends with the outcome in the result bar,
+// a report to the main view when something was attempted, and a rescan.
+
+#include "app/ScreenHost.h"
+#include "engines/TrashService.h"
+#include "model/FileRecords.h"
+#include "screens/kit/CheckListModel.h"
+#include "screens/kit/EnginePorts.h"
+#include "screens/kit/ListPanel.h"
+#include "screens/kit/MoveFlow.h"
+#include "screens/kit/ScreenFrame.h"
+
+#include <QDateTime>
+#include <optional>
+
+namespace Sweep {
+
+// The look of one entry: name (cut in the middle), kind, size, day.
+struct TrashRow {
+    static ListLayout layout();
+    static RowCells cells(const TrashItem& item);
+};
+
+class TrashTabView : public ScreenFrame {
+    Q_OBJECT
+public:
+    enum class ConfirmKind { emptyAll, deleteSelected };
+
+    struct Ports {
+        // Lists the Trash (short work).
+        std::function<TrashScanResult()> scan{};
+        // Deletes one batch of at most maxBatch entries for good; may throw.
+        std::function<BatchResult(const QStringList&)> deleteBatch{};
+        // Empties the whole Trash; may throw (an unreadable Trash).
+        std::function<TrashService::EmptyResult()> emptyTrash{};
+        int maxBatch = 10;
+        DesktopPorts desktop{};
+    };
+    static Ports enginePorts();
+
+    TrashTabView(const ScreenContext& context, Ports ports = enginePorts(), QWidget* parent = nullptr);
+
+    // --- State (for tests) ----------------------------------------------------
+    const std::optional<TrashScanResult>& result() const { return m_result; }
+    bool isLoading() const { return m_loading; }
+    std::optional<QDateTime> scannedAt() const { return m_scannedAt; }
+    std::optional<ConfirmKind> confirmKind() const { return m_confirmKind; }
+    CheckListModel& model() { return m_model; }
+    QList<TrashItem> selectedItems() const;
+    // "—" before the first result, else the time it arrived as "HH:mm:ss".
+    QString scanTimeText() const;
+    ListPanel* listPanel() const { return m_panel; }
+
+    // The entries of `before` that `after` no longer holds (by path).
+    static QList<TrashItem> removedEntries(const TrashScanResult& before, const TrashScanResult& after);
+
+    // --- Actions --------------------------------------------------------------
+    void load();
+    // Opens the panel of `kind` (empty all only while a listing is on show).
+    void requestConfirm(ConfirmKind kind);
+    void run(ConfirmKind kind);
+    void performDeleteSelected();
+    void performEmptyAll();
+
+protected:
+    void appeared() override { load(); }
+
+private:
+    void render();
+    void openPanel();
+    bool canEmptyAll() const;
+    void finished(std::optional<BarMessage> message);
+
+    ScreenContext m_context;
+    Ports m_ports;
+    std::optional<TrashScanResult> m_result;
+    bool m_loading = false;
+    std::optional<QDateTime> m_scannedAt;
+    std::optional<ConfirmKind> m_confirmKind;
+    CheckListModel m_model;
+
+    StatCard* m_countCard;
+    StatCard* m_sizeCard;
+    StatCard* m_timeCard;
+    QPushButton* m_deleteButton;
+    QPushButton* m_emptyButton;
+    ListPanel* m_panel;
+};
+
+} // namespace Sweep

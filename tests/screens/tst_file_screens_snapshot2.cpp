@@ -1,0 +1,391 @@
+// Pictures of the duplicates, large folders and Trash screens with fixture
+// results, rendered offscreen with the CJK font into
+// ${SWEEP_BUILD_DIR}/snapshots/screens/, failing when one comes out blank.
+// Look at them after a change. Also: each mode of the strip shows its screen.
+
+#include "app/ContentView.h"
+#include "app/ScreenHost.h"
+#include "app/components/Theme.h"
+#include "screens/files/DuplicateFilesTabView.h"
+#include "screens/files/LargeFoldersTabView.h"
+#include "screens/files/TrashTabView.h"
+#include "support/FixtureHome.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QHash>
+#include <QImage>
+#include <QTest>
+#include <QThread>
+#include <functional>
+
+using namespace Sweep;
+
+namespace {
+
+const qint64 kMiB = 1024 * 1024;
+const qint64 kGiB = 1024 * kMiB;
+
+QString snapshotDir()
+{
+    QString base = qEnvironmentVariable("SWEEP_BUILD_DIR");
+    if (base.isEmpty())
+        base = QDir::currentPath();
+    const QString dir = base + QStringLiteral("/snapshots/screens");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+int colours(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    const QImage img = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); y += 2) {
+        for (int x = 0; x < img.width(); x += 2)
+            ++counts[img.pixel(x, y)];
+    }
+    return static_cast<int>(counts.size());
+}
+
+DuplicateScanResult duplicateResult()
+{
+    QList<DuplicateItem> items;
+    const auto add = [&items](const QString& rel, qint64 size, const QString& date, const QString& hash) {
+        items << DuplicateItem(QStringLiteral("/home/demo/") + rel, rel.section(QLatin1Char('/'), -1), size, date,
+                               QStringLiteral("~/") + rel, hash);
+    };
+    add(QStringLiteral("Movies/备份/婚礼视频 2018.mp4"), qint64(2.4 * kGiB), QStringLiteral("2018-10-02"), QStringLiteral("9f3a1c07"));
+    add(QStringLiteral("Desktop/婚礼视频 2018.mp4"), qint64(2.4 * kGiB), QStringLiteral("2019-01-15"), QStringLiteral("9f3a1c07"));
+    add(QStringLiteral("Downloads/ubuntu-22.04.iso"), 1400 * kMiB, QStringLiteral("2023-04-21"), QStringLiteral("5be2d8aa"));
+    add(QStringLiteral("Projects/very/deep/folder/structure/that/goes/on/and/on/assets/photo-library-export.zip"), 320 * kMiB,
+        QStringLiteral("2022-11-30"), QStringLiteral("0c7e44b1"));
+    add(QStringLiteral("Documents/<i>报告 final.pdf"), 12 * kMiB, QStringLiteral("2024-02-02"), QStringLiteral("e1d0f9a3"));
+    for (int i = 0; i < 6; ++i)
+        add(QStringLiteral("Pictures/导入 %1/IMG_2041.JPG").arg(i + 2), 4 * kMiB, QStringLiteral("2024-06-1%1").arg(i),
+            QStringLiteral("47aa01fe"));
+    qint64 total = 0;
+    for (const DuplicateItem& d : items)
+        total += d.size;
+    return DuplicateScanResult(5, items.size(), total, 12.34, false, 3, items);
+}
+
+LargeFolderScanResult folderResult()
+{
+    QList<LargeFolder> items;
+    items << LargeFolder(QStringLiteral("/home/demo/.cache/pip"), QStringLiteral("~/.cache/pip"), QStringLiteral("pip"), qint64(3.8 * kGiB),
+                         QStringLiteral("cache"), QStringLiteral("Python 包下载缓存，可随时重新下载"), QStringLiteral("safe"), QString(), true);
+    items << LargeFolder(QStringLiteral("/home/demo/Projects/web/node_modules"), QStringLiteral("~/Projects/web/node_modules"),
+                         QStringLiteral("node_modules"), qint64(2.1 * kGiB), QStringLiteral("dev"),
+                         QStringLiteral("Node.js 依赖包，可通过 npm install 重新生成"), QStringLiteral("safe"), std::nullopt, true);
+    items << LargeFolder(QStringLiteral("/home/demo/.var/app/com.spotify.Client"), QStringLiteral("~/.var/app/com.spotify.Client"),
+                         QStringLiteral("com.spotify.Client"), qint64(1.6 * kGiB), QStringLiteral("app"),
+                         QStringLiteral("应用的数据与离线缓存"), QStringLiteral("review"), QStringLiteral("Spotify"), false);
+    items << LargeFolder(QStringLiteral("/home/demo/Pictures/相册导出"), QStringLiteral("~/Pictures/相册导出"), QStringLiteral("相册导出"),
+                         qint64(1.2 * kGiB), QStringLiteral("personal"), QStringLiteral("个人照片与视频，请自行确认"), QStringLiteral("keep"),
+                         std::nullopt, false);
+    items << LargeFolder(QStringLiteral("/home/demo/.local/share/Trash"), QStringLiteral("~/.local/share/Trash"), QStringLiteral("Trash"),
+                         900 * kMiB, QStringLiteral("system"), QStringLiteral("系统回收站"), QStringLiteral("keep"), std::nullopt, false);
+    items << LargeFolder(QStringLiteral("/home/demo/misc/<b>blob</b>"), QStringLiteral("~/misc/<b>blob</b>"), QStringLiteral("<b>blob</b>"),
+                         400 * kMiB, QStringLiteral("Unknown"), QStringLiteral("未能识别用途"), QStringLiteral("review"), std::nullopt, false);
+    qint64 total = 0;
+    for (const LargeFolder& f : items)
+        total += f.size;
+    return LargeFolderScanResult(200, items.size(), total, 8.27, 1834, 0, false, items);
+}
+
+TrashScanResult trashResult()
+{
+    QList<TrashItem> items;
+    const auto add = [&items](const QString& name, const QString& kind, qint64 size, const QString& date, bool dir) {
+        items << TrashItem(name, kind, size, date, QStringLiteral("/home/demo/.local/share/Trash/files/") + name, dir);
+    };
+    add(QStringLiteral(".DS_Store"), QStringLiteral("文件"), 6148, QStringLiteral("2024-05-01"), false);
+    add(QStringLiteral("2023 年度总结（最终版）- 修订 第三稿 给领导看的版本 请勿外传.docx"), QStringLiteral("DOCX 文件"), 2 * kMiB + 4096,
+        QStringLiteral("2023-12-28"), false);
+    add(QStringLiteral("old-project"), QStringLiteral("文件夹"), 740 * kMiB, QStringLiteral("2022-07-09"), true);
+    add(QStringLiteral("screenshot 2024-06-01.png"), QStringLiteral("PNG 文件"), 3 * kMiB, QStringLiteral("2024-06-01"), false);
+    add(QStringLiteral("<b>x</b>"), QStringLiteral("文件"), 0, QString(), false);
+    add(QStringLiteral("视频素材.mov"), QStringLiteral("MOV 文件"), qint64(1.3 * kGiB), QStringLiteral("2024-03-11"), false);
+    qint64 total = 0;
+    for (const TrashItem& t : items)
+        total += t.size;
+    return TrashScanResult(items.size(), total, items);
+}
+
+template <typename Ports>
+Ports quiet(Ports ports)
+{
+    ports.desktop.readDisk = [] { return DiskInfo(994 * kGiB, 801 * kGiB, 193 * kGiB); };
+    ports.desktop.reveal = [](const QString&) {};
+    ports.desktop.copy = [](const QString&) {};
+    ports.desktop.openSettings = [] {};
+    ports.desktop.preview = [](const std::optional<QUrl>&) {};
+    return ports;
+}
+
+BatchMoveResult allMoved(const QStringList& paths)
+{
+    BatchMoveResult r;
+    for (const QString& p : paths) {
+        r.results << ReportItem(p, 4 * kMiB, true, std::nullopt);
+        r.freed += 4 * kMiB;
+    }
+    return r;
+}
+
+} // namespace
+
+class TstFileScreensSnapshot2 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void snapshots_data();
+    void snapshots();
+    void modesShowTheirScreens_data();
+    void modesShowTheirScreens();
+
+private:
+    using Maker = std::function<QWidget*(TstFileScreensSnapshot2&)>;
+    static QList<QPair<QString, Maker>> cases();
+    template <typename View>
+    View* screen(typename View::Ports ports);
+    static bool settle(ScreenFrame* frame)
+    {
+        return QTest::qWaitFor([frame] { return frame->content() != ScreenFrame::Content::loading; }, 10000);
+    }
+
+    std::unique_ptr<FixtureHome> m_home;
+    std::vector<std::unique_ptr<QWidget>> m_widgets;
+};
+
+template <typename View>
+View* TstFileScreensSnapshot2::screen(typename View::Ports ports)
+{
+    auto* view = new View(ScreenContext{.onReport = {}, .diskSnapshot = [] { return DiskInfo::empty; }, .onNavigate = {}, .diskInfo = {}},
+                          quiet(std::move(ports)));
+    m_widgets.emplace_back(view);
+    view->resize(1032, 700);
+    view->setAutoFillBackground(true);
+    QPalette p = view->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    view->setPalette(p);
+    view->show();
+    (void)QTest::qWaitForWindowExposed(view);
+    return view;
+}
+
+QList<QPair<QString, TstFileScreensSnapshot2::Maker>> TstFileScreensSnapshot2::cases()
+{
+    using Dup = DuplicateFilesTabView;
+    using Folders = LargeFoldersTabView;
+    using Trash = TrashTabView;
+    QList<QPair<QString, Maker>> list;
+    const auto dupPorts = [] {
+        auto ports = Dup::enginePorts();
+        ports.scan = [](const Platform::ScanStop&) { return duplicateResult(); };
+        ports.move = allMoved;
+        return ports;
+    };
+    list.append({QStringLiteral("duplicates-list"), [dupPorts](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto* view = t.screen<Dup>(dupPorts());
+                     settle(view);
+                     view->model().toggle(1);
+                     view->model().toggle(4);
+                     return view;
+                 }});
+    list.append({QStringLiteral("duplicates-confirm"), [dupPorts](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto* view = t.screen<Dup>(dupPorts());
+                     settle(view);
+                     view->model().toggleAll();
+                     view->requestMove();
+                     return view;
+                 }});
+    list.append({QStringLiteral("duplicates-moved"), [dupPorts](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto* view = t.screen<Dup>(dupPorts());
+                     settle(view);
+                     view->model().toggleAll();
+                     view->performMoveToTrash();
+                     if (!QTest::qWaitFor([view] { return view->bar().has_value() && !view->isLoading(); }, 10000))
+                         return nullptr;
+                     return view;
+                 }});
+    list.append({QStringLiteral("duplicates-empty"), [](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto ports = Dup::enginePorts();
+                     ports.scan = [](const Platform::ScanStop&) { return DuplicateScanResult(0, 0, 0, 4.2, false, 0, {}); };
+                     auto* view = t.screen<Dup>(ports);
+                     settle(view);
+                     return view;
+                 }});
+    list.append({QStringLiteral("duplicates-permission"), [](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto ports = Dup::enginePorts();
+                     ports.scan = [](const Platform::ScanStop&) { return DuplicateScanResult(0, 0, 0, 0, true, 1, {}); };
+                     auto* view = t.screen<Dup>(ports);
+                     settle(view);
+                     return view;
+                 }});
+
+    const auto folderPorts = [] {
+        auto ports = Folders::enginePorts();
+        ports.scan = [](int, const Platform::ScanStop&) { return folderResult(); };
+        ports.move = allMoved;
+        return ports;
+    };
+    list.append({QStringLiteral("large-folders-list"), [folderPorts](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto* view = t.screen<Folders>(folderPorts());
+                     settle(view);
+                     view->toggle(view->result()->items.at(1));
+                     view->toggle(view->result()->items.at(2));
+                     return view;
+                 }});
+    list.append({QStringLiteral("large-folders-confirm-safe"), [folderPorts](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto* view = t.screen<Folders>(folderPorts());
+                     settle(view);
+                     view->tickSafeAndConfirm();
+                     return view;
+                 }});
+    list.append({QStringLiteral("large-folders-moved"), [folderPorts](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto* view = t.screen<Folders>(folderPorts());
+                     settle(view);
+                     view->tickSafeAndConfirm();
+                     view->performMoveToTrash();
+                     if (!QTest::qWaitFor([view] { return view->bar().has_value() && !view->isLoading(); }, 10000))
+                         return nullptr;
+                     return view;
+                 }});
+    list.append({QStringLiteral("large-folders-empty-1gb"), [](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto ports = Folders::enginePorts();
+                     ports.scan = [](int minMB, const Platform::ScanStop&) { return LargeFolderScanResult(minMB, 0, 0, 3.1, 0, 0, false, {}); };
+                     auto* view = t.screen<Folders>(ports);
+                     settle(view);
+                     view->setMinMB(1000);
+                     return view;
+                 }});
+    list.append({QStringLiteral("large-folders-permission"), [](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto ports = Folders::enginePorts();
+                     ports.scan = [](int minMB, const Platform::ScanStop&) { return LargeFolderScanResult(minMB, 0, 0, 0, 0, 0, true, {}); };
+                     auto* view = t.screen<Folders>(ports);
+                     settle(view);
+                     return view;
+                 }});
+    list.append({QStringLiteral("large-folders-loading"), [](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto ports = Folders::enginePorts();
+                     ports.scan = [](int minMB, const Platform::ScanStop&) {
+                         QThread::msleep(300);
+                         return LargeFolderScanResult(minMB, 0, 0, 0, 0, 0, false, {});
+                     };
+                     return t.screen<Folders>(ports);
+                 }});
+
+    const auto trashPorts = [] {
+        auto ports = Trash::enginePorts();
+        ports.scan = [] { return trashResult(); };
+        ports.deleteBatch = [](const QStringList& paths) { return BatchResult(allMoved(paths)); };
+        ports.emptyTrash = [] { return TrashService::EmptyResult{trashResult(), TrashScanResult(), trashResult().totalBytes, {}}; };
+        return ports;
+    };
+    list.append({QStringLiteral("trash-list"), [trashPorts](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto* view = t.screen<Trash>(trashPorts());
+                     settle(view);
+                     view->model().toggle(1);
+                     view->model().toggle(2);
+                     return view;
+                 }});
+    list.append({QStringLiteral("trash-confirm-selected"), [trashPorts](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto* view = t.screen<Trash>(trashPorts());
+                     settle(view);
+                     view->model().toggle(1);
+                     view->model().toggle(2);
+                     view->requestConfirm(Trash::ConfirmKind::deleteSelected);
+                     return view;
+                 }});
+    list.append({QStringLiteral("trash-confirm-all"), [trashPorts](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto* view = t.screen<Trash>(trashPorts());
+                     settle(view);
+                     view->requestConfirm(Trash::ConfirmKind::emptyAll);
+                     return view;
+                 }});
+    list.append({QStringLiteral("trash-emptied"), [](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto ports = Trash::enginePorts();
+                     auto calls = std::make_shared<int>(0);
+                     ports.scan = [calls] { return (*calls)++ == 0 ? trashResult() : TrashScanResult(); };
+                     ports.emptyTrash = [] { return TrashService::EmptyResult{trashResult(), TrashScanResult(), trashResult().totalBytes, {}}; };
+                     auto* view = t.screen<Trash>(ports);
+                     settle(view);
+                     view->run(Trash::ConfirmKind::emptyAll);
+                     if (!QTest::qWaitFor([view] { return view->bar().has_value() && !view->isLoading(); }, 10000))
+                         return nullptr;
+                     return view;
+                 }});
+    return list;
+}
+
+void TstFileScreensSnapshot2::initTestCase()
+{
+    m_home = std::make_unique<FixtureHome>();
+    QVERIFY(m_home->isValid());
+    QVERIFY(QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")));
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    Theme::initResources();
+}
+
+void TstFileScreensSnapshot2::cleanupTestCase()
+{
+    m_widgets.clear();
+    QApplication::processEvents();
+    m_home.reset();
+}
+
+void TstFileScreensSnapshot2::snapshots_data()
+{
+    QTest::addColumn<int>("index");
+    const auto list = cases();
+    for (int i = 0; i < list.size(); ++i)
+        QTest::newRow(qPrintable(list.at(i).first)) << i;
+}
+
+void TstFileScreensSnapshot2::snapshots()
+{
+    QFETCH(int, index);
+    const auto entry = cases().at(index);
+    QWidget* widget = entry.second(*this);
+    QVERIFY(widget);
+    QApplication::processEvents();
+    const QImage image = widget->window()->grab().toImage();
+    const QString path = snapshotDir() + QLatin1Char('/') + entry.first + QStringLiteral(".png");
+    QVERIFY(image.save(path));
+    QVERIFY2(colours(image) >= 8, qPrintable(entry.first + QStringLiteral(" looks blank")));
+}
+
+void TstFileScreensSnapshot2::modesShowTheirScreens_data()
+{
+    QTest::addColumn<ScanMode>("mode");
+    QTest::addColumn<QString>("objectName");
+    QTest::newRow("duplicates") << ScanMode::duplicates << QStringLiteral("duplicatesTab");
+    QTest::newRow("large folders") << ScanMode::largeFolders << QStringLiteral("largeFoldersTab");
+    QTest::newRow("trash") << ScanMode::trash << QStringLiteral("trashTab");
+}
+
+void TstFileScreensSnapshot2::modesShowTheirScreens()
+{
+    QFETCH(ScanMode, mode);
+    QFETCH(QString, objectName);
+    registerAppScreens();
+    ContentView view;
+    view.resize(1080, 760);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setMode(mode);
+    QVERIFY(QTest::qWaitFor([&] { return view.screenHost()->builtMode() == mode; }, 5000));
+    auto* screen = qobject_cast<ScreenFrame*>(view.screenHost()->currentScreen());
+    QVERIFY(screen);
+    QCOMPARE(screen->objectName(), objectName);
+    // Shown: it scans the (empty) fixture home at once with the real engine.
+    QVERIFY(QTest::qWaitFor([&] { return screen->content() != ScreenFrame::Content::loading &&
+                                         screen->content() != ScreenFrame::Content::nothing; }, 20000));
+}
+
+QTEST_MAIN(TstFileScreensSnapshot2)
+#include "tst_file_screens_snapshot2.moc"
