@@ -38,7 +38,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     m_content = new ContentView(this);
     // Voice control: the bar, the tour, and the command handler, which the
     // start-up actions install before the update check.
-    new Sweep::ContentViewVoice(m_content);
+    new ContentViewVoice(m_content);
     layout->addWidget(m_content);
     // The update check, its offer and its alert.
     new Sweep::UpdateFlow(m_content);
