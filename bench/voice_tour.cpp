@@ -23,10 +23,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +66,37 @@ QByteArray padded(const QString& text, int columns)
     return (text + QString(std::max(0, columns - width), QLatin1Char(' '))).toUtf8();
 }
 
+// Nanoseconds the calling thread has run, and has waited runnable for a
+// CPU (the scheduler's own counts; zero when the kernel keeps none).
+struct ThreadTimes {
+    qint64 runNs = 0;
+    qint64 waitNs = 0;
+    qint64 majorFaults = 0;  // page faults that had to read from disk
+};
+ThreadTimes threadTimes()
+{
+    ThreadTimes t;
+    QFile stat(QStringLiteral("/proc/thread-self/stat"));
+    if (stat.open(QIODevice::ReadOnly)) {
+        // Fields after the command name, which ends with the last ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        t.majorFaults = fields.value(9).toLongLong();
+    }
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> parts = file.readAll().trimmed().split(' ');
+        t.runNs = parts.value(0).toLongLong();
+        t.waitNs = parts.value(1).toLongLong();
+    }
+    if (t.runNs == 0) {
+        struct timespec ts;
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        t.runNs = qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+    return t;
+}
+
 // CPU seconds of the process and of its finished children.
 double cpuSeconds()
 {
@@ -89,10 +122,21 @@ bool hasChildren()
     return false;
 }
 
+struct Stall {
+    double atS = 0;
+    double lateMs = 0;
+    double ranMs = 0;
+    double waitMs = 0;
+    qint64 majorFaults = 0;
+    QString during;
+};
+
 struct StepRecord {
     QString screens;
     double shownAt = 0;
     double longestStallMs = 0;
+    double stallCpuMs = 0;   // GUI-thread CPU time within that stall
+    double stallWaitMs = 0;  // time in it that the thread waited for a CPU
     double rssMib = 0;
 };
 
@@ -138,7 +182,10 @@ int main(int argc, char* argv[])
     }
     voice->tour()->setStepInterval(std::chrono::milliseconds(stepMs));
 
-    std::printf("home: %s\nstep: %d ms\nscreens of the tour:", home.constData(), stepMs);
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().trimmed() : QByteArray("?");
+    std::printf("home: %s\nstep: %d ms\nload average at start: %s (%d CPUs)\nscreens of the tour:", home.constData(), stepMs,
+                load.constData(), QThread::idealThreadCount());
     for (const QList<ScanMode>& step : VoiceTour::steps()) {
         for (ScanMode mode : step)
             std::printf(" %s%s", qPrintable(rawValue(mode)), ScreenHost::hasFactory(mode) ? "" : "(none)");
@@ -149,8 +196,13 @@ int main(int argc, char* argv[])
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = clock.nsecsElapsed();
+    ThreadTimes lastTimes = threadTimes();
     double longestMs = 0;
+    double longestCpuMs = 0;
+    double longestWaitMs = 0;
+    double busiestMs = 0;
     int over100 = 0;
+    QList<Stall> stalls;  // every one over 50 ms
     QString longestDuring = QStringLiteral("start");
     QList<StepRecord> steps;
     QTimer probe;
@@ -158,14 +210,35 @@ int main(int argc, char* argv[])
     probe.setInterval(10);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        const ThreadTimes times = threadTimes();
         const double lateMs = double(now - lastTick) / 1e6 - 10.0;
+        // What the GUI thread itself ran in that gap, and how long it was
+        // ready but got no CPU (other processes on a busy machine); the
+        // rest it was blocked.
+        const double cpuMs = double(times.runNs - lastTimes.runNs) / 1e6;
+        const double waitMs = double(times.waitNs - lastTimes.waitNs) / 1e6;
+        const qint64 faults = times.majorFaults - lastTimes.majorFaults;
         lastTick = now;
+        lastTimes = times;
         if (lateMs > 100.0)
             ++over100;
-        if (!steps.isEmpty())
-            steps.last().longestStallMs = std::max(steps.last().longestStallMs, lateMs);
+        if (lateMs > 50.0)
+            stalls.append(Stall{.atS = double(now) / 1e9,
+                                .lateMs = lateMs,
+                                .ranMs = cpuMs,
+                                .waitMs = waitMs,
+                                .majorFaults = faults,
+                                .during = steps.isEmpty() ? QStringLiteral("start") : steps.last().screens});
+        busiestMs = std::max(busiestMs, cpuMs);
+        if (!steps.isEmpty() && lateMs > steps.last().longestStallMs) {
+            steps.last().longestStallMs = lateMs;
+            steps.last().stallCpuMs = cpuMs;
+            steps.last().stallWaitMs = waitMs;
+        }
         if (lateMs > longestMs) {
             longestMs = lateMs;
+            longestCpuMs = cpuMs;
+            longestWaitMs = waitMs;
             longestDuring = steps.isEmpty() ? QStringLiteral("start") : steps.last().screens;
         }
     });
@@ -177,6 +250,8 @@ int main(int argc, char* argv[])
         steps.append(StepRecord{.screens = names.join(QStringLiteral("→")),
                                 .shownAt = double(clock.elapsed()) / 1000.0,
                                 .longestStallMs = 0,
+                                .stallCpuMs = 0,
+                                .stallWaitMs = 0,
                                 .rssMib = mib(statusKib("VmRSS"))});
     });
 
@@ -209,6 +284,7 @@ int main(int argc, char* argv[])
     // "清理电脑".
     QTimer::singleShot(1000, [&] {
         lastTick = clock.nsecsElapsed();
+        lastTimes = threadTimes();
         probe.start();
         idle.start();
         voice->handleCommand(VoiceCommand::scan);
@@ -216,15 +292,29 @@ int main(int argc, char* argv[])
     qapp.exec();
     probe.stop();
 
-    std::printf("\n%-28s %9s %12s %9s\n", "step", "shown at", "worst stall", "RSS");
+    std::printf("\n%-28s %9s %12s %10s %14s %9s\n", "step", "shown at", "worst stall", "ran", "waited for CPU",
+                "RSS");
     for (const StepRecord& s : steps)
-        std::printf("%s %7.2f s %9.1f ms %5.0f MiB\n", padded(s.screens, 28).constData(), s.shownAt, s.longestStallMs,
-                    s.rssMib);
+        std::printf("%s %7.2f s %9.1f ms %7.1f ms %11.1f ms %5.0f MiB\n", padded(s.screens, 28).constData(), s.shownAt,
+                    s.longestStallMs, s.stallCpuMs, s.stallWaitMs, s.rssMib);
+    if (!stalls.isEmpty()) {
+        // Blocked time of the GUI thread while painting is mostly Qt's
+        // raster engine waiting for its helper threads, which wait for a
+        // CPU themselves on a loaded machine.
+        std::printf("\nstalls over 50 ms (blocked = neither running nor waiting for a CPU):\n");
+        for (const Stall& st : stalls)
+            std::printf("  at %6.2f s %s %7.1f ms: ran %.1f ms, waited for a CPU %.1f ms, blocked %.1f ms, "
+                        "%lld major page faults\n",
+                        st.atS, padded(st.during, 22).constData(), st.lateMs, st.ranMs, st.waitMs,
+                        std::max(0.0, st.lateMs + 10.0 - st.ranMs - st.waitMs), st.majorFaults);
+    }
     const double peak = mib(statusKib("VmHWM"));
     std::printf("\ntour ended at %.2f s; idle at %.2f s%s\n", tourEnd, settledAt,
                 settledAt >= 0 && tourEnd >= 0 && settledAt - tourEnd > tailS ? " (tail cut off)" : "");
-    std::printf("longest GUI-thread stall: %.1f ms (during %s)  target <= 100 ms: %s\n", longestMs,
-                qPrintable(longestDuring), longestMs <= 100.0 ? "met" : "MISSED");
+    std::printf("longest GUI-thread stall: %.1f ms (during %s; in it the GUI thread ran %.1f ms and waited %.1f ms "
+                "for a CPU)  target <= 100 ms: %s\n",
+                longestMs, qPrintable(longestDuring), longestCpuMs, longestWaitMs, longestMs <= 100.0 ? "met" : "MISSED");
+    std::printf("longest GUI-thread work between two ticks: %.1f ms\n", busiestMs);
     std::printf("stalls over 100 ms: %d\n", over100);
     std::printf("peak memory (VmHWM): %.1f MiB  target < 400 MiB: %s\n", peak, peak < 400.0 ? "met" : "MISSED");
     std::printf("stall_ms=%.1f peak_mib=%.1f\n", longestMs, peak);
