@@ -26,3 +26,15 @@ foreach(test tst_duplicates_screen tst_large_folders_screen tst_trash_screen)
             ${CMAKE_CURRENT_LIST_DIR}/file_screen_harness.h
     LIBS sweep_screens)
 endforeach()
+# The application and process screens.
+sweep_add_test(NAME tst_app_screens
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
+          ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+  LIBS sweep_screens)
+sweep_add_test(NAME tst_app_screens_snapshot
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
+  LIBS sweep_ui)
+sweep_add_test(NAME tst_app_screens_shell
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_shell.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
+          ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+  LIBS sweep_ui)
