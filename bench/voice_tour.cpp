@@ -27,11 +27,14 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using namespace Sweep;
 
@@ -73,21 +76,41 @@ struct ThreadTimes {
     qint64 waitNs = 0;
     qint64 majorFaults = 0;  // page faults that had to read from disk
 };
+// Reads a small /proc file of the calling thread into `buf`.
+int readProc(const char* path, char* buf, int size)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const ssize_t n = ::read(fd, buf, size_t(size - 1));
+    ::close(fd);
+    buf[n > 0 ? n : 0] = '\0';
+    return n > 0 ? int(n) : 0;
+}
+
 ThreadTimes threadTimes()
 {
     ThreadTimes t;
-    QFile stat(QStringLiteral("/proc/thread-self/stat"));
-    if (stat.open(QIODevice::ReadOnly)) {
-        // Fields after the command name, which ends with the last ')'.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        t.majorFaults = fields.value(9).toLongLong();
+    char buf[1024];
+    if (readProc("/proc/thread-self/schedstat", buf, sizeof buf) > 0) {
+        long long run = 0, wait = 0;
+        if (std::sscanf(buf, "%lld %lld", &run, &wait) == 2) {
+            t.runNs = run;
+            t.waitNs = wait;
+        }
     }
-    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
-    if (file.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> parts = file.readAll().trimmed().split(' ');
-        t.runNs = parts.value(0).toLongLong();
-        t.waitNs = parts.value(1).toLongLong();
+    if (readProc("/proc/thread-self/stat", buf, sizeof buf) > 0) {
+        // The fields after the command name, which ends with the last ')':
+        // state, ppid, pgrp, session, tty, tpgid, flags, minflt, cminflt,
+        // majflt.
+        if (const char* close = std::strrchr(buf, ')')) {
+            char state = 0;
+            long long skip = 0, majflt = 0;
+            if (std::sscanf(close + 2, "%c %lld %lld %lld %lld %lld %lld %lld %lld %lld", &state, &skip, &skip, &skip,
+                            &skip, &skip, &skip, &skip, &skip, &majflt)
+                == 10)
+                t.majorFaults = majflt;
+        }
     }
     if (t.runNs == 0) {
         struct timespec ts;
