@@ -28,8 +28,11 @@ public:
         const SizeTextRow& row = m_rows.at(index.row());
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             return row.text;
+        case Qt::ToolTipRole:
+            // Tool tips read anything that looks like markup as rich text:
+            // the text goes escaped, in a form that is always read as such.
+            return QStringLiteral("<p style=\"white-space:pre-wrap\">") + row.text.toHtmlEscaped() + QStringLiteral("</p>");
         case SizeTextList::SizeTextRole:
             return row.sizeText;
         case SizeTextList::DangerRole:

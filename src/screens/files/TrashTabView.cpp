@@ -248,6 +248,8 @@ void TrashTabView::performDeleteSelected()
         paths << item.path;
     if (paths.isEmpty())
         return;
+    // The selection is on its way: it cannot be confirmed a second time.
+    m_model.clearTicks();
     const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
     m_loading = true;
     render();

@@ -1,0 +1,220 @@
+// What the file screens move or delete is what the user ticked and the
+// confirmation listed, once: no second move of a selection already on its
+// way, and outside text in the confirmation list never read as markup.
+
+#include "screens/files/DuplicateFilesTabView.h"
+#include "screens/files/InstallersTabView.h"
+#include "screens/files/LargeFilesTabView.h"
+#include "screens/files/TrashTabView.h"
+#include "file_screen_harness.h"
+
+#include "app/components/ConfirmPanel.h"
+
+#include <QHelpEvent>
+#include <QListView>
+#include <QTextDocument>
+#include <QToolTip>
+
+using namespace Sweep;
+using ScreenTest::FakeMove;
+using ScreenTest::Gate;
+
+namespace {
+
+const qint64 kMiB = 1024 * 1024;
+
+LargeScanResult largeFiles()
+{
+    QList<LargeFile> items;
+    for (int i = 0; i < 3; ++i)
+        items << LargeFile(QStringLiteral("/home/u/Movies/clip%1.mov").arg(i), QStringLiteral("clip%1.mov").arg(i), 200 * kMiB,
+                           QStringLiteral("2024-05-01"), QStringLiteral("~/Movies/clip%1.mov").arg(i), false);
+    return LargeScanResult(100, 3, 600 * kMiB, 1.0, false, 0, items);
+}
+
+InstallerScanResult installers()
+{
+    QList<InstallerFile> items;
+    for (int i = 0; i < 3; ++i)
+        items << InstallerFile(QStringLiteral("/home/u/Downloads/setup%1.dmg").arg(i), QStringLiteral("setup%1.dmg").arg(i),
+                               50 * kMiB, QStringLiteral("2024-05-01"), QStringLiteral("~/Downloads/setup%1.dmg").arg(i), true);
+    return InstallerScanResult(3, 150 * kMiB, 1.0, false, 0, items);
+}
+
+DuplicateScanResult duplicates()
+{
+    QList<DuplicateItem> items;
+    for (int i = 0; i < 3; ++i)
+        items << DuplicateItem(QStringLiteral("/home/u/copy%1/a.bin").arg(i), QStringLiteral("a.bin"), kMiB,
+                               QStringLiteral("2024-05-01"), QStringLiteral("~/copy%1/a.bin").arg(i), QStringLiteral("abcd1234"));
+    return DuplicateScanResult(1, 3, 3 * kMiB, 1.0, false, 0, items);
+}
+
+TrashScanResult trash()
+{
+    QList<TrashItem> items;
+    for (int i = 0; i < 3; ++i)
+        items << TrashItem(QStringLiteral("entry%1.txt").arg(i), QStringLiteral("TXT 文件"), kMiB, QStringLiteral("2024-01-01"),
+                           QStringLiteral("/home/u/.local/share/Trash/files/entry%1.txt").arg(i), false);
+    return TrashScanResult(3, 3 * kMiB, items);
+}
+
+// A scan port answering `result` whatever the screen passes besides the stop.
+template <typename Result, typename... Args>
+std::function<Result(Args..., const Platform::ScanStop&)> answering(Result result)
+{
+    return [result](Args..., const Platform::ScanStop&) { return result; };
+}
+
+// A move held until the gate opens, recording its batches.
+std::function<BatchMoveResult(const QStringList&)> held(const FakeMove& fake, const Gate& gate)
+{
+    return [move = fake.fn(), gate](const QStringList& paths) {
+        gate.wait();
+        return move(paths);
+    };
+}
+
+int pathsMoved(const FakeMove& fake)
+{
+    QMutexLocker lock(&fake.state->mutex);
+    int n = 0;
+    for (const QStringList& batch : fake.state->batches)
+        n += static_cast<int>(batch.size());
+    return n;
+}
+
+// Ticks everything, confirms, and while that move is still under way tries
+// the screen's act button and the confirmation again.
+template <typename View>
+void pressAgainWhileMoving(ScreenTest::FileHarness<View>& h, const char* actButton, const FakeMove& fake, const Gate& gate)
+{
+    View* view = h.view.get();
+    QVERIFY(view);
+    QVERIFY(h.settle());
+    view->model().toggleAll();
+    QCOMPARE(view->model().tickedCount(), 3);
+    QTest::mouseClick(h.button(actButton), Qt::LeftButton);
+    QVERIFY(view->isConfirmVisible());
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(!view->isConfirmVisible());
+
+    // The first move is held: the same selection must not go a second time.
+    QTest::mouseClick(h.button(actButton), Qt::LeftButton);
+    if (view->isConfirmVisible())
+        QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    gate.open(10);
+    QVERIFY(h.waitReports(1));
+    QVERIFY(h.settle());
+    QVERIFY(!QTest::qWaitFor([&h] { return h.reports.size() > 1; }, 300));
+    QCOMPARE(pathsMoved(fake), 3);
+    QCOMPARE(h.reports.size(), 1);
+    QCOMPARE(h.reports.first().successCount, 3);
+    QCOMPARE(h.reports.first().failedCount, 0);
+}
+
+// What a tool tip shows for `tip`: Qt reads a tip that looks like markup
+// as rich text.
+QString shownAs(const QString& tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument doc;
+    doc.setHtml(tip);
+    return doc.toPlainText();
+}
+
+} // namespace
+
+class TstFileScreensGuards : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noSecondMoveWhileOneRuns_data();
+    void noSecondMoveWhileOneRuns();
+    void noSecondTrashDeletionWhileOneRuns();
+    void confirmationListTipsArePlainText_data();
+    void confirmationListTipsArePlainText();
+};
+
+void TstFileScreensGuards::noSecondMoveWhileOneRuns_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("large files") << QStringLiteral("large");
+    QTest::newRow("installers") << QStringLiteral("installers");
+    QTest::newRow("duplicates") << QStringLiteral("duplicates");
+}
+
+void TstFileScreensGuards::noSecondMoveWhileOneRuns()
+{
+    QFETCH(QString, screen);
+    FakeMove fake;
+    Gate gate;
+    if (screen == QLatin1String("large")) {
+        ScreenTest::FileHarness<LargeFilesTabView> h;
+        auto ports = h.quiet(LargeFilesTabView::enginePorts());
+        ports.scan = answering<LargeScanResult, int>(largeFiles());
+        ports.move = held(fake, gate);
+        h.open(ports);
+        pressAgainWhileMoving(h, "moveButton", fake, gate);
+    } else if (screen == QLatin1String("installers")) {
+        ScreenTest::FileHarness<InstallersTabView> h;
+        auto ports = h.quiet(InstallersTabView::enginePorts());
+        ports.scan = answering<InstallerScanResult>(installers());
+        ports.move = held(fake, gate);
+        h.open(ports);
+        pressAgainWhileMoving(h, "moveButton", fake, gate);
+    } else {
+        ScreenTest::FileHarness<DuplicateFilesTabView> h;
+        auto ports = h.quiet(DuplicateFilesTabView::enginePorts());
+        ports.scan = answering<DuplicateScanResult>(duplicates());
+        ports.move = held(fake, gate);
+        h.open(ports);
+        pressAgainWhileMoving(h, "moveButton", fake, gate);
+    }
+}
+
+void TstFileScreensGuards::noSecondTrashDeletionWhileOneRuns()
+{
+    FakeMove fake;
+    Gate gate;
+    ScreenTest::FileHarness<TrashTabView> h;
+    auto ports = h.quiet(TrashTabView::enginePorts());
+    ports.scan = [] { return trash(); };
+    ports.deleteBatch = [move = held(fake, gate)](const QStringList& paths) { return BatchResult(move(paths)); };
+    ports.emptyTrash = [] { return TrashService::EmptyResult{}; };
+    h.open(ports);
+    pressAgainWhileMoving(h, "deleteButton", fake, gate);
+}
+
+void TstFileScreensGuards::confirmationListTipsArePlainText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("tags") << QStringLiteral("~/Downloads/<b>bold</b> <i>x</i>.dmg");
+    QTest::newRow("entity") << QStringLiteral("~/Downloads/<u>a</u> &amp; &lt;b&gt;.zip");
+    QTest::newRow("image") << QStringLiteral("~/<img src=\"/etc/x.png\">tail.bin");
+    QTest::newRow("plain") << QStringLiteral("~/Downloads/a & b.zip");
+}
+
+void TstFileScreensGuards::confirmationListTipsArePlainText()
+{
+    QFETCH(QString, name);
+    QWidget window;
+    window.resize(700, 500);
+    auto* panel = new ConfirmPanel(QStringLiteral("⚠ 最终确认"), QStringLiteral("**1** 个"), {ConfirmItem{.size = kMiB, .text = name}},
+                                   QStringLiteral("✔ 确认"), false, [] {}, [] {}, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QListView* list = panel->listView();
+    QVERIFY(list);
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    QVERIFY(row.isValid());
+    QHelpEvent help(QEvent::ToolTip, row.center(), list->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(list->viewport(), &help);
+    QVERIFY(QTest::qWaitFor([] { return !QToolTip::text().isEmpty(); }, 2000));
+    QCOMPARE(shownAs(QToolTip::text()), name);
+    QToolTip::hideText();
+}
+
+QTEST_MAIN(TstFileScreensGuards)
+#include "tst_file_screens_guards.moc"
