@@ -9,7 +9,12 @@
 #include "file_screen_harness.h"
 
 #include "app/components/ConfirmPanel.h"
+#include "platform/Trash.h"
+#include "support/FixtureHome.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QListView>
 #include <QTextDocument>
@@ -133,6 +138,7 @@ private slots:
     void noSecondMoveWhileOneRuns_data();
     void noSecondMoveWhileOneRuns();
     void noSecondTrashDeletionWhileOneRuns();
+    void trashEntryReplacedSinceListingStays();
     void confirmationListTipsArePlainText_data();
     void confirmationListTipsArePlainText();
 };
@@ -185,6 +191,51 @@ void TstFileScreensGuards::noSecondTrashDeletionWhileOneRuns()
     ports.emptyTrash = [] { return TrashService::EmptyResult{}; };
     h.open(ports);
     pressAgainWhileMoving(h, "deleteButton", fake, gate);
+}
+
+void TstFileScreensGuards::trashEntryReplacedSinceListingStays()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    for (const QString& rel : {QStringLiteral("Documents/a.txt"), QStringLiteral("Documents/report.txt")})
+        QVERIFY(Platform::moveToTrash(home.makeFile(rel, 2048)).ok);
+    const QString trash = Platform::trashFilesPath();
+    const QString replaced = trash + QStringLiteral("/report.txt");
+
+    ScreenTest::FileHarness<TrashTabView> h;
+    TrashTabView* view = h.open(h.quiet(TrashTabView::enginePorts()));
+    QVERIFY(view && h.settle());
+    QCOMPARE(view->model().rowCount(), 2);
+    view->model().toggleAll();
+    QTest::mouseClick(h.button("deleteButton"), Qt::LeftButton);
+    QVERIFY(view->isConfirmVisible());
+
+    // While the panel is open the listed report.txt goes and another file
+    // of that name takes its place in the Trash.
+    QVERIFY(QFile::remove(replaced));
+    {
+        QFile other(replaced);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(QByteArray(4096, 'n'));
+    }
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(h.waitReports(1));
+    QVERIFY(h.settle());
+
+    // The newcomer was never listed nor ticked: it stays, and the report says so.
+    QVERIFY(QFileInfo::exists(replaced));
+    QCOMPARE(QFileInfo(replaced).size(), 4096);
+    QVERIFY(!QFileInfo::exists(trash + QStringLiteral("/a.txt")));
+    const CleanupReport& report = h.reports.first();
+    QCOMPARE(report.successCount, 1);
+    QCOMPARE(report.failedCount, 1);
+    QCOMPARE(report.freedBytes, 2048);
+    QCOMPARE(report.itemsRemoved.size(), 1);
+    QCOMPARE(report.itemsRemoved.first().name, QStringLiteral("a.txt"));
+    QCOMPARE(report.results.at(1).path, replaced);
+    QVERIFY(!report.results.at(1).ok);
+    QVERIFY(report.results.at(1).error.value_or(QString()).contains(replaced));
+    QCOMPARE(view->bar()->kind, BarKind::err);
 }
 
 void TstFileScreensGuards::confirmationListTipsArePlainText_data()
