@@ -9,6 +9,7 @@
 #include "file_screen_harness.h"
 
 #include "app/components/ConfirmPanel.h"
+#include "app/components/PreviewPanel.h"
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
 
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QListView>
 #include <QTextDocument>
 #include <QToolTip>
@@ -141,6 +143,7 @@ private slots:
     void trashEntryReplacedSinceListingStays();
     void confirmationListTipsArePlainText_data();
     void confirmationListTipsArePlainText();
+    void previewTitleTipIsPlainText();
 };
 
 void TstFileScreensGuards::noSecondMoveWhileOneRuns_data()
@@ -265,6 +268,23 @@ void TstFileScreensGuards::confirmationListTipsArePlainText()
     QVERIFY(QTest::qWaitFor([] { return !QToolTip::text().isEmpty(); }, 2000));
     QCOMPARE(shownAs(QToolTip::text()), name);
     QToolTip::hideText();
+}
+
+void TstFileScreensGuards::previewTitleTipIsPlainText()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString path = home.makeFile(QStringLiteral("Movies/<b>clip</b> & <i>x</i>.txt"), 16);
+    PreviewPanel panel;
+    panel.showFile(QUrl::fromLocalFile(path));
+    QLabel* title = nullptr;
+    for (QLabel* label : panel.findChildren<QLabel*>()) {
+        if (label->text() == QFileInfo(path).fileName())
+            title = label;
+    }
+    QVERIFY(title);
+    QVERIFY(!title->toolTip().isEmpty());
+    QCOMPARE(shownAs(title->toolTip()), path);
 }
 
 QTEST_MAIN(TstFileScreensGuards)

@@ -30,9 +30,7 @@ public:
         case Qt::DisplayRole:
             return row.text;
         case Qt::ToolTipRole:
-            // Tool tips read anything that looks like markup as rich text:
-            // the text goes escaped, in a form that is always read as such.
-            return QStringLiteral("<p style=\"white-space:pre-wrap\">") + row.text.toHtmlEscaped() + QStringLiteral("</p>");
+            return Theme::plainToolTip(row.text);
         case SizeTextList::SizeTextRole:
             return row.sizeText;
         case SizeTextList::DangerRole:
