@@ -2,6 +2,7 @@
 // confirmation listed, once: no second move of a selection already on its
 // way, and outside text in the confirmation list never read as markup.
 
+#include "screens/files/DownloadsTabView.h"
 #include "screens/files/DuplicateFilesTabView.h"
 #include "screens/files/InstallersTabView.h"
 #include "screens/files/LargeFilesTabView.h"
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPointer>
+#include <atomic>
 #include <QListView>
 #include <QTextDocument>
 #include <QToolTip>
@@ -55,6 +58,15 @@ DuplicateScanResult duplicates()
         items << DuplicateItem(QStringLiteral("/home/u/copy%1/a.bin").arg(i), QStringLiteral("a.bin"), kMiB,
                                QStringLiteral("2024-05-01"), QStringLiteral("~/copy%1/a.bin").arg(i), QStringLiteral("abcd1234"));
     return DuplicateScanResult(1, 3, 3 * kMiB, 1.0, false, 0, items);
+}
+
+DownloadScanResult downloads()
+{
+    QList<DownloadItem> items;
+    for (int i = 0; i < 3; ++i)
+        items << DownloadItem(QStringLiteral("/home/u/Downloads/f%1.zip").arg(i), QStringLiteral("f%1.zip").arg(i), kMiB,
+                              QStringLiteral("2024-05-01"), QStringLiteral("ZIP 文件"), QStringLiteral("~/Downloads/f%1.zip").arg(i), false);
+    return DownloadScanResult(3, 3 * kMiB, 1.0, false, 0, items);
 }
 
 TrashScanResult trash()
@@ -120,6 +132,43 @@ void pressAgainWhileMoving(ScreenTest::FileHarness<View>& h, const char* actButt
     QCOMPARE(h.reports.first().failedCount, 0);
 }
 
+// A scan port answering `result`, its second and later calls held by `gate`.
+template <typename Result, typename... Args>
+std::function<Result(Args..., const Platform::ScanStop&)> secondHeld(Result result, const Gate& gate)
+{
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    return [result, gate, calls](Args..., const Platform::ScanStop&) {
+        if ((*calls)++ > 0)
+            gate.wait();
+        return result;
+    };
+}
+
+// Ticks everything, starts a rescan, opens the confirmation while it runs,
+// then lets the rescan land: the panel listed ticks that are gone now.
+template <typename View>
+void rescanLandsUnderPanel(ScreenTest::FileHarness<View>& h, const FakeMove& fake, const Gate& gate)
+{
+    View* view = h.view.get();
+    QVERIFY(view);
+    QVERIFY(h.settle());
+    view->model().toggleAll();
+    QTest::mouseClick(h.button("rescanButton"), Qt::LeftButton);
+    QVERIFY(view->isLoading());
+    QTest::mouseClick(h.button("moveButton"), Qt::LeftButton);
+    QVERIFY(view->isConfirmVisible());
+    QPointer<QPushButton> confirm = view->confirmPanel()->confirmButton();
+    gate.open();
+    QVERIFY(h.settle());
+    QCOMPARE(view->model().tickedCount(), 0);
+    // No panel is left listing files that its confirm button would not move.
+    QVERIFY(!view->isConfirmVisible() || !view->confirmPanel()->listView());
+    if (confirm && confirm->isVisible())
+        QTest::mouseClick(confirm, Qt::LeftButton);
+    QCOMPARE(pathsMoved(fake), 0);
+    QVERIFY(h.reports.isEmpty());
+}
+
 // What a tool tip shows for `tip`: Qt reads a tip that looks like markup
 // as rich text.
 QString shownAs(const QString& tip)
@@ -141,6 +190,8 @@ private slots:
     void noSecondMoveWhileOneRuns();
     void noSecondTrashDeletionWhileOneRuns();
     void trashEntryReplacedSinceListingStays();
+    void panelGoesWhenRescanLands_data();
+    void panelGoesWhenRescanLands();
     void confirmationListTipsArePlainText_data();
     void confirmationListTipsArePlainText();
     void previewTitleTipIsPlainText();
@@ -194,6 +245,51 @@ void TstFileScreensGuards::noSecondTrashDeletionWhileOneRuns()
     ports.emptyTrash = [] { return TrashService::EmptyResult{}; };
     h.open(ports);
     pressAgainWhileMoving(h, "deleteButton", fake, gate);
+}
+
+void TstFileScreensGuards::panelGoesWhenRescanLands_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("large files") << QStringLiteral("large");
+    QTest::newRow("installers") << QStringLiteral("installers");
+    QTest::newRow("downloads") << QStringLiteral("downloads");
+    QTest::newRow("duplicates") << QStringLiteral("duplicates");
+}
+
+void TstFileScreensGuards::panelGoesWhenRescanLands()
+{
+    QFETCH(QString, screen);
+    FakeMove fake;
+    Gate gate;
+    if (screen == QLatin1String("large")) {
+        ScreenTest::FileHarness<LargeFilesTabView> h;
+        auto ports = h.quiet(LargeFilesTabView::enginePorts());
+        ports.scan = secondHeld<LargeScanResult, int>(largeFiles(), gate);
+        ports.move = fake.fn();
+        h.open(ports);
+        rescanLandsUnderPanel(h, fake, gate);
+    } else if (screen == QLatin1String("installers")) {
+        ScreenTest::FileHarness<InstallersTabView> h;
+        auto ports = h.quiet(InstallersTabView::enginePorts());
+        ports.scan = secondHeld<InstallerScanResult>(installers(), gate);
+        ports.move = fake.fn();
+        h.open(ports);
+        rescanLandsUnderPanel(h, fake, gate);
+    } else if (screen == QLatin1String("downloads")) {
+        ScreenTest::FileHarness<DownloadsTabView> h;
+        auto ports = h.quiet(DownloadsTabView::enginePorts());
+        ports.scan = secondHeld<DownloadScanResult>(downloads(), gate);
+        ports.move = fake.fn();
+        h.open(ports);
+        rescanLandsUnderPanel(h, fake, gate);
+    } else {
+        ScreenTest::FileHarness<DuplicateFilesTabView> h;
+        auto ports = h.quiet(DuplicateFilesTabView::enginePorts());
+        ports.scan = secondHeld<DuplicateScanResult>(duplicates(), gate);
+        ports.move = fake.fn();
+        h.open(ports);
+        rescanLandsUnderPanel(h, fake, gate);
+    }
 }
 
 void TstFileScreensGuards::trashEntryReplacedSinceListingStays()

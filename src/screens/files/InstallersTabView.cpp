@@ -134,6 +134,9 @@ void InstallersTabView::load()
         m_model.reset(recordIds(m_result->items));
         m_loading = false;
         render();
+        // The ticks went with the old result: a panel still listing them goes too.
+        if (isConfirmVisible())
+            closeConfirm();
     });
 }
 
