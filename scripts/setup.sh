@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-image-formats-plugins libqt6svg6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev
   libplist-dev libsodium-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-symbola
   lsof procps coreutils util-linux python3
   xvfb xauth
 )

@@ -2,9 +2,12 @@
 // here; the home screen is built into ScreenHost.
 
 #include "app/ScreenHost.h"
+#include "screens/apps/AppUsageTabView.h"
+#include "screens/apps/InstalledAppsTabView.h"
+#include "screens/apps/MonitorTabView.h"
 #include "screens/files/DownloadsTabView.h"
-#include "screens/files/InstallersTabView.h"
 #include "screens/files/DuplicateFilesTabView.h"
+#include "screens/files/InstallersTabView.h"
 #include "screens/files/LargeFilesTabView.h"
 #include "screens/files/LargeFoldersTabView.h"
 #include "screens/files/TrashTabView.h"
@@ -30,6 +33,15 @@ void registerAppScreens()
     });
     ScreenHost::registerFactory(ScanMode::trash, [](const ScreenContext& context) -> QWidget* {
         return new Sweep::TrashTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::runningApps, [](const ScreenContext&) -> QWidget* {
+        return new Sweep::AppUsageTabView();
+    });
+    ScreenHost::registerFactory(ScanMode::installedApps, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::InstalledAppsTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::monitor, [](const ScreenContext&) -> QWidget* {
+        return new Sweep::MonitorTabView();
     });
 }
 

@@ -23,6 +23,14 @@ add_library(sweep_screens STATIC
   ${SCREENS_DIR}/files/FolderCard.h ${SCREENS_DIR}/files/FolderCard.cpp
   ${SCREENS_DIR}/files/LargeFoldersTabView.h ${SCREENS_DIR}/files/LargeFoldersTabView.cpp
   ${SCREENS_DIR}/files/TrashTabView.h ${SCREENS_DIR}/files/TrashTabView.cpp
+  # Application and process screens.
+  ${SCREENS_DIR}/apps/AppPorts.h ${SCREENS_DIR}/apps/RowKeys.h
+  ${SCREENS_DIR}/apps/AppIcons.h ${SCREENS_DIR}/apps/AppIcons.cpp
+  ${SCREENS_DIR}/apps/ProcessRow.h ${SCREENS_DIR}/apps/ProcessRow.cpp
+  ${SCREENS_DIR}/apps/DetailSheet.h ${SCREENS_DIR}/apps/DetailSheet.cpp
+  ${SCREENS_DIR}/apps/MonitorTabView.h ${SCREENS_DIR}/apps/MonitorTabView.cpp
+  ${SCREENS_DIR}/apps/AppUsageTabView.h ${SCREENS_DIR}/apps/AppUsageTabView.cpp
+  ${SCREENS_DIR}/apps/InstalledAppsTabView.h ${SCREENS_DIR}/apps/InstalledAppsTabView.cpp
 )
 target_include_directories(sweep_screens PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(sweep_screens PUBLIC sweep_core sweep_components Qt6::Widgets sweep_warnings)

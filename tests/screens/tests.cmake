@@ -31,3 +31,15 @@ sweep_add_test(NAME tst_file_screens_guards
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_guards.cpp ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
           ${CMAKE_CURRENT_LIST_DIR}/file_screen_harness.h
   LIBS sweep_screens)
+# The application and process screens.
+sweep_add_test(NAME tst_app_screens
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
+          ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+  LIBS sweep_screens)
+sweep_add_test(NAME tst_app_screens_snapshot
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
+  LIBS sweep_ui)
+sweep_add_test(NAME tst_app_screens_shell
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_shell.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
+          ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+  LIBS sweep_ui)

@@ -50,10 +50,12 @@ void CheckListModel::toggle(int row)
         return;
     }
     const QUuid id = m_ids.at(row);
-    if (!m_ticked.remove(id))
+    const bool ticked = !m_ticked.remove(id);
+    if (ticked)
         m_ticked.insert(id);
     const QModelIndex i = index(row);
     emit dataChanged(i, i);
+    emit toggled(row, ticked);
     emit tickedChanged();
 }
 

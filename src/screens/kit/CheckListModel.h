@@ -70,6 +70,8 @@ public:
 signals:
     void tickedChanged();
     void toggleRefused(int row);
+    // One row ticked or unticked by toggle() (not by a whole-set change).
+    void toggled(int row, bool ticked);
 
 private:
     void ticksReplaced();

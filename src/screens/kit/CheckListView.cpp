@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleOptionButton>
 #include <QToolTip>
 
@@ -24,8 +25,20 @@ int lineHeight(const QFont& font)
     return QFontMetrics(font).height();
 }
 
+QFont tagFont()
+{
+    return ThemeFont::system(9, QFont::Bold);
+}
+
+int tagWidth(const RowCell& cell)
+{
+    return cell.tag.isEmpty() ? 0 : QFontMetrics(tagFont()).horizontalAdvance(cell.tag) + 10;
+}
+
 int cellHeight(const RowCell& cell)
 {
+    if (cell.tile > 0)
+        return cell.tile;
     if (!cell.actions.isEmpty())
         return kSymbolButton;
     int h = lineHeight(cell.font);
@@ -38,19 +51,26 @@ int actionWidth(const RowCell& cell, const RowAction& action)
 {
     if (!action.symbol.isEmpty())
         return kSymbolButton;
-    return QFontMetrics(cell.font).horizontalAdvance(action.text) + 4;
+    return QFontMetrics(cell.font).horizontalAdvance(action.text) + (action.fill.isValid() ? 16 : 4);
 }
 
-// The first line of a text cell, elided to leave room for its badge.
+// What follows the first line of a text cell: its tag, then its badge.
+int trailerWidth(const RowCell& cell)
+{
+    return (cell.tag.isEmpty() ? 0 : kBadgeGap + tagWidth(cell)) + (cell.badgeSymbol.isEmpty() ? 0 : kBadgeGap + kSymbolSize);
+}
+
+// The first line of a text cell, elided to leave room for its tag and badge.
 QString shownTitle(const RowCell& cell, int width)
 {
-    const int room = width - (cell.badgeSymbol.isEmpty() ? 0 : kBadgeGap + kSymbolSize);
+    const int room = width - trailerWidth(cell);
     return QFontMetrics(cell.font).elidedText(cell.text, cell.elide, std::max(0, room));
 }
 
 struct TextLines {
     QRect first;
     QRect second;
+    QRect tag;
     QRect badge;
 };
 
@@ -63,12 +83,36 @@ TextLines textLines(const ListLayout& layout, const RowCell& cell, const QRect& 
     lines.first = QRect(rect.left(), top, rect.width(), h1);
     if (h2 > 0)
         lines.second = QRect(rect.left(), top + h1 + layout.subGap, rect.width(), h2 - layout.subGap);
-    if (!cell.badgeSymbol.isEmpty()) {
-        const int textWidth = QFontMetrics(cell.font).horizontalAdvance(shownTitle(cell, rect.width()));
-        const int x = rect.left() + textWidth + kBadgeGap;
-        lines.badge = QRect(x, lines.first.center().y() - kSymbolSize / 2, kSymbolSize, kSymbolSize);
+    int x = rect.left() + QFontMetrics(cell.font).horizontalAdvance(shownTitle(cell, rect.width())) + kBadgeGap;
+    if (!cell.tag.isEmpty()) {
+        const int h = lineHeight(tagFont()) + 4;
+        lines.tag = QRect(x, lines.first.center().y() - h / 2, tagWidth(cell), h);
+        x += lines.tag.width() + kBadgeGap;
     }
+    if (!cell.badgeSymbol.isEmpty())
+        lines.badge = QRect(x, lines.first.center().y() - kSymbolSize / 2, kSymbolSize, kSymbolSize);
     return lines;
+}
+
+// An icon tile at the leading edge of `rect`, centred vertically.
+void paintTile(QPainter* painter, const RowCell& cell, const QRect& rect)
+{
+    const QRectF tile(rect.left(), rect.top() + (rect.height() - cell.tile) / 2.0, cell.tile, cell.tile);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    QPainterPath clip;
+    clip.addRoundedRect(tile, 6, 6);
+    if (!cell.icon.isNull()) {
+        painter->setClipPath(clip);
+        painter->drawPixmap(tile, cell.icon, QRectF(cell.icon.rect()));
+    } else {
+        painter->fillPath(clip, ThemeColors::withOpacity(ThemeColors::warmBorder(), 0.6));
+        painter->setFont(cell.font);
+        painter->setPen(cell.color.isValid() ? cell.color : ThemeColors::ink2());
+        painter->drawText(tile, Qt::AlignCenter, cell.text);
+    }
+    painter->restore();
 }
 
 } // namespace
@@ -152,7 +196,7 @@ QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
     int h = kBox;
     if (model) {
         for (const RowCell& cell : model->cellsAt(index.row()).cells)
-            h = std::max(h, cellHeight(cell) + (cell.sub.isEmpty() ? 0 : m_layout.subGap));
+            h = std::max(h, cellHeight(cell) + (cell.sub.isEmpty() || cell.tile > 0 ? 0 : m_layout.subGap));
     }
     return QSize(option.rect.width(), h + 2 * m_layout.padV);
 }
@@ -176,7 +220,12 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         box.state |= QStyle::State_Enabled;
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
+    // A box that cannot be ticked is drawn faded, as a disabled box is.
+    const bool enabled = model->isCheckable(index.row());
+    if (!enabled)
+        painter->setOpacity(0.4);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+    painter->setOpacity(1.0);
 
     const QList<QRect> cols = RowGeometry::columns(m_layout, row.adjusted(0, m_layout.padV, 0, -m_layout.padV));
     const QList<QRect> buttons = actionRects(cells, row);
@@ -185,6 +234,10 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         const RowCell& cell = cells.cells.at(i);
         const QRect rect = cols.at(i + 1);
         const Qt::Alignment align = m_layout.columns.at(i).align;
+        if (cell.tile > 0) {
+            paintTile(painter, cell, rect);
+            continue;
+        }
         if (!cell.actions.isEmpty()) {
             for (const RowAction& action : cell.actions) {
                 const QRect r = buttons.value(button++);
@@ -197,8 +250,16 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
                                               logical.height()),
                                         pm);
                 } else {
+                    if (action.fill.isValid()) {
+                        const QRectF pill = QRectF(r).adjusted(0, 2, 0, -2);
+                        painter->setRenderHint(QPainter::Antialiasing, true);
+                        painter->setPen(Qt::NoPen);
+                        painter->setBrush(action.fill);
+                        painter->drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+                        painter->setBrush(Qt::NoBrush);
+                    }
                     painter->setFont(cell.font);
-                    painter->setPen(ThemeColors::accent());
+                    painter->setPen(action.color.isValid() ? action.color : ThemeColors::accent());
                     painter->drawText(r, Qt::AlignCenter, action.text);
                 }
             }
@@ -209,6 +270,18 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
         painter->setPen(cell.color.isValid() ? cell.color : ThemeColors::ink());
         painter->drawText(lines.first, (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter,
                           shownTitle(cell, rect.width()));
+        if (!cell.tag.isEmpty()) {
+            const QColor tone = cell.tagColor.isValid() ? cell.tagColor : ThemeColors::systemOrange();
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(ThemeColors::withOpacity(tone, 0.18));
+            const QRectF tag(lines.tag);
+            painter->drawRoundedRect(tag, tag.height() / 2, tag.height() / 2);
+            painter->setBrush(Qt::NoBrush);
+            painter->setFont(tagFont());
+            painter->setPen(tone);
+            painter->drawText(lines.tag, Qt::AlignCenter, cell.tag);
+        }
         if (!cell.badgeSymbol.isEmpty()) {
             const QPixmap pm = Theme::symbolPixmap(cell.badgeSymbol, cell.badgeColor, kSymbolSize,
                                                    painter->device()->devicePixelRatioF());
@@ -277,14 +350,24 @@ bool RowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QS
     QString tip;
     int button = 0;
     const QList<QRect> cols = RowGeometry::columns(m_layout, option.rect.adjusted(0, m_layout.padV, 0, -m_layout.padV));
+    if (checkBoxRect(option.rect).adjusted(-4, -4, 4, 4).contains(event->pos()))
+        tip = cells.tickTooltip;
     for (int i = 0; i < cells.cells.size() && i + 1 < cols.size(); ++i) {
         const RowCell& cell = cells.cells.at(i);
+        bool onPart = false;
         for (const RowAction& action : cell.actions) {
-            if (buttons.value(button++).contains(event->pos()))
+            if (buttons.value(button++).contains(event->pos())) {
                 tip = action.tooltip;
+                onPart = true;
+            }
         }
-        if (!cell.badgeSymbol.isEmpty() && textLines(m_layout, cell, cols.at(i + 1)).badge.adjusted(-3, -3, 3, 3).contains(event->pos()))
+        if (!cell.badgeSymbol.isEmpty() && textLines(m_layout, cell, cols.at(i + 1)).badge.adjusted(-3, -3, 3, 3).contains(event->pos())) {
             tip = cell.badgeTooltip;
+            onPart = true;
+        }
+        const QRect column(cols.at(i + 1).left(), option.rect.top(), cols.at(i + 1).width(), option.rect.height());
+        if (!onPart && !cell.tooltip.isEmpty() && column.contains(event->pos()))
+            tip = cell.tooltip;
     }
     if (tip.isEmpty()) {
         QToolTip::hideText();

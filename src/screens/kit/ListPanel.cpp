@@ -28,6 +28,13 @@ SelectAllBar::SelectAllBar(const ListLayout& layout, CheckListModel* model, int 
     m_box->setObjectName(QStringLiteral("selectAll"));
     m_box->setFocusPolicy(Qt::TabFocus);
     tickLayout->addWidget(m_box, 0, Qt::AlignCenter);
+    if (!layout.selectAll) {
+        // A list without select-all: the column's title instead of the box.
+        m_box->hide();
+        auto* title = Theme::plainLabel(layout.tickTitle, ThemeFont::system(11, QFont::DemiBold), ThemeColors::ink2(), tick);
+        title->setAlignment(Qt::AlignCenter);
+        tickLayout->addWidget(title, 0, Qt::AlignCenter);
+    }
     row->addWidget(tick);
 
     bool flexible = false;

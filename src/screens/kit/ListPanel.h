@@ -11,6 +11,7 @@
 // at the widths of the rows (system 11 semibold, secondary colour) on the
 // surface colour. Its box follows the model: a click runs toggleAll() and
 // the box is set again from the model, whatever the click proposed.
+// A layout with `selectAll` off shows its `tickTitle` there instead.
 
 #include "screens/kit/CheckListModel.h"
 #include "screens/kit/CheckListView.h"

@@ -8,12 +8,19 @@
 //   - a text, optionally with a second line (`sub`) and a symbol badge after
 //     the first line (with a tooltip);
 //   - or a row of small buttons (`actions`): a symbol button when `symbol`
-//     is set, otherwise a link-style text button; each has a tooltip.
+//     is set, otherwise a link-style text button (optionally coloured and
+//     on a capsule); each has a tooltip;
+//   - or an icon tile (`tile` > 0): the icon, or the `text` centred on a
+//     grey rounded square when there is no icon.
+// A text cell may carry a small capsule tag after its first line and a
+// tooltip (e.g. the full text of an elided name); the tick box may carry
+// one too.
 // Row heights are the same for every row of a list (from the fonts).
 
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <Qt>
 
@@ -24,6 +31,8 @@ struct RowAction {
     QString text{};      // caption of a text button
     QString tooltip{};
     QString name{};      // stable name (tests, accessibility)
+    QColor color{};      // text button colour (invalid: the accent colour)
+    QColor fill{};       // when valid, a capsule of this colour behind the caption
 };
 
 struct RowCell {
@@ -39,10 +48,20 @@ struct RowCell {
     QColor badgeColor{};
     QString badgeTooltip{};
     QList<RowAction> actions{};
+    // Shown when the pointer rests on the cell (outside its buttons and badge).
+    QString tooltip{};
+    // A capsule after the first line (before the badge), e.g. "AI".
+    QString tag{};
+    QColor tagColor{};
+    // An icon tile of this size (square, radius 6); `text` is its letter
+    // when `icon` is null.
+    int tile = 0;
+    QPixmap icon{};
 };
 
 struct RowCells {
     QList<RowCell> cells{};
+    QString tickTooltip{};
 };
 
 struct ListColumn {
@@ -61,6 +80,9 @@ struct ListLayout {
     int subGap = 2;       // between a cell's two lines
     int actionGap = 6;    // between the buttons of an actions cell
     int dividerInset = 14;
+    // The header's tick column: the select-all box, or else this title.
+    bool selectAll = true;
+    QString tickTitle{};
 };
 
 } // namespace Sweep

@@ -1,0 +1,89 @@
+#include "screens/apps/AppIcons.h"
+
+#include "platform/PlistReader.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QIcon>
+#include <QImageReader>
+#include <QTextBoundaryFinder>
+
+namespace Sweep::AppIcons {
+
+namespace {
+
+// The icon file a bundle's Info.plist names, inside its Resources folder.
+QString bundleIconFile(const QString& bundle)
+{
+    const auto info = PlistReader::readDictionary(bundle + QStringLiteral("/Contents/Info.plist"));
+    if (!info)
+        return QString();
+    QString name = PlistReader::stringValue(*info, QStringLiteral("CFBundleIconFile")).value_or(QString());
+    if (name.isEmpty())
+        name = PlistReader::stringValue(*info, QStringLiteral("CFBundleIconName")).value_or(QString());
+    // A bare file name only: the plist must not lead out of the bundle.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QStringLiteral("..") || name == QStringLiteral("."))
+        return QString();
+    const QString resources = bundle + QStringLiteral("/Contents/Resources/");
+    if (QFileInfo(resources + name).isFile())
+        return resources + name;
+    if (QFileInfo(resources + name + QStringLiteral(".icns")).isFile())
+        return resources + name + QStringLiteral(".icns");
+    return QString();
+}
+
+QPixmap imageFile(const QString& path, int pixels)
+{
+    QImageReader reader(path);
+    if (!reader.canRead())
+        return QPixmap();
+    const QImage image = reader.read();
+    if (image.isNull())
+        return QPixmap();
+    return QPixmap::fromImage(image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+QPixmap resolve(const QString& source, int pixels)
+{
+    if (source.isEmpty())
+        return QPixmap();
+    if (!source.startsWith(QLatin1Char('/'))) {
+        const QIcon themed = QIcon::fromTheme(source);
+        return themed.isNull() ? QPixmap() : themed.pixmap(pixels, pixels);
+    }
+    const QFileInfo info(source);
+    if (info.isDir()) {
+        const QString file = bundleIconFile(source);
+        return file.isEmpty() ? QPixmap() : imageFile(file, pixels);
+    }
+    if (info.isFile() && !QImageReader::imageFormat(source).isEmpty())
+        return imageFile(source, pixels);
+    return QPixmap();
+}
+
+} // namespace
+
+QString tileLetter(const QString& name)
+{
+    if (name.isEmpty())
+        return QString();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype end = finder.toNextBoundary();
+    return name.left(end > 0 ? end : 1).toUpper();
+}
+
+QPixmap pixmap(const std::optional<QString>& source, int size)
+{
+    if (!source || source->isEmpty() || size <= 0)
+        return QPixmap();
+    static QHash<QString, QPixmap> cache;
+    const QString key = QString::number(size) + QLatin1Char(':') + *source;
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    const QPixmap pm = resolve(*source, size * 2);
+    cache.insert(key, pm);
+    return pm;
+}
+
+} // namespace Sweep::AppIcons

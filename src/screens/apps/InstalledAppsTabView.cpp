@@ -1,0 +1,305 @@
+#include "screens/apps/InstalledAppsTabView.h"
+
+#include "app/components/ConfirmText.h"
+#include "app/components/HintBanner.h"
+#include "engines/InstalledAppScanner.h"
+#include "safety/FileUtils.h"
+#include "screens/apps/AppIcons.h"
+#include "screens/apps/RowKeys.h"
+#include "screens/kit/RowParts.h"
+#include "screens/kit/StatTexts.h"
+
+#include <QLabel>
+
+namespace Sweep {
+
+namespace {
+
+const QString kHint = QStringLiteral(
+    "安全保护：扫描 `/Applications`、`~/Applications` 与 `/System/Applications` 下的已安装程序；\n"
+    "系统关键应用（`com.apple.*`、`/System` 路径）与 Tolvra 自身**受保护不可删除**；**正在运行**的程序删除时**将自动退出进程**后再移入回收站；\n"
+    "删除操作将程序**移入回收站（可恢复）**，不是物理删除；支持全选，一次可勾选全部程序。");
+const QString kLoading = QStringLiteral("正在扫描本机已安装程序…");
+const QString kPermission = QStringLiteral(
+    "部分应用目录无法访问（如 /System/Applications 无权限），当前未发现可展示的程序。请在系统设置中授权「完全磁盘访问」后重试。");
+const QString kProtectedHelp = QStringLiteral("系统程序受保护，不可删除");
+
+// The warning after a scan: protected, then running applications.
+std::optional<BarMessage> scanWarning(const InstalledAppScanResult& result)
+{
+    QStringList parts;
+    if (result.protectedCount >= 1)
+        parts << QStringLiteral("%1 个系统程序受保护").arg(result.protectedCount);
+    if (result.runningCount >= 1)
+        parts << QStringLiteral("%1 个程序正在运行（将自动退出）").arg(result.runningCount);
+    if (parts.isEmpty())
+        return std::nullopt;
+    return BarMessage{parts.join(QStringLiteral("，")), BarKind::warn};
+}
+
+} // namespace
+
+ListLayout InstalledAppRow::layout()
+{
+    return ListLayout{
+        .columns = {
+            ListColumn{.title = QString(), .width = 26, .align = Qt::AlignLeft},
+            ListColumn{.title = QStringLiteral("程序（名称 / Bundle ID）"), .width = 0, .align = Qt::AlignLeft},
+            ListColumn{.title = QStringLiteral("安装路径"), .width = 260, .align = Qt::AlignRight},
+            ListColumn{.title = QStringLiteral("大小"), .width = 92, .align = Qt::AlignRight},
+            ListColumn{.title = QStringLiteral("状态"), .width = 80, .align = Qt::AlignRight},
+        },
+    };
+}
+
+RowCells InstalledAppRow::cells(const InstalledApp& item)
+{
+    RowCell icon;
+    icon.tile = 26;
+    icon.icon = AppIcons::pixmap(item.icon, 26);
+    icon.text = AppIcons::tileLetter(item.name);
+    icon.font = ThemeFont::system(12, QFont::Bold);
+    icon.color = ThemeColors::ink2();
+
+    const QString bundle = item.bundleIdentifier.value_or(QStringLiteral("—"));
+    RowCell name = RowParts::nameCell(item.name, bundle, false, QString(), ThemeFont::mono(11));
+    name.elide = Qt::ElideMiddle;
+    name.tooltip = item.bundleIdentifier ? item.name + QLatin1Char('\n') + bundle : item.name;
+    if (item.isProtected) {
+        name.badgeSymbol = QStringLiteral("lock.fill");
+        name.badgeColor = ThemeColors::systemOrange();
+        name.badgeTooltip = kProtectedHelp;
+    }
+
+    const QString display = item.display();
+    RowCell place = RowParts::textCell(display, ThemeFont::mono(11), ThemeColors::ink2());
+    place.elide = Qt::ElideMiddle;
+    place.tooltip = item.path;
+
+    const std::optional<QString> status = item.statusText();
+    const QColor tone = item.isProtected ? ThemeColors::systemOrange()
+        : item.isRunning                 ? ThemeColors::systemBlue()
+                                         : ThemeColors::systemGreen();
+
+    QString tick;
+    if (item.isProtected)
+        tick = kProtectedHelp;
+    else if (item.isRunning)
+        tick = QStringLiteral("程序正在运行，删除时将自动退出");
+
+    return RowCells{
+        .cells = {
+            icon,
+            name,
+            place,
+            RowParts::sizeCell(item.size),
+            RowParts::textCell(status.value_or(QStringLiteral("✓ 可删除")), ThemeFont::system(11), tone),
+        },
+        .tickTooltip = tick,
+    };
+}
+
+InstalledAppsTabView::Ports InstalledAppsTabView::enginePorts()
+{
+    return Ports{
+        .scan = [](const Platform::ScanStop&) { return InstalledAppScanner::scan(); },
+        .move = [](const QStringList& paths) { return InstalledAppScanner::moveToTrash(paths); },
+        .maxBatch = InstalledAppScanner::maxBatch,
+        .desktop = {},
+    };
+}
+
+InstalledAppsTabView::InstalledAppsTabView(const ScreenContext& context, Ports ports, QWidget* parent)
+    : ScreenFrame(parent), m_context(context), m_ports(std::move(ports))
+{
+    setObjectName(QStringLiteral("installedAppsTab"));
+
+    auto* hint = new HintBanner(kHint, this);
+    hint->setObjectName(QStringLiteral("hint"));
+    addRow(hint);
+
+    auto* title = new QHBoxLayout();
+    title->setSpacing(16);
+    title->addWidget(Theme::plainLabel(QStringLiteral("本机已安装程序"), ThemeFont::system(13, QFont::DemiBold), ThemeColors::ink2(), this));
+    title->addStretch(1);
+    auto* rescan = button(QStringLiteral(" 重新扫描"), QStringLiteral("rescanButton"), Theme::ButtonStyle::Bordered, {}, this);
+    connect(rescan, &QPushButton::clicked, this, [this] { load(); });
+    title->addWidget(rescan);
+    addRow(title);
+
+    m_countCard = new StatCard(QStringLiteral("已安装程序"), StatTexts::count(0), this);
+    m_totalCard = new StatCard(QStringLiteral("总占用"), FileUtils::humanSize(0), this);
+    m_deletableCard = new StatCard(QStringLiteral("可删除"), StatTexts::count(0), this);
+    addRow(statRow({m_countCard, m_totalCard, m_deletableCard}));
+
+    addResultBar();
+
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(10);
+    m_moveButton = button(QString(), QStringLiteral("moveButton"), Theme::ButtonStyle::Prominent, ThemeColors::systemRed(), this);
+    connect(m_moveButton, &QPushButton::clicked, this, &InstalledAppsTabView::requestMove);
+    actions->addWidget(m_moveButton);
+    auto* refresh = button(QStringLiteral(" 刷新"), QStringLiteral("refreshButton"), Theme::ButtonStyle::Bordered, {}, this);
+    connect(refresh, &QPushButton::clicked, this, [this] { load(); });
+    actions->addWidget(refresh);
+    actions->addStretch(1);
+    actions->addWidget(Theme::plainLabel(QStringLiteral(" 系统受保护 ·  运行中（自动退出）"), ThemeFont::system(11), ThemeColors::ink2(), this));
+    addRow(actions);
+
+    addContent();
+
+    m_panel = new ListPanel(InstalledAppRow::layout(), &m_model, this);
+    m_panel->setEmptyText(QStringLiteral("未发现已安装程序"));
+    addPage(m_panel);
+    m_model.setCells([this](int row, bool) { return InstalledAppRow::cells(m_result->items.at(row)); });
+    m_model.setCheckable([this](int row) { return !m_result->items.at(row).isProtected; });
+    connect(&m_model, &CheckListModel::tickedChanged, this, &InstalledAppsTabView::render);
+    connect(&m_model, &CheckListModel::toggled, this, &InstalledAppsTabView::rowToggled);
+    connect(&m_model, &CheckListModel::toggleRefused, this,
+            [this] { setBar(BarMessage{kProtectedHelp, BarKind::warn}); });
+
+    m_banner = new TCCBanner(kPermission, [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
+    m_banner->setObjectName(QStringLiteral("permissionBanner"));
+    m_banner->openSettingsButton()->setObjectName(QStringLiteral("openSettingsButton"));
+    m_banner->retryButton()->setObjectName(QStringLiteral("retryButton"));
+    addPage(m_banner, true);
+
+    render();
+}
+
+QList<InstalledApp> InstalledAppsTabView::selectedItems() const
+{
+    QList<InstalledApp> out;
+    if (!m_result)
+        return out;
+    for (const InstalledApp& item : m_result->items) {
+        if (!item.isProtected && m_model.isTicked(RowKeys::path(item.id())))
+            out.append(item);
+    }
+    return out;
+}
+
+void InstalledAppsTabView::rowToggled(int row, bool ticked)
+{
+    if (ticked && m_result && row >= 0 && row < m_result->items.size() && m_result->items.at(row).isRunning)
+        setBar(BarMessage{QStringLiteral("该程序正在运行，将自动退出后移入回收站"), BarKind::warn});
+}
+
+void InstalledAppsTabView::load(bool keepBar)
+{
+    m_loading = true;
+    if (!keepBar)
+        setBar(std::nullopt);
+    render();
+    jobs().scan<InstalledAppScanResult>(m_ports.scan, [this](InstalledAppScanResult result) {
+        m_result = std::move(result);
+        QList<QUuid> ids;
+        for (const InstalledApp& item : std::as_const(m_result->items))
+            ids.append(RowKeys::path(item.id()));
+        m_model.reset(ids);
+        m_loading = false;
+        if (const auto warning = scanWarning(*m_result))
+            setBar(warning);
+        render();
+    });
+}
+
+QString InstalledAppsTabView::confirmMessage(const QList<InstalledApp>& items, int maxBatch)
+{
+    qint64 total = 0;
+    int running = 0;
+    for (const InstalledApp& item : items) {
+        total += item.size;
+        running += item.isRunning ? 1 : 0;
+    }
+    const int n = static_cast<int>(items.size());
+    QString text = QStringLiteral("以下 **%1** 个程序（共 **%2**）将被**移入回收站**（可在回收站中恢复）：").arg(n).arg(FileUtils::humanSize(total));
+    if (running > 0)
+        text += QStringLiteral("\n\n⚠ 其中 **%1** 个程序**正在运行**，删除时将**自动退出进程**后再移入回收站。").arg(running);
+    return text + ConfirmText::batchNote(n, maxBatch);
+}
+
+void InstalledAppsTabView::requestMove()
+{
+    const QList<InstalledApp> items = selectedItems();
+    if (m_model.tickedCount() == 0 || items.isEmpty()) {
+        setBar(BarMessage{QStringLiteral("请先勾选要移入回收站的程序"), BarKind::warn});
+        return;
+    }
+    QList<ConfirmItem> rows;
+    for (const InstalledApp& item : items)
+        rows.append(ConfirmItem{.size = item.size, .text = item.display()});
+    openConfirm(ConfirmSpec{
+        .title = QStringLiteral("⚠ 最终确认"),
+        .message = confirmMessage(items, m_ports.maxBatch),
+        .items = rows,
+        .confirmTitle = QStringLiteral("✔ 确认移入回收站（可恢复）"),
+        .destructive = false,
+        .onConfirm = [this] { performMoveToTrash(); },
+    });
+}
+
+void InstalledAppsTabView::performMoveToTrash()
+{
+    QStringList paths;
+    for (const InstalledApp& item : selectedItems())
+        paths << item.path;
+    if (paths.isEmpty())
+        return;
+    closeConfirm();
+    const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
+    m_loading = true;
+    render();
+    MoveFlow::start(jobs(),
+                    MoveRequest{
+                        .paths = paths,
+                        .maxBatch = m_ports.maxBatch,
+                        .move = m_ports.move,
+                        .readDisk = m_ports.desktop.readDisk,
+                        .diskBefore = before,
+                        .action = ReportActionType::installedApps,
+                    },
+                    m_context.onReport, [this](const MoveOutcome& outcome) {
+                        m_loading = false;
+                        load(true);
+                        setBar(moveMessage(outcome));
+                    });
+}
+
+BarMessage InstalledAppsTabView::moveMessage(const MoveOutcome& outcome)
+{
+    const QString freed = FileUtils::humanSize(outcome.freed);
+    const int ok = outcome.okCount();
+    if (ok == outcome.results.size())
+        return {QStringLiteral("已移入回收站 %1 个程序（可恢复，释放 %2）").arg(ok).arg(freed), BarKind::ok};
+    QString text = QStringLiteral("成功 %1 / 失败 %2（释放 %3）").arg(ok).arg(outcome.failedCount()).arg(freed);
+    QStringList listed;
+    for (const ReportItem& item : outcome.results) {
+        if (!item.ok && item.error)
+            listed << QStringLiteral("· ") + item.path + QStringLiteral("：") + *item.error;
+    }
+    if (!listed.isEmpty())
+        text += QLatin1Char('\n') + listed.mid(0, 3).join(QLatin1Char('\n'));
+    if (listed.size() > 3)
+        text += QStringLiteral("\n… 另有 %1 项失败未列出").arg(listed.size() - 3);
+    return {text, BarKind::err};
+}
+
+void InstalledAppsTabView::render()
+{
+    m_countCard->setValue(StatTexts::count(m_result ? m_result->count : 0));
+    m_totalCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
+    m_deletableCard->setValue(StatTexts::count(m_result ? m_result->deletableCount() : 0));
+    m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));
+    m_moveButton->setEnabled(m_model.tickedCount() > 0);
+    if (m_loading)
+        showLoading(kLoading);
+    else if (!m_result)
+        showNothing();
+    else if (m_result->permissionErrors > 0 && m_result->items.isEmpty())
+        showBanner(m_banner);
+    else
+        showList(m_panel);
+}
+
+} // namespace Sweep
