@@ -5,6 +5,7 @@
 #include "screens/files/DownloadsTabView.h"
 #include "screens/files/DuplicateFilesTabView.h"
 #include "screens/files/InstallersTabView.h"
+#include "screens/files/LargeFoldersTabView.h"
 #include "screens/files/LargeFilesTabView.h"
 #include "screens/files/TrashTabView.h"
 #include "file_screen_harness.h"
@@ -190,6 +191,7 @@ private slots:
     void noSecondMoveWhileOneRuns();
     void noSecondTrashDeletionWhileOneRuns();
     void trashEntryReplacedSinceListingStays();
+    void folderInsideAnotherCountsOnce();
     void panelGoesWhenRescanLands_data();
     void panelGoesWhenRescanLands();
     void confirmationListTipsArePlainText_data();
@@ -290,6 +292,38 @@ void TstFileScreensGuards::panelGoesWhenRescanLands()
         h.open(ports);
         rescanLandsUnderPanel(h, fake, gate);
     }
+}
+
+void TstFileScreensGuards::folderInsideAnotherCountsOnce()
+{
+    // Sizes from two measures can list a folder above the one holding it
+    // (its large files added up, against the holder measured as a whole).
+    const qint64 gib = 1024 * kMiB;
+    const QList<LargeFolder> items = {
+        LargeFolder(QStringLiteral("/home/u/.cache/vm"), QStringLiteral("~/.cache/vm"), QStringLiteral("vm"), 8 * gib,
+                    QStringLiteral("缓存"), QString(), QString(), std::nullopt, true),
+        LargeFolder(QStringLiteral("/home/u/.cache"), QStringLiteral("~/.cache"), QStringLiteral(".cache"), 6 * gib,
+                    QStringLiteral("缓存"), QString(), QString(), std::nullopt, true),
+        LargeFolder(QStringLiteral("/home/u/.cache-old"), QStringLiteral("~/.cache-old"), QStringLiteral(".cache-old"), gib,
+                    QStringLiteral("缓存"), QString(), QString(), std::nullopt, true),
+    };
+    FakeMove fake;
+    ScreenTest::FileHarness<LargeFoldersTabView> h;
+    auto ports = h.quiet(LargeFoldersTabView::enginePorts());
+    ports.scan = answering<LargeFolderScanResult, int>(LargeFolderScanResult(200, 3, 15 * gib, 1.0, 10, 0, false, items));
+    ports.move = fake.fn();
+    ports.maxBatch = 1;
+    LargeFoldersTabView* view = h.open(ports);
+    QVERIFY(view && h.settle());
+    view->model().toggleAll();
+    QTest::mouseClick(h.button("moveButton"), Qt::LeftButton);
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(h.waitReports(1));
+    QCOMPARE(h.reports.first().successCount, 3);
+    // ~/.cache held ~/.cache/vm: what went is ~/.cache as measured, plus
+    // the folder beside it (whose name only starts alike), not the inner
+    // folder counted a second time.
+    QCOMPARE(h.reports.first().freedBytes, 7 * gib);
 }
 
 void TstFileScreensGuards::trashEntryReplacedSinceListingStays()
