@@ -57,7 +57,9 @@ DuplicateScanResult bigResult(int rows)
                                QStringLiteral("%1").arg(uint(set) * 2654435761u, 8, 16, QLatin1Char('0')));
         total += size;
     }
-    return DuplicateScanResult((rows + perSet - 1) / perSet, rows, total, 41.7, false, 0, items);
+    return DuplicateScanResult{.groupCount = (rows + perSet - 1) / perSet, .count = rows, .totalBytes = total,
+                               .elapsedSec = 41.7, .permissionDenied = false, .permissionErrors = 0,
+                               .items = items};
 }
 
 // Paint events of one widget since reset().
@@ -89,9 +91,10 @@ int main(int argc, char** argv)
 
     auto ports = DuplicateFilesTabView::enginePorts();
     // Nothing scans by itself: the result is handed over below.
-    ports.scan = [](const Platform::ScanStop&) { return DuplicateScanResult(); };
+    ports.scan = [](const Platform::ScanStop&) { return DuplicateScanResult{}; };
     ports.desktop.preview = [](const std::optional<QUrl>&) {};
-    const ScreenContext context{.onReport = {}, .diskSnapshot = [] { return DiskInfo::empty; }, .onNavigate = {}, .diskInfo = {}};
+    const ScreenContext context{.onReport = {}, .diskSnapshot = [] { return DiskInfo::empty; },
+                                .onNavigate = {}, .diskInfo = {}};
 
     QList<double> render, selectAll;
     long idle = -1;

@@ -25,11 +25,14 @@ add_library(sweep_ui STATIC
 target_include_directories(sweep_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(sweep_ui PUBLIC sweep_core sweep_components sweep_update_ui Qt6::Widgets Qt6::Concurrent sweep_warnings)
 
-# Reveal in the file manager goes through D-Bus where Qt has it.
-find_package(Qt6 QUIET COMPONENTS DBus)
-if(TARGET Qt6::DBus)
+# Reveal in the file manager of the system built for: through D-Bus on
+# Linux, the parent folder on macOS.
+if(APPLE)
+  target_sources(sweep_ui PRIVATE ${APP_DIR}/GuiDesktopServicesMac.cpp)
+else()
+  find_package(Qt6 REQUIRED COMPONENTS DBus)
+  target_sources(sweep_ui PRIVATE ${APP_DIR}/GuiDesktopServicesLinux.cpp)
   target_link_libraries(sweep_ui PRIVATE Qt6::DBus)
-  target_compile_definitions(sweep_ui PRIVATE SWEEP_HAVE_DBUS)
 endif()
 
 add_executable(sweepbarrow ${APP_DIR}/main.cpp)

@@ -69,7 +69,7 @@ AppUsageScanResult scan()
     std::stable_sort(items.begin(), items.end(), [&](const RunningAppItem& a, const RunningAppItem& b) {
         return collator.compare(a.name, b.name) < 0;
     });
-    return AppUsageScanResult(items, protectedCount, systemCount);
+    return AppUsageScanResult{.items = items, .protectedCount = protectedCount, .systemCount = systemCount};
 }
 
 bool terminate(const RunningAppItem& item)

@@ -50,11 +50,14 @@ CacheScanResult scan()
     QStringList names;
     switch (SweepFs::listTop(root, names)) {
     case SweepFs::TopListing::missing:
-        return CacheScanResult(0, 0, 0, false, 0, {});
+        return CacheScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 0, .permissionDenied = false,
+                               .permissionErrors = 0, .items = {}};
     case SweepFs::TopListing::denied:
-        return CacheScanResult(0, 0, 0, true, 1, {});
+        return CacheScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 0, .permissionDenied = true,
+                               .permissionErrors = 1, .items = {}};
     case SweepFs::TopListing::failed:
-        return CacheScanResult(0, 0, double(timer.nsecsElapsed()) / 1e9, false, 1, {});
+        return CacheScanResult{.count = 0, .totalBytes = 0, .elapsedSec = double(timer.nsecsElapsed()) / 1e9,
+                               .permissionDenied = false, .permissionErrors = 1, .items = {}};
     case SweepFs::TopListing::listed:
         break;
     }
@@ -79,7 +82,9 @@ CacheScanResult scan()
     }
 
     const qint64 total = sortLargestFirst(items);
-    return CacheScanResult(items.size(), total, double(timer.nsecsElapsed()) / 1e9, false, 0, items);
+    return CacheScanResult{.count = items.size(), .totalBytes = total,
+                           .elapsedSec = double(timer.nsecsElapsed()) / 1e9, .permissionDenied = false,
+                           .permissionErrors = 0, .items = items};
 }
 
 MoveResult moveToTrash(const QStringList& paths)

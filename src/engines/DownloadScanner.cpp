@@ -69,12 +69,15 @@ DownloadScanResult scan()
     if (::stat(QFile::encodeName(root).constData(), &rootStat) != 0) {
         // Missing: simply empty. There but out of reach: no permission.
         if (errno == ENOENT || errno == ENOTDIR)
-            return DownloadScanResult(0, 0, 0, false, 0, {});
-        return DownloadScanResult(0, 0, 0, true, 1, {});
+            return DownloadScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 0, .permissionDenied = false,
+                                      .permissionErrors = 0, .items = {}};
+        return DownloadScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 0, .permissionDenied = true,
+                                  .permissionErrors = 1, .items = {}};
     }
     const auto names = Platform::listFolderNames(root);
     if (!names)
-        return DownloadScanResult(0, 0, 0, true, 1, {});
+        return DownloadScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 0, .permissionDenied = true,
+                                  .permissionErrors = 1, .items = {}};
 
     QList<DownloadItem> items;
     for (const QString& name : *names) {
@@ -95,7 +98,9 @@ DownloadScanResult scan()
     }
 
     const qint64 total = sortLargestFirst(items);
-    return DownloadScanResult(items.size(), total, double(clock.nsecsElapsed()) / 1e9, false, 0, items);
+    return DownloadScanResult{.count = items.size(), .totalBytes = total,
+                              .elapsedSec = double(clock.nsecsElapsed()) / 1e9, .permissionDenied = false,
+                              .permissionErrors = 0, .items = items};
 }
 
 MoveResult moveToTrash(const QStringList& paths)

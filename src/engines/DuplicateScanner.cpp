@@ -355,7 +355,8 @@ DuplicateScanResult scan(const Platform::ScanStop& stop)
     options.movableOnly = true;
     const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     if (walked.rootUnreadable)
-        return DuplicateScanResult(0, 0, 0, 0, true, 1, {});
+        return DuplicateScanResult{.groupCount = 0, .count = 0, .totalBytes = 0, .elapsedSec = 0,
+                                   .permissionDenied = true, .permissionErrors = 1, .items = {}};
 
     // Candidate keys: size and name, paths in walk order.
     std::vector<KeyJob> jobs;
@@ -414,7 +415,9 @@ DuplicateScanResult scan(const Platform::ScanStop& stop)
     const qint64 total = sortLargestFirst(items);
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
     const qint64 count = items.size();
-    return DuplicateScanResult(groups, count, total, elapsed, false, walked.unreadableFolders, std::move(items));
+    return DuplicateScanResult{.groupCount = groups, .count = count, .totalBytes = total,
+                               .elapsedSec = elapsed, .permissionDenied = false,
+                               .permissionErrors = walked.unreadableFolders, .items = std::move(items)};
 }
 
 } // namespace DuplicateScanner

@@ -318,7 +318,9 @@ InstalledAppScanResult scan()
         if (app.isProtected)
             ++protectedCount;
     }
-    return InstalledAppScanResult(items.size(), total, items, runningCount, protectedCount, permissionErrors);
+    return InstalledAppScanResult{.count = items.size(), .totalBytes = total, .items = items,
+                                  .runningCount = runningCount, .protectedCount = protectedCount,
+                                  .permissionErrors = permissionErrors};
 }
 
 MoveResult moveToTrash(const QStringList& paths)

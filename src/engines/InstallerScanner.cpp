@@ -135,7 +135,8 @@ InstallerScanResult scan(int limit, const Platform::ScanStop& stop)
 
     Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     if (walked.rootUnreadable)
-        return InstallerScanResult(0, 0, 0, true, 1, {});
+        return InstallerScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 0, .permissionDenied = true,
+                                   .permissionErrors = 1, .items = {}};
 
     // Files are checked against the protected paths here (folders were
     // checked before they were entered); bundles get their size.
@@ -163,7 +164,9 @@ InstallerScanResult scan(int limit, const Platform::ScanStop& stop)
     }
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
     const qint64 count = items.size();
-    return InstallerScanResult(count, total, elapsed, false, walked.unreadableFolders, std::move(items));
+    return InstallerScanResult{.count = count, .totalBytes = total, .elapsedSec = elapsed,
+                               .permissionDenied = false, .permissionErrors = walked.unreadableFolders,
+                               .items = std::move(items)};
 }
 
 MoveResult moveToTrash(const QStringList& paths)

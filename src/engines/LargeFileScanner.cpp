@@ -59,7 +59,8 @@ LargeScanResult scan(int minMB, int limit, const Platform::ScanStop& stop)
     options.movableOnly = true;
     Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     if (walked.rootUnreadable)
-        return LargeScanResult(minMB, 0, 0, 0, true, 1, {});
+        return LargeScanResult{.minMB = minMB, .count = 0, .totalBytes = 0, .elapsedSec = 0,
+                               .permissionDenied = true, .permissionErrors = 1, .items = {}};
 
     QList<Platform::FileWalker::Entry>& found = walked.entries;
     HomeWalk::sortBySizeDescending(found);
@@ -77,7 +78,9 @@ LargeScanResult scan(int minMB, int limit, const Platform::ScanStop& stop)
     }
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
     const qint64 count = items.size();
-    return LargeScanResult(minMB, count, total, elapsed, false, walked.unreadableFolders, std::move(items));
+    return LargeScanResult{.minMB = minMB, .count = count, .totalBytes = total, .elapsedSec = elapsed,
+                           .permissionDenied = false, .permissionErrors = walked.unreadableFolders,
+                           .items = std::move(items)};
 }
 
 MoveResult moveToTrash(const QStringList& paths)

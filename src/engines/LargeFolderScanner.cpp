@@ -32,16 +32,18 @@ LargeFolder makeFolder(const QString& path, qint64 size, const QString& home)
     const QString name = Platform::lastPathComponent(path);
     const FolderClassifier::Info info = FolderClassifier::classify(path, home);
     const bool safe = SafetyClassifier::isSafeFolder(path, name, info.category, info.advice);
-    return LargeFolder(path, displayPath(path, home), name, size, info.category, info.purpose, info.advice,
-                       info.appHint, safe);
+    return LargeFolder{.path = path, .display = displayPath(path, home), .name = name, .size = size,
+                       .category = info.category, .purpose = info.purpose, .advice = info.advice,
+                       .appHint = info.appHint, .safe = safe};
 }
 
 LargeFolder makeTimedOutFolder(const QString& path, const QString& home)
 {
-    return LargeFolder(path, displayPath(path, home), Platform::lastPathComponent(path), 0,
-                       QStringLiteral("unknown"),
-                       QStringLiteral("目录扫描超时（可能占用大量空间，建议手动查看）"),
-                       QStringLiteral("caution"), std::nullopt, false);
+    return LargeFolder{.path = path, .display = displayPath(path, home),
+                       .name = Platform::lastPathComponent(path), .size = 0,
+                       .category = QStringLiteral("unknown"),
+                       .purpose = QStringLiteral("目录扫描超时（可能占用大量空间，建议手动查看）"),
+                       .advice = QStringLiteral("caution"), .appHint = std::nullopt, .safe = false};
 }
 
 // (device, inode): two paths of one file are counted once.
@@ -169,7 +171,9 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
     const QString home = Platform::homePath();
 
     if (!Platform::listFolderNames(home))
-        return LargeFolderScanResult(minMB, 0, 0, 0, 0, 0, true, {});
+        return LargeFolderScanResult{.minMB = minMB, .count = 0, .totalBytes = 0, .elapsedSec = 0,
+                                     .scannedCount = 0, .timeoutCount = 0, .permissionDenied = true,
+                                     .items = {}};
 
     // The index pass: Spotlight, or where there is none our own walk of
     // home (hidden folders included, links not followed, each file once).
@@ -252,7 +256,9 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
 
     const qint64 total = sortLargestFirst(folders);
     const double elapsed = double(clock.nsecsElapsed()) / 1e9;
-    return LargeFolderScanResult(minMB, folders.size(), total, elapsed, scannedCount, timeoutCount, false, folders);
+    return LargeFolderScanResult{.minMB = minMB, .count = folders.size(), .totalBytes = total,
+                                 .elapsedSec = elapsed, .scannedCount = scannedCount,
+                                 .timeoutCount = timeoutCount, .permissionDenied = false, .items = folders};
 }
 
 MoveResult moveToTrash(const QStringList& paths)

@@ -271,7 +271,8 @@ MonitorScanResult scan()
         QMutexLocker lock(&l.mutex);
         l.identities = std::move(identities);
     }
-    return MonitorScanResult(items, protectedCount, aiCount, portCount);
+    return MonitorScanResult{.items = items, .protectedCount = protectedCount, .aiCount = aiCount,
+                             .portCount = portCount};
 }
 
 bool terminate(qint32 pid)

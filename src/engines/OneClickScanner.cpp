@@ -79,9 +79,14 @@ QFuture<OneClickScanResult> scan(ProgressCallback progress, QObject* context)
         emitProgress(delivery, OneClickStage::finished, 1.0);
         const QDateTime finishedAt = QDateTime::currentDateTime();
 
-        promise->addResult(OneClickScanResult(std::move(cache), std::move(monitor.items),
-                                              std::move(autostart), cacheElapsed, processElapsed,
-                                              autostartElapsed, totalElapsed, finishedAt));
+        promise->addResult(OneClickScanResult{.cache = std::move(cache),
+                                              .processes = std::move(monitor.items),
+                                              .autostart = std::move(autostart),
+                                              .cacheElapsed = cacheElapsed,
+                                              .processElapsed = processElapsed,
+                                              .autostartElapsed = autostartElapsed,
+                                              .totalElapsed = totalElapsed,
+                                              .finishedAt = finishedAt});
         promise->finish();
     });
     return future;

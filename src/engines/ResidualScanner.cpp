@@ -143,9 +143,12 @@ ResidualScanResult scan()
     // One folder that cannot be read gives the empty result; of several,
     // the others are still listed.
     if (folders.size() == 1 && denied)
-        return ResidualScanResult(0, 0, 0, true, 1, {}, 0);
+        return ResidualScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 0, .permissionDenied = true,
+                                  .permissionErrors = 1, .items = {}, .suspectCount = 0};
     if (folders.size() == 1 && errors > 0)
-        return ResidualScanResult(0, 0, double(timer.nsecsElapsed()) / 1e9, false, 1, {}, 0);
+        return ResidualScanResult{.count = 0, .totalBytes = 0,
+                                  .elapsedSec = double(timer.nsecsElapsed()) / 1e9, .permissionDenied = false,
+                                  .permissionErrors = 1, .items = {}, .suspectCount = 0};
 
     const qint64 total = sortLargestFirst(items);
     qint64 suspects = 0;
@@ -153,8 +156,10 @@ ResidualScanResult scan()
         if (item.isSuspect)
             ++suspects;
     }
-    return ResidualScanResult(items.size(), total, double(timer.nsecsElapsed()) / 1e9, denied, errors,
-                              items, suspects);
+    return ResidualScanResult{.count = items.size(), .totalBytes = total,
+                              .elapsedSec = double(timer.nsecsElapsed()) / 1e9, .permissionDenied = denied,
+                              .permissionErrors = errors,
+                              .items = items, .suspectCount = suspects};
 }
 
 MoveResult moveToTrash(const QStringList& paths)

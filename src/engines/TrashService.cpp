@@ -126,7 +126,7 @@ TrashScanResult scan()
     const QString root = trashRoot();
     const auto names = Platform::listFolderNames(root);
     if (!names)
-        return TrashScanResult(0, 0, {});
+        return TrashScanResult{.count = 0, .totalBytes = 0, .items = {}};
 
     struct Entry {
         QList<uint> key;
@@ -150,7 +150,7 @@ TrashScanResult scan()
         items.append(e.item);
         total += e.item.size;
     }
-    return TrashScanResult(items.size(), total, items);
+    return TrashScanResult{.count = items.size(), .totalBytes = total, .items = items};
 }
 
 DeleteResult deleteSelected(const QStringList& paths)

@@ -102,6 +102,7 @@ struct ProcessPortItem {
 };
 
 // ---- Scan results ----------------------------------------------------------
+// Aggregates: build them with designated initialisers, in field order.
 
 struct InstalledAppScanResult {
     qint64 count = 0;
@@ -111,13 +112,6 @@ struct InstalledAppScanResult {
     qint64 protectedCount = 0;
     qint64 permissionErrors = 0;   // unreadable search roots
 
-    InstalledAppScanResult() = default;
-    InstalledAppScanResult(qint64 count, qint64 totalBytes, QList<InstalledApp> items,
-                           qint64 runningCount, qint64 protectedCount, qint64 permissionErrors)
-        : count(count), totalBytes(totalBytes), items(std::move(items)),
-          runningCount(runningCount), protectedCount(protectedCount),
-          permissionErrors(permissionErrors) {}
-
     qint64 deletableCount() const;
 };
 
@@ -125,10 +119,6 @@ struct AppUsageScanResult {
     QList<RunningAppItem> items;
     qint64 protectedCount = 0;
     qint64 systemCount = 0;
-
-    AppUsageScanResult() = default;
-    AppUsageScanResult(QList<RunningAppItem> items, qint64 protectedCount, qint64 systemCount)
-        : items(std::move(items)), protectedCount(protectedCount), systemCount(systemCount) {}
 
     qint64 count() const { return items.size(); }
     qint64 terminableCount() const;
@@ -139,12 +129,6 @@ struct MonitorScanResult {
     qint64 protectedCount = 0;
     qint64 aiCount = 0;
     qint64 portCount = 0;
-
-    MonitorScanResult() = default;
-    MonitorScanResult(QList<ProcessPortItem> items, qint64 protectedCount, qint64 aiCount,
-                      qint64 portCount)
-        : items(std::move(items)), protectedCount(protectedCount), aiCount(aiCount),
-          portCount(portCount) {}
 
     qint64 count() const { return items.size(); }
 };

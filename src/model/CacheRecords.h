@@ -24,6 +24,8 @@ struct CacheItem {
     bool operator==(const CacheItem&) const = default;
 };
 
+// The scan results are aggregates: build them with designated initialisers,
+// in field order.
 struct CacheScanResult {
     qint64 count = 0;
     qint64 totalBytes = 0;
@@ -31,13 +33,6 @@ struct CacheScanResult {
     bool permissionDenied = false;   // the cache folder itself cannot be listed
     qint64 permissionErrors = 0;     // 0 or 1
     QList<CacheItem> items;          // largest first
-
-    CacheScanResult() = default;
-    CacheScanResult(qint64 count, qint64 totalBytes, double elapsedSec, bool permissionDenied,
-                    qint64 permissionErrors, QList<CacheItem> items)
-        : count(count), totalBytes(totalBytes), elapsedSec(elapsedSec),
-          permissionDenied(permissionDenied), permissionErrors(permissionErrors),
-          items(std::move(items)) {}
 };
 
 // One top-level folder of the application-support folder.
@@ -66,11 +61,4 @@ struct ResidualScanResult {
     qint64 permissionErrors = 0;     // 0 or 1
     QList<ResidualItem> items;       // largest first
     qint64 suspectCount = 0;
-
-    ResidualScanResult() = default;
-    ResidualScanResult(qint64 count, qint64 totalBytes, double elapsedSec, bool permissionDenied,
-                       qint64 permissionErrors, QList<ResidualItem> items, qint64 suspectCount)
-        : count(count), totalBytes(totalBytes), elapsedSec(elapsedSec),
-          permissionDenied(permissionDenied), permissionErrors(permissionErrors),
-          items(std::move(items)), suspectCount(suspectCount) {}
 };

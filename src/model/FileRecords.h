@@ -96,6 +96,7 @@ struct TrashItem {
     bool operator==(const TrashItem&) const = default;
 };
 
+// An aggregate: built with designated initialisers, in field order.
 struct LargeFolder {
     QUuid id = QUuid::createUuid();
     QString path;
@@ -108,16 +109,11 @@ struct LargeFolder {
     std::optional<QString> appHint;   // owning application, absent when unknown
     bool safe = false;
 
-    LargeFolder() = default;
-    LargeFolder(QString path, QString display, QString name, qint64 size, QString category,
-                QString purpose, QString advice, std::optional<QString> appHint, bool safe)
-        : path(std::move(path)), display(std::move(display)), name(std::move(name)), size(size),
-          category(std::move(category)), purpose(std::move(purpose)), advice(std::move(advice)),
-          appHint(std::move(appHint)), safe(safe) {}
     bool operator==(const LargeFolder&) const = default;
 };
 
 // ---- Scan results ----------------------------------------------------------
+// Aggregates: build them with designated initialisers, in field order.
 
 struct LargeScanResult {
     qint64 minMB = 0;
@@ -127,13 +123,6 @@ struct LargeScanResult {
     bool permissionDenied = false;   // the root folder is unreadable as a whole
     qint64 permissionErrors = 0;     // unreadable folders below the root
     QList<LargeFile> items;
-
-    LargeScanResult() = default;
-    LargeScanResult(qint64 minMB, qint64 count, qint64 totalBytes, double elapsedSec,
-                    bool permissionDenied, qint64 permissionErrors, QList<LargeFile> items)
-        : minMB(minMB), count(count), totalBytes(totalBytes), elapsedSec(elapsedSec),
-          permissionDenied(permissionDenied), permissionErrors(permissionErrors),
-          items(std::move(items)) {}
 };
 
 struct DuplicateScanResult {
@@ -144,13 +133,6 @@ struct DuplicateScanResult {
     bool permissionDenied = false;
     qint64 permissionErrors = 0;
     QList<DuplicateItem> items;
-
-    DuplicateScanResult() = default;
-    DuplicateScanResult(qint64 groupCount, qint64 count, qint64 totalBytes, double elapsedSec,
-                        bool permissionDenied, qint64 permissionErrors, QList<DuplicateItem> items)
-        : groupCount(groupCount), count(count), totalBytes(totalBytes), elapsedSec(elapsedSec),
-          permissionDenied(permissionDenied), permissionErrors(permissionErrors),
-          items(std::move(items)) {}
 };
 
 struct InstallerScanResult {
@@ -160,13 +142,6 @@ struct InstallerScanResult {
     bool permissionDenied = false;
     qint64 permissionErrors = 0;
     QList<InstallerFile> items;
-
-    InstallerScanResult() = default;
-    InstallerScanResult(qint64 count, qint64 totalBytes, double elapsedSec, bool permissionDenied,
-                        qint64 permissionErrors, QList<InstallerFile> items)
-        : count(count), totalBytes(totalBytes), elapsedSec(elapsedSec),
-          permissionDenied(permissionDenied), permissionErrors(permissionErrors),
-          items(std::move(items)) {}
 };
 
 struct DownloadScanResult {
@@ -176,23 +151,12 @@ struct DownloadScanResult {
     bool permissionDenied = false;
     qint64 permissionErrors = 0;
     QList<DownloadItem> items;
-
-    DownloadScanResult() = default;
-    DownloadScanResult(qint64 count, qint64 totalBytes, double elapsedSec, bool permissionDenied,
-                       qint64 permissionErrors, QList<DownloadItem> items)
-        : count(count), totalBytes(totalBytes), elapsedSec(elapsedSec),
-          permissionDenied(permissionDenied), permissionErrors(permissionErrors),
-          items(std::move(items)) {}
 };
 
 struct TrashScanResult {
     qint64 count = 0;
     qint64 totalBytes = 0;
     QList<TrashItem> items;
-
-    TrashScanResult() = default;
-    TrashScanResult(qint64 count, qint64 totalBytes, QList<TrashItem> items)
-        : count(count), totalBytes(totalBytes), items(std::move(items)) {}
 };
 
 struct LargeFolderScanResult {
@@ -204,12 +168,4 @@ struct LargeFolderScanResult {
     qint64 timeoutCount = 0;   // folders whose size measurement timed out
     bool permissionDenied = false;
     QList<LargeFolder> items;
-
-    LargeFolderScanResult() = default;
-    LargeFolderScanResult(qint64 minMB, qint64 count, qint64 totalBytes, double elapsedSec,
-                          qint64 scannedCount, qint64 timeoutCount, bool permissionDenied,
-                          QList<LargeFolder> items)
-        : minMB(minMB), count(count), totalBytes(totalBytes), elapsedSec(elapsedSec),
-          scannedCount(scannedCount), timeoutCount(timeoutCount),
-          permissionDenied(permissionDenied), items(std::move(items)) {}
 };

@@ -142,6 +142,7 @@ inline size_t qHash(OneClickStage stage, size_t seed = 0) noexcept
     return ::qHash(static_cast<int>(stage), seed);
 }
 
+// An aggregate: built with designated initialisers, in field order.
 struct OneClickScanResult {
     CacheScanResult cache;
     QList<ProcessPortItem> processes;
@@ -151,15 +152,6 @@ struct OneClickScanResult {
     double autostartElapsed = 0;
     double totalElapsed = 0;
     QDateTime finishedAt;
-
-    OneClickScanResult() = default;
-    OneClickScanResult(CacheScanResult cache, QList<ProcessPortItem> processes,
-                       AutostartScanResult autostart, double cacheElapsed, double processElapsed,
-                       double autostartElapsed, double totalElapsed, QDateTime finishedAt)
-        : cache(std::move(cache)), processes(std::move(processes)),
-          autostart(std::move(autostart)), cacheElapsed(cacheElapsed),
-          processElapsed(processElapsed), autostartElapsed(autostartElapsed),
-          totalElapsed(totalElapsed), finishedAt(std::move(finishedAt)) {}
 
     // Every filter keeps the order of the list it filters.
     QList<CacheItem> cleanableCacheItems() const;     // not protected

@@ -12,6 +12,8 @@ namespace Platform {
 // system's no-replace rename where the file system offers one, else a
 // test followed by a plain rename.
 bool renameNoReplace(const QByteArray& from, const QByteArray& to);
+// The same between two open folders (AT_FDCWD for the working folder).
+bool renameAtNoReplace(int fromFd, const QByteArray& from, int toFd, const QByteArray& to);
 
 // The names of a folder's entries in the order the file system gives them
 // ("." and ".." left out, hidden names kept). A name that does not read back

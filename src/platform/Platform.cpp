@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "platform/PathUtils.h"
+#include "platform/PlatformSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,15 +10,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
-
-#include <climits>
-#include <cstdint>
-#include <cstdlib>
-#include <unistd.h>
-#include <vector>
-#ifdef Q_OS_MACOS
-#include <mach-o/dyld.h>
-#endif
 
 #ifndef SWEEP_BUILD_NUMBER
 #define SWEEP_BUILD_NUMBER 1
@@ -38,30 +30,6 @@ Overrides& overrides()
 {
     static Overrides o;
     return o;
-}
-
-// The running executable, read once. The engines ask for it from their
-// worker threads, so it is not taken from QCoreApplication, whose cached
-// copy is filled in without a lock.
-QString readRunningExecutable()
-{
-#ifdef Q_OS_MACOS
-    uint32_t size = 0;
-    _NSGetExecutablePath(nullptr, &size);
-    std::vector<char> raw(size_t(size) + 1, '\0');
-    if (_NSGetExecutablePath(raw.data(), &size) == 0) {
-        char resolved[PATH_MAX + 1];
-        if (::realpath(raw.data(), resolved))
-            return QFile::decodeName(resolved);
-        return QFile::decodeName(raw.data());
-    }
-#else
-    char buffer[PATH_MAX + 1];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
-    if (n > 0)
-        return QFile::decodeName(QByteArray(buffer, int(n)));
-#endif
-    return QString();
 }
 
 QString runningExecutable()
@@ -85,15 +53,7 @@ QString ownBundlePath()
         if (o.ownBundle)
             return *o.ownBundle;
     }
-    const QString exe = runningExecutable();
-#ifdef Q_OS_MACOS
-    // .../Name.app/Contents/MacOS/Name -> .../Name.app
-    const QString marker = QStringLiteral(".app/Contents/MacOS/");
-    const int at = exe.lastIndexOf(marker);
-    if (at > 0)
-        return exe.left(at + 4);
-#endif
-    return exe;
+    return bundleOfExecutable(runningExecutable());
 }
 
 void setOwnBundlePathForTesting(const std::optional<QString>& path)
@@ -118,11 +78,7 @@ QString toolPath(Tool tool)
     case Tool::Ps:
         return QStringLiteral("/bin/ps");
     case Tool::Lsof:
-#ifdef Q_OS_MACOS
-        return QStringLiteral("/usr/sbin/lsof");
-#else
-        return QStringLiteral("/usr/bin/lsof");
-#endif
+        return lsofPath();
     case Tool::Du:
         return QStringLiteral("/usr/bin/du");
     case Tool::Launchctl:
@@ -189,18 +145,6 @@ void setSystemRootForTesting(const std::optional<QString>& root)
     o.systemRoot = root;
 }
 
-QString downloadsPath()
-{
-#ifdef Q_OS_MACOS
-    return homePath() + QStringLiteral("/Downloads");
-#else
-    QString p = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (p.isEmpty())
-        p = homePath() + QStringLiteral("/Downloads");
-    return withoutTrailingSlash(p);
-#endif
-}
-
 QString downloadsScanRoot()
 {
     const QString home = homePath();
@@ -222,15 +166,6 @@ QString downloadsScanRoot()
 int buildNumber()
 {
     return SWEEP_BUILD_NUMBER;
-}
-
-QString systemName()
-{
-#ifdef Q_OS_MACOS
-    return QStringLiteral("macOS");
-#else
-    return QStringLiteral("Linux");
-#endif
 }
 
 } // namespace Platform

@@ -1,5 +1,6 @@
 #include "platform/TrashMove.h"
 
+#include "platform/FileOps.h"
 #include "platform/FileWalker.h"
 #include "platform/Mounts.h"
 #include "platform/PathUtils.h"
@@ -103,26 +104,6 @@ int reserveInfo(int infoFd, const QByteArray& infoName, const QString& originalP
         return code == EEXIST ? EIO : code;
     }
     return 0;
-}
-
-// A rename between two open folders that never replaces an entry.
-bool renameAtNoReplace(int fromFd, const QByteArray& from, int toFd, const QByteArray& to)
-{
-#if defined(RENAME_NOREPLACE)
-    if (::renameat2(fromFd, from.constData(), toFd, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-#elif defined(__APPLE__) && defined(RENAME_EXCL)
-    return ::renameatx_np(fromFd, from.constData(), toFd, to.constData(), RENAME_EXCL) == 0;
-#endif
-    // A file system without no-replace renames: test, then rename.
-    struct stat st;
-    if (::fstatat(toFd, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::renameat(fromFd, from.constData(), toFd, to.constData()) == 0;
 }
 
 // A real path inside the real home folder, written under the home folder

@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/UserDefaultsSystem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +12,6 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
-#ifdef Q_OS_MACOS
-#include <QSettings>
-#endif
 
 namespace Platform::UserDefaults {
 
@@ -81,38 +80,22 @@ bool writeStore(const QString& path, const QJsonObject& object, ReadState before
     return file.commit();
 }
 
-#ifdef Q_OS_MACOS
-// macOS keeps the settings in the real user defaults (types kept); a
-// test store path switches to the JSON file.
-bool useNativeDefaults() { return !testPath().has_value(); }
-#endif
+// Where the system has a settings store of its own, the settings live
+// there; a test store path switches to the JSON file.
+bool useNativeDefaults() { return hasNativeStore() && !testPath().has_value(); }
 
 template <typename Change>
 void modify(Change change)
 {
     QMutexLocker lock(&storeMutex());
-#ifdef Q_OS_MACOS
     if (useNativeDefaults()) {
-        QSettings settings;
-        QJsonObject object;
-        const QStringList keys = settings.childKeys();
-        for (const QString& k : keys)
-            object.insert(k, QJsonValue::fromVariant(settings.value(k)));
+        QJsonObject object = readNativeStore();
         const QJsonObject before = object;
         if (!change(object))
             return;
-        for (const QString& k : before.keys()) {
-            if (!object.contains(k))
-                settings.remove(k);
-        }
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            if (before.value(it.key()) != it.value())
-                settings.setValue(it.key(), it.value().toVariant());
-        }
-        settings.sync();
+        writeNativeStore(before, object);
         return;
     }
-#endif
     const QString path = currentStorePath();
     ReadState state = ReadState::Missing;
     QJsonObject object = readStore(path, &state);
@@ -125,14 +108,8 @@ void modify(Change change)
 QJsonValue value(const QString& key)
 {
     QMutexLocker lock(&storeMutex());
-#ifdef Q_OS_MACOS
-    if (useNativeDefaults()) {
-        QSettings settings;
-        if (!settings.contains(key))
-            return QJsonValue(QJsonValue::Undefined);
-        return QJsonValue::fromVariant(settings.value(key));
-    }
-#endif
+    if (useNativeDefaults())
+        return nativeValue(key);
     ReadState state = ReadState::Missing;
     const QJsonObject object = readStore(currentStorePath(), &state);
     const auto it = object.constFind(key);

@@ -2,12 +2,14 @@
 set(PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/Platform.h
   ${CMAKE_SOURCE_DIR}/src/platform/Platform.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/PlatformSystem.h
   ${CMAKE_SOURCE_DIR}/src/platform/PathUtils.h
   ${CMAKE_SOURCE_DIR}/src/platform/PathUtils.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/Trash.h
   ${CMAKE_SOURCE_DIR}/src/platform/Trash.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/UserDefaults.h
   ${CMAKE_SOURCE_DIR}/src/platform/UserDefaults.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/UserDefaultsSystem.h
   ${CMAKE_SOURCE_DIR}/src/platform/DesktopServices.h
   ${CMAKE_SOURCE_DIR}/src/platform/DesktopServices.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/DiskCapacity.h
@@ -30,8 +32,20 @@ list(APPEND PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/TreeRemoval.h
   ${CMAKE_SOURCE_DIR}/src/platform/TreeRemoval.cpp
 )
+# The halves of the platform facts, the Trash, the settings store and the
+# mount table that belong to the system built for.
 if(APPLE)
-  list(APPEND PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/Mounts_mac.cpp)
+  list(APPEND PLATFORM_SOURCES
+    ${CMAKE_SOURCE_DIR}/src/platform/PlatformMac.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/TrashMac.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/UserDefaultsMac.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/Mounts_mac.cpp
+  )
 else()
-  list(APPEND PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/Mounts_linux.cpp)
+  list(APPEND PLATFORM_SOURCES
+    ${CMAKE_SOURCE_DIR}/src/platform/PlatformLinux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/TrashLinux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/UserDefaultsLinux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/Mounts_linux.cpp
+  )
 endif()

@@ -6,12 +6,22 @@ list(APPEND PLATFORM_SYSTEM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/PlistReader.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/Processes.h
   ${CMAKE_SOURCE_DIR}/src/platform/Processes.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/ProcessesSystem.h
   ${CMAKE_SOURCE_DIR}/src/platform/RunningApplications.h
   ${CMAKE_SOURCE_DIR}/src/platform/RunningApplications.cpp
 )
-# The running-applications provider of the system built for.
+# The running-applications provider, the process helpers and the no-replace
+# rename of the system built for.
 if(APPLE)
-  list(APPEND PLATFORM_SYSTEM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/RunningApplicationsMac.cpp)
+  list(APPEND PLATFORM_SYSTEM_SOURCES
+    ${CMAKE_SOURCE_DIR}/src/platform/RunningApplicationsMac.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/ProcessesMac.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/FileOpsMac.cpp
+  )
 else()
-  list(APPEND PLATFORM_SYSTEM_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/RunningApplicationsLinux.cpp)
+  list(APPEND PLATFORM_SYSTEM_SOURCES
+    ${CMAKE_SOURCE_DIR}/src/platform/RunningApplicationsLinux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/ProcessesLinux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/FileOpsLinux.cpp
+  )
 endif()

@@ -242,29 +242,30 @@ void TestAppRecords::criticalNamesAreLowerCase()
 
 void TestAppRecords::resultCounts()
 {
-    const InstalledAppScanResult installed(
-        9, 999,
-        {InstalledApp(QStringLiteral("/Applications/A.app"), QStringLiteral("A"), std::nullopt,
+    const InstalledAppScanResult installed{
+        .count = 9, .totalBytes = 999,
+        .items = {InstalledApp(QStringLiteral("/Applications/A.app"), QStringLiteral("A"), std::nullopt,
                       std::nullopt, 1, true, false),
          InstalledApp(QStringLiteral("/Applications/B.app"), QStringLiteral("B"), std::nullopt,
                       std::nullopt, 1, false, true),
          InstalledApp(QStringLiteral("/Applications/C.app"), QStringLiteral("C"), std::nullopt,
                       std::nullopt, 1, false, false)},
-        1, 1, 0);
+        .runningCount = 1, .protectedCount = 1, .permissionErrors = 0};
     QCOMPARE(installed.deletableCount(), 2);
     QCOMPARE(installed.count, 9);   // as passed, not derived from items
 
-    const AppUsageScanResult apps(
-        {RunningAppItem(1, QStringLiteral("a"), QStringLiteral("com.apple.a"), std::nullopt,
+    const AppUsageScanResult apps{
+        .items = {RunningAppItem(1, QStringLiteral("a"), QStringLiteral("com.apple.a"), std::nullopt,
                         std::nullopt, ActivationPolicy::regular, true),
          RunningAppItem(2, QStringLiteral("b"), QStringLiteral("org.b"), std::nullopt,
                         std::nullopt, ActivationPolicy::regular, false)},
-        1, 1);
+        .protectedCount = 1, .systemCount = 1};
     QCOMPARE(apps.count(), 2);
     QCOMPARE(apps.terminableCount(), 1);
 
-    const MonitorScanResult monitor(
-        {ProcessPortItem(1, QStringLiteral("a"), 0, 0, QString(), {1, 2}, false, false)}, 0, 0, 2);
+    const MonitorScanResult monitor{
+        .items = {ProcessPortItem(1, QStringLiteral("a"), 0, 0, QString(), {1, 2}, false, false)},
+        .protectedCount = 0, .aiCount = 0, .portCount = 2};
     QCOMPARE(monitor.count(), 1);
 }
 

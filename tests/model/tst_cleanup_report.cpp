@@ -176,8 +176,10 @@ void TestCleanupReport::recordsHaveTheirOwnIdentity()
     QVERIFY(LargeFile().id != LargeFile().id);
 
     // An absent application hint and an empty one are different values.
-    LargeFolder noHint(QStringLiteral("/h/f"), QStringLiteral("~/f"), QStringLiteral("f"), 1,
-                       QStringLiteral("cache"), QString(), QString(), std::nullopt, true);
+    LargeFolder noHint{.path = QStringLiteral("/h/f"), .display = QStringLiteral("~/f"),
+                       .name = QStringLiteral("f"), .size = 1,
+                       .category = QStringLiteral("cache"), .purpose = QString(), .advice = QString(),
+                       .appHint = std::nullopt, .safe = true};
     LargeFolder emptyHint = noHint;
     emptyHint.appHint = QString();
     QVERIFY(noHint != emptyHint);

@@ -239,7 +239,8 @@ void TestSweepRecords::oneClickSelections()
                           QString(), QStringLiteral("缓存目录"), true);
     const CacheItem small(QStringLiteral("/c/small"), QStringLiteral("small"), 7, QString(),
                           QStringLiteral("缓存文件"), false);
-    const CacheScanResult cache(3, 907, 0.1, false, 0, {big, apple, small});
+    const CacheScanResult cache{.count = 3, .totalBytes = 907, .elapsedSec = 0.1, .permissionDenied = false,
+                                .permissionErrors = 0, .items = {big, apple, small}};
 
     const ProcessPortItem brew(10, QStringLiteral("node"), 5, 1,
                                QStringLiteral("/opt/homebrew/bin/node a.js"), {3000}, true, false);
@@ -255,9 +256,14 @@ void TestSweepRecords::oneClickSelections()
     const AutostartItem login = autostart(AutostartSource::loginItem);
     const AutostartItem agent = autostart(AutostartSource::userAgent);
 
-    const OneClickScanResult result(cache, {brew, dock, app},
-                                    AutostartScanResult({daemon, login, agent}, false), 1, 2, 3, 6,
-                                    QDateTime::currentDateTime());
+    const OneClickScanResult result{.cache = cache,
+                                    .processes = {brew, dock, app},
+                                    .autostart = AutostartScanResult({daemon, login, agent}, false),
+                                    .cacheElapsed = 1,
+                                    .processElapsed = 2,
+                                    .autostartElapsed = 3,
+                                    .totalElapsed = 6,
+                                    .finishedAt = QDateTime::currentDateTime()};
 
     QCOMPARE(result.cleanableCacheItems(), (QList<CacheItem>{big, small}));
     QCOMPARE(result.cacheReclaimable(), 507);
@@ -278,7 +284,8 @@ void TestSweepRecords::oneClickOnlyProtectedCache()
     const CacheItem apple(QStringLiteral("/c/com.apple.x"), QStringLiteral("com.apple.x"), 400,
                           QString(), QStringLiteral("缓存目录"), true);
     OneClickScanResult result;
-    result.cache = CacheScanResult(1, 400, 0, false, 0, {apple});
+    result.cache = CacheScanResult{.count = 1, .totalBytes = 400, .elapsedSec = 0, .permissionDenied = false,
+                                   .permissionErrors = 0, .items = {apple}};
     QVERIFY(result.cleanableCacheItems().isEmpty());
     QCOMPARE(result.cacheReclaimable(), 0);
     QVERIFY(result.terminableProcesses().isEmpty());
@@ -312,8 +319,14 @@ void TestSweepRecords::oneClickTexts()
     QFETCH(double, autostartSec);
     QFETCH(double, totalSec);
 
-    const OneClickScanResult result({}, {}, {}, cacheSec, processSec, autostartSec, totalSec,
-                                    QDateTime::currentDateTime());
+    const OneClickScanResult result{.cache = {},
+                                    .processes = {},
+                                    .autostart = {},
+                                    .cacheElapsed = cacheSec,
+                                    .processElapsed = processSec,
+                                    .autostartElapsed = autostartSec,
+                                    .totalElapsed = totalSec,
+                                    .finishedAt = QDateTime::currentDateTime()};
     QTEST(result.elapsedText(), "elapsed");
     QTEST(result.elapsedDetailText(), "detail");
 }

@@ -23,7 +23,7 @@ inline MonitorScanResult monitorResult(const QList<ProcessPortItem>& items)
         ai += p.aiRelated ? 1 : 0;
         ports += p.ports.size();
     }
-    return MonitorScanResult(items, prot, ai, ports);
+    return MonitorScanResult{.items = items, .protectedCount = prot, .aiCount = ai, .portCount = ports};
 }
 
 inline RunningAppItem runningApp(qint32 pid, const QString& name, std::optional<QString> bundle, bool isProtected = false,
@@ -37,7 +37,7 @@ inline AppUsageScanResult usageResult(const QList<RunningAppItem>& items)
     qint64 prot = 0;
     for (const RunningAppItem& a : items)
         prot += a.isProtected ? 1 : 0;
-    return AppUsageScanResult(items, prot, prot);
+    return AppUsageScanResult{.items = items, .protectedCount = prot, .systemCount = prot};
 }
 
 inline InstalledApp installed(const QString& path, const QString& name, qint64 size, bool isProtected = false, bool running = false,
@@ -54,7 +54,9 @@ inline InstalledAppScanResult installedResult(const QList<InstalledApp>& items, 
         running += a.isRunning ? 1 : 0;
         prot += a.isProtected ? 1 : 0;
     }
-    return InstalledAppScanResult(items.size(), total, items, running, prot, permissionErrors);
+    return InstalledAppScanResult{.count = items.size(), .totalBytes = total, .items = items,
+                                  .runningCount = running, .protectedCount = prot,
+                                  .permissionErrors = permissionErrors};
 }
 
 } // namespace AppFixtures

@@ -29,7 +29,8 @@ DownloadScanResult resultOf(int n, int safe = 0)
         items << DownloadItem(QStringLiteral("/home/u/Downloads/item%1.zip").arg(i), QStringLiteral("item%1.zip").arg(i), 1024,
                               QStringLiteral("2024-03-01"), QStringLiteral("ZIP 文件"), QStringLiteral("~/Downloads/item%1.zip").arg(i),
                               i < safe);
-    return DownloadScanResult(n, n * 1024, 0.2, false, 0, items);
+    return DownloadScanResult{.count = n, .totalBytes = n * 1024, .elapsedSec = 0.2,
+                              .permissionDenied = false, .permissionErrors = 0, .items = items};
 }
 
 } // namespace
@@ -194,7 +195,10 @@ void TstDownloadsScreen::moveLeavesListUsableAndReportsAfterScreenLeft()
 void TstDownloadsScreen::permissionBannerAndRetry()
 {
     H h;
-    h.make = [](int call) { return call == 0 ? DownloadScanResult(0, 0, 0, true, 1, {}) : resultOf(1); };
+    h.make = [](int call) { return call == 0 ? DownloadScanResult{.count = 0, .totalBytes = 0,
+                                                                  .elapsedSec = 0, .permissionDenied = true,
+                                                                  .permissionErrors = 1,
+                                                                  .items = {}} : resultOf(1); };
     DownloadsTabView* view = h.open();
     QVERIFY(view && h.settle());
     QCOMPARE(view->content(), ScreenFrame::Content::banner);

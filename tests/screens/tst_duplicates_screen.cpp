@@ -37,7 +37,9 @@ DuplicateScanResult resultOf(int n, qint64 permissionErrors = 0)
                                QStringLiteral("%1").arg(set, 8, 16, QLatin1Char('0')));
         total += size;
     }
-    return DuplicateScanResult((n + 2) / 3, n, total, 12.34, false, permissionErrors, items);
+    return DuplicateScanResult{.groupCount = (n + 2) / 3, .count = n, .totalBytes = total,
+                               .elapsedSec = 12.34, .permissionDenied = false,
+                               .permissionErrors = permissionErrors, .items = items};
 }
 
 struct Screen : ScreenTest::FileHarness<DuplicateFilesTabView> {
@@ -376,7 +378,11 @@ void TstDuplicatesScreen::reportReachesMainViewAfterScreenLeft()
 void TstDuplicatesScreen::permissionBannerAndRetry()
 {
     Screen s;
-    s.scan.answer([](int call) { return call == 0 ? DuplicateScanResult(0, 0, 0, 0, true, 1, {}) : resultOf(3); });
+    s.scan.answer([](int call) { return call == 0 ? DuplicateScanResult{.groupCount = 0, .count = 0,
+                                                                        .totalBytes = 0, .elapsedSec = 0,
+                                                                        .permissionDenied = true,
+                                                                        .permissionErrors = 1,
+                                                                        .items = {}} : resultOf(3); });
     DuplicateFilesTabView* view = s.open();
     QVERIFY(view && s.settle());
     QCOMPARE(view->content(), ScreenFrame::Content::banner);
@@ -405,7 +411,8 @@ void TstDuplicatesScreen::rowActions()
             DuplicateItem(present + QStringLiteral(".gone"), QStringLiteral("a.bin"), 10, QStringLiteral("2024-01-01"),
                           QStringLiteral("~/Documents/a.bin.gone"), QStringLiteral("aaaaaaaa")),
         };
-        return DuplicateScanResult(1, 2, 20, 0.1, false, 0, items);
+        return DuplicateScanResult{.groupCount = 1, .count = 2, .totalBytes = 20, .elapsedSec = 0.1,
+                                   .permissionDenied = false, .permissionErrors = 0, .items = items};
     });
     DuplicateFilesTabView* view = s.open();
     QVERIFY(view && s.settle());

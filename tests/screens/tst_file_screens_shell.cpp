@@ -76,7 +76,8 @@ void TstFileScreensShell::reportAfterLeavingTheScreen()
             for (int i = 0; i < 12; ++i)
                 items << LargeFile(QStringLiteral("/nowhere/f%1").arg(i), QStringLiteral("f%1").arg(i), 1000, QStringLiteral("2024-01-01"),
                                    QStringLiteral("/nowhere/f%1").arg(i), false);
-            return LargeScanResult(minMB, 12, 12000, 0.1, false, 0, items);
+            return LargeScanResult{.minMB = minMB, .count = 12, .totalBytes = 12000, .elapsedSec = 0.1,
+                                   .permissionDenied = false, .permissionErrors = 0, .items = items};
         };
         auto move = fake.fn();
         ports.move = [move, hold](const QStringList& paths) {

@@ -67,7 +67,8 @@ LargeScanResult largeResult()
     qint64 total = 0;
     for (const LargeFile& f : items)
         total += f.size;
-    return LargeScanResult(100, items.size(), total, 3.4, false, 2, items);
+    return LargeScanResult{.minMB = 100, .count = items.size(), .totalBytes = total, .elapsedSec = 3.4,
+                           .permissionDenied = false, .permissionErrors = 2, .items = items};
 }
 
 InstallerScanResult installerResult()
@@ -86,7 +87,8 @@ InstallerScanResult installerResult()
     qint64 total = 0;
     for (const InstallerFile& f : items)
         total += f.size;
-    return InstallerScanResult(items.size(), total, 5.1, false, 0, items);
+    return InstallerScanResult{.count = items.size(), .totalBytes = total, .elapsedSec = 5.1,
+                               .permissionDenied = false, .permissionErrors = 0, .items = items};
 }
 
 DownloadScanResult downloadResult()
@@ -105,7 +107,8 @@ DownloadScanResult downloadResult()
     qint64 total = 0;
     for (const DownloadItem& f : items)
         total += f.size;
-    return DownloadScanResult(items.size(), total, 0.3, false, 0, items);
+    return DownloadScanResult{.count = items.size(), .totalBytes = total, .elapsedSec = 0.3,
+                              .permissionDenied = false, .permissionErrors = 0, .items = items};
 }
 
 template <typename View>
@@ -150,7 +153,8 @@ private:
 template <typename View>
 View* TstFileScreensSnapshot::screen(typename View::Ports ports)
 {
-    auto* view = new View(ScreenContext{.onReport = {}, .diskSnapshot = [] { return DiskInfo::empty; }, .onNavigate = {}, .diskInfo = {}},
+    auto* view = new View(ScreenContext{.onReport = {}, .diskSnapshot = [] { return DiskInfo::empty; },
+                                        .onNavigate = {}, .diskInfo = {}},
                           quietPorts<View>(std::move(ports)));
     m_widgets.emplace_back(view);
     view->resize(1032, 700);
@@ -203,7 +207,11 @@ QList<QPair<QString, TstFileScreensSnapshot::Maker>> TstFileScreensSnapshot::cas
                  }});
     list.append({QStringLiteral("large-files-empty-1gb"), [](TstFileScreensSnapshot& t) -> QWidget* {
                      auto ports = LargeFilesTabView::enginePorts();
-                     ports.scan = [](int minMB, const Platform::ScanStop&) { return LargeScanResult(minMB, 0, 0, 0.8, false, 0, {}); };
+                     ports.scan = [](int minMB, const Platform::ScanStop&) {
+                         return LargeScanResult{.minMB = minMB, .count = 0, .totalBytes = 0,
+                                                .elapsedSec = 0.8, .permissionDenied = false,
+                                                .permissionErrors = 0, .items = {}};
+                     };
                      auto* view = t.screen<LargeFilesTabView>(ports);
                      t.settle(view);
                      view->setMinMB(1000);
@@ -211,7 +219,10 @@ QList<QPair<QString, TstFileScreensSnapshot::Maker>> TstFileScreensSnapshot::cas
                  }});
     list.append({QStringLiteral("large-files-permission"), [](TstFileScreensSnapshot& t) -> QWidget* {
                      auto ports = LargeFilesTabView::enginePorts();
-                     ports.scan = [](int minMB, const Platform::ScanStop&) { return LargeScanResult(minMB, 0, 0, 0, true, 1, {}); };
+                     ports.scan = [](int minMB, const Platform::ScanStop&) {
+                         return LargeScanResult{.minMB = minMB, .count = 0, .totalBytes = 0, .elapsedSec = 0,
+                                                .permissionDenied = true, .permissionErrors = 1, .items = {}};
+                     };
                      auto* view = t.screen<LargeFilesTabView>(ports);
                      t.settle(view);
                      return view;
@@ -220,7 +231,9 @@ QList<QPair<QString, TstFileScreensSnapshot::Maker>> TstFileScreensSnapshot::cas
                      auto ports = LargeFilesTabView::enginePorts();
                      ports.scan = [](int minMB, const Platform::ScanStop&) {
                          QThread::msleep(300);
-                         return LargeScanResult(minMB, 0, 0, 0, false, 0, {});
+                         return LargeScanResult{.minMB = minMB, .count = 0, .totalBytes = 0, .elapsedSec = 0,
+                                                .permissionDenied = false, .permissionErrors = 0,
+                                                .items = {}};
                      };
                      return t.screen<LargeFilesTabView>(ports);
                  }});
@@ -254,7 +267,11 @@ QList<QPair<QString, TstFileScreensSnapshot::Maker>> TstFileScreensSnapshot::cas
                  }});
     list.append({QStringLiteral("installers-empty"), [](TstFileScreensSnapshot& t) -> QWidget* {
                      auto ports = InstallersTabView::enginePorts();
-                     ports.scan = [](const Platform::ScanStop&) { return InstallerScanResult(0, 0, 1.9, false, 0, {}); };
+                     ports.scan = [](const Platform::ScanStop&) {
+                         return InstallerScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 1.9,
+                                                    .permissionDenied = false, .permissionErrors = 0,
+                                                    .items = {}};
+                     };
                      auto* view = t.screen<InstallersTabView>(ports);
                      t.settle(view);
                      return view;
@@ -277,14 +294,18 @@ QList<QPair<QString, TstFileScreensSnapshot::Maker>> TstFileScreensSnapshot::cas
                  }});
     list.append({QStringLiteral("downloads-empty"), [](TstFileScreensSnapshot& t) -> QWidget* {
                      auto ports = DownloadsTabView::enginePorts();
-                     ports.scan = [](const Platform::ScanStop&) { return DownloadScanResult(); };
+                     ports.scan = [](const Platform::ScanStop&) { return DownloadScanResult{}; };
                      auto* view = t.screen<DownloadsTabView>(ports);
                      t.settle(view);
                      return view;
                  }});
     list.append({QStringLiteral("downloads-permission"), [](TstFileScreensSnapshot& t) -> QWidget* {
                      auto ports = DownloadsTabView::enginePorts();
-                     ports.scan = [](const Platform::ScanStop&) { return DownloadScanResult(0, 0, 0, true, 1, {}); };
+                     ports.scan = [](const Platform::ScanStop&) {
+                         return DownloadScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 0,
+                                                   .permissionDenied = true, .permissionErrors = 1,
+                                                   .items = {}};
+                     };
                      auto* view = t.screen<DownloadsTabView>(ports);
                      t.settle(view);
                      return view;

@@ -67,31 +67,54 @@ DuplicateScanResult duplicateResult()
     qint64 total = 0;
     for (const DuplicateItem& d : items)
         total += d.size;
-    return DuplicateScanResult(5, items.size(), total, 12.34, false, 3, items);
+    return DuplicateScanResult{.groupCount = 5, .count = items.size(), .totalBytes = total,
+                               .elapsedSec = 12.34, .permissionDenied = false, .permissionErrors = 3,
+                               .items = items};
 }
 
 LargeFolderScanResult folderResult()
 {
     QList<LargeFolder> items;
-    items << LargeFolder(QStringLiteral("/home/demo/.cache/pip"), QStringLiteral("~/.cache/pip"), QStringLiteral("pip"), qint64(3.8 * kGiB),
-                         QStringLiteral("cache"), QStringLiteral("Python 包下载缓存，可随时重新下载"), QStringLiteral("safe"), QString(), true);
-    items << LargeFolder(QStringLiteral("/home/demo/Projects/web/node_modules"), QStringLiteral("~/Projects/web/node_modules"),
-                         QStringLiteral("node_modules"), qint64(2.1 * kGiB), QStringLiteral("dev"),
-                         QStringLiteral("Node.js 依赖包，可通过 npm install 重新生成"), QStringLiteral("safe"), std::nullopt, true);
-    items << LargeFolder(QStringLiteral("/home/demo/.var/app/com.spotify.Client"), QStringLiteral("~/.var/app/com.spotify.Client"),
-                         QStringLiteral("com.spotify.Client"), qint64(1.6 * kGiB), QStringLiteral("app"),
-                         QStringLiteral("应用的数据与离线缓存"), QStringLiteral("review"), QStringLiteral("Spotify"), false);
-    items << LargeFolder(QStringLiteral("/home/demo/Pictures/相册导出"), QStringLiteral("~/Pictures/相册导出"), QStringLiteral("相册导出"),
-                         qint64(1.2 * kGiB), QStringLiteral("personal"), QStringLiteral("个人照片与视频，请自行确认"), QStringLiteral("keep"),
-                         std::nullopt, false);
-    items << LargeFolder(QStringLiteral("/home/demo/.local/share/Trash"), QStringLiteral("~/.local/share/Trash"), QStringLiteral("Trash"),
-                         900 * kMiB, QStringLiteral("system"), QStringLiteral("系统回收站"), QStringLiteral("keep"), std::nullopt, false);
-    items << LargeFolder(QStringLiteral("/home/demo/misc/<b>blob</b>"), QStringLiteral("~/misc/<b>blob</b>"), QStringLiteral("<b>blob</b>"),
-                         400 * kMiB, QStringLiteral("Unknown"), QStringLiteral("未能识别用途"), QStringLiteral("review"), std::nullopt, false);
+    items << LargeFolder{.path = QStringLiteral("/home/demo/.cache/pip"),
+                         .display = QStringLiteral("~/.cache/pip"), .name = QStringLiteral("pip"),
+                         .size = qint64(3.8 * kGiB),
+                         .category = QStringLiteral("cache"),
+                         .purpose = QStringLiteral("Python 包下载缓存，可随时重新下载"), .advice = QStringLiteral("safe"),
+                         .appHint = QString(), .safe = true};
+    items << LargeFolder{.path = QStringLiteral("/home/demo/Projects/web/node_modules"),
+                         .display = QStringLiteral("~/Projects/web/node_modules"),
+                         .name = QStringLiteral("node_modules"), .size = qint64(2.1 * kGiB),
+                         .category = QStringLiteral("dev"),
+                         .purpose = QStringLiteral("Node.js 依赖包，可通过 npm install 重新生成"),
+                         .advice = QStringLiteral("safe"), .appHint = std::nullopt, .safe = true};
+    items << LargeFolder{.path = QStringLiteral("/home/demo/.var/app/com.spotify.Client"),
+                         .display = QStringLiteral("~/.var/app/com.spotify.Client"),
+                         .name = QStringLiteral("com.spotify.Client"), .size = qint64(1.6 * kGiB),
+                         .category = QStringLiteral("app"),
+                         .purpose = QStringLiteral("应用的数据与离线缓存"), .advice = QStringLiteral("review"),
+                         .appHint = QStringLiteral("Spotify"), .safe = false};
+    items << LargeFolder{.path = QStringLiteral("/home/demo/Pictures/相册导出"),
+                         .display = QStringLiteral("~/Pictures/相册导出"), .name = QStringLiteral("相册导出"),
+                         .size = qint64(1.2 * kGiB), .category = QStringLiteral("personal"),
+                         .purpose = QStringLiteral("个人照片与视频，请自行确认"), .advice = QStringLiteral("keep"),
+                         .appHint = std::nullopt, .safe = false};
+    items << LargeFolder{.path = QStringLiteral("/home/demo/.local/share/Trash"),
+                         .display = QStringLiteral("~/.local/share/Trash"), .name = QStringLiteral("Trash"),
+                         .size = 900 * kMiB, .category = QStringLiteral("system"),
+                         .purpose = QStringLiteral("系统回收站"), .advice = QStringLiteral("keep"),
+                         .appHint = std::nullopt, .safe = false};
+    items << LargeFolder{.path = QStringLiteral("/home/demo/misc/<b>blob</b>"),
+                         .display = QStringLiteral("~/misc/<b>blob</b>"),
+                         .name = QStringLiteral("<b>blob</b>"),
+                         .size = 400 * kMiB, .category = QStringLiteral("Unknown"),
+                         .purpose = QStringLiteral("未能识别用途"), .advice = QStringLiteral("review"),
+                         .appHint = std::nullopt, .safe = false};
     qint64 total = 0;
     for (const LargeFolder& f : items)
         total += f.size;
-    return LargeFolderScanResult(200, items.size(), total, 8.27, 1834, 0, false, items);
+    return LargeFolderScanResult{.minMB = 200, .count = items.size(), .totalBytes = total, .elapsedSec = 8.27,
+                                 .scannedCount = 1834, .timeoutCount = 0, .permissionDenied = false,
+                                 .items = items};
 }
 
 TrashScanResult trashResult()
@@ -110,7 +133,7 @@ TrashScanResult trashResult()
     qint64 total = 0;
     for (const TrashItem& t : items)
         total += t.size;
-    return TrashScanResult(items.size(), total, items);
+    return TrashScanResult{.count = items.size(), .totalBytes = total, .items = items};
 }
 
 template <typename Ports>
@@ -164,7 +187,8 @@ private:
 template <typename View>
 View* TstFileScreensSnapshot2::screen(typename View::Ports ports)
 {
-    auto* view = new View(ScreenContext{.onReport = {}, .diskSnapshot = [] { return DiskInfo::empty; }, .onNavigate = {}, .diskInfo = {}},
+    auto* view = new View(ScreenContext{.onReport = {}, .diskSnapshot = [] { return DiskInfo::empty; },
+                                        .onNavigate = {}, .diskInfo = {}},
                           quiet(std::move(ports)));
     m_widgets.emplace_back(view);
     view->resize(1032, 700);
@@ -214,14 +238,22 @@ QList<QPair<QString, TstFileScreensSnapshot2::Maker>> TstFileScreensSnapshot2::c
                  }});
     list.append({QStringLiteral("duplicates-empty"), [](TstFileScreensSnapshot2& t) -> QWidget* {
                      auto ports = Dup::enginePorts();
-                     ports.scan = [](const Platform::ScanStop&) { return DuplicateScanResult(0, 0, 0, 4.2, false, 0, {}); };
+                     ports.scan = [](const Platform::ScanStop&) {
+                         return DuplicateScanResult{.groupCount = 0, .count = 0, .totalBytes = 0,
+                                                    .elapsedSec = 4.2, .permissionDenied = false,
+                                                    .permissionErrors = 0, .items = {}};
+                     };
                      auto* view = t.screen<Dup>(ports);
                      settle(view);
                      return view;
                  }});
     list.append({QStringLiteral("duplicates-permission"), [](TstFileScreensSnapshot2& t) -> QWidget* {
                      auto ports = Dup::enginePorts();
-                     ports.scan = [](const Platform::ScanStop&) { return DuplicateScanResult(0, 0, 0, 0, true, 1, {}); };
+                     ports.scan = [](const Platform::ScanStop&) {
+                         return DuplicateScanResult{.groupCount = 0, .count = 0, .totalBytes = 0,
+                                                    .elapsedSec = 0, .permissionDenied = true,
+                                                    .permissionErrors = 1, .items = {}};
+                     };
                      auto* view = t.screen<Dup>(ports);
                      settle(view);
                      return view;
@@ -257,7 +289,11 @@ QList<QPair<QString, TstFileScreensSnapshot2::Maker>> TstFileScreensSnapshot2::c
                  }});
     list.append({QStringLiteral("large-folders-empty-1gb"), [](TstFileScreensSnapshot2& t) -> QWidget* {
                      auto ports = Folders::enginePorts();
-                     ports.scan = [](int minMB, const Platform::ScanStop&) { return LargeFolderScanResult(minMB, 0, 0, 3.1, 0, 0, false, {}); };
+                     ports.scan = [](int minMB, const Platform::ScanStop&) {
+                         return LargeFolderScanResult{.minMB = minMB, .count = 0, .totalBytes = 0,
+                                                      .elapsedSec = 3.1, .scannedCount = 0, .timeoutCount = 0,
+                                                      .permissionDenied = false, .items = {}};
+                     };
                      auto* view = t.screen<Folders>(ports);
                      settle(view);
                      view->setMinMB(1000);
@@ -265,7 +301,11 @@ QList<QPair<QString, TstFileScreensSnapshot2::Maker>> TstFileScreensSnapshot2::c
                  }});
     list.append({QStringLiteral("large-folders-permission"), [](TstFileScreensSnapshot2& t) -> QWidget* {
                      auto ports = Folders::enginePorts();
-                     ports.scan = [](int minMB, const Platform::ScanStop&) { return LargeFolderScanResult(minMB, 0, 0, 0, 0, 0, true, {}); };
+                     ports.scan = [](int minMB, const Platform::ScanStop&) {
+                         return LargeFolderScanResult{.minMB = minMB, .count = 0, .totalBytes = 0,
+                                                      .elapsedSec = 0, .scannedCount = 0, .timeoutCount = 0,
+                                                      .permissionDenied = true, .items = {}};
+                     };
                      auto* view = t.screen<Folders>(ports);
                      settle(view);
                      return view;
@@ -274,7 +314,9 @@ QList<QPair<QString, TstFileScreensSnapshot2::Maker>> TstFileScreensSnapshot2::c
                      auto ports = Folders::enginePorts();
                      ports.scan = [](int minMB, const Platform::ScanStop&) {
                          QThread::msleep(300);
-                         return LargeFolderScanResult(minMB, 0, 0, 0, 0, 0, false, {});
+                         return LargeFolderScanResult{.minMB = minMB, .count = 0, .totalBytes = 0,
+                                                      .elapsedSec = 0, .scannedCount = 0, .timeoutCount = 0,
+                                                      .permissionDenied = false, .items = {}};
                      };
                      return t.screen<Folders>(ports);
                  }});
@@ -283,7 +325,7 @@ QList<QPair<QString, TstFileScreensSnapshot2::Maker>> TstFileScreensSnapshot2::c
         auto ports = Trash::enginePorts();
         ports.scan = [] { return trashResult(); };
         ports.deleteBatch = [](const QStringList& paths) { return BatchResult(allMoved(paths)); };
-        ports.emptyTrash = [] { return TrashService::EmptyResult{trashResult(), TrashScanResult(), trashResult().totalBytes, {}}; };
+        ports.emptyTrash = [] { return TrashService::EmptyResult{trashResult(), TrashScanResult{}, trashResult().totalBytes, {}}; };
         return ports;
     };
     list.append({QStringLiteral("trash-list"), [trashPorts](TstFileScreensSnapshot2& t) -> QWidget* {
@@ -310,8 +352,8 @@ QList<QPair<QString, TstFileScreensSnapshot2::Maker>> TstFileScreensSnapshot2::c
     list.append({QStringLiteral("trash-emptied"), [](TstFileScreensSnapshot2& t) -> QWidget* {
                      auto ports = Trash::enginePorts();
                      auto calls = std::make_shared<int>(0);
-                     ports.scan = [calls] { return (*calls)++ == 0 ? trashResult() : TrashScanResult(); };
-                     ports.emptyTrash = [] { return TrashService::EmptyResult{trashResult(), TrashScanResult(), trashResult().totalBytes, {}}; };
+                     ports.scan = [calls] { return (*calls)++ == 0 ? trashResult() : TrashScanResult{}; };
+                     ports.emptyTrash = [] { return TrashService::EmptyResult{trashResult(), TrashScanResult{}, trashResult().totalBytes, {}}; };
                      auto* view = t.screen<Trash>(ports);
                      settle(view);
                      view->run(Trash::ConfirmKind::emptyAll);

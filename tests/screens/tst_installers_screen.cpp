@@ -33,7 +33,8 @@ InstallerScanResult resultOf(int n, qint64 permissionErrors = 0)
                                QStringLiteral("2024-02-1%1").arg(i % 10), QStringLiteral("~/Downloads/setup%1.dmg").arg(i), true);
         total += size;
     }
-    return InstallerScanResult(n, total, 1.25, false, permissionErrors, items);
+    return InstallerScanResult{.count = n, .totalBytes = total, .elapsedSec = 1.25, .permissionDenied = false,
+                               .permissionErrors = permissionErrors, .items = items};
 }
 
 } // namespace
@@ -184,7 +185,10 @@ void TstInstallersScreen::reportReachesMainViewAfterScreenLeft()
 void TstInstallersScreen::permissionBannerAndRetry()
 {
     H h;
-    h.make = [](int call) { return call == 0 ? InstallerScanResult(0, 0, 0, true, 1, {}) : resultOf(1); };
+    h.make = [](int call) { return call == 0 ? InstallerScanResult{.count = 0, .totalBytes = 0,
+                                                                   .elapsedSec = 0, .permissionDenied = true,
+                                                                   .permissionErrors = 1,
+                                                                   .items = {}} : resultOf(1); };
     InstallersTabView* view = h.open();
     QVERIFY(view && h.settle());
     QCOMPARE(view->content(), ScreenFrame::Content::banner);

@@ -38,7 +38,8 @@ LargeScanResult resultOf(int n, int minMB = 100, qint64 permissionErrors = 0)
                            QStringLiteral("2024-05-0%1").arg(i % 9 + 1), QStringLiteral("~/Movies/clip%1.mov").arg(i), i % 2 == 0);
         total += size;
     }
-    return LargeScanResult(minMB, n, total, 2.34, false, permissionErrors, items);
+    return LargeScanResult{.minMB = minMB, .count = n, .totalBytes = total, .elapsedSec = 2.34,
+                           .permissionDenied = false, .permissionErrors = permissionErrors, .items = items};
 }
 
 // A fake engine: answers `next` (or the result of `make`), recording the
@@ -377,7 +378,8 @@ void TstLargeFilesScreen::permissionBannerAndRetry()
     Harness h;
     h.scan.state->make = [](int call, int minMB) {
         if (call == 0)
-            return LargeScanResult(minMB, 0, 0, 0, true, 1, {});
+            return LargeScanResult{.minMB = minMB, .count = 0, .totalBytes = 0, .elapsedSec = 0,
+                                   .permissionDenied = true, .permissionErrors = 1, .items = {}};
         return resultOf(2, minMB);
     };
     LargeFilesTabView* view = h.open();
@@ -404,7 +406,8 @@ void TstLargeFilesScreen::rowActions()
         items << LargeFile(present, QStringLiteral("a.mov"), 10, QStringLiteral("2024-01-01"), QStringLiteral("~/Movies/a.mov"), true);
         items << LargeFile(present + QStringLiteral(".gone"), QStringLiteral("gone.mov"), 5, QStringLiteral("2024-01-01"),
                            QStringLiteral("~/Movies/a.mov.gone"), false);
-        return LargeScanResult(minMB, 2, 15, 0.1, false, 0, items);
+        return LargeScanResult{.minMB = minMB, .count = 2, .totalBytes = 15, .elapsedSec = 0.1,
+                               .permissionDenied = false, .permissionErrors = 0, .items = items};
     };
     LargeFilesTabView* view = h.open();
     QVERIFY(view && h.settle());

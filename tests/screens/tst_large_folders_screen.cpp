@@ -35,12 +35,18 @@ LargeFolderScanResult resultOf(int n, QSet<int> safe = {}, int minMB = 200)
     qint64 total = 0;
     for (int i = 0; i < n; ++i) {
         const qint64 size = (n - i) * 300 * kMiB;
-        items << LargeFolder(QStringLiteral("/home/u/f%1").arg(i), QStringLiteral("~/f%1").arg(i), QStringLiteral("f%1").arg(i), size,
-                             safe.contains(i) ? QStringLiteral("cache") : QStringLiteral("unknown"), QStringLiteral("用途 %1").arg(i),
-                             QStringLiteral("review"), std::nullopt, safe.contains(i));
+        items << LargeFolder{.path = QStringLiteral("/home/u/f%1").arg(i),
+                             .display = QStringLiteral("~/f%1").arg(i), .name = QStringLiteral("f%1").arg(i),
+                             .size = size,
+                             .category = safe.contains(i) ? QStringLiteral("cache") : QStringLiteral("unknown"),
+                             .purpose = QStringLiteral("用途 %1").arg(i),
+                             .advice = QStringLiteral("review"), .appHint = std::nullopt,
+                             .safe = safe.contains(i)};
         total += size;
     }
-    return LargeFolderScanResult(minMB, n, total, 8.27, 1834, 0, false, items);
+    return LargeFolderScanResult{.minMB = minMB, .count = n, .totalBytes = total, .elapsedSec = 8.27,
+                                 .scannedCount = 1834, .timeoutCount = 0, .permissionDenied = false,
+                                 .items = items};
 }
 
 struct Screen : ScreenTest::FileHarness<LargeFoldersTabView> {
@@ -398,7 +404,10 @@ void TstLargeFoldersScreen::permissionBarAndBanner()
 {
     Screen s;
     s.scan.answer([](int call, int minMB) {
-        return call == 0 ? LargeFolderScanResult(minMB, 0, 0, 0, 0, 0, true, {}) : resultOf(2, {}, minMB);
+        return call == 0 ? LargeFolderScanResult{.minMB = minMB, .count = 0, .totalBytes = 0, .elapsedSec = 0,
+                                                 .scannedCount = 0, .timeoutCount = 0,
+                                                 .permissionDenied = true,
+                                                 .items = {}} : resultOf(2, {}, minMB);
     });
     LargeFoldersTabView* view = s.open();
     QVERIFY(view && s.settle());

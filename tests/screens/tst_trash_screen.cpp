@@ -34,7 +34,7 @@ TrashScanResult resultOf(int n)
                            false);
         total += size;
     }
-    return TrashScanResult(n, total, items);
+    return TrashScanResult{.count = n, .totalBytes = total, .items = items};
 }
 
 // A deletion that removes each path unless it throws or refuses it (see

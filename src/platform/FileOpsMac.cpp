@@ -1,0 +1,27 @@
+// The no-replace rename on macOS: renameatx_np with RENAME_EXCL.
+
+#include "platform/FileOps.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace Platform {
+
+bool renameAtNoReplace(int fromFd, const QByteArray& from, int toFd, const QByteArray& to)
+{
+#if defined(RENAME_EXCL)
+    return ::renameatx_np(fromFd, from.constData(), toFd, to.constData(), RENAME_EXCL) == 0;
+#else
+    // A system without no-replace renames: test, then rename.
+    struct stat st;
+    if (::fstatat(toFd, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromFd, from.constData(), toFd, to.constData()) == 0;
+#endif
+}
+
+} // namespace Platform
