@@ -40,7 +40,7 @@ LargeScanResult largeFiles()
     for (int i = 0; i < 3; ++i)
         items << LargeFile(QStringLiteral("/home/u/Movies/clip%1.mov").arg(i), QStringLiteral("clip%1.mov").arg(i), 200 * kMiB,
                            QStringLiteral("2024-05-01"), QStringLiteral("~/Movies/clip%1.mov").arg(i), false);
-    return LargeScanResult(100, 3, 600 * kMiB, 1.0, false, 0, items);
+    return LargeScanResult{.minMB = 100, .count = 3, .totalBytes = 600 * kMiB, .elapsedSec = 1.0, .items = items};
 }
 
 InstallerScanResult installers()
@@ -49,7 +49,7 @@ InstallerScanResult installers()
     for (int i = 0; i < 3; ++i)
         items << InstallerFile(QStringLiteral("/home/u/Downloads/setup%1.dmg").arg(i), QStringLiteral("setup%1.dmg").arg(i),
                                50 * kMiB, QStringLiteral("2024-05-01"), QStringLiteral("~/Downloads/setup%1.dmg").arg(i), true);
-    return InstallerScanResult(3, 150 * kMiB, 1.0, false, 0, items);
+    return InstallerScanResult{.count = 3, .totalBytes = 150 * kMiB, .elapsedSec = 1.0, .items = items};
 }
 
 DuplicateScanResult duplicates()
@@ -58,7 +58,7 @@ DuplicateScanResult duplicates()
     for (int i = 0; i < 3; ++i)
         items << DuplicateItem(QStringLiteral("/home/u/copy%1/a.bin").arg(i), QStringLiteral("a.bin"), kMiB,
                                QStringLiteral("2024-05-01"), QStringLiteral("~/copy%1/a.bin").arg(i), QStringLiteral("abcd1234"));
-    return DuplicateScanResult(1, 3, 3 * kMiB, 1.0, false, 0, items);
+    return DuplicateScanResult{.groupCount = 1, .count = 3, .totalBytes = 3 * kMiB, .elapsedSec = 1.0, .items = items};
 }
 
 DownloadScanResult downloads()
@@ -67,7 +67,7 @@ DownloadScanResult downloads()
     for (int i = 0; i < 3; ++i)
         items << DownloadItem(QStringLiteral("/home/u/Downloads/f%1.zip").arg(i), QStringLiteral("f%1.zip").arg(i), kMiB,
                               QStringLiteral("2024-05-01"), QStringLiteral("ZIP 文件"), QStringLiteral("~/Downloads/f%1.zip").arg(i), false);
-    return DownloadScanResult(3, 3 * kMiB, 1.0, false, 0, items);
+    return DownloadScanResult{.count = 3, .totalBytes = 3 * kMiB, .elapsedSec = 1.0, .items = items};
 }
 
 TrashScanResult trash()
@@ -76,7 +76,7 @@ TrashScanResult trash()
     for (int i = 0; i < 3; ++i)
         items << TrashItem(QStringLiteral("entry%1.txt").arg(i), QStringLiteral("TXT 文件"), kMiB, QStringLiteral("2024-01-01"),
                            QStringLiteral("/home/u/.local/share/Trash/files/entry%1.txt").arg(i), false);
-    return TrashScanResult(3, 3 * kMiB, items);
+    return TrashScanResult{.count = 3, .totalBytes = 3 * kMiB, .items = items};
 }
 
 // A scan port answering `result` whatever the screen passes besides the stop.
@@ -299,18 +299,18 @@ void TstFileScreensGuards::folderInsideAnotherCountsOnce()
     // Sizes from two measures can list a folder above the one holding it
     // (its large files added up, against the holder measured as a whole).
     const qint64 gib = 1024 * kMiB;
-    const QList<LargeFolder> items = {
-        LargeFolder(QStringLiteral("/home/u/.cache/vm"), QStringLiteral("~/.cache/vm"), QStringLiteral("vm"), 8 * gib,
-                    QStringLiteral("缓存"), QString(), QString(), std::nullopt, true),
-        LargeFolder(QStringLiteral("/home/u/.cache"), QStringLiteral("~/.cache"), QStringLiteral(".cache"), 6 * gib,
-                    QStringLiteral("缓存"), QString(), QString(), std::nullopt, true),
-        LargeFolder(QStringLiteral("/home/u/.cache-old"), QStringLiteral("~/.cache-old"), QStringLiteral(".cache-old"), gib,
-                    QStringLiteral("缓存"), QString(), QString(), std::nullopt, true),
+    const auto folder = [](const QString& rel, qint64 size) {
+        return LargeFolder{.path = QStringLiteral("/home/u/") + rel, .display = QStringLiteral("~/") + rel,
+                           .name = rel.section(QLatin1Char('/'), -1), .size = size, .category = QStringLiteral("cache"),
+                           .purpose = QStringLiteral("缓存"), .advice = QStringLiteral("safe"), .appHint = std::nullopt, .safe = true};
     };
+    const QList<LargeFolder> items = {folder(QStringLiteral(".cache/vm"), 8 * gib), folder(QStringLiteral(".cache"), 6 * gib),
+                                      folder(QStringLiteral(".cache-old"), gib)};
     FakeMove fake;
     ScreenTest::FileHarness<LargeFoldersTabView> h;
     auto ports = h.quiet(LargeFoldersTabView::enginePorts());
-    ports.scan = answering<LargeFolderScanResult, int>(LargeFolderScanResult(200, 3, 15 * gib, 1.0, 10, 0, false, items));
+    ports.scan = answering<LargeFolderScanResult, int>(
+        LargeFolderScanResult{.minMB = 200, .count = 3, .totalBytes = 15 * gib, .elapsedSec = 1.0, .scannedCount = 10, .items = items});
     ports.move = fake.fn();
     ports.maxBatch = 1;
     LargeFoldersTabView* view = h.open(ports);
