@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <exception>
+#include <stdexcept>
 
 namespace Sweep {
 
