@@ -43,3 +43,4 @@ sweep_add_test(NAME tst_app_screens_shell
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_shell.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
           ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
   LIBS sweep_ui)
+include(${CMAKE_CURRENT_LIST_DIR}/sweep_tests.cmake)
