@@ -11,6 +11,9 @@
 #include "screens/files/LargeFilesTabView.h"
 #include "screens/files/LargeFoldersTabView.h"
 #include "screens/files/TrashTabView.h"
+#include "screens/sweep/DeepCleanTabView.h"
+#include "screens/sweep/OneClickScanTabView.h"
+#include "screens/sweep/PrivacyTabView.h"
 
 namespace Sweep {
 
@@ -42,6 +45,15 @@ void registerAppScreens()
     });
     ScreenHost::registerFactory(ScanMode::monitor, [](const ScreenContext&) -> QWidget* {
         return new Sweep::MonitorTabView();
+    });
+    ScreenHost::registerFactory(ScanMode::oneClick, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::OneClickScanTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::deepClean, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::DeepCleanTabView(context);
+    });
+    ScreenHost::registerFactory(ScanMode::privacy, [](const ScreenContext& context) -> QWidget* {
+        return new Sweep::PrivacyTabView(context);
     });
 }
 

@@ -62,6 +62,7 @@ CacheScanResult scan()
         break;
     }
 
+    const WhiteListStore::Snapshot whitelist;
     QList<CacheItem> items;
     for (const QString& name : names) {
         if (name.startsWith(QLatin1Char('.')))
@@ -77,7 +78,7 @@ CacheScanResult scan()
                                                       : QString(QLatin1String(""));
         const QString kind = isFolder ? QStringLiteral("缓存目录") : QStringLiteral("缓存文件");
         const bool isProtected = isSystemProtected(name) || Platform::isKeptCacheEntry(path)
-            || WhiteListStore::isProtected(path);
+            || whitelist.covers(path);
         items.append(CacheItem(path, name, size, date, kind, isProtected));
     }
 

@@ -98,6 +98,7 @@ ResidualScanResult scan()
     timer.start();
     const QSet<QString> installed = installedBundleIDs();
 
+    const WhiteListStore::Snapshot whitelist;
     QList<ResidualItem> items;
     bool denied = false;
     qint64 errors = 0;
@@ -133,7 +134,7 @@ ResidualScanResult scan()
                                                           : QString(QLatin1String(""));
             bool isProtected = false;
             bool isSuspect = false;
-            if (isProtectedName(name) || WhiteListStore::isProtected(path))
+            if (isProtectedName(name) || whitelist.covers(path))
                 isProtected = true;
             else
                 isSuspect = !installed.contains(name.toLower());

@@ -4,8 +4,10 @@
 // Property-list files come from anywhere on disk (application bundles,
 // launchd folders) and are treated as untrusted: a file larger than
 // maxFileSize, a file that is not a regular file, a document nested deeper
-// than maxDepth or one that does not parse gives no value at all. Nothing
-// is reported; callers take an absent value as "cannot be read".
+// than maxDepth, one whose values would take more than maxValueBytes, one
+// holding a NUL character in a string or key, or one that does not parse
+// gives no value at all. Nothing is reported; callers take an absent value
+// as "cannot be read".
 //
 // Value mapping:
 //   dict    -> QVariantMap (keys are always strings)
@@ -31,10 +33,14 @@ namespace PlistReader {
 inline constexpr qint64 maxFileSize = 8 * 1024 * 1024;
 // Deepest nesting of arrays and dictionaries accepted.
 inline constexpr int maxDepth = 128;
+// Most the values of one document may take (64 MiB, counting a fixed cost
+// per value plus its text or data). A binary list may refer to one value
+// from many places; each place counts in full.
+inline constexpr qint64 maxValueBytes = 64 * 1024 * 1024;
 
 // Parses a property list held in memory; the format is told by its first
-// bytes ("bplist00" binary, otherwise XML). Absent when it does not parse,
-// is larger than maxFileSize or nests deeper than maxDepth.
+// bytes ("bplist00" binary, otherwise XML in UTF-8). Absent when it does
+// not parse or breaks one of the limits above.
 std::optional<QVariant> parse(const QByteArray& data);
 
 // Reads and parses a file (a link to a regular file is followed).

@@ -13,6 +13,11 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Platform::UserDefaults {
 
 namespace {
@@ -40,20 +45,38 @@ QString currentStorePath()
 
 enum class ReadState { Missing, Valid, Unreadable };
 
-// Reads the whole store. A file that is not a JSON object reads as empty.
+// The largest store read; settings take a few kilobytes.
+constexpr qint64 maxStoreSize = 4 * 1024 * 1024;
+
+// Reads the whole store. A file that is not a JSON object reads as empty;
+// so does anything but a regular file of at most maxStoreSize bytes (a
+// FIFO would block the read, a device could be read without end).
 QJsonObject readStore(const QString& path, ReadState* state)
 {
-    QFile file(path);
-    if (!file.exists()) {
-        *state = ReadState::Missing;
+    *state = ReadState::Unreadable;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            *state = ReadState::Missing;
         return {};
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *state = ReadState::Unreadable;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxStoreSize) {
+        ::close(fd);
         return {};
     }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    // One byte beyond the cap tells a file that grew since the check.
+    const QByteArray bytes = file.read(maxStoreSize + 1);
+    if (bytes.size() > maxStoreSize)
+        return {};
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         *state = ReadState::Unreadable;
         return {};

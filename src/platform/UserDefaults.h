@@ -3,6 +3,9 @@
 // typed JSON store in the application's config folder
 // ($XDG_CONFIG_HOME/sweepbarrow/defaults.json) that keeps lists, strings
 // and empty lists apart. Thread-safe; every call reads the store afresh.
+// Only a regular file of a few megabytes is read as the store; anything
+// else (a FIFO, a device, a huge file) reads as a damaged store: empty, and
+// kept aside on the next write.
 
 #include <QJsonValue>
 #include <QString>

@@ -4,6 +4,9 @@ list(APPEND PLATFORM_SYSTEM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/FileOps.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/PlistReader.h
   ${CMAKE_SOURCE_DIR}/src/platform/PlistReader.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/PlistFormats.h
+  ${CMAKE_SOURCE_DIR}/src/platform/PlistBinary.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/PlistXml.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/Processes.h
   ${CMAKE_SOURCE_DIR}/src/platform/Processes.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/ProcessesSystem.h

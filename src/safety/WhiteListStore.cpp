@@ -29,12 +29,24 @@ void remove(const QString& entry)
 
 bool isProtected(const QString& path)
 {
+    return Snapshot().covers(path);
+}
+
+Snapshot::Snapshot()
+{
+    const QStringList entries = list();
+    m_entries.reserve(entries.size());
+    for (const QString& entry : entries)
+        m_entries.append(Platform::standardizePath(entry));
+}
+
+bool Snapshot::covers(const QString& path) const
+{
     const QString standardized = Platform::standardizePath(path);
     if (standardized.isEmpty())
         return false;
-    const QStringList entries = list();
-    for (const QString& entry : entries) {
-        if (Platform::isAtOrBelow(standardized, Platform::standardizePath(entry)))
+    for (const QString& entry : m_entries) {
+        if (Platform::isAtOrBelow(standardized, entry))
             return true;
     }
     return false;

@@ -21,4 +21,16 @@ void remove(const QString& entry);
 // entry. An entry that standardises to "/" covers every absolute path.
 bool isProtected(const QString& path);
 
+// The entries as read once and standardised, for a scan that judges many
+// paths: the store is read when this is made, not once per path.
+class Snapshot {
+public:
+    Snapshot();
+    // As isProtected, against the entries read when this was made.
+    bool covers(const QString& path) const;
+
+private:
+    QStringList m_entries;
+};
+
 } // namespace WhiteListStore

@@ -31,6 +31,15 @@ add_library(sweep_screens STATIC
   ${SCREENS_DIR}/apps/MonitorTabView.h ${SCREENS_DIR}/apps/MonitorTabView.cpp
   ${SCREENS_DIR}/apps/AppUsageTabView.h ${SCREENS_DIR}/apps/AppUsageTabView.cpp
   ${SCREENS_DIR}/apps/InstalledAppsTabView.h ${SCREENS_DIR}/apps/InstalledAppsTabView.cpp
+  # One-click, deep clean and privacy screens.
+  ${SCREENS_DIR}/sweep/SweepPorts.h ${SCREENS_DIR}/sweep/SweepPorts.cpp
+  ${SCREENS_DIR}/sweep/OneClickRows.h ${SCREENS_DIR}/sweep/OneClickRows.cpp
+  ${SCREENS_DIR}/sweep/OneClickScanTabView.h ${SCREENS_DIR}/sweep/OneClickScanTabView.cpp
+  ${SCREENS_DIR}/sweep/CachePane.h ${SCREENS_DIR}/sweep/CachePane.cpp
+  ${SCREENS_DIR}/sweep/ResidualPane.h ${SCREENS_DIR}/sweep/ResidualPane.cpp
+  ${SCREENS_DIR}/sweep/WhiteListPane.h ${SCREENS_DIR}/sweep/WhiteListPane.cpp
+  ${SCREENS_DIR}/sweep/DeepCleanTabView.h ${SCREENS_DIR}/sweep/DeepCleanTabView.cpp
+  ${SCREENS_DIR}/sweep/PrivacyTabView.h ${SCREENS_DIR}/sweep/PrivacyTabView.cpp
 )
 target_include_directories(sweep_screens PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(sweep_screens PUBLIC sweep_core sweep_components Qt6::Widgets sweep_warnings)

@@ -2,6 +2,7 @@
 sweep_add_test(NAME tst_plist
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_plist.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
   LIBS sweep_base PkgConfig::PLIST)
+target_compile_definitions(tst_plist PRIVATE SWEEP_PLIST_CORPUS="${CMAKE_CURRENT_LIST_DIR}/../fuzz/corpus/plist")
 sweep_add_test(NAME tst_process_monitor
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_process_monitor.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
   LIBS sweep_engines_system Qt6::Network PkgConfig::PLIST)

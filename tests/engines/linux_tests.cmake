@@ -1,7 +1,7 @@
 # The Linux answers of the platform layer as the engines see them.
 sweep_add_test(NAME tst_linux_sweep
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linux_sweep.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_support.h
-  LIBS sweep_engines_system)
+  LIBS sweep_engines_system PkgConfig::PLIST)
 sweep_add_test(NAME tst_linux_processes
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linux_processes.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
   LIBS sweep_engines_system PkgConfig::PLIST)

@@ -4,6 +4,7 @@
 #include "engines/CacheScanner.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
+#include "platform/UserDefaults.h"
 #include "safety/WhiteListStore.h"
 
 #include "support/FixtureHome.h"
@@ -98,6 +99,22 @@ private slots:
         QCOMPARE(got, expected);
         QCOMPARE(r.count, qint64(expected.size()));
         QCOMPARE(r.totalBytes, total);
+    }
+
+    void whitelistIsReadOncePerScan()
+    {
+        for (int i = 0; i < 40; ++i)
+            home->makeFile(QStringLiteral("Library/Caches/entry-%1/x").arg(i), 10);
+        WhiteListStore::add(QStringLiteral("~/Library/Caches/entry-7"));
+        WhiteListStore::add(QStringLiteral("~/elsewhere"));
+        SweepTest::OpenCounter store(Platform::UserDefaults::storePath());
+        QVERIFY(store.isValid());
+
+        const CacheScanResult r = CacheScanner::scan();
+        QCOMPARE(store.opens(), 1);
+        QCOMPARE(r.count, 40);
+        for (const CacheItem& i : r.items)
+            QCOMPARE(i.isProtected, i.name == QLatin1String("entry-7"));
     }
 
     void batchFaults_data()

@@ -165,8 +165,10 @@ void TestLinuxProcesses::cpuShareIsRecent()
     const auto s = item(r, stopped.pid());
     const auto i = item(r, idle.pid());
     QVERIFY(b && s && i);
-    // (A loaded machine may give the loop less than a whole processor.)
-    QVERIFY2(b->cpu > 20.0, qPrintable(QString::number(b->cpu)));
+    // (A loaded machine, such as a parallel test run, may give the loop far
+    // less than a whole processor; the stopped loop's figure is what tells a
+    // recent share from a lifetime average.)
+    QVERIFY2(b->cpu > 5.0, qPrintable(QString::number(b->cpu)));
     QVERIFY2(s->cpu < 5.0, qPrintable(QString::number(s->cpu)));
     QVERIFY2(i->cpu < 5.0, qPrintable(QString::number(i->cpu)));
     // Highest recent share first.

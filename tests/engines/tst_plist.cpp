@@ -59,6 +59,77 @@ QByteArray asciiObject(const QByteArray& s)
     return char(0x50 | s.size()) + s;
 }
 
+QByteArray dictObject(const QList<int>& keys, const QList<int>& values)
+{
+    QByteArray o;
+    o += char(0xD0 | keys.size());
+    for (int r : keys + values) {
+        o += char((r >> 8) & 0xFF);
+        o += char(r & 0xFF);
+    }
+    return o;
+}
+
+QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b += char(v);
+    return b;
+}
+
+// The files of the fuzzing corpus: the hostile inputs found so far and a
+// few valid lists written by another program (Python's plistlib).
+QByteArray corpusFile(const char* name)
+{
+    QFile f(QString::fromUtf8(SWEEP_PLIST_CORPUS "/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+// An XML list that hides its nesting from a tag counter: every opening
+// <array> is followed by a closing tag inside a comment.
+QByteArray commentHiddenNesting(int levels)
+{
+    return QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Label</key>")
+        + QByteArray("<array><!--</array>-->").repeated(levels);
+}
+
+// A binary list whose top dictionary refers to one string of
+// stringBytes bytes from `references` places (1-byte references, so the
+// file stays small while what it stands for does not).
+QByteArray sharedStringBomb(int references, int stringBytes)
+{
+    auto be = [](quint64 v, int size) {
+        QByteArray b;
+        for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
+            b += char((v >> shift) & 0xFF);
+        return b;
+    };
+    QByteArray out("bplist00");
+    QList<quint32> offsets;
+    offsets.append(quint32(out.size()));
+    out += char(0xDF);
+    out += char(0x12) + be(quint64(references), 4);
+    out += QByteArray(references, char(1)); // every key: object 1
+    out += QByteArray(references, char(2)); // every value: object 2
+    offsets.append(quint32(out.size()));
+    out += asciiObject("k");
+    offsets.append(quint32(out.size()));
+    out += char(0x5F);
+    out += char(0x12) + be(quint64(stringBytes), 4);
+    out += QByteArray(stringBytes, 'x');
+    const quint64 tableOffset = quint64(out.size());
+    for (quint32 off : offsets)
+        out += be(off, 4);
+    out += QByteArray(6, '\0');
+    out += char(4); // offset size
+    out += char(1); // reference size
+    out += be(quint64(offsets.size()), 8) + be(0, 8) + be(tableOffset, 8);
+    return out;
+}
+
 QVariantMap sampleInfo()
 {
     QVariantMap nested;
@@ -93,6 +164,13 @@ private slots:
     void refusesSpecialFiles();
     void hostileBinaryDocuments();
     void deepXml();
+    void hostileInputs_data();
+    void hostileInputs();
+    void readsListsOfAnotherWriter();
+    void binaryObjects_data();
+    void binaryObjects();
+    void xmlDocuments_data();
+    void xmlDocuments();
     void bundleIdentifier();
 };
 
@@ -268,6 +346,25 @@ void TestPlist::hostileBinaryDocuments()
     const auto shared = PlistReader::parse(binaryPlist({arrayObject({1, 1}), asciiObject("x")}));
     QVERIFY(shared.has_value());
     QCOMPARE(shared->toList(), (QVariantList{QStringLiteral("x"), QStringLiteral("x")}));
+
+    // A chain of 100 arrays read once near the top, then again from the
+    // end of a chain of 50: within the limit the first time, too deep the
+    // second. Object 0: [1, 101]; 1..100: the chain (100 ends in a leaf
+    // at 151); 101..150: the second chain, ending in object 1.
+    QList<QByteArray> twice;
+    twice.append(arrayObject({1, 101}));
+    for (int i = 1; i < 100; ++i)
+        twice.append(arrayObject({i + 1}));
+    twice.append(arrayObject({151}));
+    for (int i = 101; i < 150; ++i)
+        twice.append(arrayObject({i + 1}));
+    twice.append(arrayObject({1}));
+    twice.append(asciiObject("leaf"));
+    QVERIFY(!PlistReader::parse(binaryPlist(twice)).has_value());
+    // The same shape with a short first chain is read.
+    QList<QByteArray> twiceShallow = twice;
+    twiceShallow[10] = arrayObject({151});
+    QVERIFY(PlistReader::parse(binaryPlist(twiceShallow)).has_value());
 }
 
 void TestPlist::deepXml()
@@ -278,6 +375,173 @@ void TestPlist::deepXml()
     };
     QVERIFY(PlistReader::parse(nested(50)).has_value());
     QVERIFY(!PlistReader::parse(nested(200000)).has_value());
+}
+
+void TestPlist::hostileInputs_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    for (const char* name : {"xml-string-with-nul.plist", "binary-key-with-nul.plist", "fuzz-crash-1.plist",
+                             "comment-nesting.plist", "shared-string.plist"}) {
+        const QByteArray bytes = corpusFile(name);
+        QVERIFY2(!bytes.isEmpty(), name);
+        QTest::newRow(name) << bytes;
+    }
+    QTest::newRow("nesting hidden by 200,000 comments") << commentHiddenNesting(200000);
+    QTest::newRow("one 1 MiB string referred to 500,000 times") << sharedStringBomb(500000, 1024 * 1024);
+}
+
+// Files that stopped or swamped the program when found in a scanned folder.
+void TestPlist::hostileInputs()
+{
+    QFETCH(QByteArray, bytes);
+    FixtureHome home;
+    const QString path = home.makeFileWithContent(QStringLiteral("Library/LaunchAgents/hostile.plist"), bytes);
+    QVERIFY(!PlistReader::readFile(path).has_value());
+    QVERIFY(!PlistReader::readDictionary(path).has_value());
+    QVERIFY(!PlistReader::parse(bytes).has_value());
+}
+
+void TestPlist::readsListsOfAnotherWriter()
+{
+    for (const char* name : {"agent.plist", "agent-binary.plist"}) {
+        const auto dict = PlistReader::parseDictionary(corpusFile(name));
+        QVERIFY2(dict.has_value(), name);
+        using namespace PlistReader;
+        QCOMPARE(stringValue(*dict, QStringLiteral("Label")), std::optional<QString>(QStringLiteral("com.example.agent")));
+        QCOMPARE(stringListValue(*dict, QStringLiteral("ProgramArguments")),
+                 std::optional<QStringList>(QStringList{QStringLiteral("/usr/bin/tool"), QStringLiteral("--serve"),
+                                                        QStringLiteral("示例")}));
+        QCOMPARE(integerValue(*dict, QStringLiteral("Nice")), std::optional<qint64>(-5));
+        QCOMPARE(dict->value(QStringLiteral("Ratio")).toDouble(), 1.5);
+        QCOMPARE(dict->value(QStringLiteral("Blob")).toByteArray(), QByteArray("\x00\x01\xff", 3));
+        QCOMPARE(dict->value(QStringLiteral("When")).toDateTime(),
+                 QDateTime(QDate(2024, 3, 1), QTime(12, 0, 0), QTimeZone::utc()));
+    }
+    const auto info = PlistReader::parseDictionary(corpusFile("info-binary.plist"));
+    QVERIFY(info.has_value());
+    QCOMPARE(info->value(QStringLiteral("LSUIElement")), QVariant(false));
+    const QVariantList nested = info->value(QStringLiteral("Nested")).toList();
+    QCOMPARE(nested.value(0).toList().value(1).toList().value(1).toList().value(0).toDouble(), 3.25);
+    QCOMPARE(PlistReader::parseDictionary(corpusFile("info.plist")), info);
+}
+
+void TestPlist::binaryObjects_data()
+{
+    QTest::addColumn<QList<QByteArray>>("objects");
+    QTest::addColumn<QVariant>("expected"); // invalid: refused
+    const QVariant refused;
+    auto one = [](const QByteArray& object) { return QList<QByteArray>{object}; };
+    QTest::newRow("1-byte integer") << one(bytesOf({0x10, 0x7f})) << QVariant(qint64(127));
+    QTest::newRow("2-byte integer") << one(bytesOf({0x11, 0x01, 0x00})) << QVariant(qint64(256));
+    QTest::newRow("negative 8-byte integer")
+        << one(bytesOf({0x13, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xfe})) << QVariant(qint64(-2));
+    QTest::newRow("16-byte integer keeps its low 64 bits")
+        << one(bytesOf({0x14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x00})) << QVariant(qint64(256));
+    QTest::newRow("4-byte real") << one(bytesOf({0x22, 0x3f, 0xc0, 0x00, 0x00})) << QVariant(1.5);
+    QTest::newRow("date at the epoch") << one(bytesOf({0x33, 0, 0, 0, 0, 0, 0, 0, 0}))
+                                       << QVariant(QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc()));
+    QTest::newRow("UTF-16 string") << one(bytesOf({0x62, 0x4e, 0x2d, 0x65, 0x87})) << QVariant(QStringLiteral("中文"));
+    QTest::newRow("long string, count as an integer")
+        << one(bytesOf({0x5f, 0x10, 0x10}) + QByteArray(16, 'a')) << QVariant(QString(16, QLatin1Char('a')));
+    QTest::newRow("uid") << one(bytesOf({0x80, 0x07})) << QVariant(quint64(7));
+    QTest::newRow("set read as array") << QList<QByteArray>{bytesOf({0xC1, 0x00, 0x01}), bytesOf({0x09})}
+                                       << QVariant(QVariantList{true});
+    QTest::newRow("dictionary")
+        << QList<QByteArray>{dictObject({1}, {2}), asciiObject("k"), bytesOf({0x08})}
+        << QVariant(QVariantMap{{QStringLiteral("k"), false}});
+
+    QTest::newRow("null") << one(bytesOf({0x00})) << refused;
+    QTest::newRow("fill byte") << one(bytesOf({0x0f})) << refused;
+    QTest::newRow("NUL in a string") << one(bytesOf({0x53, 'a', 0, 'b'})) << refused;
+    QTest::newRow("NUL in a UTF-16 string") << one(bytesOf({0x61, 0, 0})) << refused;
+    QTest::newRow("NUL in a key")
+        << QList<QByteArray>{dictObject({1}, {1}), bytesOf({0x52, 'k', 0})} << refused;
+    QTest::newRow("integer as a key")
+        << QList<QByteArray>{dictObject({1}, {1}), bytesOf({0x10, 0x01})} << refused;
+    QTest::newRow("dictionary as a key")
+        << QList<QByteArray>{dictObject({0}, {0})} << refused;
+    QTest::newRow("string longer than the file") << one(bytesOf({0x5f, 0x13, 0x7f, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}))
+                                                 << refused;
+    QTest::newRow("array longer than the file") << one(bytesOf({0xaf, 0x12, 0x10, 0x00, 0x00, 0x00, 0x00})) << refused;
+    QTest::newRow("32-byte integer") << one(bytesOf({0x15}) + QByteArray(32, '\1')) << refused;
+    QTest::newRow("integer cut short") << one(bytesOf({0x13, 0x01})) << refused;
+    QTest::newRow("date not a number")
+        << one(bytesOf({0x33, 0x7f, 0xf8, 0, 0, 0, 0, 0, 0})) << refused;
+    QTest::newRow("unknown type") << one(bytesOf({0x70})) << refused;
+    QTest::newRow("cycle through a dictionary")
+        << QList<QByteArray>{arrayObject({1}), dictObject({2}, {0}), asciiObject("k")} << refused;
+}
+
+void TestPlist::binaryObjects()
+{
+    QFETCH(QList<QByteArray>, objects);
+    QFETCH(QVariant, expected);
+    const auto v = PlistReader::parse(binaryPlist(objects));
+    QCOMPARE(v.has_value(), expected.isValid());
+    if (v)
+        QCOMPARE(*v, expected);
+}
+
+void TestPlist::xmlDocuments_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QVariant>("expected"); // invalid: refused
+    const QVariant refused;
+    const QByteArray head("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n");
+    auto plist = [&](const QByteArray& body) { return head + "<plist version=\"1.0\">" + body + "</plist>\n"; };
+    const QVariantMap ab{{QStringLiteral("a"), QStringLiteral("b")}};
+
+    QTest::newRow("comments and instructions between elements")
+        << plist("<!-- c --><dict><?pi x?><key>a</key><!-- <key>x</key> --><string>b</string></dict><!-- e -->")
+        << QVariant(ab);
+    QTest::newRow("no plist element") << QByteArray("<dict><key>a</key><string>b</string></dict>") << QVariant(ab);
+    QTest::newRow("entities, character references and CDATA")
+        << plist("<string>&lt;&amp;&#x4e2d;&#25991;<![CDATA[<x>]]></string>")
+        << QVariant(QStringLiteral("<&中文<x>"));
+    QTest::newRow("blanks kept inside a string") << plist("<string> a\n</string>") << QVariant(QStringLiteral(" a\n"));
+    QTest::newRow("hexadecimal integer") << plist("<integer> 0x1F </integer>") << QVariant(qint64(31));
+    QTest::newRow("integer above the signed range")
+        << plist("<integer>18446744073709551615</integer>") << QVariant(qint64(-1));
+    QTest::newRow("data with line breaks") << plist("<data>\n AAH/\n</data>") << QVariant(QByteArray("\x00\x01\xff", 3));
+    QTest::newRow("encoding named in the declaration is not followed")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><string>\xe4\xb8\xad</string></plist>")
+        << QVariant(QStringLiteral("中"));
+    QTest::newRow("empty array and dictionary")
+        << plist("<array><array/><dict/></array>") << QVariant(QVariantList{QVariantList(), QVariantMap()});
+
+    QTest::newRow("entity declared in an internal subset")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaa\">]>"
+                      "<plist><string>&a;&a;</string></plist>")
+        << refused;
+    QTest::newRow("undeclared entity") << plist("<string>&a;</string>") << refused;
+    QTest::newRow("character reference to NUL") << plist("<string>a&#0;</string>") << refused;
+    QTest::newRow("two document types")
+        << QByteArray("<!DOCTYPE plist><!DOCTYPE plist><plist><true/></plist>") << refused;
+    QTest::newRow("empty plist") << plist("") << refused;
+    QTest::newRow("two values in plist") << plist("<true/><false/>") << refused;
+    QTest::newRow("key without a value") << plist("<dict><key>a</key></dict>") << refused;
+    QTest::newRow("value without a key") << plist("<dict><string>b</string></dict>") << refused;
+    QTest::newRow("text in a dictionary") << plist("<dict>x<key>a</key><true/></dict>") << refused;
+    QTest::newRow("key outside a dictionary") << plist("<key>a</key>") << refused;
+    QTest::newRow("unknown element") << plist("<set/>") << refused;
+    QTest::newRow("element inside a string") << plist("<string>a<b/></string>") << refused;
+    QTest::newRow("text in a boolean") << plist("<true>x</true>") << refused;
+    QTest::newRow("integer with letters") << plist("<integer>12ab</integer>") << refused;
+    QTest::newRow("date that is no date") << plist("<date>yesterday</date>") << refused;
+    QTest::newRow("unclosed") << QByteArray("<plist><dict><key>a</key><true/>") << refused;
+    QTest::newRow("element after the end") << plist("<true/>") + "<true/>" << refused;
+}
+
+void TestPlist::xmlDocuments()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QVariant, expected);
+    const auto v = PlistReader::parse(xml);
+    QCOMPARE(v.has_value(), expected.isValid());
+    if (v)
+        QCOMPARE(*v, expected);
 }
 
 void TestPlist::bundleIdentifier()

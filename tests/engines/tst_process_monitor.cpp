@@ -214,7 +214,7 @@ void TestProcessMonitor::oneUndecodableCommandLineSpoilsNothing()
     // A shell whose $0 is not UTF-8 (ps may show the bytes raw or escaped;
     // either way the rest of the list must stay).
     RawChild odd({QByteArray("/bin/sh"), QByteArray("-c"), QByteArray("while :; do sleep 1; done"),
-                  QByteArray("\xff\xfe-not-utf8", 13)});
+                  QByteArray("\xff\xfe-not-utf8")});
     QVERIFY(odd.pid() > 0);
     QVERIFY(AppTest::waitFor([&] { return !AppTest::exeOf(odd.pid()).isEmpty(); }));
 

@@ -5,6 +5,7 @@
 #include "engines/ResidualScanner.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
+#include "platform/UserDefaults.h"
 #include "safety/WhiteListStore.h"
 
 #include "support/FixtureHome.h"
@@ -127,6 +128,38 @@ private slots:
         QCOMPARE(r.totalBytes, 900 + 800 + 700 + 600 + 500 + 400 + 300);
         QCOMPARE(r.suspectCount, 2);
         QVERIFY(!r.permissionDenied);
+    }
+
+    void whitelistIsReadOncePerScan()
+    {
+        for (int i = 0; i < 40; ++i)
+            home->makeFile(QStringLiteral("Library/Application Support/entry-%1/x").arg(i), 10);
+        WhiteListStore::add(QStringLiteral("~/Library/Application Support/entry-7"));
+        WhiteListStore::add(QStringLiteral("~/elsewhere"));
+        SweepTest::OpenCounter store(Platform::UserDefaults::storePath());
+        QVERIFY(store.isValid());
+
+        const ResidualScanResult r = ResidualScanner::scan();
+        QCOMPARE(store.opens(), 1);
+        QCOMPARE(r.count, 40);
+        for (const ResidualItem& i : r.items)
+            QCOMPARE(i.isProtected, i.name == QLatin1String("entry-7"));
+    }
+
+    void hostileInfoPlistDoesNotStopTheScan()
+    {
+        // An application whose Info.plist holds a NUL byte in its identifier.
+        const QString apps = home->filePath(QStringLiteral("Applications"));
+        SweepTest::writeFile(apps + QStringLiteral("/Odd.app/Contents/Info.plist"),
+                             QByteArray("<plist><dict><key>CFBundleIdentifier</key><string>\0</string></dict></plist>",
+                                        75));
+        home->makeFile(QStringLiteral("Library/Application Support/Odd.app/x"), 10);
+        home->makeFile(QStringLiteral("Library/Application Support/Gone/x"), 10);
+        // Not a property list: the bundle counts as not installed.
+        QVERIFY(!ResidualScanner::installedBundleIDs().contains(QStringLiteral("odd.app")));
+        const ResidualScanResult r = ResidualScanner::scan();
+        QCOMPARE(r.count, 2);
+        QCOMPARE(r.suspectCount, 2);
     }
 
     void batchFaults_data()

@@ -14,7 +14,9 @@
 #include <QTest>
 
 #include <plist/plist.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <optional>
 #include <unistd.h>
 
@@ -172,5 +174,49 @@ inline void writePlist(const QString& path, const QByteArray& xmlDict, bool bina
     writeFile(path, QByteArray(bin, int(length)));
     free(bin);
 }
+
+// Counts how often one file is opened, through inotify: a scan's reads of
+// the user's settings, seen from outside.
+class OpenCounter {
+public:
+    explicit OpenCounter(const QString& path)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            // Closes are watched too: inotify merges an event with the one
+            // before it when they are alike, so opens alone would count one.
+            m_watch = ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE);
+    }
+    ~OpenCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+
+    bool isValid() const { return m_fd >= 0 && m_watch >= 0; }
+    // The opens seen since the last call.
+    int opens()
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return count;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->mask & IN_OPEN)
+                    ++count;
+                at += ssize_t(sizeof(inotify_event)) + ssize_t(event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+    int m_watch = -1;
+};
 
 } // namespace SweepTest

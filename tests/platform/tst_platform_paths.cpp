@@ -16,9 +16,25 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SWEEP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SWEEP_UNDER_ASAN 1
+#endif
+#endif
 
 using namespace Platform;
 
@@ -248,6 +264,59 @@ private slots:
         home->makeFileWithContent(QStringLiteral("store/array.json"), "[\"x\"]");
         UserDefaults::setStorePathForTesting(home->filePath(QStringLiteral("store/array.json")));
         QVERIFY(UserDefaults::value(QStringLiteral("0")).isUndefined());
+        UserDefaults::setStorePathForTesting(std::nullopt);
+    }
+
+    void defaultsReadOnlyFromASensibleFile()
+    {
+        // A FIFO in place of the store: the read must not wait for a writer.
+        const QString fifo = home->filePath(QStringLiteral("store/fifo.json"));
+        QDir().mkpath(home->filePath(QStringLiteral("store")));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        UserDefaults::setStorePathForTesting(fifo);
+        auto read = std::async(std::launch::async, [] { return UserDefaults::value(QStringLiteral("k")); });
+        const bool returned = read.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!returned) {
+            // Let the stuck read go before failing.
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        QVERIFY2(returned, "reading a FIFO store blocked");
+        QVERIFY(read.get().isUndefined());
+        // Writing puts the FIFO aside and starts a store of its own.
+        UserDefaults::setValue(QStringLiteral("k"), 1);
+        QCOMPARE(UserDefaults::value(QStringLiteral("k")), QJsonValue(1));
+        QVERIFY(QFileInfo(fifo).isFile());
+
+        // A valid store far larger than settings ever are is not read.
+        const QByteArray huge = "{\"k\": \"" + QByteArray(5 * 1024 * 1024, 'a') + "\"}";
+        UserDefaults::setStorePathForTesting(home->makeFileWithContent(QStringLiteral("store/huge.json"), huge));
+        QVERIFY(UserDefaults::value(QStringLiteral("k")).isUndefined());
+
+        // A link to a device: read in a child with little memory and time,
+        // since reading it would never end.
+        const QString device = home->makeSymlink(QStringLiteral("/dev/zero"), QStringLiteral("store/device.json"));
+        UserDefaults::setStorePathForTesting(device);
+        const pid_t child = ::fork();
+        if (child == 0) {
+#ifndef SWEEP_UNDER_ASAN
+            // Room for what the process holds now and 256 MiB more.
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            if (statm.open(QIODevice::ReadOnly)) {
+                const rlim_t pages = rlim_t(statm.readAll().split(' ').value(0).toULongLong());
+                const rlim_t limit = pages * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+                const rlimit cap{limit, limit};
+                ::setrlimit(RLIMIT_AS, &cap);
+            }
+#endif
+            ::alarm(5);
+            ::_exit(UserDefaults::value(QStringLiteral("k")).isUndefined() ? 0 : 1);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "reading a device store did not return");
         UserDefaults::setStorePathForTesting(std::nullopt);
     }
 

@@ -26,6 +26,11 @@ foreach(test tst_duplicates_screen tst_large_folders_screen tst_trash_screen)
             ${CMAKE_CURRENT_LIST_DIR}/file_screen_harness.h
     LIBS sweep_screens)
 endforeach()
+# A selection moved once, as confirmed; outside text in the confirmation.
+sweep_add_test(NAME tst_file_screens_guards
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_guards.cpp ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+          ${CMAKE_CURRENT_LIST_DIR}/file_screen_harness.h
+  LIBS sweep_screens)
 # The application and process screens.
 sweep_add_test(NAME tst_app_screens
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
@@ -38,3 +43,4 @@ sweep_add_test(NAME tst_app_screens_shell
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_shell.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
           ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
   LIBS sweep_ui)
+include(${CMAKE_CURRENT_LIST_DIR}/sweep_tests.cmake)

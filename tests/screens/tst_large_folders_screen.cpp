@@ -52,7 +52,9 @@ LargeFolderScanResult resultOf(int n, QSet<int> safe = {}, int minMB = 200)
 struct Screen : ScreenTest::FileHarness<LargeFoldersTabView> {
     ScreenTest::FakeScan<LargeFolderScanResult, int> scan;
     ScreenTest::FakeMove move;
-    QList<int> minMBs;
+    // Shared with the posted calls of the scan, which may run after this
+    // screen is gone.
+    std::shared_ptr<QList<int>> minMBs = std::make_shared<QList<int>>();
     // Every disk reading and batch, in the order they happened.
     std::shared_ptr<QStringList> events = std::make_shared<QStringList>();
 
@@ -60,8 +62,8 @@ struct Screen : ScreenTest::FileHarness<LargeFoldersTabView> {
     LargeFoldersTabView::Ports ports()
     {
         auto p = quiet(LargeFoldersTabView::enginePorts());
-        p.scan = [this, fn = scan.fn()](int minMB, const Platform::ScanStop& stop) {
-            Platform::postToMain([this, minMB] { minMBs << minMB; });
+        p.scan = [mins = minMBs, fn = scan.fn()](int minMB, const Platform::ScanStop& stop) {
+            Platform::postToMain([mins, minMB] { *mins << minMB; });
             return fn(minMB, stop);
         };
         auto ev = events;
@@ -149,8 +151,8 @@ void TstLargeFoldersScreen::pickerChangesTheNextScanOnly()
     QVERIFY(s.settle());
     QTest::mouseClick(s.button("rescanButton"), Qt::LeftButton);
     QVERIFY(s.settle());
-    QVERIFY(QTest::qWaitFor([&] { return s.minMBs.size() == 3; }, 5000));
-    QCOMPARE(s.minMBs, (QList<int>{200, 1000, 1000}));
+    QVERIFY(QTest::qWaitFor([&] { return s.minMBs->size() == 3; }, 5000));
+    QCOMPARE(*s.minMBs, (QList<int>{200, 1000, 1000}));
 }
 
 void TstLargeFoldersScreen::resultStatsAndCards()

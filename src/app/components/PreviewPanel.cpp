@@ -256,7 +256,7 @@ void PreviewPanel::showFile(const std::optional<QUrl>& url)
     m_path = url->toLocalFile();
     const QFileInfo info(m_path);
     m_title->setText(info.fileName().isEmpty() ? m_path : info.fileName());
-    m_title->setToolTip(m_path);
+    m_title->setToolTip(Theme::plainToolTip(m_path));
 
     if (!info.isFile() || !info.isReadable()) {
         showGeneric(m_path);

@@ -28,8 +28,9 @@ public:
         const SizeTextRow& row = m_rows.at(index.row());
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             return row.text;
+        case Qt::ToolTipRole:
+            return Theme::plainToolTip(row.text);
         case SizeTextList::SizeTextRole:
             return row.sizeText;
         case SizeTextList::DangerRole:

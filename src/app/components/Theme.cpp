@@ -358,6 +358,11 @@ void styleButton(QAbstractButton* button, ButtonStyle style, const QColor& tint)
     button->setCursor(Qt::PointingHandCursor);
 }
 
+QString plainToolTip(const QString& text)
+{
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

@@ -148,6 +148,11 @@ void styleButton(QAbstractButton* button, ButtonStyle style, const QColor& tint 
 // `color`.
 QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
 
+// `text` as a tool tip shows it, as written: tool tips read anything that
+// looks like markup as rich text, so the text goes escaped in a form that
+// is always read as rich text.
+QString plainToolTip(const QString& text);
+
 // Sets the text colour of a label or button (WindowText, Text, ButtonText).
 void setTextColor(QWidget* widget, const QColor& color);
 

@@ -153,6 +153,9 @@ void DownloadsTabView::load()
                                   .arg(FileUtils::humanSize(m_result->totalBytes)),
                               BarKind::ok});
         render();
+        // The ticks went with the old result: a panel still listing them goes too.
+        if (isConfirmVisible())
+            closeConfirm();
     });
 }
 

@@ -189,6 +189,8 @@ void DuplicateFilesTabView::performMoveToTrash()
     if (paths.isEmpty())
         return;
     closeConfirm();
+    // The selection is on its way: it cannot be confirmed a second time.
+    m_model.clearTicks();
     const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
     m_loading = true;
     render();

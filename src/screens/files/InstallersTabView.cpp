@@ -134,6 +134,9 @@ void InstallersTabView::load()
         m_model.reset(recordIds(m_result->items));
         m_loading = false;
         render();
+        // The ticks went with the old result: a panel still listing them goes too.
+        if (isConfirmVisible())
+            closeConfirm();
     });
 }
 
@@ -166,6 +169,8 @@ void InstallersTabView::performMoveToTrash()
     if (paths.isEmpty())
         return;
     closeConfirm();
+    // The selection is on its way: it cannot be confirmed a second time.
+    m_model.clearTicks();
     const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
     m_loading = true;
     render();

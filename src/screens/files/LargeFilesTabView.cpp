@@ -151,6 +151,9 @@ void LargeFilesTabView::load()
                                      m_model.reset(recordIds(m_result->items));
                                      m_loading = false;
                                      render();
+                                     // The ticks went with the old result: a panel still listing them goes too.
+                                     if (isConfirmVisible())
+                                         closeConfirm();
                                  });
 }
 
@@ -183,6 +186,8 @@ void LargeFilesTabView::performMoveToTrash()
     if (paths.isEmpty())
         return;
     closeConfirm();
+    // The selection is on its way: it cannot be confirmed a second time.
+    m_model.clearTicks();
     const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
     m_loading = true;
     render();

@@ -15,6 +15,9 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 
+#include <algorithm>
+#include <memory>
+
 namespace Sweep {
 
 namespace {
@@ -274,13 +277,33 @@ void LargeFoldersTabView::performMoveToTrash()
     closeConfirm();
     m_loading = true;
     render();
-    // What a move frees is the size the scan found for each folder moved.
-    auto move = [move = m_ports.move, scanned](const QStringList& batch) -> BatchResult {
+    // What a move frees is the size the scan found for each folder moved,
+    // counted once: the list can hold a folder and one inside it (in either
+    // order, the sizes come from different measures). `counted` holds the
+    // moved folders not inside another moved one; the batches run one
+    // after another on one thread.
+    auto counted = std::make_shared<QStringList>();
+    auto move = [move = m_ports.move, scanned, counted](const QStringList& batch) -> BatchResult {
+        const auto inside = [](const QString& path, const QString& folder) {
+            return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+        };
         BatchResult r = move(batch);
         r.freed = 0;
         for (const ReportItem& line : r.results) {
-            if (line.ok)
-                r.freed += scanned.value(line.path, 0);
+            if (!line.ok)
+                continue;
+            const bool holderCounted = std::any_of(counted->cbegin(), counted->cend(),
+                                                   [&](const QString& c) { return inside(line.path, c); });
+            if (holderCounted)
+                continue;
+            for (qsizetype i = counted->size() - 1; i >= 0; --i) {
+                if (inside(counted->at(i), line.path)) {
+                    r.freed -= scanned.value(counted->at(i), 0);
+                    counted->removeAt(i);
+                }
+            }
+            counted->append(line.path);
+            r.freed += scanned.value(line.path, 0);
         }
         return r;
     };

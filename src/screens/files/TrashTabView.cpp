@@ -1,12 +1,15 @@
 #include "screens/files/TrashTabView.h"
 
 #include "app/components/HintBanner.h"
+#include "engines/FolderEngineSupport.h"
 #include "safety/FileUtils.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
 
+#include <QHash>
 #include <QSet>
 #include <exception>
+#include <stdexcept>
 
 namespace Sweep {
 
@@ -38,6 +41,48 @@ BarMessage deleteMessage(const MoveOutcome& outcome)
     if (outcome.lastError)
         text += QStringLiteral("：") + *outcome.lastError;
     return {text, BarKind::err};
+}
+
+// Whether the entry at `listed.path` is still the one the listing showed
+// (kind, size and day as the listing measured them). An entry that is gone
+// counts as unchanged: the deletion itself says it no longer exists.
+bool stillAsListed(const TrashItem& listed)
+{
+    const auto st = FolderEngineSupport::linkStat(listed.path);
+    if (!st)
+        return true;
+    return FolderEngineSupport::isFolderFollowingLinks(listed.path) == listed.isDirectory
+        && FolderEngineSupport::modificationDay(*st) == listed.date
+        && FolderEngineSupport::entrySize(listed.path, *st) == listed.size;
+}
+
+// One batch of ticked entries: those replaced since the listing by another
+// entry of the same name are left alone and fail with a line; the rest go
+// to `deleteBatch`. Lines come back in the order of `batch`.
+BatchResult deleteAsListed(const std::function<BatchResult(const QStringList&)>& deleteBatch,
+                           const QHash<QString, TrashItem>& listed, const QStringList& batch)
+{
+    QStringList passed;
+    QHash<QString, ReportItem> lines;
+    for (const QString& path : batch) {
+        if (stillAsListed(listed.value(path)))
+            passed << path;
+        else
+            lines.insert(path, ReportItem(path, 0, false, QStringLiteral("条目在列出后已变化，未删除：") + path));
+    }
+    BatchResult out;
+    if (!passed.isEmpty()) {
+        if (!deleteBatch)
+            throw std::runtime_error("no engine");
+        BatchResult r = deleteBatch(passed);
+        for (const ReportItem& line : r.results)
+            lines.insert(line.path, line);
+        out.freed = r.freed;
+        out.removed = std::move(r.removed);
+    }
+    for (const QString& path : batch)
+        out.results.append(lines.value(path, ReportItem(path, 0, false, std::nullopt)));
+    return out;
 }
 
 } // namespace
@@ -244,10 +289,15 @@ void TrashTabView::run(ConfirmKind kind)
 void TrashTabView::performDeleteSelected()
 {
     QStringList paths;
-    for (const TrashItem& item : selectedItems())
+    QHash<QString, TrashItem> listed;
+    for (const TrashItem& item : selectedItems()) {
         paths << item.path;
+        listed.insert(item.path, item);
+    }
     if (paths.isEmpty())
         return;
+    // The selection is on its way: it cannot be confirmed a second time.
+    m_model.clearTicks();
     const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
     m_loading = true;
     render();
@@ -255,7 +305,10 @@ void TrashTabView::performDeleteSelected()
                     MoveRequest{
                         .paths = paths,
                         .maxBatch = m_ports.maxBatch,
-                        .move = m_ports.deleteBatch,
+                        .move =
+                            [deleteBatch = m_ports.deleteBatch, listed](const QStringList& batch) {
+                                return deleteAsListed(deleteBatch, listed, batch);
+                            },
                         .readDisk = m_ports.desktop.readDisk,
                         .diskBefore = before,
                         .action = ReportActionType::deleteTrashItems,

@@ -2,7 +2,8 @@
 // The Trash screen: the top-level entries of the user's Trash, by name, as
 // a painted list. Two actions, both for good and both behind a destructive
 // confirmation: delete the ticked entries (in batches of the engine's
-// largest batch, like every other screen), or empty the whole Trash (only
+// largest batch, like every other screen; an entry that another of the
+// same name replaced since the listing is left alone), or empty the whole Trash (only
 // once a listing is on show). Each ends with the outcome in the result bar,
 // a report to the main view when something was attempted, and a rescan.
 

@@ -1,0 +1,364 @@
+// Binary property lists ("bplist00").
+//
+// Layout: the 8-byte header, the objects, a table of object offsets and a
+// 32-byte trailer (6 unused bytes, the byte size of an offset, the byte
+// size of an object reference, the number of objects, the top object and
+// where the offset table starts; the last three big-endian 64-bit).
+// Every object starts with a marker byte: the high nibble is its type, the
+// low nibble its size or count (0xF: the count follows as an integer
+// object). Containers hold references: indexes into the offset table.
+//
+// Nothing here trusts the file: every offset, reference and count is
+// checked against the bytes that hold it before it is used, a reference
+// back into the chain being read is a cycle, and a value referred to from
+// many places is paid for in full at every place.
+
+#include "platform/PlistFormats.h"
+#include "platform/PlistReader.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QTimeZone>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace PlistReader::Formats {
+
+namespace {
+
+constexpr qint64 trailerSize = 32;
+constexpr qint64 headerSize = 8;
+// Seconds between 1970-01-01 and 2001-01-01, the epoch of property-list dates.
+constexpr double plistEpochOffset = 978307200.0;
+// Dates further than this from the epoch (about 31,000 years) are refused.
+constexpr double maxDateSeconds = 1e12;
+
+class BinaryDocument {
+public:
+    BinaryDocument(const QByteArray& data, Budget& budget)
+        : m_bytes(reinterpret_cast<const uchar*>(data.constData())), m_size(data.size()), m_budget(budget)
+    {
+    }
+
+    std::optional<QVariant> read()
+    {
+        if (m_size < headerSize + 1 + trailerSize)
+            return std::nullopt;
+        const uchar* trailer = m_bytes + m_size - trailerSize;
+        m_offsetSize = trailer[6];
+        m_refSize = trailer[7];
+        const quint64 count = bigEndian(trailer + 8, 8);
+        const quint64 top = bigEndian(trailer + 16, 8);
+        const quint64 tableOffset = bigEndian(trailer + 24, 8);
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8)
+            return std::nullopt;
+        // Objects lie between the header and the offset table; the table
+        // ends where the trailer starts.
+        const quint64 tableEnd = quint64(m_size - trailerSize);
+        if (tableOffset <= quint64(headerSize) || tableOffset > tableEnd)
+            return std::nullopt;
+        if (count == 0 || count > (tableEnd - tableOffset) / quint64(m_offsetSize)
+            || count > tableOffset - quint64(headerSize))
+            return std::nullopt;
+        if (top >= count)
+            return std::nullopt;
+        m_objectsEnd = qint64(tableOffset);
+        m_count = count;
+        return object(top, 0);
+    }
+
+private:
+    // What is known of an object read once already.
+    struct Seen {
+        QVariant value;
+        qint64 cost = 0;
+        int height = 0;
+    };
+
+    static quint64 bigEndian(const uchar* p, int size)
+    {
+        quint64 v = 0;
+        for (int i = 0; i < size; ++i)
+            v = (v << 8) | p[i];
+        return v;
+    }
+
+    // True when [pos, pos + length) lies within the objects.
+    bool fits(qint64 pos, quint64 length) const
+    {
+        return pos >= headerSize && pos <= m_objectsEnd && length <= quint64(m_objectsEnd - pos);
+    }
+
+    std::optional<qint64> offsetOf(quint64 index) const
+    {
+        const qint64 entry = m_objectsEnd + qint64(index) * m_offsetSize;
+        const quint64 offset = bigEndian(m_bytes + entry, m_offsetSize);
+        if (offset < quint64(headerSize) || offset >= quint64(m_objectsEnd))
+            return std::nullopt;
+        return qint64(offset);
+    }
+
+    // The count of a string, data or container object whose marker is at
+    // markerPos; pos is moved past the marker and the count.
+    std::optional<quint64> countAt(qint64 markerPos, qint64& pos) const
+    {
+        const quint64 small = m_bytes[markerPos] & 0x0F;
+        pos = markerPos + 1;
+        if (small != 0x0F)
+            return small;
+        if (!fits(pos, 1))
+            return std::nullopt;
+        const uchar intMarker = m_bytes[pos];
+        if ((intMarker >> 4) != 0x1 || (intMarker & 0x0F) > 3)
+            return std::nullopt;
+        const int size = 1 << (intMarker & 0x0F);
+        if (!fits(pos + 1, quint64(size)))
+            return std::nullopt;
+        const quint64 count = bigEndian(m_bytes + pos + 1, size);
+        pos += 1 + size;
+        return count;
+    }
+
+    // The references of a container: count * perEntry of them at pos.
+    std::optional<std::vector<quint64>> references(qint64 pos, quint64 count, int perEntry) const
+    {
+        if (count > quint64(m_objectsEnd) / quint64(perEntry * m_refSize))
+            return std::nullopt;
+        const quint64 total = count * quint64(perEntry);
+        if (!fits(pos, total * quint64(m_refSize)))
+            return std::nullopt;
+        std::vector<quint64> refs;
+        refs.reserve(size_t(total));
+        for (quint64 i = 0; i < total; ++i) {
+            const quint64 ref = bigEndian(m_bytes + pos + qint64(i) * m_refSize, m_refSize);
+            if (ref >= m_count)
+                return std::nullopt;
+            refs.push_back(ref);
+        }
+        return refs;
+    }
+
+    std::optional<QVariant> object(quint64 index, int depth)
+    {
+        if (depth > maxDepth)
+            return std::nullopt;
+        // A reference back into the chain being read.
+        for (quint64 open : m_chain) {
+            if (open == index)
+                return std::nullopt;
+        }
+        // Read before: pay for it again and hand out the same value.
+        const auto seen = m_seen.constFind(index);
+        if (seen != m_seen.constEnd()) {
+            if (depth + seen->height > maxDepth || !m_budget.spend(seen->cost))
+                return std::nullopt;
+            return seen->value;
+        }
+
+        m_chain.push_back(index);
+        Seen fresh;
+        std::optional<QVariant> value = readObject(index, depth, fresh);
+        m_chain.pop_back();
+        if (!value)
+            return std::nullopt;
+        fresh.value = *value;
+        m_seen.insert(index, fresh);
+        return value;
+    }
+
+    // Reads one object; sets the cost it was charged and its height.
+    std::optional<QVariant> readObject(quint64 index, int depth, Seen& out)
+    {
+        const std::optional<qint64> at = offsetOf(index);
+        if (!at)
+            return std::nullopt;
+        const qint64 markerPos = *at;
+        const uchar marker = m_bytes[markerPos];
+        const int low = marker & 0x0F;
+        auto charge = [&](qint64 payload) {
+            out.cost = valueCost + payload;
+            return m_budget.spend(out.cost);
+        };
+
+        switch (marker >> 4) {
+        case 0x0:
+            // Booleans; null and fill bytes are no property-list values.
+            if (marker != 0x08 && marker != 0x09)
+                return std::nullopt;
+            if (!charge(0))
+                return std::nullopt;
+            return QVariant(marker == 0x09);
+        case 0x1: {
+            // Integers of 1, 2, 4 or 8 bytes; 16-byte ones carry an
+            // unsigned 64-bit value in their low half.
+            if (low > 4)
+                return std::nullopt;
+            const int size = 1 << low;
+            if (!fits(markerPos + 1, quint64(size)) || !charge(0))
+                return std::nullopt;
+            const int keep = size > 8 ? 8 : size;
+            return QVariant(qint64(bigEndian(m_bytes + markerPos + 1 + (size - keep), keep)));
+        }
+        case 0x2: {
+            if (low != 2 && low != 3)
+                return std::nullopt;
+            const int size = 1 << low;
+            if (!fits(markerPos + 1, quint64(size)) || !charge(0))
+                return std::nullopt;
+            const quint64 bits = bigEndian(m_bytes + markerPos + 1, size);
+            if (size == 4)
+                return QVariant(double(std::bit_cast<float>(quint32(bits))));
+            return QVariant(std::bit_cast<double>(bits));
+        }
+        case 0x3: {
+            if (marker != 0x33 || !fits(markerPos + 1, 8) || !charge(0))
+                return std::nullopt;
+            const double seconds = std::bit_cast<double>(bigEndian(m_bytes + markerPos + 1, 8));
+            if (!std::isfinite(seconds) || std::fabs(seconds) > maxDateSeconds)
+                return std::nullopt;
+            const qint64 ms = qint64(std::llround((seconds + plistEpochOffset) * 1000.0));
+            return QVariant(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()));
+        }
+        case 0x4: {
+            qint64 pos = 0;
+            const std::optional<quint64> length = countAt(markerPos, pos);
+            if (!length || !fits(pos, *length) || !charge(qint64(*length)))
+                return std::nullopt;
+            return QVariant(QByteArray(reinterpret_cast<const char*>(m_bytes + pos), qsizetype(*length)));
+        }
+        case 0x5:
+        case 0x6: {
+            std::optional<QString> text = readString(markerPos);
+            if (!text || !charge(qint64(text->size()) * 2))
+                return std::nullopt;
+            return QVariant(*text);
+        }
+        case 0x8: {
+            // Unique ids of keyed archives: 1 to 8 bytes.
+            const int size = low + 1;
+            if (size > 8 || !fits(markerPos + 1, quint64(size)) || !charge(0))
+                return std::nullopt;
+            return QVariant(quint64(bigEndian(m_bytes + markerPos + 1, size)));
+        }
+        case 0xA:
+        case 0xC: {
+            // Arrays, and sets read as arrays.
+            qint64 pos = 0;
+            const std::optional<quint64> count = countAt(markerPos, pos);
+            if (!count)
+                return std::nullopt;
+            const std::optional<std::vector<quint64>> refs = references(pos, *count, 1);
+            if (!refs || !charge(0))
+                return std::nullopt;
+            QVariantList list;
+            list.reserve(qsizetype(refs->size()));
+            for (quint64 ref : *refs) {
+                std::optional<QVariant> v = object(ref, depth + 1);
+                if (!v)
+                    return std::nullopt;
+                noteChild(ref, out);
+                list.append(std::move(*v));
+            }
+            return QVariant(list);
+        }
+        case 0xD: {
+            qint64 pos = 0;
+            const std::optional<quint64> count = countAt(markerPos, pos);
+            if (!count)
+                return std::nullopt;
+            const std::optional<std::vector<quint64>> refs = references(pos, *count, 2);
+            if (!refs || !charge(0))
+                return std::nullopt;
+            QVariantMap map;
+            const size_t n = size_t(*count);
+            for (size_t i = 0; i < n; ++i) {
+                // Keys are strings, read directly: never containers.
+                const std::optional<qint64> keyAt = offsetOf((*refs)[i]);
+                if (!keyAt)
+                    return std::nullopt;
+                const uchar keyType = m_bytes[*keyAt] >> 4;
+                if (keyType != 0x5 && keyType != 0x6)
+                    return std::nullopt;
+                std::optional<QString> key = readString(*keyAt);
+                if (!key || !m_budget.spend(valueCost + qint64(key->size()) * 2))
+                    return std::nullopt;
+                out.cost += valueCost + qint64(key->size()) * 2;
+                const quint64 valueRef = (*refs)[n + i];
+                std::optional<QVariant> v = object(valueRef, depth + 1);
+                if (!v)
+                    return std::nullopt;
+                noteChild(valueRef, out);
+                map.insert(*key, std::move(*v));
+            }
+            return QVariant(map);
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+
+    // An ASCII (0x5) or UTF-16 big-endian (0x6) string; a NUL character is
+    // refused (nothing real holds one, and it would cut the text short
+    // wherever it is handed on as a C string).
+    std::optional<QString> readString(qint64 markerPos) const
+    {
+        const bool wide = (m_bytes[markerPos] >> 4) == 0x6;
+        qint64 pos = 0;
+        const std::optional<quint64> count = countAt(markerPos, pos);
+        if (!count || *count > quint64(m_objectsEnd))
+            return std::nullopt;
+        const quint64 length = wide ? *count * 2 : *count;
+        if (!fits(pos, length))
+            return std::nullopt;
+        const uchar* p = m_bytes + pos;
+        if (!wide) {
+            if (std::memchr(p, 0, size_t(length)))
+                return std::nullopt;
+            return QString::fromUtf8(reinterpret_cast<const char*>(p), qsizetype(length));
+        }
+        QString text(qsizetype(*count), Qt::Uninitialized);
+        QChar* d = text.data();
+        for (quint64 i = 0; i < *count; ++i) {
+            const char16_t unit = char16_t((p[2 * i] << 8) | p[2 * i + 1]);
+            if (unit == 0)
+                return std::nullopt;
+            d[i] = QChar(unit);
+        }
+        return text;
+    }
+
+    // Adds a child's cost and height to its container's.
+    void noteChild(quint64 child, Seen& parent) const
+    {
+        const auto it = m_seen.constFind(child);
+        if (it == m_seen.constEnd())
+            return;
+        parent.cost += it->cost;
+        parent.height = std::max(parent.height, it->height + 1);
+    }
+
+    const uchar* m_bytes;
+    qint64 m_size;
+    Budget& m_budget;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    quint64 m_count = 0;
+    qint64 m_objectsEnd = 0;
+    std::vector<quint64> m_chain;
+    QHash<quint64, Seen> m_seen;
+};
+
+} // namespace
+
+std::optional<QVariant> parseBinary(const QByteArray& data)
+{
+    Budget budget(maxValueBytes);
+    return BinaryDocument(data, budget).read();
+}
+
+} // namespace PlistReader::Formats

@@ -1,0 +1,339 @@
+// XML property lists, read with QXmlStreamReader.
+//
+// The document is taken as UTF-8. Before the XML reader sees it, the
+// prolog (declaration, comments, processing instructions and one document
+// type declaration) is checked here, and the document type declaration is
+// blanked out: a property list has no use for one, and an internal subset
+// could declare entities. Nesting is counted on the elements the XML
+// reader reports, so markup inside comments or strings cannot hide it.
+
+#include "platform/PlistFormats.h"
+#include "platform/PlistReader.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QXmlStreamReader>
+
+#include <cstring>
+
+namespace PlistReader::Formats {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Checks the prolog and blanks the document type declaration. False when
+// the prolog holds anything else, a second declaration, or an internal
+// subset.
+bool cleanProlog(QByteArray& doc)
+{
+    qsizetype pos = 0;
+    if (doc.startsWith("\xEF\xBB\xBF"))
+        pos = 3;
+    bool seenDoctype = false;
+    const qsizetype size = doc.size();
+    auto startsAt = [&](qsizetype at, const char* word) {
+        const qsizetype n = qsizetype(std::strlen(word));
+        return size - at >= n && std::memcmp(doc.constData() + at, word, size_t(n)) == 0;
+    };
+    for (;;) {
+        while (pos < size && isBlank(doc[pos]))
+            ++pos;
+        if (pos >= size)
+            return false;
+        if (startsAt(pos, "<?")) {
+            const qsizetype end = doc.indexOf("?>", pos + 2);
+            if (end < 0)
+                return false;
+            pos = end + 2;
+        } else if (startsAt(pos, "<!--")) {
+            const qsizetype end = doc.indexOf("-->", pos + 4);
+            if (end < 0)
+                return false;
+            pos = end + 3;
+        } else if (startsAt(pos, "<!DOCTYPE")) {
+            if (seenDoctype)
+                return false;
+            seenDoctype = true;
+            qsizetype end = pos + 9;
+            char quote = 0;
+            for (; end < size; ++end) {
+                const char c = doc[end];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                } else if (c == '[' || c == '<') {
+                    return false;
+                }
+            }
+            if (end >= size)
+                return false;
+            std::memset(doc.data() + pos, ' ', size_t(end + 1 - pos));
+            pos = end + 1;
+        } else if (startsAt(pos, "<!")) {
+            return false;
+        } else {
+            return doc[pos] == '<';
+        }
+    }
+}
+
+class XmlDocument {
+public:
+    XmlDocument(const QString& text, Budget& budget) : m_xml(text), m_budget(budget) {}
+
+    std::optional<QVariant> read()
+    {
+        if (nextTag() != QXmlStreamReader::StartElement)
+            return std::nullopt;
+        std::optional<QVariant> value;
+        if (m_xml.name() == QLatin1String("plist")) {
+            if (nextTag() != QXmlStreamReader::StartElement)
+                return std::nullopt;
+            value = readValue(0);
+            if (!value || nextTag() != QXmlStreamReader::EndElement)
+                return std::nullopt;
+        } else {
+            value = readValue(0);
+            if (!value)
+                return std::nullopt;
+        }
+        // Only comments, processing instructions and blanks may follow.
+        for (;;) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::EndDocument:
+                return m_xml.hasError() ? std::nullopt : value;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                continue;
+            case QXmlStreamReader::Characters:
+                if (m_xml.isWhitespace())
+                    continue;
+                return std::nullopt;
+            default:
+                return std::nullopt;
+            }
+        }
+    }
+
+private:
+    // The next element start or end; blanks, comments and processing
+    // instructions between elements are skipped, anything else is Invalid.
+    QXmlStreamReader::TokenType nextTag()
+    {
+        for (;;) {
+            const QXmlStreamReader::TokenType t = m_xml.readNext();
+            switch (t) {
+            case QXmlStreamReader::StartElement:
+            case QXmlStreamReader::EndElement:
+                return t;
+            case QXmlStreamReader::StartDocument:
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                continue;
+            case QXmlStreamReader::Characters:
+                if (m_xml.isWhitespace())
+                    continue;
+                return QXmlStreamReader::Invalid;
+            default:
+                return QXmlStreamReader::Invalid;
+            }
+        }
+    }
+
+    // The text of the current element up to its end; absent when it holds
+    // an element, an entity reference or a NUL character.
+    std::optional<QString> readText()
+    {
+        QString text;
+        for (;;) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::Characters:
+                text += m_xml.text();
+                continue;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+                continue;
+            case QXmlStreamReader::EndElement:
+                if (text.contains(QChar(u'\0')))
+                    return std::nullopt;
+                return text;
+            default:
+                return std::nullopt;
+            }
+        }
+    }
+
+    bool charge(qint64 payload) { return m_budget.spend(valueCost + payload); }
+
+    // The value whose start element is the current token.
+    std::optional<QVariant> readValue(int depth)
+    {
+        if (depth > maxDepth)
+            return std::nullopt;
+        const QStringView name = m_xml.name();
+        if (name == QLatin1String("dict"))
+            return readDict(depth);
+        if (name == QLatin1String("array"))
+            return readArray(depth);
+        if (name == QLatin1String("true") || name == QLatin1String("false")) {
+            const bool v = name == QLatin1String("true");
+            if (nextTag() != QXmlStreamReader::EndElement || !charge(0))
+                return std::nullopt;
+            return QVariant(v);
+        }
+        enum class Kind { String, Integer, Real, Date, Data } kind;
+        if (name == QLatin1String("string"))
+            kind = Kind::String;
+        else if (name == QLatin1String("integer"))
+            kind = Kind::Integer;
+        else if (name == QLatin1String("real"))
+            kind = Kind::Real;
+        else if (name == QLatin1String("date"))
+            kind = Kind::Date;
+        else if (name == QLatin1String("data"))
+            kind = Kind::Data;
+        else
+            return std::nullopt;
+
+        std::optional<QString> text = readText();
+        if (!text)
+            return std::nullopt;
+        switch (kind) {
+        case Kind::String:
+            if (!charge(qint64(text->size()) * 2))
+                return std::nullopt;
+            return QVariant(*text);
+        case Kind::Integer: {
+            if (!charge(0))
+                return std::nullopt;
+            return integer(text->trimmed());
+        }
+        case Kind::Real: {
+            if (!charge(0))
+                return std::nullopt;
+            return real(text->trimmed());
+        }
+        case Kind::Date: {
+            if (!charge(0))
+                return std::nullopt;
+            QDateTime when = QDateTime::fromString(text->trimmed(), Qt::ISODate);
+            if (!when.isValid())
+                return std::nullopt;
+            if (when.timeSpec() == Qt::LocalTime)
+                when.setTimeZone(QTimeZone::utc());
+            return QVariant(when.toUTC());
+        }
+        case Kind::Data: {
+            // Base64 with blanks and line breaks anywhere.
+            const QByteArray bytes = QByteArray::fromBase64(text->toLatin1());
+            if (!charge(bytes.size()))
+                return std::nullopt;
+            return QVariant(bytes);
+        }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QVariant> readArray(int depth)
+    {
+        if (!charge(0))
+            return std::nullopt;
+        QVariantList list;
+        for (;;) {
+            const QXmlStreamReader::TokenType t = nextTag();
+            if (t == QXmlStreamReader::EndElement)
+                return QVariant(list);
+            if (t != QXmlStreamReader::StartElement)
+                return std::nullopt;
+            std::optional<QVariant> v = readValue(depth + 1);
+            if (!v)
+                return std::nullopt;
+            list.append(std::move(*v));
+        }
+    }
+
+    std::optional<QVariant> readDict(int depth)
+    {
+        if (!charge(0))
+            return std::nullopt;
+        QVariantMap map;
+        for (;;) {
+            const QXmlStreamReader::TokenType t = nextTag();
+            if (t == QXmlStreamReader::EndElement)
+                return QVariant(map);
+            if (t != QXmlStreamReader::StartElement || m_xml.name() != QLatin1String("key"))
+                return std::nullopt;
+            std::optional<QString> key = readText();
+            if (!key || !charge(qint64(key->size()) * 2))
+                return std::nullopt;
+            if (nextTag() != QXmlStreamReader::StartElement)
+                return std::nullopt;
+            std::optional<QVariant> v = readValue(depth + 1);
+            if (!v)
+                return std::nullopt;
+            map.insert(*key, std::move(*v));
+        }
+    }
+
+    // Decimal, optionally signed; values above the signed range keep their
+    // 64 bits. "0x" introduces a hexadecimal value.
+    static std::optional<QVariant> integer(const QString& text)
+    {
+        bool ok = false;
+        const qint64 v = text.toLongLong(&ok, 10);
+        if (ok)
+            return QVariant(v);
+        const quint64 u = text.toULongLong(&ok, 10);
+        if (ok)
+            return QVariant(qint64(u));
+        if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+            const quint64 h = text.mid(2).toULongLong(&ok, 16);
+            if (ok)
+                return QVariant(qint64(h));
+        }
+        return std::nullopt;
+    }
+
+    static std::optional<QVariant> real(const QString& text)
+    {
+        const QString lower = text.toLower();
+        if (lower == QLatin1String("+infinity") || lower == QLatin1String("infinity"))
+            return QVariant(std::numeric_limits<double>::infinity());
+        if (lower == QLatin1String("-infinity"))
+            return QVariant(-std::numeric_limits<double>::infinity());
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        return QVariant(v);
+    }
+
+    QXmlStreamReader m_xml;
+    Budget& m_budget;
+};
+
+} // namespace
+
+std::optional<QVariant> parseXml(const QByteArray& data)
+{
+    // A NUL byte is never part of an XML document (and a UTF-16 one, full
+    // of them, is not read).
+    if (std::memchr(data.constData(), 0, size_t(data.size())))
+        return std::nullopt;
+    QByteArray doc = data;
+    if (!cleanProlog(doc))
+        return std::nullopt;
+    Budget budget(maxValueBytes);
+    // Handed over as text, so an encoding named in the declaration is not
+    // followed.
+    return XmlDocument(QString::fromUtf8(doc), budget).read();
+}
+
+} // namespace PlistReader::Formats

@@ -1,0 +1,235 @@
+#include "screens/sweep/CachePane.h"
+
+#include "app/components/ConfirmText.h"
+#include "engines/CacheScanner.h"
+#include "safety/FileUtils.h"
+#include "screens/kit/MoveFlow.h"
+#include "screens/kit/RowParts.h"
+
+#include <QCheckBox>
+
+namespace Sweep {
+
+namespace {
+
+const QString kNoTick = QStringLiteral("请先勾选要清理的缓存条目");
+
+} // namespace
+
+ListLayout CacheRow::layout()
+{
+    return ListLayout{
+        .columns = {
+            ListColumn{.title = QStringLiteral("缓存名称"), .width = 0, .align = Qt::AlignLeft},
+            ListColumn{.title = QStringLiteral("类型"), .width = 100, .align = Qt::AlignLeft},
+            ListColumn{.title = QStringLiteral("大小"), .width = 90, .align = Qt::AlignRight},
+            ListColumn{.title = QStringLiteral("状态"), .width = 110, .align = Qt::AlignRight},
+            ListColumn{.title = QStringLiteral("操作"), .width = 80, .align = Qt::AlignRight},
+        },
+        .padV = 7,
+    };
+}
+
+RowCells CacheRow::cells(const CacheItem& item)
+{
+    RowCell name = RowParts::nameCell(item.name, item.path, false, QString(), ThemeFont::system(10));
+    name.elide = Qt::ElideMiddle;
+    name.subColor = ThemeColors::secondaryLabel();
+    RowCell state = item.isProtected
+                        ? RowParts::textCell(QStringLiteral(" 受保护"), ThemeFont::system(11), ThemeColors::secondaryLabel())
+                        : RowParts::textCell(QStringLiteral("可清理"), ThemeFont::system(11), ThemeColors::brandPrimary());
+    RowCell open;
+    open.font = ThemeFont::system(11);
+    open.actions = {RowAction{.symbol = {}, .text = QStringLiteral("打开"), .tooltip = QStringLiteral("在文件管理器中显示"), .name = QStringLiteral("open")}};
+    return RowCells{.cells = {
+                        name,
+                        RowParts::textCell(item.kind, ThemeFont::system(11), ThemeColors::secondaryLabel()),
+                        RowParts::sizeCell(item.size),
+                        state,
+                        open,
+                    }};
+}
+
+CachePane::Ports CachePane::enginePorts()
+{
+    return Ports{
+        .scan = [](const Platform::ScanStop&) { return CacheScanner::scan(); },
+        .move = [](const QStringList& paths) { return CacheScanner::moveToTrash(paths); },
+        .maxBatch = CacheScanner::maxBatch,
+        .desktop = {},
+    };
+}
+
+CachePane::CachePane(const ScreenContext& context, Ports ports, QWidget* parent)
+    : ScreenFrame(parent), m_context(context), m_ports(std::move(ports))
+{
+    setObjectName(QStringLiteral("cachePane"));
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->setSpacing(10);
+
+    addResultBar();
+
+    m_countCard = new StatCard(QStringLiteral("缓存条目"), QStringLiteral("0 个"), this);
+    m_sizeCard = new StatCard(QStringLiteral("占用空间"), FileUtils::humanSize(0), this);
+    m_cleanableCard = new StatCard(QStringLiteral("可清理"), QStringLiteral("0 个"), this);
+    addRow(statRow({m_countCard, m_sizeCard, m_cleanableCard}, 10));
+
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(10);
+    auto* scanButton = button(QStringLiteral("扫描缓存"), QStringLiteral("scanButton"), Theme::ButtonStyle::Bordered, {}, this);
+    scanButton->setIcon(Theme::symbol(QStringLiteral("arrow.clockwise"), ThemeColors::ink(), 12));
+    scanButton->setFont(ThemeFont::system(12, QFont::DemiBold));
+    connect(scanButton, &QPushButton::clicked, this, &CachePane::load);
+    actions->addWidget(scanButton);
+    actions->addStretch(1);
+    m_cleanButton = button(QString(), QStringLiteral("cleanButton"), Theme::ButtonStyle::Bordered, {}, this);
+    m_cleanButton->setFont(ThemeFont::system(12, QFont::DemiBold));
+    connect(m_cleanButton, &QPushButton::clicked, this, &CachePane::requestMove);
+    actions->addWidget(m_cleanButton);
+    addRow(actions);
+
+    addContent();
+    m_panel = new ListPanel(CacheRow::layout(), &m_model, this);
+    m_panel->setEmptyText(QStringLiteral("未发现缓存条目"));
+    addPage(m_panel);
+    m_model.setCells([this](int row, bool) { return CacheRow::cells(m_result->items.at(row)); });
+    m_model.setCheckable([this](int row) { return m_result && !m_result->items.at(row).isProtected; });
+    connect(&m_model, &CheckListModel::tickedChanged, this, &CachePane::render);
+    connect(&m_model, &CheckListModel::toggleRefused, this, [this](int) {
+        setBar(BarMessage{QStringLiteral("系统缓存 / 白名单路径受保护，不可清理"), BarKind::warn});
+    });
+    // Select-all replaces every tick, earlier scans' included.
+    connect(m_panel->header()->checkBox(), &QCheckBox::clicked, this, [this] {
+        m_stale.clear();
+        render();
+    });
+    const auto open = [this](int row) {
+        if (m_result && row >= 0 && row < m_result->items.size())
+            m_ports.desktop.reveal(m_result->items.at(row).path);
+    };
+    connect(m_panel->view(), &CheckListView::actionTriggered, this, [open](int row, int) { open(row); });
+    connect(m_panel->view(), &CheckListView::rowDoubleClicked, this, open);
+
+    m_banner = new TCCBanner(QStringLiteral("无法读取缓存目录，请检查磁盘访问权限。"), [this] { m_ports.desktop.openSettings(); },
+                             [this] { load(); }, this);
+    m_banner->setObjectName(QStringLiteral("permissionBanner"));
+    m_banner->retryButton()->setObjectName(QStringLiteral("retryButton"));
+    m_banner->openSettingsButton()->setObjectName(QStringLiteral("openSettingsButton"));
+    addPage(m_banner, true);
+    render();
+}
+
+int CachePane::selectedCount() const
+{
+    return m_model.tickedCount() + static_cast<int>(m_stale.size());
+}
+
+QList<CacheItem> CachePane::selectedItems() const
+{
+    return m_result ? tickedRecords(m_result->items, m_model) : QList<CacheItem>();
+}
+
+void CachePane::load()
+{
+    scan(false);
+}
+
+void CachePane::scan(bool keepBar)
+{
+    m_loading = true;
+    if (!keepBar)
+        setBar(std::nullopt);
+    render();
+    jobs().scan<CacheScanResult>(m_ports.scan, [this](CacheScanResult result) {
+        m_stale.unite(m_model.ticked());
+        m_result = std::move(result);
+        m_model.reset(recordIds(m_result->items));
+        m_loading = false;
+        if (m_result->count >= 1)
+            setBar(BarMessage{QStringLiteral("扫描完成：找到 %1 个缓存条目，共 %2").arg(m_result->count).arg(FileUtils::humanSize(m_result->totalBytes)),
+                              BarKind::ok});
+        render();
+    });
+}
+
+void CachePane::requestMove()
+{
+    if (selectedCount() == 0) {
+        setBar(BarMessage{kNoTick, BarKind::warn});
+        return;
+    }
+    const QList<CacheItem> items = selectedItems();
+    qint64 total = 0;
+    QList<ConfirmItem> rows;
+    for (const CacheItem& item : items) {
+        total += item.size;
+        rows << ConfirmItem{.size = item.size, .text = item.name};
+    }
+    openConfirm(ConfirmSpec{
+        .title = QStringLiteral("⚠ 最终确认"),
+        .message = ConfirmText::moveToTrashMessage(QStringLiteral("缓存条目"), static_cast<int>(items.size()), total, m_ports.maxBatch),
+        .items = rows,
+        .confirmTitle = QStringLiteral("✔ 确认移入回收站（可恢复）"),
+        .destructive = false,
+        .onConfirm = [this] { performMoveToTrash(); },
+    });
+}
+
+void CachePane::performMoveToTrash()
+{
+    QStringList paths;
+    for (const CacheItem& item : selectedItems())
+        paths << item.path;
+    if (paths.isEmpty()) {
+        // Only ticks of an earlier scan: nothing listed to act on.
+        closeConfirm();
+        m_stale.clear();
+        setBar(BarMessage{kNoTick, BarKind::warn});
+        render();
+        return;
+    }
+    closeConfirm();
+    m_stale.clear();
+    m_model.clearTicks();
+    MoveFlow::start(jobs(),
+                    MoveRequest{
+                        .paths = paths,
+                        .maxBatch = m_ports.maxBatch,
+                        .move = m_ports.move,
+                        .readDisk = {},
+                        .diskBefore = DiskInfo::empty,
+                    },
+                    m_context.onReport, [this](const MoveOutcome& outcome) {
+                        scan(true);
+                        const int total = static_cast<int>(outcome.results.size());
+                        setBar(BarMessage{QStringLiteral("已移入回收站 %1 / %2 个缓存条目，释放 %3")
+                                              .arg(outcome.okCount())
+                                              .arg(total)
+                                              .arg(FileUtils::humanSize(outcome.freed)),
+                                          outcome.okCount() == total ? BarKind::ok : BarKind::warn});
+                    });
+}
+
+void CachePane::render()
+{
+    qint64 cleanable = 0;
+    if (m_result) {
+        for (const CacheItem& item : m_result->items)
+            cleanable += item.isProtected ? 0 : 1;
+    }
+    m_countCard->setValue(QStringLiteral("%1 个").arg(m_result ? m_result->count : 0));
+    m_sizeCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
+    m_cleanableCard->setValue(QStringLiteral("%1 个").arg(cleanable));
+    m_cleanButton->setText(QStringLiteral(" 清理选中（%1）").arg(selectedCount()));
+    m_cleanButton->setEnabled(selectedCount() > 0);
+    if (m_loading)
+        showLoading(QStringLiteral("正在扫描缓存目录…"));
+    else if (m_result && m_result->permissionDenied)
+        showBanner(m_banner);
+    else if (m_result)
+        showList(m_panel);
+    else
+        showNothing();
+}
+
+} // namespace Sweep

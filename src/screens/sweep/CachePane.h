@@ -1,0 +1,75 @@
+#pragma once
+// The cache pane of the deep clean screen: the top-level entries of the
+// user's cache folder with their kind, size and state (protected entries
+// cannot be ticked); tick, confirm, move to the Trash in batches, report to
+// the main view, rescan. A row opens its entry ("打开" or a double click).
+//
+// Ticks are kept by entry identity through a rescan the user starts; the
+// new entries have new identities, so such ticks still count in the
+// clean button but match no listed entry. A confirmation with no listed
+// entry to act on closes with the pane's warning and drops those ticks.
+
+#include "app/ScreenHost.h"
+#include "app/components/StatCard.h"
+#include "app/components/TCCBanner.h"
+#include "model/CacheRecords.h"
+#include "screens/kit/CheckListModel.h"
+#include "screens/kit/EnginePorts.h"
+#include "screens/kit/ListPanel.h"
+#include "screens/kit/ScreenFrame.h"
+
+#include <QSet>
+#include <optional>
+
+namespace Sweep {
+
+// One entry: name above path, kind, size, state, "打开".
+struct CacheRow {
+    static ListLayout layout();
+    static RowCells cells(const CacheItem& item);
+};
+
+class CachePane : public ScreenFrame {
+    Q_OBJECT
+public:
+    using Ports = FilePorts<CacheScanResult>;
+    static Ports enginePorts();
+
+    CachePane(const ScreenContext& context, Ports ports = enginePorts(), QWidget* parent = nullptr);
+
+    const std::optional<CacheScanResult>& result() const { return m_result; }
+    bool isLoading() const { return m_loading; }
+    CheckListModel& model() { return m_model; }
+    // The ticked identities, also those of an earlier scan.
+    int selectedCount() const;
+    QList<CacheItem> selectedItems() const;
+    ListPanel* listPanel() const { return m_panel; }
+
+    void load();
+    void requestMove();
+    void performMoveToTrash();
+
+protected:
+    void appeared() override { load(); }
+
+private:
+    void scan(bool keepBar);
+    void render();
+    void toggleAll();
+
+    ScreenContext m_context;
+    Ports m_ports;
+    std::optional<CacheScanResult> m_result;
+    bool m_loading = false;
+    CheckListModel m_model;
+    QSet<QUuid> m_stale;   // ticks of entries no longer listed
+
+    StatCard* m_countCard;
+    StatCard* m_sizeCard;
+    StatCard* m_cleanableCard;
+    QPushButton* m_cleanButton;
+    ListPanel* m_panel;
+    TCCBanner* m_banner;
+};
+
+} // namespace Sweep

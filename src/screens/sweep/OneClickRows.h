@@ -1,0 +1,133 @@
+#pragma once
+// The rows of the one-click screen's three sections, painted (no widget
+// per row): a check box, the title with its small tags, one or two detail
+// lines (one line each, cut in the middle, full text in the tooltip) and a
+// short summary at the right edge, on a rounded muted tile. A row the
+// screen may not act on is dimmed and ignores clicks; a click anywhere on
+// an active row toggles it.
+//
+//   OneClickCheckBox::paint / OneClickTag::paint   the two small parts
+//   OneClickCacheRow / OneClickProcessRow / OneClickAutostartRow
+//       ::look(item, checked)                      what one row shows
+//   OneClickList                                   the list of one section
+
+#include "model/SweepRecords.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QFont>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+namespace Sweep {
+
+struct OneClickCheckBox {
+    static constexpr int size = 16;
+    // The 16 × 16 box at `topLeft`.
+    static void paint(QPainter* painter, const QPointF& topLeft, bool checked, bool enabled);
+};
+
+struct OneClickTag {
+    QString text{};
+    bool danger = false;
+
+    static QFont font();
+    // The width of the tag (text plus its padding).
+    int width() const;
+    static int height();
+    // Draws the tag with its left edge at x, vertically centred on centerY.
+    void paint(QPainter* painter, int x, int centerY) const;
+};
+
+// One text line of a row.
+struct OneClickLine {
+    QString text{};
+    QFont font{};
+    QColor color{};
+};
+
+// Everything one row shows.
+struct OneClickRowLook {
+    bool active = true;
+    bool checked = false;
+    QString title{};
+    QList<OneClickTag> tags{};
+    QList<OneClickLine> lines{};   // under the title, one line each, cut in the middle
+    QList<OneClickLine> right{};   // the right-hand column, right-aligned
+    // The plain text of the tooltip (the full lines).
+    QString tooltip() const;
+};
+
+struct OneClickCacheRow {
+    static OneClickRowLook look(const CacheItem& item, bool checked);
+};
+
+struct OneClickProcessRow {
+    static OneClickRowLook look(const ProcessPortItem& item, bool checked);
+};
+
+struct OneClickAutostartRow {
+    static OneClickRowLook look(const AutostartItem& item, bool checked);
+};
+
+class OneClickRowModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Roles { LookRole = Qt::UserRole + 1 };
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRows(QList<OneClickRowLook> rows);
+    const QList<OneClickRowLook>& rows() const { return m_rows; }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QList<OneClickRowLook> m_rows;
+};
+
+class OneClickRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    OneClickRowDelegate(int lineCount, QObject* parent = nullptr);
+
+    int rowHeight() const;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+signals:
+    // An active row was clicked.
+    void toggled(int row);
+
+private:
+    int m_lineCount;
+};
+
+// The list of one section: at most `maxHeight` px high, scrolling beyond.
+class OneClickList : public QListView {
+    Q_OBJECT
+public:
+    // `lineCount`: the detail lines under the title (1 or 2).
+    OneClickList(int lineCount, int maxHeight, QWidget* parent = nullptr);
+
+    void setRows(QList<OneClickRowLook> rows);
+    const QList<OneClickRowLook>& rows() const { return m_model->rows(); }
+    // The rectangle of a row (viewport coordinates), for clicks in tests.
+    QRect rowRect(int row) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void toggled(int row);
+
+private:
+    OneClickRowModel* m_model;
+    OneClickRowDelegate* m_delegate;
+    int m_maxHeight;
+};
+
+} // namespace Sweep
+
+Q_DECLARE_METATYPE(Sweep::OneClickRowLook)

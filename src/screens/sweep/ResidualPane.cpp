@@ -1,0 +1,223 @@
+#include "screens/sweep/ResidualPane.h"
+
+#include "app/components/ConfirmText.h"
+#include "engines/ResidualScanner.h"
+#include "safety/FileUtils.h"
+#include "screens/kit/MoveFlow.h"
+#include "screens/kit/RowParts.h"
+
+namespace Sweep {
+
+ListLayout ResidualRow::layout()
+{
+    return ListLayout{
+        .columns = {
+            ListColumn{.title = QStringLiteral("目录名称"), .width = 0, .align = Qt::AlignLeft},
+            ListColumn{.title = QStringLiteral("大小"), .width = 90, .align = Qt::AlignRight},
+            ListColumn{.title = QStringLiteral("状态"), .width = 130, .align = Qt::AlignRight},
+            ListColumn{.title = QStringLiteral("操作"), .width = 80, .align = Qt::AlignRight},
+        },
+        .padV = 7,
+    };
+}
+
+RowCells ResidualRow::cells(const ResidualItem& item)
+{
+    RowCell name = RowParts::nameCell(item.name, item.path, false, QString(), ThemeFont::system(10));
+    name.elide = Qt::ElideMiddle;
+    name.subColor = ThemeColors::secondaryLabel();
+    RowCell state;
+    if (item.isProtected)
+        state = RowParts::textCell(QStringLiteral(" 受保护"), ThemeFont::system(11), ThemeColors::secondaryLabel());
+    else if (item.isSuspect)
+        state = RowParts::textCell(QStringLiteral("⚠ 疑似残留"), ThemeFont::system(11), ThemeColors::systemOrange());
+    else
+        state = RowParts::textCell(QStringLiteral("正常（已匹配应用）"), ThemeFont::system(11), ThemeColors::brandPrimary());
+    RowCell open;
+    open.font = ThemeFont::system(11);
+    open.actions = {RowAction{.symbol = {}, .text = QStringLiteral("打开"), .tooltip = QStringLiteral("在文件管理器中显示"), .name = QStringLiteral("open")}};
+    return RowCells{.cells = {name, RowParts::sizeCell(item.size), state, open}};
+}
+
+ResidualPane::Ports ResidualPane::enginePorts()
+{
+    return Ports{
+        .scan = [](const Platform::ScanStop&) { return ResidualScanner::scan(); },
+        .move = [](const QStringList& paths) { return ResidualScanner::moveToTrash(paths); },
+        .maxBatch = ResidualScanner::maxBatch,
+        .desktop = {},
+    };
+}
+
+ResidualPane::ResidualPane(const ScreenContext& context, Ports ports, QWidget* parent)
+    : ScreenFrame(parent), m_context(context), m_ports(std::move(ports))
+{
+    setObjectName(QStringLiteral("residualPane"));
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->setSpacing(10);
+
+    addResultBar();
+
+    m_countCard = new StatCard(QStringLiteral("目录总数"), QStringLiteral("0 个"), this);
+    m_sizeCard = new StatCard(QStringLiteral("占用空间"), FileUtils::humanSize(0), this);
+    m_suspectCard = new StatCard(QStringLiteral("疑似残留"), QStringLiteral("0 个"), this);
+    addRow(statRow({m_countCard, m_sizeCard, m_suspectCard}, 10));
+
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(10);
+    auto* scanButton = button(QStringLiteral("扫描残留"), QStringLiteral("scanButton"), Theme::ButtonStyle::Bordered, {}, this);
+    scanButton->setIcon(Theme::symbol(QStringLiteral("arrow.clockwise"), ThemeColors::ink(), 12));
+    connect(scanButton, &QPushButton::clicked, this, &ResidualPane::load);
+    actions->addWidget(scanButton);
+    m_suspectButton = button(QStringLiteral("勾选疑似残留"), QStringLiteral("suspectButton"), Theme::ButtonStyle::Prominent,
+                             ThemeColors::brandPrimary(), this);
+    m_suspectButton->setIcon(Theme::symbol(QStringLiteral("sparkles"), Qt::white, 12));
+    connect(m_suspectButton, &QPushButton::clicked, this, &ResidualPane::tickSuspects);
+    actions->addWidget(m_suspectButton);
+    actions->addStretch(1);
+    m_cleanButton = button(QString(), QStringLiteral("cleanButton"), Theme::ButtonStyle::Bordered, {}, this);
+    connect(m_cleanButton, &QPushButton::clicked, this, &ResidualPane::requestMove);
+    actions->addWidget(m_cleanButton);
+    for (QPushButton* b : {scanButton, m_suspectButton, m_cleanButton})
+        b->setFont(ThemeFont::system(12, QFont::DemiBold));
+    addRow(actions);
+
+    addContent();
+    m_panel = new ListPanel(ResidualRow::layout(), &m_model, this);
+    m_panel->setEmptyText(QStringLiteral("未发现残留目录"));
+    addPage(m_panel);
+    m_model.setCells([this](int row, bool) { return ResidualRow::cells(m_result->items.at(row)); });
+    m_model.setCheckable([this](int row) { return m_result && !m_result->items.at(row).isProtected; });
+    connect(&m_model, &CheckListModel::tickedChanged, this, &ResidualPane::render);
+    const auto open = [this](int row) {
+        if (m_result && row >= 0 && row < m_result->items.size())
+            m_ports.desktop.reveal(m_result->items.at(row).path);
+    };
+    connect(m_panel->view(), &CheckListView::actionTriggered, this, [open](int row, int) { open(row); });
+    connect(m_panel->view(), &CheckListView::rowDoubleClicked, this, open);
+
+    m_banner = new TCCBanner(QStringLiteral("无法读取应用支持目录，请检查磁盘访问权限。"), [this] { m_ports.desktop.openSettings(); },
+                             [this] { load(); }, this);
+    m_banner->setObjectName(QStringLiteral("permissionBanner"));
+    m_banner->retryButton()->setObjectName(QStringLiteral("retryButton"));
+    m_banner->openSettingsButton()->setObjectName(QStringLiteral("openSettingsButton"));
+    addPage(m_banner, true);
+    render();
+}
+
+QList<ResidualItem> ResidualPane::selectedItems() const
+{
+    return m_result ? tickedRecords(m_result->items, m_model) : QList<ResidualItem>();
+}
+
+void ResidualPane::load()
+{
+    scan(false);
+}
+
+void ResidualPane::scan(bool keepBar)
+{
+    m_loading = true;
+    if (!keepBar)
+        setBar(std::nullopt);
+    render();
+    jobs().scan<ResidualScanResult>(m_ports.scan, [this](ResidualScanResult result) {
+        m_result = std::move(result);
+        // New entries: ticks of the earlier list match none and are dropped.
+        m_model.reset(recordIds(m_result->items));
+        m_loading = false;
+        if (m_result->count >= 1)
+            setBar(BarMessage{QStringLiteral("扫描完成：%1 个目录，疑似残留 %2 个（目录名未匹配到已安装应用）").arg(m_result->count).arg(m_result->suspectCount),
+                              BarKind::ok});
+        render();
+    });
+}
+
+void ResidualPane::tickSuspects()
+{
+    if (!m_result)
+        return;
+    QSet<QUuid> ids;
+    int suspects = 0;
+    for (const ResidualItem& item : m_result->items) {
+        if (!item.isSuspect || item.isProtected)
+            continue;
+        ++suspects;
+        if (ids.size() < m_ports.maxBatch)
+            ids.insert(item.id);
+    }
+    if (suspects == 0)
+        return;
+    m_model.setTicked(ids);
+    if (suspects > m_ports.maxBatch)
+        setBar(BarMessage{QStringLiteral("疑似残留 %1 个，已自动勾选前 %2 个").arg(suspects).arg(m_ports.maxBatch), BarKind::warn});
+}
+
+void ResidualPane::requestMove()
+{
+    if (m_model.tickedCount() == 0)
+        return;
+    const QList<ResidualItem> items = selectedItems();
+    qint64 total = 0;
+    QList<ConfirmItem> rows;
+    for (const ResidualItem& item : items) {
+        total += item.size;
+        rows << ConfirmItem{.size = item.size, .text = item.name};
+    }
+    openConfirm(ConfirmSpec{
+        .title = QStringLiteral("⚠ 最终确认"),
+        .message = ConfirmText::moveToTrashMessage(QStringLiteral("残留目录"), static_cast<int>(items.size()), total, m_ports.maxBatch),
+        .items = rows,
+        .confirmTitle = QStringLiteral("✔ 确认移入回收站（可恢复）"),
+        .destructive = false,
+        .onConfirm = [this] { performMoveToTrash(); },
+    });
+}
+
+void ResidualPane::performMoveToTrash()
+{
+    QStringList paths;
+    for (const ResidualItem& item : selectedItems())
+        paths << item.path;
+    if (paths.isEmpty())
+        return;
+    closeConfirm();
+    m_model.clearTicks();
+    MoveFlow::start(jobs(),
+                    MoveRequest{
+                        .paths = paths,
+                        .maxBatch = m_ports.maxBatch,
+                        .move = m_ports.move,
+                        .readDisk = {},
+                        .diskBefore = DiskInfo::empty,
+                    },
+                    m_context.onReport, [this](const MoveOutcome& outcome) {
+                        scan(true);
+                        const int total = static_cast<int>(outcome.results.size());
+                        setBar(BarMessage{QStringLiteral("已移入回收站 %1 / %2 个目录，释放 %3")
+                                              .arg(outcome.okCount())
+                                              .arg(total)
+                                              .arg(FileUtils::humanSize(outcome.freed)),
+                                          outcome.okCount() == total ? BarKind::ok : BarKind::warn});
+                    });
+}
+
+void ResidualPane::render()
+{
+    m_countCard->setValue(QStringLiteral("%1 个").arg(m_result ? m_result->count : 0));
+    m_sizeCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
+    m_suspectCard->setValue(QStringLiteral("%1 个").arg(m_result ? m_result->suspectCount : 0));
+    m_suspectButton->setEnabled(m_result && m_result->suspectCount > 0);
+    m_cleanButton->setText(QStringLiteral(" 清理选中（%1）").arg(m_model.tickedCount()));
+    m_cleanButton->setEnabled(m_model.tickedCount() > 0);
+    if (m_loading)
+        showLoading(QStringLiteral("正在扫描应用支持目录（比对已安装应用，可能需要几秒）…"));
+    else if (m_result && m_result->permissionDenied)
+        showBanner(m_banner);
+    else if (m_result)
+        showList(m_panel);
+    else
+        showNothing();
+}
+
+} // namespace Sweep

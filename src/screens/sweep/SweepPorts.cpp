@@ -1,0 +1,66 @@
+#include "screens/sweep/SweepPorts.h"
+
+#include "engines/AutostartScanner.h"
+#include "engines/CacheScanner.h"
+#include "engines/MonitorService.h"
+#include "engines/OneClickScanner.h"
+#include "safety/WhiteListStore.h"
+
+namespace Sweep {
+
+std::function<OneClickScanResult(OneClickPorts::Progress, const Platform::ScanStop&)> OneClickPorts::defaultScan()
+{
+    return [](Progress progress, const Platform::ScanStop&) {
+        // The engine posts its progress to the main thread itself; the
+        // future is awaited here, on the screen's pool thread.
+        QFuture<OneClickScanResult> future = OneClickScanner::scan(std::move(progress));
+        return future.result();
+    };
+}
+
+std::function<BatchMoveResult(const QStringList&)> OneClickPorts::defaultCleanCaches()
+{
+    return [](const QStringList& paths) { return CacheScanner::moveToTrash(paths); };
+}
+
+std::function<bool(qint32)> OneClickPorts::defaultEndProcess()
+{
+    return [](qint32 pid) { return MonitorService::terminate(pid); };
+}
+
+std::function<AutostartActionResult(const AutostartItem&)> OneClickPorts::defaultDisable()
+{
+    return [](const AutostartItem& item) { return AutostartScanner::disable(item); };
+}
+
+std::function<AutostartActionResult(const AutostartItem&)> OneClickPorts::defaultRemove()
+{
+    return [](const AutostartItem& item) { return AutostartScanner::remove(item); };
+}
+
+std::function<QStringList()> WhiteListPorts::defaultList()
+{
+    return [] { return WhiteListStore::list(); };
+}
+
+std::function<void(const QString&)> WhiteListPorts::defaultAdd()
+{
+    return [](const QString& path) { WhiteListStore::add(path); };
+}
+
+std::function<void(const QString&)> WhiteListPorts::defaultRemove()
+{
+    return [](const QString& entry) { WhiteListStore::remove(entry); };
+}
+
+std::function<PrivacyScanResult(const Platform::ScanStop&)> PrivacyPorts::defaultScan()
+{
+    return [](const Platform::ScanStop&) { return PrivacyService::scan(); };
+}
+
+std::function<PrivacyService::MoveResult(const QStringList&)> PrivacyPorts::defaultMove()
+{
+    return [](const QStringList& paths) { return PrivacyService::moveToTrash(paths); };
+}
+
+} // namespace Sweep

@@ -1,0 +1,63 @@
+#pragma once
+// What the one-click, deep clean and privacy screens ask of the world
+// outside them, as plain functions whose defaults are the real engines.
+// Tests replace single members with fakes.
+//
+// Threads: the scans and the one-click actions run on pool threads; the
+// whitelist and the privacy move run on the GUI thread (the privacy move
+// renames inside the home folder and is quick).
+
+#include "engines/EngineError.h"
+#include "engines/PrivacyService.h"
+#include "model/SweepRecords.h"
+#include "platform/ScanStop.h"
+#include "screens/kit/EnginePorts.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace Sweep {
+
+struct OneClickPorts {
+    // Receives (fraction, stage) from any thread.
+    using Progress = std::function<void(double, OneClickStage)>;
+
+    // The three-stage scan; blocks its pool thread until the result is in.
+    std::function<OneClickScanResult(Progress, const Platform::ScanStop&)> scan = defaultScan();
+    // One batch of at most maxBatch cache paths; may throw.
+    std::function<BatchMoveResult(const QStringList&)> cleanCaches = defaultCleanCaches();
+    int maxBatch = 10;
+    // Ends one process; true when the signal was sent.
+    std::function<bool(qint32)> endProcess = defaultEndProcess();
+    std::function<AutostartActionResult(const AutostartItem&)> disableAutostart = defaultDisable();
+    std::function<AutostartActionResult(const AutostartItem&)> removeAutostart = defaultRemove();
+
+    static std::function<OneClickScanResult(Progress, const Platform::ScanStop&)> defaultScan();
+    static std::function<BatchMoveResult(const QStringList&)> defaultCleanCaches();
+    static std::function<bool(qint32)> defaultEndProcess();
+    static std::function<AutostartActionResult(const AutostartItem&)> defaultDisable();
+    static std::function<AutostartActionResult(const AutostartItem&)> defaultRemove();
+};
+
+// The user's whitelist (GUI thread).
+struct WhiteListPorts {
+    std::function<QStringList()> list = defaultList();
+    std::function<void(const QString&)> add = defaultAdd();
+    std::function<void(const QString&)> remove = defaultRemove();
+
+    static std::function<QStringList()> defaultList();
+    static std::function<void(const QString&)> defaultAdd();
+    static std::function<void(const QString&)> defaultRemove();
+};
+
+struct PrivacyPorts {
+    std::function<PrivacyScanResult(const Platform::ScanStop&)> scan = defaultScan();
+    // All paths in one call, on the GUI thread.
+    std::function<PrivacyService::MoveResult(const QStringList&)> move = defaultMove();
+    DesktopPorts desktop{};
+
+    static std::function<PrivacyScanResult(const Platform::ScanStop&)> defaultScan();
+    static std::function<PrivacyService::MoveResult(const QStringList&)> defaultMove();
+};
+
+} // namespace Sweep

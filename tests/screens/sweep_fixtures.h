@@ -1,0 +1,97 @@
+#pragma once
+// Scan results for the one-click, deep clean and privacy screen tests.
+
+#include "model/SweepRecords.h"
+
+#include <QDateTime>
+
+namespace SweepFixtures {
+
+inline constexpr qint64 kMiB = 1024 * 1024;
+
+inline CacheScanResult caches(const QString& root = QStringLiteral("/home/demo/.cache"))
+{
+    QList<CacheItem> items;
+    items << CacheItem(root + QStringLiteral("/google-chrome"), QStringLiteral("google-chrome"), 812 * kMiB, QStringLiteral("2024-05-01"),
+                       QStringLiteral("缓存目录"), false);
+    items << CacheItem(root + QStringLiteral("/com.apple.Safari"), QStringLiteral("com.apple.Safari"), 420 * kMiB, QStringLiteral("2024-05-02"),
+                       QStringLiteral("缓存目录"), true);
+    items << CacheItem(root + QStringLiteral("/pip"), QStringLiteral("pip"), 96 * kMiB, QStringLiteral("2024-04-11"), QStringLiteral("缓存目录"), false);
+    items << CacheItem(root + QStringLiteral("/thumbnails"), QStringLiteral("thumbnails"), 12 * kMiB, QStringLiteral("2024-03-01"),
+                       QStringLiteral("缓存目录"), false);
+    items << CacheItem(root + QStringLiteral("/fontconfig-<b>x</b>.cache"), QStringLiteral("fontconfig-<b>x</b>.cache"), 300 * 1024,
+                       QStringLiteral("2024-01-01"), QStringLiteral("缓存文件"), false);
+    qint64 total = 0;
+    for (const CacheItem& item : items)
+        total += item.size;
+    return CacheScanResult{items.size(), total, 1.2, false, 0, items};
+}
+
+inline QList<ProcessPortItem> processes()
+{
+    QList<ProcessPortItem> list;
+    list << ProcessPortItem(4242, QStringLiteral("ollama"), 12.5, 8.1, QStringLiteral("/usr/local/bin/ollama serve --host 127.0.0.1"),
+                            {11434}, true, false);
+    list << ProcessPortItem(1, QStringLiteral("systemd"), 0.1, 0.2, QStringLiteral("/sbin/init splash"), {}, false, true);
+    list << ProcessPortItem(5120, QStringLiteral("node"), 3.0, 2.5,
+                            QStringLiteral("/opt/homebrew/bin/node /home/demo/Projects/a/very/long/path/to/some/deeply/nested/server/index.js --port 3000"),
+                            {3000, 9229}, false, false);
+    list << ProcessPortItem(777, QStringLiteral("cupsd"), 0.0, 0.1, QStringLiteral("/usr/sbin/cupsd -l"), {631}, false, false);
+    list << ProcessPortItem(888, QStringLiteral("mystery"), 0.0, 0.0, QString(), {}, false, false);
+    return list;
+}
+
+inline AutostartScanResult autostart()
+{
+    QList<AutostartItem> items;
+    items << AutostartItem(QStringLiteral("Dropbox"), QStringLiteral("dropbox"), QStringLiteral("/home/demo/.config/autostart/dropbox.desktop"),
+                           AutostartSource::userAgent, QStringLiteral("Exec=dropbox start -i"), true);
+    items << AutostartItem(QStringLiteral("syncthing.service"), QStringLiteral("syncthing.service"),
+                           QStringLiteral("/home/demo/.config/systemd/user/syncthing.service"), AutostartSource::userAgent,
+                           QStringLiteral("ExecStart=/usr/bin/syncthing serve --no-browser"), false);
+    items << AutostartItem(QStringLiteral("print-applet"), QStringLiteral("print-applet"), QStringLiteral("/etc/xdg/autostart/print-applet.desktop"),
+                           AutostartSource::systemAgent, QStringLiteral("Exec=system-config-printer-applet"), true);
+    items << AutostartItem(QStringLiteral("cups.service"), QStringLiteral("cups.service"), QStringLiteral("/etc/systemd/system/cups.service"),
+                           AutostartSource::systemDaemon, QStringLiteral("ExecStart=/usr/sbin/cupsd -l"), true);
+    return AutostartScanResult(items, false);
+}
+
+inline OneClickScanResult oneClick()
+{
+    return OneClickScanResult{caches(), processes(), autostart(), 2.1, 0.6, 0.5, 3.2,
+                              QDateTime(QDate(2026, 12, 12), QTime(14, 3, 27))};
+}
+
+inline ResidualScanResult residuals(int suspects = 3, const QString& root = QStringLiteral("/home/demo/.var/app"))
+{
+    QList<ResidualItem> items;
+    items << ResidualItem(root + QStringLiteral("/org.gimp.GIMP"), QStringLiteral("org.gimp.GIMP"), 640 * kMiB, QStringLiteral("2024-01-01"),
+                          false, false);
+    items << ResidualItem(root + QStringLiteral("/com.apple.thing"), QStringLiteral("com.apple.thing"), 20 * kMiB, QStringLiteral("2024-01-01"),
+                          true, false);
+    for (int i = 0; i < suspects; ++i)
+        items << ResidualItem(root + QStringLiteral("/com.example.Old%1").arg(i + 1), QStringLiteral("com.example.Old%1").arg(i + 1),
+                              (120 - i) * kMiB, QStringLiteral("2023-06-01"), false, true);
+    qint64 total = 0;
+    for (const ResidualItem& item : items)
+        total += item.size;
+    return ResidualScanResult{items.size(), total, 2.0, false, 0, items, suspects};
+}
+
+inline PrivacyScanResult privacy(const QString& home = QStringLiteral("/home/demo"))
+{
+    QList<PrivacyRiskItem> items;
+    items << PrivacyRiskItem(QStringLiteral("credential"), RiskLevel::high, home + QStringLiteral("/.ssh/id_rsa"),
+                             QStringLiteral("发现 SSH 私钥文件（权限 644，其他用户可读）"), QStringLiteral("建议 chmod 600，或移除不再使用的私钥"), true);
+    items << PrivacyRiskItem(QStringLiteral("credential"), RiskLevel::high, home + QStringLiteral("/.aws/credentials"),
+                             QStringLiteral("发现云凭据明文文件"), QStringLiteral("建议改用凭据管理器"), false);
+    items << PrivacyRiskItem(QStringLiteral("ai_residual"), RiskLevel::medium, home + QStringLiteral("/.ollama/models"),
+                             QStringLiteral("Ollama 本地模型与对话数据"), QStringLiteral("不再使用可移入回收站"), true);
+    items << PrivacyRiskItem(QStringLiteral("sensitive_dir"), RiskLevel::medium, home + QStringLiteral("/.ssh"),
+                             QStringLiteral("敏感目录权限过宽（755）"), QStringLiteral("建议 chmod 700 ~/.ssh"), false);
+    items << PrivacyRiskItem(QStringLiteral("autostart"), RiskLevel::low, home + QStringLiteral("/.config/autostart/dropbox.desktop"),
+                             QStringLiteral("用户级常驻程序"), QStringLiteral("确认是否需要开机启动"), false);
+    return PrivacyScanResult(items);
+}
+
+} // namespace SweepFixtures

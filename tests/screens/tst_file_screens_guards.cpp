@@ -1,0 +1,421 @@
+// What the file screens move or delete is what the user ticked and the
+// confirmation listed, once: no second move of a selection already on its
+// way, and outside text in the confirmation list never read as markup.
+
+#include "screens/files/DownloadsTabView.h"
+#include "screens/files/DuplicateFilesTabView.h"
+#include "screens/files/InstallersTabView.h"
+#include "screens/files/LargeFoldersTabView.h"
+#include "screens/files/LargeFilesTabView.h"
+#include "screens/files/TrashTabView.h"
+#include "file_screen_harness.h"
+
+#include "app/components/ConfirmPanel.h"
+#include "app/components/PreviewPanel.h"
+#include "platform/Trash.h"
+#include "support/FixtureHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPointer>
+#include <atomic>
+#include <QListView>
+#include <QTextDocument>
+#include <QToolTip>
+
+using namespace Sweep;
+using ScreenTest::FakeMove;
+using ScreenTest::Gate;
+
+namespace {
+
+const qint64 kMiB = 1024 * 1024;
+
+LargeScanResult largeFiles()
+{
+    QList<LargeFile> items;
+    for (int i = 0; i < 3; ++i)
+        items << LargeFile(QStringLiteral("/home/u/Movies/clip%1.mov").arg(i), QStringLiteral("clip%1.mov").arg(i), 200 * kMiB,
+                           QStringLiteral("2024-05-01"), QStringLiteral("~/Movies/clip%1.mov").arg(i), false);
+    return LargeScanResult{.minMB = 100, .count = 3, .totalBytes = 600 * kMiB, .elapsedSec = 1.0, .items = items};
+}
+
+InstallerScanResult installers()
+{
+    QList<InstallerFile> items;
+    for (int i = 0; i < 3; ++i)
+        items << InstallerFile(QStringLiteral("/home/u/Downloads/setup%1.dmg").arg(i), QStringLiteral("setup%1.dmg").arg(i),
+                               50 * kMiB, QStringLiteral("2024-05-01"), QStringLiteral("~/Downloads/setup%1.dmg").arg(i), true);
+    return InstallerScanResult{.count = 3, .totalBytes = 150 * kMiB, .elapsedSec = 1.0, .items = items};
+}
+
+DuplicateScanResult duplicates()
+{
+    QList<DuplicateItem> items;
+    for (int i = 0; i < 3; ++i)
+        items << DuplicateItem(QStringLiteral("/home/u/copy%1/a.bin").arg(i), QStringLiteral("a.bin"), kMiB,
+                               QStringLiteral("2024-05-01"), QStringLiteral("~/copy%1/a.bin").arg(i), QStringLiteral("abcd1234"));
+    return DuplicateScanResult{.groupCount = 1, .count = 3, .totalBytes = 3 * kMiB, .elapsedSec = 1.0, .items = items};
+}
+
+DownloadScanResult downloads()
+{
+    QList<DownloadItem> items;
+    for (int i = 0; i < 3; ++i)
+        items << DownloadItem(QStringLiteral("/home/u/Downloads/f%1.zip").arg(i), QStringLiteral("f%1.zip").arg(i), kMiB,
+                              QStringLiteral("2024-05-01"), QStringLiteral("ZIP 文件"), QStringLiteral("~/Downloads/f%1.zip").arg(i), false);
+    return DownloadScanResult{.count = 3, .totalBytes = 3 * kMiB, .elapsedSec = 1.0, .items = items};
+}
+
+TrashScanResult trash()
+{
+    QList<TrashItem> items;
+    for (int i = 0; i < 3; ++i)
+        items << TrashItem(QStringLiteral("entry%1.txt").arg(i), QStringLiteral("TXT 文件"), kMiB, QStringLiteral("2024-01-01"),
+                           QStringLiteral("/home/u/.local/share/Trash/files/entry%1.txt").arg(i), false);
+    return TrashScanResult{.count = 3, .totalBytes = 3 * kMiB, .items = items};
+}
+
+// A scan port answering `result` whatever the screen passes besides the stop.
+template <typename Result, typename... Args>
+std::function<Result(Args..., const Platform::ScanStop&)> answering(Result result)
+{
+    return [result](Args..., const Platform::ScanStop&) { return result; };
+}
+
+// A move held until the gate opens, recording its batches.
+std::function<BatchMoveResult(const QStringList&)> held(const FakeMove& fake, const Gate& gate)
+{
+    return [move = fake.fn(), gate](const QStringList& paths) {
+        gate.wait();
+        return move(paths);
+    };
+}
+
+int pathsMoved(const FakeMove& fake)
+{
+    QMutexLocker lock(&fake.state->mutex);
+    int n = 0;
+    for (const QStringList& batch : fake.state->batches)
+        n += static_cast<int>(batch.size());
+    return n;
+}
+
+// Ticks everything, confirms, and while that move is still under way tries
+// the screen's act button and the confirmation again.
+template <typename View>
+void pressAgainWhileMoving(ScreenTest::FileHarness<View>& h, const char* actButton, const FakeMove& fake, const Gate& gate)
+{
+    View* view = h.view.get();
+    QVERIFY(view);
+    QVERIFY(h.settle());
+    view->model().toggleAll();
+    QCOMPARE(view->model().tickedCount(), 3);
+    QTest::mouseClick(h.button(actButton), Qt::LeftButton);
+    QVERIFY(view->isConfirmVisible());
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(!view->isConfirmVisible());
+
+    // The first move is held: the same selection must not go a second time.
+    QTest::mouseClick(h.button(actButton), Qt::LeftButton);
+    if (view->isConfirmVisible())
+        QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    gate.open(10);
+    QVERIFY(h.waitReports(1));
+    QVERIFY(h.settle());
+    QVERIFY(!QTest::qWaitFor([&h] { return h.reports.size() > 1; }, 300));
+    QCOMPARE(pathsMoved(fake), 3);
+    QCOMPARE(h.reports.size(), 1);
+    QCOMPARE(h.reports.first().successCount, 3);
+    QCOMPARE(h.reports.first().failedCount, 0);
+}
+
+// A scan port answering `result`, its second and later calls held by `gate`.
+template <typename Result, typename... Args>
+std::function<Result(Args..., const Platform::ScanStop&)> secondHeld(Result result, const Gate& gate)
+{
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    return [result, gate, calls](Args..., const Platform::ScanStop&) {
+        if ((*calls)++ > 0)
+            gate.wait();
+        return result;
+    };
+}
+
+// Ticks everything, starts a rescan, opens the confirmation while it runs,
+// then lets the rescan land: the panel listed ticks that are gone now.
+template <typename View>
+void rescanLandsUnderPanel(ScreenTest::FileHarness<View>& h, const FakeMove& fake, const Gate& gate)
+{
+    View* view = h.view.get();
+    QVERIFY(view);
+    QVERIFY(h.settle());
+    view->model().toggleAll();
+    QTest::mouseClick(h.button("rescanButton"), Qt::LeftButton);
+    QVERIFY(view->isLoading());
+    QTest::mouseClick(h.button("moveButton"), Qt::LeftButton);
+    QVERIFY(view->isConfirmVisible());
+    QPointer<QPushButton> confirm = view->confirmPanel()->confirmButton();
+    gate.open();
+    QVERIFY(h.settle());
+    QCOMPARE(view->model().tickedCount(), 0);
+    // No panel is left listing files that its confirm button would not move.
+    QVERIFY(!view->isConfirmVisible() || !view->confirmPanel()->listView());
+    if (confirm && confirm->isVisible())
+        QTest::mouseClick(confirm, Qt::LeftButton);
+    QCOMPARE(pathsMoved(fake), 0);
+    QVERIFY(h.reports.isEmpty());
+}
+
+// What a tool tip shows for `tip`: Qt reads a tip that looks like markup
+// as rich text.
+QString shownAs(const QString& tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument doc;
+    doc.setHtml(tip);
+    return doc.toPlainText();
+}
+
+} // namespace
+
+class TstFileScreensGuards : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noSecondMoveWhileOneRuns_data();
+    void noSecondMoveWhileOneRuns();
+    void noSecondTrashDeletionWhileOneRuns();
+    void trashEntryReplacedSinceListingStays();
+    void folderInsideAnotherCountsOnce();
+    void panelGoesWhenRescanLands_data();
+    void panelGoesWhenRescanLands();
+    void confirmationListTipsArePlainText_data();
+    void confirmationListTipsArePlainText();
+    void previewTitleTipIsPlainText();
+};
+
+void TstFileScreensGuards::noSecondMoveWhileOneRuns_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("large files") << QStringLiteral("large");
+    QTest::newRow("installers") << QStringLiteral("installers");
+    QTest::newRow("duplicates") << QStringLiteral("duplicates");
+}
+
+void TstFileScreensGuards::noSecondMoveWhileOneRuns()
+{
+    QFETCH(QString, screen);
+    FakeMove fake;
+    Gate gate;
+    if (screen == QLatin1String("large")) {
+        ScreenTest::FileHarness<LargeFilesTabView> h;
+        auto ports = h.quiet(LargeFilesTabView::enginePorts());
+        ports.scan = answering<LargeScanResult, int>(largeFiles());
+        ports.move = held(fake, gate);
+        h.open(ports);
+        pressAgainWhileMoving(h, "moveButton", fake, gate);
+    } else if (screen == QLatin1String("installers")) {
+        ScreenTest::FileHarness<InstallersTabView> h;
+        auto ports = h.quiet(InstallersTabView::enginePorts());
+        ports.scan = answering<InstallerScanResult>(installers());
+        ports.move = held(fake, gate);
+        h.open(ports);
+        pressAgainWhileMoving(h, "moveButton", fake, gate);
+    } else {
+        ScreenTest::FileHarness<DuplicateFilesTabView> h;
+        auto ports = h.quiet(DuplicateFilesTabView::enginePorts());
+        ports.scan = answering<DuplicateScanResult>(duplicates());
+        ports.move = held(fake, gate);
+        h.open(ports);
+        pressAgainWhileMoving(h, "moveButton", fake, gate);
+    }
+}
+
+void TstFileScreensGuards::noSecondTrashDeletionWhileOneRuns()
+{
+    FakeMove fake;
+    Gate gate;
+    ScreenTest::FileHarness<TrashTabView> h;
+    auto ports = h.quiet(TrashTabView::enginePorts());
+    ports.scan = [] { return trash(); };
+    ports.deleteBatch = [move = held(fake, gate)](const QStringList& paths) { return BatchResult(move(paths)); };
+    ports.emptyTrash = [] { return TrashService::EmptyResult{}; };
+    h.open(ports);
+    pressAgainWhileMoving(h, "deleteButton", fake, gate);
+}
+
+void TstFileScreensGuards::panelGoesWhenRescanLands_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("large files") << QStringLiteral("large");
+    QTest::newRow("installers") << QStringLiteral("installers");
+    QTest::newRow("downloads") << QStringLiteral("downloads");
+    QTest::newRow("duplicates") << QStringLiteral("duplicates");
+}
+
+void TstFileScreensGuards::panelGoesWhenRescanLands()
+{
+    QFETCH(QString, screen);
+    FakeMove fake;
+    Gate gate;
+    if (screen == QLatin1String("large")) {
+        ScreenTest::FileHarness<LargeFilesTabView> h;
+        auto ports = h.quiet(LargeFilesTabView::enginePorts());
+        ports.scan = secondHeld<LargeScanResult, int>(largeFiles(), gate);
+        ports.move = fake.fn();
+        h.open(ports);
+        rescanLandsUnderPanel(h, fake, gate);
+    } else if (screen == QLatin1String("installers")) {
+        ScreenTest::FileHarness<InstallersTabView> h;
+        auto ports = h.quiet(InstallersTabView::enginePorts());
+        ports.scan = secondHeld<InstallerScanResult>(installers(), gate);
+        ports.move = fake.fn();
+        h.open(ports);
+        rescanLandsUnderPanel(h, fake, gate);
+    } else if (screen == QLatin1String("downloads")) {
+        ScreenTest::FileHarness<DownloadsTabView> h;
+        auto ports = h.quiet(DownloadsTabView::enginePorts());
+        ports.scan = secondHeld<DownloadScanResult>(downloads(), gate);
+        ports.move = fake.fn();
+        h.open(ports);
+        rescanLandsUnderPanel(h, fake, gate);
+    } else {
+        ScreenTest::FileHarness<DuplicateFilesTabView> h;
+        auto ports = h.quiet(DuplicateFilesTabView::enginePorts());
+        ports.scan = secondHeld<DuplicateScanResult>(duplicates(), gate);
+        ports.move = fake.fn();
+        h.open(ports);
+        rescanLandsUnderPanel(h, fake, gate);
+    }
+}
+
+void TstFileScreensGuards::folderInsideAnotherCountsOnce()
+{
+    // Sizes from two measures can list a folder above the one holding it
+    // (its large files added up, against the holder measured as a whole).
+    const qint64 gib = 1024 * kMiB;
+    const auto folder = [](const QString& rel, qint64 size) {
+        return LargeFolder{.path = QStringLiteral("/home/u/") + rel, .display = QStringLiteral("~/") + rel,
+                           .name = rel.section(QLatin1Char('/'), -1), .size = size, .category = QStringLiteral("cache"),
+                           .purpose = QStringLiteral("缓存"), .advice = QStringLiteral("safe"), .appHint = std::nullopt, .safe = true};
+    };
+    const QList<LargeFolder> items = {folder(QStringLiteral(".cache/vm"), 8 * gib), folder(QStringLiteral(".cache"), 6 * gib),
+                                      folder(QStringLiteral(".cache-old"), gib)};
+    FakeMove fake;
+    ScreenTest::FileHarness<LargeFoldersTabView> h;
+    auto ports = h.quiet(LargeFoldersTabView::enginePorts());
+    ports.scan = answering<LargeFolderScanResult, int>(
+        LargeFolderScanResult{.minMB = 200, .count = 3, .totalBytes = 15 * gib, .elapsedSec = 1.0, .scannedCount = 10, .items = items});
+    ports.move = fake.fn();
+    ports.maxBatch = 1;
+    LargeFoldersTabView* view = h.open(ports);
+    QVERIFY(view && h.settle());
+    view->model().toggleAll();
+    QTest::mouseClick(h.button("moveButton"), Qt::LeftButton);
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(h.waitReports(1));
+    QCOMPARE(h.reports.first().successCount, 3);
+    // ~/.cache held ~/.cache/vm: what went is ~/.cache as measured, plus
+    // the folder beside it (whose name only starts alike), not the inner
+    // folder counted a second time.
+    QCOMPARE(h.reports.first().freedBytes, 7 * gib);
+}
+
+void TstFileScreensGuards::trashEntryReplacedSinceListingStays()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    for (const QString& rel : {QStringLiteral("Documents/a.txt"), QStringLiteral("Documents/report.txt")})
+        QVERIFY(Platform::moveToTrash(home.makeFile(rel, 2048)).ok);
+    const QString trash = Platform::trashFilesPath();
+    const QString replaced = trash + QStringLiteral("/report.txt");
+
+    ScreenTest::FileHarness<TrashTabView> h;
+    TrashTabView* view = h.open(h.quiet(TrashTabView::enginePorts()));
+    QVERIFY(view && h.settle());
+    QCOMPARE(view->model().rowCount(), 2);
+    view->model().toggleAll();
+    QTest::mouseClick(h.button("deleteButton"), Qt::LeftButton);
+    QVERIFY(view->isConfirmVisible());
+
+    // While the panel is open the listed report.txt goes and another file
+    // of that name takes its place in the Trash.
+    QVERIFY(QFile::remove(replaced));
+    {
+        QFile other(replaced);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(QByteArray(4096, 'n'));
+    }
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(h.waitReports(1));
+    QVERIFY(h.settle());
+
+    // The newcomer was never listed nor ticked: it stays, and the report says so.
+    QVERIFY(QFileInfo::exists(replaced));
+    QCOMPARE(QFileInfo(replaced).size(), 4096);
+    QVERIFY(!QFileInfo::exists(trash + QStringLiteral("/a.txt")));
+    const CleanupReport& report = h.reports.first();
+    QCOMPARE(report.successCount, 1);
+    QCOMPARE(report.failedCount, 1);
+    QCOMPARE(report.freedBytes, 2048);
+    QCOMPARE(report.itemsRemoved.size(), 1);
+    QCOMPARE(report.itemsRemoved.first().name, QStringLiteral("a.txt"));
+    QCOMPARE(report.results.at(1).path, replaced);
+    QVERIFY(!report.results.at(1).ok);
+    QVERIFY(report.results.at(1).error.value_or(QString()).contains(replaced));
+    QCOMPARE(view->bar()->kind, BarKind::err);
+}
+
+void TstFileScreensGuards::confirmationListTipsArePlainText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("tags") << QStringLiteral("~/Downloads/<b>bold</b> <i>x</i>.dmg");
+    QTest::newRow("entity") << QStringLiteral("~/Downloads/<u>a</u> &amp; &lt;b&gt;.zip");
+    QTest::newRow("image") << QStringLiteral("~/<img src=\"/etc/x.png\">tail.bin");
+    QTest::newRow("plain") << QStringLiteral("~/Downloads/a & b.zip");
+}
+
+void TstFileScreensGuards::confirmationListTipsArePlainText()
+{
+    QFETCH(QString, name);
+    QWidget window;
+    window.resize(700, 500);
+    auto* panel = new ConfirmPanel(QStringLiteral("⚠ 最终确认"), QStringLiteral("**1** 个"), {ConfirmItem{.size = kMiB, .text = name}},
+                                   QStringLiteral("✔ 确认"), false, [] {}, [] {}, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QListView* list = panel->listView();
+    QVERIFY(list);
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    QVERIFY(row.isValid());
+    QHelpEvent help(QEvent::ToolTip, row.center(), list->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(list->viewport(), &help);
+    QVERIFY(QTest::qWaitFor([] { return !QToolTip::text().isEmpty(); }, 2000));
+    QCOMPARE(shownAs(QToolTip::text()), name);
+    QToolTip::hideText();
+}
+
+void TstFileScreensGuards::previewTitleTipIsPlainText()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString path = home.makeFile(QStringLiteral("Movies/<b>clip</b> & <i>x</i>.txt"), 16);
+    PreviewPanel panel;
+    panel.showFile(QUrl::fromLocalFile(path));
+    QLabel* title = nullptr;
+    for (QLabel* label : panel.findChildren<QLabel*>()) {
+        if (label->text() == QFileInfo(path).fileName())
+            title = label;
+    }
+    QVERIFY(title);
+    QVERIFY(!title->toolTip().isEmpty());
+    QCOMPARE(shownAs(title->toolTip()), path);
+}
+
+QTEST_MAIN(TstFileScreensGuards)
+#include "tst_file_screens_guards.moc"

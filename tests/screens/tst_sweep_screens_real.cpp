@@ -1,0 +1,197 @@
+// One real road per screen on a fixture home: the one-click scan, the deep
+// clean panes and the privacy check with the real engines (real ps, lsof
+// and du; systemctl is a fake script), checking what reached the Trash and
+// that nothing else in the home changed. No process is ended.
+
+#include "app/components/ConfirmPanel.h"
+#include "app/components/Theme.h"
+#include "platform/Platform.h"
+#include "platform/Trash.h"
+#include "screens/sweep/DeepCleanTabView.h"
+#include "screens/sweep/OneClickScanTabView.h"
+#include "screens/sweep/PrivacyTabView.h"
+#include "support/FixtureHome.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QPushButton>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace Sweep;
+
+namespace {
+
+// Every file and folder of the home with its size, except the Trash and
+// the fake tools.
+QMap<QString, qint64> tree(const QString& root)
+{
+    QMap<QString, qint64> out;
+    const QString trash = QFileInfo(Platform::trashFilesPath()).absolutePath();
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.startsWith(trash) || path.startsWith(root + QStringLiteral("/tools")))
+            continue;
+        out.insert(path.mid(root.size() + 1), it.fileInfo().isDir() ? -1 : it.fileInfo().size());
+    }
+    return out;
+}
+
+// `before` without the entries at or below `gone`.
+QMap<QString, qint64> without(QMap<QString, qint64> before, const QStringList& gone)
+{
+    for (auto it = before.begin(); it != before.end();) {
+        bool drop = false;
+        for (const QString& g : gone)
+            drop = drop || it.key() == g || it.key().startsWith(g + QLatin1Char('/'));
+        it = drop ? before.erase(it) : std::next(it);
+    }
+    return before;
+}
+
+bool inTrash(const QString& name)
+{
+    return QFileInfo::exists(Platform::trashFilesPath() + QLatin1Char('/') + name);
+}
+
+QWidget* showScreen(QWidget* view)
+{
+    view->resize(1032, 760);
+    view->show();
+    (void)QTest::qWaitForWindowExposed(view);
+    return view;
+}
+
+} // namespace
+
+class TstSweepScreensReal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void oneClickCleansTickedCache();
+    void deepCleanMovesCacheAndLeftover();
+    void privacyMovesTheKey();
+
+private:
+    std::unique_ptr<FixtureHome> m_home;
+};
+
+void TstSweepScreensReal::init()
+{
+    m_home = std::make_unique<FixtureHome>();
+    QVERIFY(m_home->isValid());
+    Theme::initResources();
+    // Caches, a leftover of a removed application, a loose ~/.ssh with a key.
+    m_home->makeFile(QStringLiteral(".cache/appcache/blob.bin"), 64 * 1024);
+    m_home->makeFile(QStringLiteral(".cache/keepme/data.bin"), 8 * 1024);
+    m_home->makeFile(QStringLiteral(".var/app/org.gone.App/data/blob"), 700);
+    m_home->makeFile(QStringLiteral("Documents/report.txt"), 100);
+    m_home->makeFileWithContent(QStringLiteral(".ssh/id_rsa"), "-----BEGIN OPENSSH PRIVATE KEY-----\nnot a real key\n");
+    m_home->makeFileWithContent(QStringLiteral(".ssh/known_hosts"), "host ssh-ed25519 AAAA\n");
+    QVERIFY(::chmod(QFile::encodeName(m_home->filePath(QStringLiteral(".ssh"))).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(m_home->filePath(QStringLiteral(".ssh/id_rsa"))).constData(), 0644) == 0);
+    // The user's systemd is never asked: a script that answers nothing.
+    const QString tool = m_home->makeFileWithContent(QStringLiteral("tools/systemctl"), "#!/bin/sh\nexit 0\n");
+    QFile(tool).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Platform::setToolPathForTesting(Platform::Tool::Systemctl, tool);
+    QVERIFY(Platform::ensureTrashFolders());
+}
+
+void TstSweepScreensReal::cleanup()
+{
+    Platform::setToolPathForTesting(Platform::Tool::Systemctl, std::nullopt);
+    QApplication::processEvents();
+    m_home.reset();
+}
+
+void TstSweepScreensReal::oneClickCleansTickedCache()
+{
+    const auto before = tree(m_home->path());
+    OneClickScanTabView view;
+    showScreen(&view);
+    QVERIFY(QTest::qWaitFor([&] { return view.result().has_value() && !view.isScanning(); }, 60000));
+    const OneClickScanResult r = *view.result();
+    QCOMPARE(r.cache.count, 2);
+    QVERIFY(!r.processes.isEmpty());
+    const auto entry = std::find_if(r.cache.items.cbegin(), r.cache.items.cend(), [](const CacheItem& i) { return i.name == QStringLiteral("appcache"); });
+    QVERIFY(entry != r.cache.items.cend());
+
+    view.toggleCache(*entry);
+    view.request(OneClickScanTabView::PendingAction::cleanCache);
+    QTest::mouseClick(view.confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return view.bar().has_value() && !view.acting(); }, 20000));
+    QCOMPARE(view.bar()->kind, BarKind::ok);
+    QVERIFY(view.bar()->text.startsWith(QStringLiteral("已清理 1 个缓存条目")));
+    QVERIFY(inTrash(QStringLiteral("appcache")));
+    QCOMPARE(tree(m_home->path()), without(before, {QStringLiteral(".cache/appcache")}));
+    // The rescan after the act sees one cache entry left.
+    QVERIFY(QTest::qWaitFor([&] { return view.isScanning(); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return !view.isScanning(); }, 60000));
+    QCOMPARE(view.result()->cache.count, 1);
+}
+
+void TstSweepScreensReal::deepCleanMovesCacheAndLeftover()
+{
+    const auto before = tree(m_home->path());
+    QList<CleanupReport> reports;
+    ScreenContext context{.onReport = [&](const CleanupReport& r) { reports << r; }, .diskSnapshot = {}, .onNavigate = {}, .diskInfo = {}};
+    DeepCleanTabView view(context);
+    showScreen(&view);
+
+    auto* cache = qobject_cast<CachePane*>(view.pane());
+    QVERIFY(QTest::qWaitFor([&] { return cache->result().has_value() && !cache->isLoading(); }, 30000));
+    const int row = cache->result()->items.at(0).name == QStringLiteral("appcache") ? 0 : 1;
+    cache->model().toggle(row);
+    cache->requestMove();
+    QTest::mouseClick(cache->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return reports.size() == 1; }, 20000));
+    QCOMPARE(reports.at(0).results.size(), 1);
+    QVERIFY(reports.at(0).results.at(0).ok);
+    QVERIFY(inTrash(QStringLiteral("appcache")));
+
+    view.setSubTab(DeepCleanTabView::SubTab::residual);
+    auto* residual = qobject_cast<ResidualPane*>(view.pane());
+    QVERIFY(QTest::qWaitFor([&] { return residual->result().has_value() && !residual->isLoading(); }, 30000));
+    QCOMPARE(residual->result()->suspectCount, 1);
+    QTest::mouseClick(residual->findChild<QPushButton*>(QStringLiteral("suspectButton")), Qt::LeftButton);
+    QCOMPARE(residual->model().tickedCount(), 1);
+    residual->requestMove();
+    QTest::mouseClick(residual->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return reports.size() == 2; }, 20000));
+    QVERIFY(reports.at(1).results.at(0).ok);
+    QVERIFY(inTrash(QStringLiteral("org.gone.App")));
+
+    QCOMPARE(tree(m_home->path()), without(before, {QStringLiteral(".cache/appcache"), QStringLiteral(".var/app/org.gone.App")}));
+}
+
+void TstSweepScreensReal::privacyMovesTheKey()
+{
+    const auto before = tree(m_home->path());
+    PrivacyTabView view;
+    showScreen(&view);
+    QVERIFY(QTest::qWaitFor([&] { return view.result().has_value() && !view.isLoading(); }, 30000));
+    int keyRow = -1;
+    for (int i = 0; i < view.result()->items.size(); ++i) {
+        const PrivacyRiskItem& item = view.result()->items.at(i);
+        // The findings name paths, never what the files hold.
+        QVERIFY(!item.detail.contains(QStringLiteral("not a real key")) && !item.recommendation.contains(QStringLiteral("not a real key")));
+        if (item.path == m_home->filePath(QStringLiteral(".ssh/id_rsa")))
+            keyRow = i;
+    }
+    QVERIFY(keyRow >= 0);
+    QVERIFY(view.result()->items.at(keyRow).cleanable);
+    view.model().toggle(keyRow);
+    view.requestClean();
+    QTest::mouseClick(view.panel()->confirmButton(), Qt::LeftButton);
+    QCOMPARE(view.bar()->text, QStringLiteral("清理完成：移入回收站成功 1 个，失败 0 个"));
+    QVERIFY(inTrash(QStringLiteral("id_rsa")));
+    QCOMPARE(tree(m_home->path()), without(before, {QStringLiteral(".ssh/id_rsa")}));
+    QVERIFY(QTest::qWaitFor([&] { return !view.isLoading(); }, 30000));
+}
+
+QTEST_MAIN(TstSweepScreensReal)
+#include "tst_sweep_screens_real.moc"

@@ -1,0 +1,317 @@
+// Pictures of the one-click, deep clean and privacy screens with fixture
+// results, rendered offscreen with the CJK font into
+// ${SWEEP_BUILD_DIR}/snapshots/screens/, failing when one comes out blank.
+// Look at them after a change.
+
+#include "app/components/Theme.h"
+#include "screens/sweep/DeepCleanTabView.h"
+#include "screens/sweep/OneClickRows.h"
+#include "screens/sweep/OneClickScanTabView.h"
+#include "screens/sweep/PrivacyTabView.h"
+#include "support/FixtureHome.h"
+#include "sweep_fixtures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QHash>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <functional>
+
+using namespace Sweep;
+
+namespace {
+
+QString snapshotDir()
+{
+    QString base = qEnvironmentVariable("SWEEP_BUILD_DIR");
+    if (base.isEmpty())
+        base = QDir::currentPath();
+    const QString dir = base + QStringLiteral("/snapshots/screens");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+int colours(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    const QImage img = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); y += 2) {
+        for (int x = 0; x < img.width(); x += 2)
+            ++counts[img.pixel(x, y)];
+    }
+    return static_cast<int>(counts.size());
+}
+
+OneClickPorts oneClickPorts(std::function<OneClickScanResult()> make)
+{
+    OneClickPorts ports;
+    ports.scan = [make](const OneClickPorts::Progress& progress, const Platform::ScanStop&) {
+        progress(0.05, OneClickStage::cache);
+        return make();
+    };
+    ports.cleanCaches = [](const QStringList& paths) {
+        BatchMoveResult r;
+        for (const QString& p : paths)
+            r.results << ReportItem(p, 1000, true, std::nullopt);
+        r.freed = 1000 * paths.size();
+        return r;
+    };
+    ports.endProcess = [](qint32) { return false; };
+    ports.disableAutostart = [](const AutostartItem& item) { return AutostartActionResult(true, item.name); };
+    ports.removeAutostart = ports.disableAutostart;
+    return ports;
+}
+
+DesktopPorts quietDesktop()
+{
+    DesktopPorts d;
+    d.readDisk = [] { return DiskInfo::empty; };
+    d.reveal = [](const QString&) {};
+    d.copy = [](const QString&) {};
+    d.openSettings = [] {};
+    d.preview = [](const std::optional<QUrl>&) {};
+    return d;
+}
+
+DeepCleanTabView::Ports deepPorts(std::function<CacheScanResult()> cache, std::function<ResidualScanResult()> residual,
+                                  std::shared_ptr<QStringList> whiteList)
+{
+    DeepCleanTabView::Ports ports;
+    ports.cache.scan = [cache](const Platform::ScanStop&) { return cache(); };
+    ports.cache.move = [](const QStringList&) { return BatchMoveResult{}; };
+    ports.cache.desktop = quietDesktop();
+    ports.residual.scan = [residual](const Platform::ScanStop&) { return residual(); };
+    ports.residual.move = [](const QStringList&) { return BatchMoveResult{}; };
+    ports.residual.desktop = quietDesktop();
+    ports.whiteList.list = [whiteList] { return *whiteList; };
+    ports.whiteList.add = [whiteList](const QString& p) { whiteList->append(p.trimmed()); };
+    ports.whiteList.remove = [whiteList](const QString& p) { whiteList->removeAll(p); };
+    return ports;
+}
+
+PrivacyPorts privacyPorts(std::function<PrivacyScanResult()> make)
+{
+    PrivacyPorts ports;
+    ports.scan = [make](const Platform::ScanStop&) { return make(); };
+    ports.move = [](const QStringList& paths) { return PrivacyService::MoveResult{.ok = static_cast<int>(paths.size()), .fail = 0, .failures = {}}; };
+    ports.desktop = quietDesktop();
+    return ports;
+}
+
+} // namespace
+
+class TstSweepScreensSnapshot : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void snapshots_data();
+    void snapshots();
+
+private:
+    using Maker = std::function<QWidget*(TstSweepScreensSnapshot&)>;
+    static QList<QPair<QString, Maker>> cases();
+    QWidget* place(QWidget* view);
+
+    std::unique_ptr<FixtureHome> m_home;
+    std::vector<std::unique_ptr<QWidget>> m_widgets;
+};
+
+QWidget* TstSweepScreensSnapshot::place(QWidget* view)
+{
+    // In a window of its own, as the main view holds a screen.
+    auto* window = new QWidget;
+    m_widgets.emplace_back(window);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    window->resize(1032, 760);
+    window->setAutoFillBackground(true);
+    QPalette p = window->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    window->setPalette(p);
+    window->show();
+    (void)QTest::qWaitForWindowExposed(window);
+    return view;
+}
+
+QList<QPair<QString, TstSweepScreensSnapshot::Maker>> TstSweepScreensSnapshot::cases()
+{
+    using namespace SweepFixtures;
+    QList<QPair<QString, Maker>> list;
+    const auto oneClickDone = [](TstSweepScreensSnapshot& t) {
+        auto* view = new OneClickScanTabView({}, oneClickPorts([] { return oneClick(); }));
+        t.place(view);
+        (void)QTest::qWaitFor([view] { return view->result().has_value(); }, 5000);
+        return view;
+    };
+    list.append({QStringLiteral("one-click-result"), [oneClickDone](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = oneClickDone(t);
+                     view->toggleCache(view->result()->cache.items.at(0));
+                     view->selectAllProcesses();
+                     view->toggleAutostart(view->result()->autostart.items.at(0));
+                     return view;
+                 }});
+    list.append({QStringLiteral("one-click-first-scan"), [](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = new OneClickScanTabView({}, oneClickPorts([] {
+                                                              QThread::msleep(1500);
+                                                              return oneClick();
+                                                          }));
+                     t.place(view);
+                     QTest::qWait(450);
+                     return view;
+                 }});
+    list.append({QStringLiteral("one-click-confirm"), [oneClickDone](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = oneClickDone(t);
+                     view->selectAllCache();
+                     view->request(OneClickScanTabView::PendingAction::cleanCache);
+                     return view;
+                 }});
+    list.append({QStringLiteral("one-click-outcome"), [oneClickDone](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = oneClickDone(t);
+                     view->selectAllProcesses();
+                     view->execute(OneClickScanTabView::PendingAction::killProcesses);
+                     (void)QTest::qWaitFor([view] { return view->bar().has_value(); }, 5000);
+                     return view;
+                 }});
+    list.append({QStringLiteral("one-click-empty"), [](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = new OneClickScanTabView({}, oneClickPorts([] {
+                                                              CacheScanResult denied{0, 0, 0, true, 1, {}};
+                                                              return OneClickScanResult{denied, {}, AutostartScanResult({}, true), 0.1, 0.2, 0.1, 0.4,
+                                                                                        QDateTime::currentDateTime()};
+                                                          }));
+                     t.place(view);
+                     (void)QTest::qWaitFor([view] { return view->result().has_value(); }, 5000);
+                     return view;
+                 }});
+    const auto deep = [](TstSweepScreensSnapshot& t, std::function<CacheScanResult()> cache, std::function<ResidualScanResult()> residual,
+                         QStringList white) {
+        auto* view = new DeepCleanTabView({}, deepPorts(std::move(cache), std::move(residual), std::make_shared<QStringList>(white)));
+        t.place(view);
+        return view;
+    };
+    const auto settled = [](QWidget* pane) {
+        auto* frame = qobject_cast<ScreenFrame*>(pane);
+        (void)QTest::qWaitFor([frame] { return frame->content() != ScreenFrame::Content::loading; }, 5000);
+    };
+    list.append({QStringLiteral("deep-clean-cache"), [deep, settled](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = deep(t, [] { return caches(); }, [] { return residuals(); }, {});
+                     settled(view->pane());
+                     auto* pane = qobject_cast<CachePane*>(view->pane());
+                     pane->model().toggle(0);
+                     pane->model().toggle(2);
+                     return view;
+                 }});
+    list.append({QStringLiteral("deep-clean-cache-confirm"), [deep, settled](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = deep(t, [] { return caches(); }, [] { return residuals(); }, {});
+                     settled(view->pane());
+                     auto* pane = qobject_cast<CachePane*>(view->pane());
+                     pane->model().toggleAll();
+                     pane->requestMove();
+                     return view;
+                 }});
+    list.append({QStringLiteral("deep-clean-cache-permission"), [deep, settled](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = deep(t, [] { return CacheScanResult{0, 0, 0, true, 1, {}}; }, [] { return residuals(); }, {});
+                     settled(view->pane());
+                     return view;
+                 }});
+    list.append({QStringLiteral("deep-clean-leftovers"), [deep, settled](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = deep(t, [] { return caches(); }, [] { return residuals(12); }, {});
+                     view->setSubTab(DeepCleanTabView::SubTab::residual);
+                     settled(view->pane());
+                     qobject_cast<ResidualPane*>(view->pane())->tickSuspects();
+                     return view;
+                 }});
+    list.append({QStringLiteral("deep-clean-leftovers-empty"), [deep, settled](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = deep(t, [] { return caches(); }, [] { return ResidualScanResult(); }, {});
+                     view->setSubTab(DeepCleanTabView::SubTab::residual);
+                     settled(view->pane());
+                     return view;
+                 }});
+    list.append({QStringLiteral("deep-clean-whitelist"), [deep](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = deep(t, [] { return caches(); }, [] { return residuals(); },
+                                       {QStringLiteral("~/Library/Application Support/MyApp"),
+                                        QStringLiteral("/home/demo/.cache/a/really/long/path/that/keeps/going/and/going/until/it/no/longer/fits/"
+                                                       "on/one/line/of/the/pane/even/on/a/wide/window/really/final-folder")});
+                     view->setSubTab(DeepCleanTabView::SubTab::whiteList);
+                     qobject_cast<WhiteListPane*>(view->pane())->input()->setText(QStringLiteral("~/Projects/keep"));
+                     return view;
+                 }});
+    list.append({QStringLiteral("deep-clean-whitelist-empty"), [deep](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = deep(t, [] { return caches(); }, [] { return residuals(); }, {});
+                     view->setSubTab(DeepCleanTabView::SubTab::whiteList);
+                     return view;
+                 }});
+    list.append({QStringLiteral("privacy-list"), [settled](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = new PrivacyTabView({}, privacyPorts([] { return privacy(); }));
+                     t.place(view);
+                     settled(view);
+                     view->model().toggle(0);
+                     return view;
+                 }});
+    list.append({QStringLiteral("privacy-confirm"), [settled](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = new PrivacyTabView({}, privacyPorts([] { return privacy(); }));
+                     t.place(view);
+                     settled(view);
+                     view->model().toggle(0);
+                     view->model().toggle(2);
+                     view->requestClean();
+                     // The overlay lays itself out over the window on the next turn.
+                     QApplication::processEvents();
+                     return view;
+                 }});
+    list.append({QStringLiteral("privacy-empty"), [settled](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = new PrivacyTabView({}, privacyPorts([] { return PrivacyScanResult(); }));
+                     t.place(view);
+                     settled(view);
+                     return view;
+                 }});
+    return list;
+}
+
+void TstSweepScreensSnapshot::initTestCase()
+{
+    m_home = std::make_unique<FixtureHome>();
+    QVERIFY(m_home->isValid());
+    QVERIFY(QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")));
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    Theme::initResources();
+}
+
+void TstSweepScreensSnapshot::cleanupTestCase()
+{
+    m_widgets.clear();
+    QApplication::processEvents();
+    m_home.reset();
+}
+
+void TstSweepScreensSnapshot::snapshots_data()
+{
+    QTest::addColumn<int>("index");
+    const auto list = cases();
+    for (int i = 0; i < list.size(); ++i)
+        QTest::newRow(qPrintable(list.at(i).first)) << i;
+}
+
+void TstSweepScreensSnapshot::snapshots()
+{
+    QFETCH(int, index);
+    const auto entry = cases().at(index);
+    QWidget* widget = entry.second(*this);
+    QVERIFY(widget);
+    QApplication::processEvents();
+    const QImage image = widget->window()->grab().toImage();
+    const QString path = snapshotDir() + QLatin1Char('/') + entry.first + QStringLiteral(".png");
+    QVERIFY(image.save(path));
+    QVERIFY2(colours(image) >= 8, qPrintable(entry.first + QStringLiteral(" looks blank")));
+    // The next picture starts on a window of its own.
+    widget->window()->hide();
+}
+
+QTEST_MAIN(TstSweepScreensSnapshot)
+#include "tst_sweep_screens_snapshot.moc"
