@@ -96,9 +96,9 @@ struct OneClickFixture {
         p.maxBatch = CacheScanner::maxBatch;
         auto ended = this->ended;
         auto refuse = refusePids;
-        p.endProcess = [ended, refuse](qint32 pid) {
-            ended->append(pid);
-            return !refuse->contains(pid);
+        p.endProcess = [ended, refuse](const ProcessPortItem& item) {
+            ended->append(item.pid);
+            return !refuse->contains(item.pid);
         };
         auto calls = autostartCalls;
         auto refuseA = refuseAutostart;

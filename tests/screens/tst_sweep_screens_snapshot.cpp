@@ -60,7 +60,7 @@ OneClickPorts oneClickPorts(std::function<OneClickScanResult()> make)
         r.freed = 1000 * paths.size();
         return r;
     };
-    ports.endProcess = [](qint32) { return false; };
+    ports.endProcess = [](const ProcessPortItem&) { return false; };
     ports.disableAutostart = [](const AutostartItem& item) { return AutostartActionResult(true, item.name); };
     ports.removeAutostart = ports.disableAutostart;
     return ports;

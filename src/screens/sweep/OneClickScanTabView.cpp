@@ -610,7 +610,7 @@ void OneClickScanTabView::execute(PendingAction kind)
         work = [base, list, end = m_ports.endProcess] {
             Outcome out = base;
             for (const ProcessPortItem& item : list) {
-                if (end && end(item.pid))
+                if (end && end(item))
                     ++out.ok;
                 else
                     out.failures << item.name;

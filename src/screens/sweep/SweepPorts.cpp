@@ -23,9 +23,9 @@ std::function<BatchMoveResult(const QStringList&)> OneClickPorts::defaultCleanCa
     return [](const QStringList& paths) { return CacheScanner::moveToTrash(paths); };
 }
 
-std::function<bool(qint32)> OneClickPorts::defaultEndProcess()
+std::function<bool(const ProcessPortItem&)> OneClickPorts::defaultEndProcess()
 {
-    return [](qint32 pid) { return MonitorService::terminate(pid); };
+    return [](const ProcessPortItem& item) { return MonitorService::terminate(item); };
 }
 
 std::function<AutostartActionResult(const AutostartItem&)> OneClickPorts::defaultDisable()

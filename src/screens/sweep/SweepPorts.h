@@ -27,14 +27,14 @@ struct OneClickPorts {
     // One batch of at most maxBatch cache paths; may throw.
     std::function<BatchMoveResult(const QStringList&)> cleanCaches = defaultCleanCaches();
     int maxBatch = 10;
-    // Ends one process; true when the signal was sent.
-    std::function<bool(qint32)> endProcess = defaultEndProcess();
+    // Ends one process as the scan listed it; true when the signal was sent.
+    std::function<bool(const ProcessPortItem&)> endProcess = defaultEndProcess();
     std::function<AutostartActionResult(const AutostartItem&)> disableAutostart = defaultDisable();
     std::function<AutostartActionResult(const AutostartItem&)> removeAutostart = defaultRemove();
 
     static std::function<OneClickScanResult(Progress, const Platform::ScanStop&)> defaultScan();
     static std::function<BatchMoveResult(const QStringList&)> defaultCleanCaches();
-    static std::function<bool(qint32)> defaultEndProcess();
+    static std::function<bool(const ProcessPortItem&)> defaultEndProcess();
     static std::function<AutostartActionResult(const AutostartItem&)> defaultDisable();
     static std::function<AutostartActionResult(const AutostartItem&)> defaultRemove();
 };
