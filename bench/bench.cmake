@@ -13,3 +13,8 @@ target_link_libraries(bench_screen_move PRIVATE sweep_screens Qt6::Test sweep_wa
 # The duplicates screen with a large result (offscreen).
 add_executable(bench_screens EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_screens.cpp)
 target_link_libraries(bench_screens PRIVATE sweep_ui sweep_warnings)
+
+# A full voice tour in the real window on a generated home: the longest
+# stall of the GUI thread and the peak memory (bench/voice_tour.sh).
+add_executable(bench_voice_tour EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/voice_tour.cpp)
+target_link_libraries(bench_voice_tour PRIVATE sweep_ui sweep_warnings)

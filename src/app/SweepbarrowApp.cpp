@@ -1,6 +1,7 @@
 #include "app/SweepbarrowApp.h"
 
 #include "app/ContentView.h"
+#include "app/ContentViewVoice.h"
 #include "app/GuiDesktopServices.h"
 #include "app/ScreenHost.h"
 #include "app/UpdateFlow.h"
@@ -35,6 +36,9 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_content = new ContentView(this);
+    // Voice control: the bar, the tour, and the command handler, which the
+    // start-up actions install before the update check.
+    new ContentViewVoice(m_content);
     layout->addWidget(m_content);
     // The update check, its offer and its alert.
     new Sweep::UpdateFlow(m_content);

@@ -19,11 +19,14 @@ add_library(sweep_ui STATIC
   ${APP_DIR}/ScreenHost.h ${APP_DIR}/ScreenHost.cpp
   ${APP_DIR}/AppScreens.cpp
   ${APP_DIR}/ContentView.h ${APP_DIR}/ContentView.cpp
+  ${APP_DIR}/VoiceTour.h ${APP_DIR}/VoiceTour.cpp
+  ${APP_DIR}/VoiceBar.h ${APP_DIR}/VoiceBar.cpp
+  ${APP_DIR}/ContentViewVoice.h ${APP_DIR}/ContentViewVoice.cpp
   ${APP_DIR}/SweepbarrowApp.h ${APP_DIR}/SweepbarrowApp.cpp
   ${APP_DIR}/UpdateFlow.h ${APP_DIR}/UpdateFlow.cpp
 )
 target_include_directories(sweep_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(sweep_ui PUBLIC sweep_core sweep_components sweep_update_ui Qt6::Widgets Qt6::Concurrent sweep_warnings)
+target_link_libraries(sweep_ui PUBLIC sweep_core sweep_components sweep_voice sweep_update_ui Qt6::Widgets Qt6::Concurrent sweep_warnings)
 
 # Reveal in the file manager of the system built for: through D-Bus on
 # Linux, the parent folder on macOS.
