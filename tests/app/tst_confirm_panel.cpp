@@ -273,6 +273,39 @@ private slots:
         sw.window->close();
     }
 
+    void overlayKeepsKeyboardFocus()
+    {
+        // Keys must not reach the screen under the layer: Tab out of the
+        // panel, or focus handed to a widget beneath, comes back to it.
+        ScreenWindow sw = makeWindow();
+        auto* beneath = new QPushButton(QStringLiteral("全选"), sw.screen);
+        sw.screen->layout()->addWidget(beneath);
+        beneath->show();
+        int pressed = 0;
+        connect(beneath, &QPushButton::clicked, beneath, [&] { ++pressed; });
+        QApplication::setActiveWindow(sw.window);
+        QVERIFY(QTest::qWaitForWindowActive(sw.window));
+        Counts counts;
+        QPointer<ConfirmOverlay> overlay = new ConfirmOverlay(sw.screen, makePanel(counts, 2, false));
+        QApplication::processEvents();
+        const auto inPanel = [&] { return QApplication::focusWidget() && overlay->isAncestorOf(QApplication::focusWidget()); };
+        QVERIFY(inPanel());
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(inPanel(), qPrintable(QString::number(i)));
+        }
+        beneath->setFocus(Qt::TabFocusReason);
+        QVERIFY(inPanel());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(pressed, 0);
+        // Closed: the screen gets its keys again.
+        overlay->close();
+        QApplication::processEvents();
+        beneath->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), beneath);
+        sw.window->close();
+    }
+
     void overlayClosedByScreen()
     {
         ScreenWindow sw = makeWindow();

@@ -166,11 +166,15 @@ private slots:
     void oneClickActRunsOffTheWindowThread();
     void oneClickDeferredRescan();
     void oneClickStaleConfirmationWarns();
+    void oneClickActsOnlyOnWhatWasListed_data();
+    void oneClickActsOnlyOnWhatWasListed();
 
     // Deep clean.
     void deepCleanSubTabsRescan();
     void cachePaneMoveAndStaleTicks();
     void cachePaneProtectedTickWarns();
+    void panesMoveOnlyWhatWasListed_data();
+    void panesMoveOnlyWhatWasListed();
     void residualPaneTicksAndMove();
     void whiteListPane();
 
@@ -662,6 +666,50 @@ void TstSweepScreens::oneClickStaleConfirmationWarns()
     QVERIFY(fx.caches.sizes().isEmpty());
 }
 
+void TstSweepScreens::oneClickActsOnlyOnWhatWasListed_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("selectAll");
+    QTest::newRow("caches") << int(Kind::cleanCache) << QStringLiteral("cacheSelectAll");
+    QTest::newRow("processes") << int(Kind::killProcesses) << QStringLiteral("processSelectAll");
+    QTest::newRow("autostart") << int(Kind::removeAutostart) << QStringLiteral("autostartSelectAll");
+}
+
+void TstSweepScreens::oneClickActsOnlyOnWhatWasListed()
+{
+    // The panel lists one entry; the keyboard still reaches the select-all
+    // button under it. Confirming acts on the listed entry alone.
+    QFETCH(int, kind);
+    QFETCH(QString, selectAll);
+    OneClickFixture fx;
+    OneClickScanTabView view({}, fx.ports());
+    showScreen(&view);
+    QVERIFY(scanDone(view));
+    const OneClickScanResult& r = *view.result();
+    QVERIFY(r.cleanableCacheItems().size() > 1 && r.terminableProcesses().size() > 1 && r.operableAutostart().size() > 1);
+    const Kind k = static_cast<Kind>(kind);
+    if (k == Kind::cleanCache)
+        view.toggleCache(r.cleanableCacheItems().first());
+    else if (k == Kind::killProcesses)
+        view.toggleProcess(r.terminableProcesses().first());
+    else
+        view.toggleAutostart(r.operableAutostart().first());
+    view.request(k);
+    QVERIFY(view.isConfirmVisible());
+    auto* all = view.findChild<QPushButton*>(selectAll);
+    QVERIFY(all && all->isEnabled());
+    all->setFocus();
+    QTest::keyClick(all, Qt::Key_Space);
+    QTest::mouseClick(view.confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(actDone(view));
+    if (k == Kind::cleanCache)
+        QCOMPARE(fx.caches.sizes(), QList<int>{1});
+    else if (k == Kind::killProcesses)
+        QCOMPARE(fx.ended->size(), 1);
+    else
+        QCOMPARE(fx.autostartCalls->size(), 1);
+}
+
 // --- Deep clean ---------------------------------------------------------------------
 
 namespace {
@@ -808,6 +856,48 @@ void TstSweepScreens::cachePaneProtectedTickWarns()
     ScreenTest::doubleClickRow(pane.listPanel()->view(), 1);
     QCOMPARE(*fx.revealed, QStringList{QStringLiteral("/home/demo/.cache/com.apple.Safari")});
     QCOMPARE(pane.model().tickedCount(), 4);
+}
+
+void TstSweepScreens::panesMoveOnlyWhatWasListed_data()
+{
+    QTest::addColumn<bool>("residual");
+    QTest::newRow("caches") << false;
+    QTest::newRow("leftovers") << true;
+}
+
+void TstSweepScreens::panesMoveOnlyWhatWasListed()
+{
+    // One entry listed; Space on the list under the panel ticks another.
+    // Only the listed entry may go to the Trash.
+    QFETCH(bool, residual);
+    DeepFixture fx;
+    std::unique_ptr<ScreenFrame> pane;
+    CheckListModel* model = nullptr;
+    ListPanel* list = nullptr;
+    if (residual) {
+        auto* p = new ResidualPane({}, fx.ports().residual);
+        model = &p->model();
+        list = p->listPanel();
+        pane.reset(p);
+    } else {
+        auto* p = new CachePane({}, fx.ports().cache);
+        model = &p->model();
+        list = p->listPanel();
+        pane.reset(p);
+    }
+    showScreen(pane.get());
+    QVERIFY(settled(pane.get()));
+    model->toggle(0);
+    QTest::mouseClick(child<QPushButton>(pane.get(), "cleanButton"), Qt::LeftButton);
+    QVERIFY(pane->isConfirmVisible());
+    CheckListView* view = list->view();
+    view->setFocus();
+    view->setCurrentIndex(model->index(model->rowCount() - 1));
+    QTest::keyClick(view, Qt::Key_Space);
+    QTest::mouseClick(pane->confirmPanel()->confirmButton(), Qt::LeftButton);
+    ScreenTest::FakeMove& move = residual ? fx.residualMove : fx.cacheMove;
+    QVERIFY(QTest::qWaitFor([&] { return !move.sizes().isEmpty(); }, 5000));
+    QCOMPARE(move.sizes(), QList<int>{1});
 }
 
 void TstSweepScreens::residualPaneTicksAndMove()

@@ -1,5 +1,6 @@
 #include "app/components/ConfirmOverlay.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <algorithm>
@@ -31,6 +32,17 @@ ConfirmOverlay::ConfirmOverlay(QWidget* screen, QWidget* panel, std::function<vo
             }
         });
     }
+    // Keys must not reach the screen under the layer (a Space on a list row
+    // or a button there would change what the panel is about): focus that
+    // lands beneath it while it shows goes back to the panel.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || !isVisible() || now == this || isAncestorOf(now) || now->window() != window())
+            return;
+        if (m_panel)
+            m_panel->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    });
     relayout();
     raise();
     show();

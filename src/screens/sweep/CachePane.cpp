@@ -171,15 +171,19 @@ void CachePane::requestMove()
         .items = rows,
         .confirmTitle = QStringLiteral("✔ 确认移入回收站（可恢复）"),
         .destructive = false,
-        .onConfirm = [this] { performMoveToTrash(); },
+        .onConfirm = [this, listed = m_model.ticked()] { performMoveToTrash(listed); },
     });
 }
 
-void CachePane::performMoveToTrash()
+void CachePane::performMoveToTrash(const QSet<QUuid>& listed)
 {
+    // Only what the panel listed: a tick made under it (the keyboard still
+    // reaches the list) is not acted on.
     QStringList paths;
-    for (const CacheItem& item : selectedItems())
-        paths << item.path;
+    for (const CacheItem& item : selectedItems()) {
+        if (listed.contains(item.id))
+            paths << item.path;
+    }
     if (paths.isEmpty()) {
         // Only ticks of an earlier scan: nothing listed to act on.
         closeConfirm();

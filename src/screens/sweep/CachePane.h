@@ -47,7 +47,7 @@ public:
 
     void load();
     void requestMove();
-    void performMoveToTrash();
+    void performMoveToTrash(const QSet<QUuid>& listed);
 
 protected:
     void appeared() override { load(); }

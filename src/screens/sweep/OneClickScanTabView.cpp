@@ -547,6 +547,11 @@ void OneClickScanTabView::request(PendingAction kind)
         break;
     }
     }
+    // The act covers what the panel listed and nothing ticked after it
+    // opened (the keyboard still reaches the rows and buttons beneath).
+    const QSet<QString> listedCache = m_selectedCache;
+    const QSet<qint64> listedProcess = m_selectedProcess;
+    const QSet<QUuid> listedAutostart = m_selectedAutostart;
     openConfirm(ConfirmSpec{
         .title = title,
         .message = message,
@@ -554,8 +559,16 @@ void OneClickScanTabView::request(PendingAction kind)
         .confirmTitle = confirm,
         .destructive = true,
         .onConfirm =
-            [this, kind] {
+            [this, kind, listedCache, listedProcess, listedAutostart] {
                 closeConfirm();
+                if (m_acting)
+                    return;
+                if (kind == PendingAction::cleanCache)
+                    m_selectedCache.intersect(listedCache);
+                else if (kind == PendingAction::killProcesses)
+                    m_selectedProcess.intersect(listedProcess);
+                else
+                    m_selectedAutostart.intersect(listedAutostart);
                 execute(kind);
             },
     });

@@ -170,17 +170,23 @@ void ResidualPane::requestMove()
         .items = rows,
         .confirmTitle = QStringLiteral("✔ 确认移入回收站（可恢复）"),
         .destructive = false,
-        .onConfirm = [this] { performMoveToTrash(); },
+        .onConfirm = [this, listed = m_model.ticked()] { performMoveToTrash(listed); },
     });
 }
 
-void ResidualPane::performMoveToTrash()
+void ResidualPane::performMoveToTrash(const QSet<QUuid>& listed)
 {
+    // Only what the panel listed: a tick made under it (the keyboard still
+    // reaches the list) is not acted on.
     QStringList paths;
-    for (const ResidualItem& item : selectedItems())
-        paths << item.path;
-    if (paths.isEmpty())
+    for (const ResidualItem& item : selectedItems()) {
+        if (listed.contains(item.id))
+            paths << item.path;
+    }
+    if (paths.isEmpty()) {
+        closeConfirm();
         return;
+    }
     closeConfirm();
     m_model.clearTicks();
     MoveFlow::start(jobs(),

@@ -42,7 +42,7 @@ public:
     void load();
     void tickSuspects();
     void requestMove();
-    void performMoveToTrash();
+    void performMoveToTrash(const QSet<QUuid>& listed);
 
 protected:
     void appeared() override { load(); }
