@@ -25,6 +25,7 @@ add_library(sweep_screens STATIC
   ${SCREENS_DIR}/files/TrashTabView.h ${SCREENS_DIR}/files/TrashTabView.cpp
   # Application and process screens.
   ${SCREENS_DIR}/apps/AppPorts.h ${SCREENS_DIR}/apps/RowKeys.h
+  ${SCREENS_DIR}/apps/TabParts.h ${SCREENS_DIR}/apps/TabParts.cpp
   ${SCREENS_DIR}/apps/AppIcons.h ${SCREENS_DIR}/apps/AppIcons.cpp
   ${SCREENS_DIR}/apps/ProcessRow.h ${SCREENS_DIR}/apps/ProcessRow.cpp
   ${SCREENS_DIR}/apps/DetailSheet.h ${SCREENS_DIR}/apps/DetailSheet.cpp
@@ -35,6 +36,7 @@ add_library(sweep_screens STATIC
   ${SCREENS_DIR}/sweep/SweepPorts.h ${SCREENS_DIR}/sweep/SweepPorts.cpp
   ${SCREENS_DIR}/sweep/OneClickRows.h ${SCREENS_DIR}/sweep/OneClickRows.cpp
   ${SCREENS_DIR}/sweep/OneClickScanTabView.h ${SCREENS_DIR}/sweep/OneClickScanTabView.cpp
+  ${SCREENS_DIR}/sweep/PaneParts.h ${SCREENS_DIR}/sweep/PaneParts.cpp
   ${SCREENS_DIR}/sweep/CachePane.h ${SCREENS_DIR}/sweep/CachePane.cpp
   ${SCREENS_DIR}/sweep/ResidualPane.h ${SCREENS_DIR}/sweep/ResidualPane.cpp
   ${SCREENS_DIR}/sweep/WhiteListPane.h ${SCREENS_DIR}/sweep/WhiteListPane.cpp

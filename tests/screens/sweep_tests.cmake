@@ -6,5 +6,5 @@ sweep_add_test(NAME tst_sweep_screens_real
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_screens_real.cpp
   LIBS sweep_ui)
 sweep_add_test(NAME tst_sweep_screens_snapshot
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_screens_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/sweep_fixtures.h
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_screens_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/sweep_fixtures.h ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h
   LIBS sweep_ui)

@@ -6,18 +6,18 @@ foreach(test tst_screen_kit tst_large_files_screen tst_installers_screen tst_dow
 endforeach()
 # Pictures of the screens (look at them after a change).
 sweep_add_test(NAME tst_file_screens_snapshot
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_snapshot.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h
   LIBS sweep_ui)
 # The screens in the main view.
 sweep_add_test(NAME tst_file_screens_shell
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_shell.cpp ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_shell.cpp ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h ${CMAKE_CURRENT_LIST_DIR}/shell_test_support.h
   LIBS sweep_ui)
 # Quitting with a result of background work still queued.
 add_executable(quit_probe ${CMAKE_CURRENT_LIST_DIR}/quit_probe.cpp)
 target_link_libraries(quit_probe PRIVATE sweep_ui sweep_warnings)
 add_dependencies(tst_file_screens_shell quit_probe)
 sweep_add_test(NAME tst_file_screens_snapshot2
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_snapshot2.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_snapshot2.cpp ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h
   LIBS sweep_ui)
 # The duplicates, large folders and Trash screens.
 foreach(test tst_duplicates_screen tst_large_folders_screen tst_trash_screen)
@@ -37,10 +37,11 @@ sweep_add_test(NAME tst_app_screens
           ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
   LIBS sweep_screens)
 sweep_add_test(NAME tst_app_screens_snapshot
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h
   LIBS sweep_ui)
 sweep_add_test(NAME tst_app_screens_shell
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_shell.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
           ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+          ${CMAKE_CURRENT_LIST_DIR}/shell_test_support.h
   LIBS sweep_ui)
 include(${CMAKE_CURRENT_LIST_DIR}/sweep_tests.cmake)

@@ -9,12 +9,12 @@
 #include "screens/apps/AppUsageTabView.h"
 #include "screens/apps/InstalledAppsTabView.h"
 #include "screens/apps/MonitorTabView.h"
+#include "snapshot_support.h"
 #include "support/FixtureHome.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -26,27 +26,6 @@ using namespace AppFixtures;
 namespace {
 
 const qint64 kMiB = 1024 * 1024;
-
-QString snapshotDir()
-{
-    QString base = qEnvironmentVariable("SWEEP_BUILD_DIR");
-    if (base.isEmpty())
-        base = QDir::currentPath();
-    const QString dir = base + QStringLiteral("/snapshots/screens");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-int colours(const QImage& image)
-{
-    QHash<QRgb, int> counts;
-    const QImage img = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); y += 2) {
-        for (int x = 0; x < img.width(); x += 2)
-            ++counts[img.pixel(x, y)];
-    }
-    return static_cast<int>(counts.size());
-}
 
 MonitorScanResult processes()
 {
@@ -338,23 +317,13 @@ void TstAppScreensSnapshot::cleanupTestCase()
 
 void TstAppScreensSnapshot::snapshots_data()
 {
-    QTest::addColumn<int>("index");
-    const auto list = cases();
-    for (int i = 0; i < list.size(); ++i)
-        QTest::newRow(qPrintable(list.at(i).first)) << i;
+    SnapshotSupport::addCaseRows(cases());
 }
 
 void TstAppScreensSnapshot::snapshots()
 {
     QFETCH(int, index);
-    const auto entry = cases().at(index);
-    QWidget* widget = entry.second(*this);
-    QVERIFY(widget);
-    QApplication::processEvents();
-    const QImage image = widget->window()->grab().toImage();
-    const QString path = snapshotDir() + QLatin1Char('/') + entry.first + QStringLiteral(".png");
-    QVERIFY(image.save(path));
-    QVERIFY2(colours(image) >= 8, qPrintable(entry.first + QStringLiteral(" looks blank")));
+    SnapshotSupport::renderCase(*this, cases(), index);
 }
 
 QTEST_MAIN(TstAppScreensSnapshot)

@@ -4,12 +4,11 @@
 
 #include "app/ContentView.h"
 #include "app/ScreenHost.h"
-#include "platform/DiskCapacity.h"
 #include "screen_test_support.h"
+#include "shell_test_support.h"
 #include "screens/files/DownloadsTabView.h"
 #include "screens/files/InstallersTabView.h"
 #include "screens/files/LargeFilesTabView.h"
-#include "support/FixtureHome.h"
 
 #include <QProcess>
 #include <QTest>
@@ -29,22 +28,18 @@ private slots:
     void quitWithQueuedResultEnds();
 
 private:
-    std::unique_ptr<FixtureHome> m_home;
+    std::unique_ptr<ScreenTest::ShellWorld> m_world;
 };
 
 void TstFileScreensShell::init()
 {
-    m_home = std::make_unique<FixtureHome>();
-    QVERIFY(m_home->isValid());
-    Platform::setCapacitySourcesForTesting([](const QString&) { return Platform::VolumeCapacity{1000, 400}; }, {});
-    registerAppScreens();
+    m_world = std::make_unique<ScreenTest::ShellWorld>();
+    QVERIFY(m_world->home.isValid());
 }
 
 void TstFileScreensShell::cleanup()
 {
-    registerAppScreens();
-    Platform::setCapacitySourcesForTesting({}, {});
-    m_home.reset();
+    m_world.reset();
 }
 
 void TstFileScreensShell::modesShowTheirScreens()

@@ -10,12 +10,12 @@
 #include "screens/files/DownloadsTabView.h"
 #include "screens/files/InstallersTabView.h"
 #include "screens/files/LargeFilesTabView.h"
+#include "snapshot_support.h"
 #include "support/FixtureHome.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
-#include <QHash>
 #include <QImage>
 #include <QTest>
 #include <functional>
@@ -26,27 +26,6 @@ namespace {
 
 const qint64 kMiB = 1024 * 1024;
 const qint64 kGiB = 1024 * kMiB;
-
-QString snapshotDir()
-{
-    QString base = qEnvironmentVariable("SWEEP_BUILD_DIR");
-    if (base.isEmpty())
-        base = QDir::currentPath();
-    const QString dir = base + QStringLiteral("/snapshots/screens");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-int colours(const QImage& image)
-{
-    QHash<QRgb, int> counts;
-    const QImage img = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); y += 2) {
-        for (int x = 0; x < img.width(); x += 2)
-            ++counts[img.pixel(x, y)];
-    }
-    return static_cast<int>(counts.size());
-}
 
 LargeScanResult largeResult()
 {
@@ -335,23 +314,13 @@ void TstFileScreensSnapshot::cleanupTestCase()
 
 void TstFileScreensSnapshot::snapshots_data()
 {
-    QTest::addColumn<int>("index");
-    const auto list = cases();
-    for (int i = 0; i < list.size(); ++i)
-        QTest::newRow(qPrintable(list.at(i).first)) << i;
+    SnapshotSupport::addCaseRows(cases());
 }
 
 void TstFileScreensSnapshot::snapshots()
 {
     QFETCH(int, index);
-    const auto entry = cases().at(index);
-    QWidget* widget = entry.second(*this);
-    QVERIFY(widget);
-    QApplication::processEvents();
-    const QImage image = widget->window()->grab().toImage();
-    const QString path = snapshotDir() + QLatin1Char('/') + entry.first + QStringLiteral(".png");
-    QVERIFY(image.save(path));
-    QVERIFY2(colours(image) >= 8, qPrintable(entry.first + QStringLiteral(" looks blank")));
+    SnapshotSupport::renderCase(*this, cases(), index);
 }
 
 QTEST_MAIN(TstFileScreensSnapshot)

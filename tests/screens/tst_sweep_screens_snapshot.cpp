@@ -8,13 +8,13 @@
 #include "screens/sweep/OneClickRows.h"
 #include "screens/sweep/OneClickScanTabView.h"
 #include "screens/sweep/PrivacyTabView.h"
+#include "snapshot_support.h"
 #include "support/FixtureHome.h"
 #include "sweep_fixtures.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
-#include <QHash>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
@@ -24,27 +24,6 @@
 using namespace Sweep;
 
 namespace {
-
-QString snapshotDir()
-{
-    QString base = qEnvironmentVariable("SWEEP_BUILD_DIR");
-    if (base.isEmpty())
-        base = QDir::currentPath();
-    const QString dir = base + QStringLiteral("/snapshots/screens");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-int colours(const QImage& image)
-{
-    QHash<QRgb, int> counts;
-    const QImage img = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); y += 2) {
-        for (int x = 0; x < img.width(); x += 2)
-            ++counts[img.pixel(x, y)];
-    }
-    return static_cast<int>(counts.size());
-}
 
 OneClickPorts oneClickPorts(std::function<OneClickScanResult()> make)
 {
@@ -292,25 +271,17 @@ void TstSweepScreensSnapshot::cleanupTestCase()
 
 void TstSweepScreensSnapshot::snapshots_data()
 {
-    QTest::addColumn<int>("index");
-    const auto list = cases();
-    for (int i = 0; i < list.size(); ++i)
-        QTest::newRow(qPrintable(list.at(i).first)) << i;
+    SnapshotSupport::addCaseRows(cases());
 }
 
 void TstSweepScreensSnapshot::snapshots()
 {
     QFETCH(int, index);
-    const auto entry = cases().at(index);
-    QWidget* widget = entry.second(*this);
-    QVERIFY(widget);
-    QApplication::processEvents();
-    const QImage image = widget->window()->grab().toImage();
-    const QString path = snapshotDir() + QLatin1Char('/') + entry.first + QStringLiteral(".png");
-    QVERIFY(image.save(path));
-    QVERIFY2(colours(image) >= 8, qPrintable(entry.first + QStringLiteral(" looks blank")));
+    QWidget* widget = nullptr;
+    SnapshotSupport::renderCase(*this, cases(), index, &widget);
     // The next picture starts on a window of its own.
-    widget->window()->hide();
+    if (widget)
+        widget->window()->hide();
 }
 
 QTEST_MAIN(TstSweepScreensSnapshot)

@@ -1,9 +1,8 @@
 #include "screens/apps/AppUsageTabView.h"
 
-#include "app/components/HintBanner.h"
 #include "engines/AppUsageScanner.h"
-#include "screens/apps/AppIcons.h"
 #include "screens/apps/RowKeys.h"
+#include "screens/apps/TabParts.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
 
@@ -45,22 +44,8 @@ ListLayout RunningAppRow::layout()
 
 RowCells RunningAppRow::cells(const RunningAppItem& item)
 {
-    RowCell icon;
-    icon.tile = 26;
-    icon.icon = AppIcons::pixmap(item.icon, 26);
-    icon.text = AppIcons::tileLetter(item.name);
-    icon.font = ThemeFont::system(12, QFont::Bold);
-    icon.color = ThemeColors::ink2();
-
-    const QString bundle = item.bundleIdentifier.value_or(QStringLiteral("—"));
-    RowCell name = RowParts::nameCell(item.name, bundle, false, QString(), ThemeFont::mono(11));
-    name.elide = Qt::ElideMiddle;
-    name.tooltip = item.bundleIdentifier ? item.name + QLatin1Char('\n') + bundle : item.name;
-    if (item.isProtected) {
-        name.badgeSymbol = QStringLiteral("lock.fill");
-        name.badgeColor = ThemeColors::systemOrange();
-        name.badgeTooltip = kProtectedHelp;
-    }
+    const RowCell icon = TabParts::iconCell(item.icon, item.name);
+    const RowCell name = TabParts::nameCell(item.name, item.bundleIdentifier, item.isProtected, kProtectedHelp);
 
     RowCell action;
     action.font = ThemeFont::system(11, QFont::DemiBold);
@@ -100,18 +85,9 @@ AppUsageTabView::AppUsageTabView(Ports ports, QWidget* parent) : ScreenFrame(par
 {
     setObjectName(QStringLiteral("appUsageTab"));
 
-    auto* hint = new HintBanner(kHint, this);
-    hint->setObjectName(QStringLiteral("hint"));
-    addRow(hint);
+    addRow(TabParts::hint(kHint, this));
 
-    auto* title = new QHBoxLayout();
-    title->setSpacing(16);
-    title->addWidget(Theme::plainLabel(QStringLiteral("后台应用（进程）"), ThemeFont::system(13, QFont::DemiBold), ThemeColors::ink2(), this));
-    title->addStretch(1);
-    auto* rescan = button(QStringLiteral(" 重新扫描"), QStringLiteral("rescanButton"), Theme::ButtonStyle::Bordered, {}, this);
-    connect(rescan, &QPushButton::clicked, this, [this] { load(); });
-    title->addWidget(rescan);
-    addRow(title);
+    addRow(TabParts::titleRow(QStringLiteral("后台应用（进程）"), [this] { load(); }, this));
 
     m_countCard = new StatCard(QStringLiteral("运行中应用"), StatTexts::count(0), this);
     m_terminableCard = new StatCard(QStringLiteral("可结束"), StatTexts::count(0), this);
@@ -120,17 +96,9 @@ AppUsageTabView::AppUsageTabView(Ports ports, QWidget* parent) : ScreenFrame(par
 
     addResultBar();
 
-    auto* actions = new QHBoxLayout();
-    actions->setSpacing(10);
     m_killButton = button(QString(), QStringLiteral("killButton"), Theme::ButtonStyle::Prominent, ThemeColors::systemRed(), this);
     connect(m_killButton, &QPushButton::clicked, this, &AppUsageTabView::killSelected);
-    actions->addWidget(m_killButton);
-    auto* refresh = button(QStringLiteral(" 刷新"), QStringLiteral("refreshButton"), Theme::ButtonStyle::Bordered, {}, this);
-    connect(refresh, &QPushButton::clicked, this, [this] { load(); });
-    actions->addWidget(refresh);
-    actions->addStretch(1);
-    actions->addWidget(Theme::plainLabel(QStringLiteral("受保护进程： 系统应用 / Tolvra 自身"), ThemeFont::system(11), ThemeColors::ink2(), this));
-    addRow(actions);
+    addRow(TabParts::actionRow(m_killButton, [this] { load(); }, QStringLiteral("受保护进程： 系统应用 / Tolvra 自身"), this));
 
     addContent();
 

@@ -1,11 +1,10 @@
 #include "screens/apps/InstalledAppsTabView.h"
 
 #include "app/components/ConfirmText.h"
-#include "app/components/HintBanner.h"
 #include "engines/InstalledAppScanner.h"
 #include "safety/FileUtils.h"
-#include "screens/apps/AppIcons.h"
 #include "screens/apps/RowKeys.h"
+#include "screens/apps/TabParts.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
 
@@ -54,22 +53,8 @@ ListLayout InstalledAppRow::layout()
 
 RowCells InstalledAppRow::cells(const InstalledApp& item)
 {
-    RowCell icon;
-    icon.tile = 26;
-    icon.icon = AppIcons::pixmap(item.icon, 26);
-    icon.text = AppIcons::tileLetter(item.name);
-    icon.font = ThemeFont::system(12, QFont::Bold);
-    icon.color = ThemeColors::ink2();
-
-    const QString bundle = item.bundleIdentifier.value_or(QStringLiteral("—"));
-    RowCell name = RowParts::nameCell(item.name, bundle, false, QString(), ThemeFont::mono(11));
-    name.elide = Qt::ElideMiddle;
-    name.tooltip = item.bundleIdentifier ? item.name + QLatin1Char('\n') + bundle : item.name;
-    if (item.isProtected) {
-        name.badgeSymbol = QStringLiteral("lock.fill");
-        name.badgeColor = ThemeColors::systemOrange();
-        name.badgeTooltip = kProtectedHelp;
-    }
+    const RowCell icon = TabParts::iconCell(item.icon, item.name);
+    const RowCell name = TabParts::nameCell(item.name, item.bundleIdentifier, item.isProtected, kProtectedHelp);
 
     const QString display = item.display();
     RowCell place = RowParts::textCell(display, ThemeFont::mono(11), ThemeColors::ink2());
@@ -114,18 +99,9 @@ InstalledAppsTabView::InstalledAppsTabView(const ScreenContext& context, Ports p
 {
     setObjectName(QStringLiteral("installedAppsTab"));
 
-    auto* hint = new HintBanner(kHint, this);
-    hint->setObjectName(QStringLiteral("hint"));
-    addRow(hint);
+    addRow(TabParts::hint(kHint, this));
 
-    auto* title = new QHBoxLayout();
-    title->setSpacing(16);
-    title->addWidget(Theme::plainLabel(QStringLiteral("本机已安装程序"), ThemeFont::system(13, QFont::DemiBold), ThemeColors::ink2(), this));
-    title->addStretch(1);
-    auto* rescan = button(QStringLiteral(" 重新扫描"), QStringLiteral("rescanButton"), Theme::ButtonStyle::Bordered, {}, this);
-    connect(rescan, &QPushButton::clicked, this, [this] { load(); });
-    title->addWidget(rescan);
-    addRow(title);
+    addRow(TabParts::titleRow(QStringLiteral("本机已安装程序"), [this] { load(); }, this));
 
     m_countCard = new StatCard(QStringLiteral("已安装程序"), StatTexts::count(0), this);
     m_totalCard = new StatCard(QStringLiteral("总占用"), FileUtils::humanSize(0), this);
@@ -134,17 +110,9 @@ InstalledAppsTabView::InstalledAppsTabView(const ScreenContext& context, Ports p
 
     addResultBar();
 
-    auto* actions = new QHBoxLayout();
-    actions->setSpacing(10);
     m_moveButton = button(QString(), QStringLiteral("moveButton"), Theme::ButtonStyle::Prominent, ThemeColors::systemRed(), this);
     connect(m_moveButton, &QPushButton::clicked, this, &InstalledAppsTabView::requestMove);
-    actions->addWidget(m_moveButton);
-    auto* refresh = button(QStringLiteral(" 刷新"), QStringLiteral("refreshButton"), Theme::ButtonStyle::Bordered, {}, this);
-    connect(refresh, &QPushButton::clicked, this, [this] { load(); });
-    actions->addWidget(refresh);
-    actions->addStretch(1);
-    actions->addWidget(Theme::plainLabel(QStringLiteral(" 系统受保护 ·  运行中（自动退出）"), ThemeFont::system(11), ThemeColors::ink2(), this));
-    addRow(actions);
+    addRow(TabParts::actionRow(m_moveButton, [this] { load(); }, QStringLiteral(" 系统受保护 ·  运行中（自动退出）"), this));
 
     addContent();
 

@@ -2,12 +2,12 @@
 
 #include "app/components/ConfirmOverlay.h"
 #include "app/components/ConfirmPanel.h"
-#include "app/components/HintBanner.h"
 #include "app/components/QuenlaCard.h"
 #include "engines/MonitorService.h"
 #include "screens/apps/DetailSheet.h"
 #include "screens/apps/ProcessRow.h"
 #include "screens/apps/RowKeys.h"
+#include "screens/apps/TabParts.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/SegmentedPicker.h"
 #include "screens/kit/StatTexts.h"
@@ -72,13 +72,11 @@ MonitorTabView::MonitorTabView(Ports ports, QWidget* parent) : ScreenFrame(paren
 {
     setObjectName(QStringLiteral("monitorTab"));
 
-    auto* hint = new HintBanner(kHint, this);
-    hint->setObjectName(QStringLiteral("hint"));
-    addRow(hint);
+    addRow(TabParts::hint(kHint, this));
 
     auto* header = new QHBoxLayout();
     header->setSpacing(16);
-    header->addWidget(Theme::plainLabel(QStringLiteral("进程与监听端口"), ThemeFont::system(13, QFont::DemiBold), ThemeColors::ink2(), this));
+    header->addWidget(TabParts::title(QStringLiteral("进程与监听端口"), this));
     QStringList labels;
     for (SortKey key : sortKeys())
         labels << rawValue(key);

@@ -1,10 +1,9 @@
 #include "screens/sweep/CachePane.h"
 
-#include "app/components/ConfirmText.h"
 #include "engines/CacheScanner.h"
 #include "safety/FileUtils.h"
-#include "screens/kit/MoveFlow.h"
 #include "screens/kit/RowParts.h"
+#include "screens/sweep/PaneParts.h"
 
 #include <QCheckBox>
 
@@ -32,21 +31,13 @@ ListLayout CacheRow::layout()
 
 RowCells CacheRow::cells(const CacheItem& item)
 {
-    RowCell name = RowParts::nameCell(item.name, item.path, false, QString(), ThemeFont::system(10));
-    name.elide = Qt::ElideMiddle;
-    name.subColor = ThemeColors::secondaryLabel();
-    RowCell state = item.isProtected
-                        ? RowParts::textCell(QStringLiteral(" 受保护"), ThemeFont::system(11), ThemeColors::secondaryLabel())
-                        : RowParts::textCell(QStringLiteral("可清理"), ThemeFont::system(11), ThemeColors::brandPrimary());
-    RowCell open;
-    open.font = ThemeFont::system(11);
-    open.actions = {RowAction{.symbol = {}, .text = QStringLiteral("打开"), .tooltip = QStringLiteral("在文件管理器中显示"), .name = QStringLiteral("open")}};
     return RowCells{.cells = {
-                        name,
-                        RowParts::textCell(item.kind, ThemeFont::system(11), ThemeColors::secondaryLabel()),
+                        PaneParts::nameCell(item.name, item.path),
+                        PaneParts::stateCell(item.kind, ThemeColors::secondaryLabel()),
                         RowParts::sizeCell(item.size),
-                        state,
-                        open,
+                        item.isProtected ? PaneParts::stateCell(QStringLiteral(" 受保护"), ThemeColors::secondaryLabel())
+                                         : PaneParts::stateCell(QStringLiteral("可清理"), ThemeColors::brandPrimary()),
+                        PaneParts::openCell(),
                     }};
 }
 
@@ -76,8 +67,7 @@ CachePane::CachePane(const ScreenContext& context, Ports ports, QWidget* parent)
 
     auto* actions = new QHBoxLayout();
     actions->setSpacing(10);
-    auto* scanButton = button(QStringLiteral("扫描缓存"), QStringLiteral("scanButton"), Theme::ButtonStyle::Bordered, {}, this);
-    scanButton->setIcon(Theme::symbol(QStringLiteral("arrow.clockwise"), ThemeColors::ink(), 12));
+    auto* scanButton = PaneParts::scanButton(QStringLiteral("扫描缓存"), this);
     scanButton->setFont(ThemeFont::system(12, QFont::DemiBold));
     connect(scanButton, &QPushButton::clicked, this, &CachePane::load);
     actions->addWidget(scanButton);
@@ -107,14 +97,10 @@ CachePane::CachePane(const ScreenContext& context, Ports ports, QWidget* parent)
         if (m_result && row >= 0 && row < m_result->items.size())
             m_ports.desktop.reveal(m_result->items.at(row).path);
     };
-    connect(m_panel->view(), &CheckListView::actionTriggered, this, [open](int row, int) { open(row); });
-    connect(m_panel->view(), &CheckListView::rowDoubleClicked, this, open);
+    PaneParts::connectOpen(m_panel, this, open);
 
-    m_banner = new TCCBanner(QStringLiteral("无法读取缓存目录，请检查磁盘访问权限。"), [this] { m_ports.desktop.openSettings(); },
-                             [this] { load(); }, this);
-    m_banner->setObjectName(QStringLiteral("permissionBanner"));
-    m_banner->retryButton()->setObjectName(QStringLiteral("retryButton"));
-    m_banner->openSettingsButton()->setObjectName(QStringLiteral("openSettingsButton"));
+    m_banner = PaneParts::permissionBanner(QStringLiteral("无法读取缓存目录，请检查磁盘访问权限。"),
+                                           [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
     addPage(m_banner, true);
     render();
 }
@@ -158,32 +144,15 @@ void CachePane::requestMove()
         setBar(BarMessage{kNoTick, BarKind::warn});
         return;
     }
-    const QList<CacheItem> items = selectedItems();
-    qint64 total = 0;
-    QList<ConfirmItem> rows;
-    for (const CacheItem& item : items) {
-        total += item.size;
-        rows << ConfirmItem{.size = item.size, .text = item.name};
-    }
-    openConfirm(ConfirmSpec{
-        .title = QStringLiteral("⚠ 最终确认"),
-        .message = ConfirmText::moveToTrashMessage(QStringLiteral("缓存条目"), static_cast<int>(items.size()), total, m_ports.maxBatch),
-        .items = rows,
-        .confirmTitle = QStringLiteral("✔ 确认移入回收站（可恢复）"),
-        .destructive = false,
-        .onConfirm = [this, listed = m_model.ticked()] { performMoveToTrash(listed); },
-    });
+    openConfirm(PaneParts::moveConfirm(selectedItems(), QStringLiteral("缓存条目"), m_ports.maxBatch,
+                                       [this, listed = m_model.ticked()] { performMoveToTrash(listed); }));
 }
 
 void CachePane::performMoveToTrash(const QSet<QUuid>& listed)
 {
     // Only what the panel listed: a tick made under it (the keyboard still
     // reaches the list) is not acted on.
-    QStringList paths;
-    for (const CacheItem& item : selectedItems()) {
-        if (listed.contains(item.id))
-            paths << item.path;
-    }
+    const QStringList paths = PaneParts::listedPaths(selectedItems(), listed);
     if (paths.isEmpty()) {
         // Only ticks of an earlier scan: nothing listed to act on.
         closeConfirm();
@@ -195,23 +164,8 @@ void CachePane::performMoveToTrash(const QSet<QUuid>& listed)
     closeConfirm();
     m_stale.clear();
     m_model.clearTicks();
-    MoveFlow::start(jobs(),
-                    MoveRequest{
-                        .paths = paths,
-                        .maxBatch = m_ports.maxBatch,
-                        .move = m_ports.move,
-                        .readDisk = {},
-                        .diskBefore = DiskInfo::empty,
-                    },
-                    m_context.onReport, [this](const MoveOutcome& outcome) {
-                        scan(true);
-                        const int total = static_cast<int>(outcome.results.size());
-                        setBar(BarMessage{QStringLiteral("已移入回收站 %1 / %2 个缓存条目，释放 %3")
-                                              .arg(outcome.okCount())
-                                              .arg(total)
-                                              .arg(FileUtils::humanSize(outcome.freed)),
-                                          outcome.okCount() == total ? BarKind::ok : BarKind::warn});
-                    });
+    PaneParts::startMove(this, paths, m_ports.maxBatch, m_ports.move, m_context.onReport, QStringLiteral("缓存条目"),
+                         [this] { scan(true); });
 }
 
 void CachePane::render()

@@ -1,10 +1,9 @@
 #include "screens/sweep/ResidualPane.h"
 
-#include "app/components/ConfirmText.h"
 #include "engines/ResidualScanner.h"
 #include "safety/FileUtils.h"
-#include "screens/kit/MoveFlow.h"
 #include "screens/kit/RowParts.h"
+#include "screens/sweep/PaneParts.h"
 
 namespace Sweep {
 
@@ -23,20 +22,14 @@ ListLayout ResidualRow::layout()
 
 RowCells ResidualRow::cells(const ResidualItem& item)
 {
-    RowCell name = RowParts::nameCell(item.name, item.path, false, QString(), ThemeFont::system(10));
-    name.elide = Qt::ElideMiddle;
-    name.subColor = ThemeColors::secondaryLabel();
     RowCell state;
     if (item.isProtected)
-        state = RowParts::textCell(QStringLiteral(" 受保护"), ThemeFont::system(11), ThemeColors::secondaryLabel());
+        state = PaneParts::stateCell(QStringLiteral(" 受保护"), ThemeColors::secondaryLabel());
     else if (item.isSuspect)
-        state = RowParts::textCell(QStringLiteral("⚠ 疑似残留"), ThemeFont::system(11), ThemeColors::systemOrange());
+        state = PaneParts::stateCell(QStringLiteral("⚠ 疑似残留"), ThemeColors::systemOrange());
     else
-        state = RowParts::textCell(QStringLiteral("正常（已匹配应用）"), ThemeFont::system(11), ThemeColors::brandPrimary());
-    RowCell open;
-    open.font = ThemeFont::system(11);
-    open.actions = {RowAction{.symbol = {}, .text = QStringLiteral("打开"), .tooltip = QStringLiteral("在文件管理器中显示"), .name = QStringLiteral("open")}};
-    return RowCells{.cells = {name, RowParts::sizeCell(item.size), state, open}};
+        state = PaneParts::stateCell(QStringLiteral("正常（已匹配应用）"), ThemeColors::brandPrimary());
+    return RowCells{.cells = {PaneParts::nameCell(item.name, item.path), RowParts::sizeCell(item.size), state, PaneParts::openCell()}};
 }
 
 ResidualPane::Ports ResidualPane::enginePorts()
@@ -65,8 +58,7 @@ ResidualPane::ResidualPane(const ScreenContext& context, Ports ports, QWidget* p
 
     auto* actions = new QHBoxLayout();
     actions->setSpacing(10);
-    auto* scanButton = button(QStringLiteral("扫描残留"), QStringLiteral("scanButton"), Theme::ButtonStyle::Bordered, {}, this);
-    scanButton->setIcon(Theme::symbol(QStringLiteral("arrow.clockwise"), ThemeColors::ink(), 12));
+    auto* scanButton = PaneParts::scanButton(QStringLiteral("扫描残留"), this);
     connect(scanButton, &QPushButton::clicked, this, &ResidualPane::load);
     actions->addWidget(scanButton);
     m_suspectButton = button(QStringLiteral("勾选疑似残留"), QStringLiteral("suspectButton"), Theme::ButtonStyle::Prominent,
@@ -93,14 +85,10 @@ ResidualPane::ResidualPane(const ScreenContext& context, Ports ports, QWidget* p
         if (m_result && row >= 0 && row < m_result->items.size())
             m_ports.desktop.reveal(m_result->items.at(row).path);
     };
-    connect(m_panel->view(), &CheckListView::actionTriggered, this, [open](int row, int) { open(row); });
-    connect(m_panel->view(), &CheckListView::rowDoubleClicked, this, open);
+    PaneParts::connectOpen(m_panel, this, open);
 
-    m_banner = new TCCBanner(QStringLiteral("无法读取应用支持目录，请检查磁盘访问权限。"), [this] { m_ports.desktop.openSettings(); },
-                             [this] { load(); }, this);
-    m_banner->setObjectName(QStringLiteral("permissionBanner"));
-    m_banner->retryButton()->setObjectName(QStringLiteral("retryButton"));
-    m_banner->openSettingsButton()->setObjectName(QStringLiteral("openSettingsButton"));
+    m_banner = PaneParts::permissionBanner(QStringLiteral("无法读取应用支持目录，请检查磁盘访问权限。"),
+                                           [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
     addPage(m_banner, true);
     render();
 }
@@ -157,55 +145,23 @@ void ResidualPane::requestMove()
 {
     if (m_model.tickedCount() == 0)
         return;
-    const QList<ResidualItem> items = selectedItems();
-    qint64 total = 0;
-    QList<ConfirmItem> rows;
-    for (const ResidualItem& item : items) {
-        total += item.size;
-        rows << ConfirmItem{.size = item.size, .text = item.name};
-    }
-    openConfirm(ConfirmSpec{
-        .title = QStringLiteral("⚠ 最终确认"),
-        .message = ConfirmText::moveToTrashMessage(QStringLiteral("残留目录"), static_cast<int>(items.size()), total, m_ports.maxBatch),
-        .items = rows,
-        .confirmTitle = QStringLiteral("✔ 确认移入回收站（可恢复）"),
-        .destructive = false,
-        .onConfirm = [this, listed = m_model.ticked()] { performMoveToTrash(listed); },
-    });
+    openConfirm(PaneParts::moveConfirm(selectedItems(), QStringLiteral("残留目录"), m_ports.maxBatch,
+                                       [this, listed = m_model.ticked()] { performMoveToTrash(listed); }));
 }
 
 void ResidualPane::performMoveToTrash(const QSet<QUuid>& listed)
 {
     // Only what the panel listed: a tick made under it (the keyboard still
     // reaches the list) is not acted on.
-    QStringList paths;
-    for (const ResidualItem& item : selectedItems()) {
-        if (listed.contains(item.id))
-            paths << item.path;
-    }
+    const QStringList paths = PaneParts::listedPaths(selectedItems(), listed);
     if (paths.isEmpty()) {
         closeConfirm();
         return;
     }
     closeConfirm();
     m_model.clearTicks();
-    MoveFlow::start(jobs(),
-                    MoveRequest{
-                        .paths = paths,
-                        .maxBatch = m_ports.maxBatch,
-                        .move = m_ports.move,
-                        .readDisk = {},
-                        .diskBefore = DiskInfo::empty,
-                    },
-                    m_context.onReport, [this](const MoveOutcome& outcome) {
-                        scan(true);
-                        const int total = static_cast<int>(outcome.results.size());
-                        setBar(BarMessage{QStringLiteral("已移入回收站 %1 / %2 个目录，释放 %3")
-                                              .arg(outcome.okCount())
-                                              .arg(total)
-                                              .arg(FileUtils::humanSize(outcome.freed)),
-                                          outcome.okCount() == total ? BarKind::ok : BarKind::warn});
-                    });
+    PaneParts::startMove(this, paths, m_ports.maxBatch, m_ports.move, m_context.onReport, QStringLiteral("目录"),
+                         [this] { scan(true); });
 }
 
 void ResidualPane::render()

@@ -1,0 +1,91 @@
+#include "screens/sweep/PaneParts.h"
+
+#include "app/components/ConfirmText.h"
+#include "safety/FileUtils.h"
+#include "screens/kit/MoveFlow.h"
+#include "screens/kit/RowParts.h"
+
+namespace Sweep::PaneParts {
+
+RowCell nameCell(const QString& name, const QString& path)
+{
+    RowCell cell = RowParts::nameCell(name, path, false, QString(), ThemeFont::system(10));
+    cell.elide = Qt::ElideMiddle;
+    cell.subColor = ThemeColors::secondaryLabel();
+    return cell;
+}
+
+RowCell stateCell(const QString& text, const QColor& color)
+{
+    return RowParts::textCell(text, ThemeFont::system(11), color);
+}
+
+RowCell openCell()
+{
+    RowCell open;
+    open.font = ThemeFont::system(11);
+    open.actions = {RowAction{.symbol = {}, .text = QStringLiteral("打开"), .tooltip = QStringLiteral("在文件管理器中显示"), .name = QStringLiteral("open")}};
+    return open;
+}
+
+QPushButton* scanButton(const QString& text, QWidget* parent)
+{
+    auto* b = ScreenFrame::button(text, QStringLiteral("scanButton"), Theme::ButtonStyle::Bordered, {}, parent);
+    b->setIcon(Theme::symbol(QStringLiteral("arrow.clockwise"), ThemeColors::ink(), 12));
+    return b;
+}
+
+void connectOpen(ListPanel* panel, QObject* context, const std::function<void(int)>& open)
+{
+    QObject::connect(panel->view(), &CheckListView::actionTriggered, context, [open](int row, int) { open(row); });
+    QObject::connect(panel->view(), &CheckListView::rowDoubleClicked, context, open);
+}
+
+TCCBanner* permissionBanner(const QString& text, std::function<void()> openSettings, std::function<void()> retry,
+                            QWidget* parent)
+{
+    auto* banner = new TCCBanner(text, std::move(openSettings), std::move(retry), parent);
+    banner->setObjectName(QStringLiteral("permissionBanner"));
+    banner->retryButton()->setObjectName(QStringLiteral("retryButton"));
+    banner->openSettingsButton()->setObjectName(QStringLiteral("openSettingsButton"));
+    return banner;
+}
+
+ConfirmSpec moveConfirmSpec(const QList<ConfirmItem>& rows, qint64 total, const QString& noun, int maxBatch,
+                            std::function<void()> onConfirm)
+{
+    return ConfirmSpec{
+        .title = QStringLiteral("⚠ 最终确认"),
+        .message = ConfirmText::moveToTrashMessage(noun, static_cast<int>(rows.size()), total, maxBatch),
+        .items = rows,
+        .confirmTitle = QStringLiteral("✔ 确认移入回收站（可恢复）"),
+        .destructive = false,
+        .onConfirm = std::move(onConfirm),
+    };
+}
+
+void startMove(ScreenFrame* pane, const QStringList& paths, int maxBatch,
+               const std::function<BatchMoveResult(const QStringList&)>& move,
+               const std::function<void(const CleanupReport&)>& onReport, const QString& noun,
+               std::function<void()> rescan)
+{
+    MoveFlow::start(pane->jobs(),
+                    MoveRequest{
+                        .paths = paths,
+                        .maxBatch = maxBatch,
+                        .move = move,
+                        .readDisk = {},
+                        .diskBefore = DiskInfo::empty,
+                    },
+                    onReport, [pane, noun, rescan = std::move(rescan)](const MoveOutcome& outcome) {
+                        rescan();
+                        const int total = static_cast<int>(outcome.results.size());
+                        pane->setBar(BarMessage{QStringLiteral("已移入回收站 %1 / %2 个%3，释放 %4")
+                                                    .arg(outcome.okCount())
+                                                    .arg(total)
+                                                    .arg(noun, FileUtils::humanSize(outcome.freed)),
+                                                outcome.okCount() == total ? BarKind::ok : BarKind::warn});
+                    });
+}
+
+} // namespace Sweep::PaneParts

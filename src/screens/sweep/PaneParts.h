@@ -1,0 +1,75 @@
+#pragma once
+// What the deep clean panes (caches, leftovers) share: their row cells,
+// the permission banner, the move confirmation and the move itself. Each
+// pane keeps its own texts and columns.
+
+#include "app/ScreenHost.h"
+#include "app/components/TCCBanner.h"
+#include "screens/kit/EnginePorts.h"
+#include "screens/kit/ListPanel.h"
+#include "screens/kit/RowCells.h"
+#include "screens/kit/ScreenFrame.h"
+
+#include <QSet>
+#include <QUuid>
+#include <functional>
+
+namespace Sweep::PaneParts {
+
+// Name above path, elided in the middle, the path dimmed.
+RowCell nameCell(const QString& name, const QString& path);
+// A state text in the panes' small font.
+RowCell stateCell(const QString& text, const QColor& color);
+// The "打开" action of a row.
+RowCell openCell();
+
+// The scan button of the action row (icon "arrow.clockwise").
+QPushButton* scanButton(const QString& text, QWidget* parent);
+
+// A row's "打开" action and a double click both call `open` with the row.
+void connectOpen(ListPanel* panel, QObject* context, const std::function<void(int)>& open);
+
+// The banner shown when the pane's folder cannot be read.
+TCCBanner* permissionBanner(const QString& text, std::function<void()> openSettings, std::function<void()> retry,
+                            QWidget* parent);
+
+// The final confirmation of moving `items` (each with a name and a size)
+// to the Trash.
+template <typename Item>
+ConfirmSpec moveConfirm(const QList<Item>& items, const QString& noun, int maxBatch, std::function<void()> onConfirm);
+
+// The paths of the items the panel listed when the confirmation opened.
+template <typename Item>
+QStringList listedPaths(const QList<Item>& items, const QSet<QUuid>& listed)
+{
+    QStringList paths;
+    for (const Item& item : items) {
+        if (listed.contains(item.id))
+            paths << item.path;
+    }
+    return paths;
+}
+
+// Moves `paths` in batches, reports to the main view, then rescans and
+// shows "已移入回收站 {ok} / {total} 个{noun}，释放 {size}".
+void startMove(ScreenFrame* pane, const QStringList& paths, int maxBatch,
+               const std::function<BatchMoveResult(const QStringList&)>& move,
+               const std::function<void(const CleanupReport&)>& onReport, const QString& noun,
+               std::function<void()> rescan);
+
+ConfirmSpec moveConfirmSpec(const QList<ConfirmItem>& rows, qint64 total, const QString& noun, int maxBatch,
+                            std::function<void()> onConfirm);
+
+template <typename Item>
+ConfirmSpec moveConfirm(const QList<Item>& items, const QString& noun, int maxBatch, std::function<void()> onConfirm)
+{
+    qint64 total = 0;
+    QList<ConfirmItem> rows;
+    for (const Item& item : items) {
+        total += item.size;
+        rows << ConfirmItem{.size = item.size, .text = item.name};
+    }
+    return moveConfirmSpec(rows, total, noun, maxBatch, std::move(onConfirm));
+}
+
+} // namespace Sweep::PaneParts
