@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QHash>
 #include <QImage>
+#include <QPalette>
 #include <QTest>
 #include <QWidget>
 
@@ -32,6 +33,18 @@ inline int colours(const QImage& image)
             ++counts[img.pixel(x, y)];
     }
     return static_cast<int>(counts.size());
+}
+
+// Sized, on a white background, shown and exposed.
+inline void showWhite(QWidget* widget, int width, int height)
+{
+    widget->resize(width, height);
+    widget->setAutoFillBackground(true);
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(p);
+    widget->show();
+    (void)QTest::qWaitForWindowExposed(widget);
 }
 
 // One data row a case, named by the case, holding its index.

@@ -76,14 +76,6 @@ InstalledAppScanResult installedApps()
     return installedResult(items);
 }
 
-void paintWhite(QWidget* w)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    w->setPalette(p);
-}
-
 } // namespace
 
 class TstAppScreensSnapshot : public QObject {
@@ -114,10 +106,7 @@ template <typename View>
 View* TstAppScreensSnapshot::show(View* view)
 {
     m_widgets.emplace_back(view);
-    view->resize(1032, 700);
-    paintWhite(view);
-    view->show();
-    (void)QTest::qWaitForWindowExposed(view);
+    SnapshotSupport::showWhite(view, 1032, 700);
     return view;
 }
 

@@ -170,13 +170,7 @@ View* TstFileScreensSnapshot2::screen(typename View::Ports ports)
                                         .onNavigate = {}, .diskInfo = {}},
                           quiet(std::move(ports)));
     m_widgets.emplace_back(view);
-    view->resize(1032, 700);
-    view->setAutoFillBackground(true);
-    QPalette p = view->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    view->setPalette(p);
-    view->show();
-    (void)QTest::qWaitForWindowExposed(view);
+    SnapshotSupport::showWhite(view, 1032, 700);
     return view;
 }
 

@@ -109,13 +109,7 @@ QWidget* TstSweepScreensSnapshot::place(QWidget* view)
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
-    window->resize(1032, 760);
-    window->setAutoFillBackground(true);
-    QPalette p = window->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    window->setPalette(p);
-    window->show();
-    (void)QTest::qWaitForWindowExposed(window);
+    SnapshotSupport::showWhite(window, 1032, 760);
     return view;
 }
 

@@ -54,11 +54,7 @@ CachePane::Ports CachePane::enginePorts()
 CachePane::CachePane(const ScreenContext& context, Ports ports, QWidget* parent)
     : ScreenFrame(parent), m_context(context), m_ports(std::move(ports))
 {
-    setObjectName(QStringLiteral("cachePane"));
-    layout()->setContentsMargins(0, 0, 0, 0);
-    layout()->setSpacing(10);
-
-    addResultBar();
+    PaneParts::setUpFrame(this, QStringLiteral("cachePane"));
 
     m_countCard = new StatCard(QStringLiteral("缓存条目"), QStringLiteral("0 个"), this);
     m_sizeCard = new StatCard(QStringLiteral("占用空间"), FileUtils::humanSize(0), this);
@@ -180,14 +176,7 @@ void CachePane::render()
     m_cleanableCard->setValue(QStringLiteral("%1 个").arg(cleanable));
     m_cleanButton->setText(QStringLiteral(" 清理选中（%1）").arg(selectedCount()));
     m_cleanButton->setEnabled(selectedCount() > 0);
-    if (m_loading)
-        showLoading(QStringLiteral("正在扫描缓存目录…"));
-    else if (m_result && m_result->permissionDenied)
-        showBanner(m_banner);
-    else if (m_result)
-        showList(m_panel);
-    else
-        showNothing();
+    PaneParts::showState(this, m_loading, QStringLiteral("正在扫描缓存目录…"), m_result, m_banner, m_panel);
 }
 
 } // namespace Sweep

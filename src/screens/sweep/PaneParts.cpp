@@ -5,7 +5,17 @@
 #include "screens/kit/MoveFlow.h"
 #include "screens/kit/RowParts.h"
 
+#include <QLayout>
+
 namespace Sweep::PaneParts {
+
+void setUpFrame(ScreenFrame* pane, const QString& objectName)
+{
+    pane->setObjectName(objectName);
+    pane->layout()->setContentsMargins(0, 0, 0, 0);
+    pane->layout()->setSpacing(10);
+    pane->addResultBar();
+}
 
 RowCell nameCell(const QString& name, const QString& path)
 {

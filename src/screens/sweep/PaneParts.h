@@ -13,8 +13,28 @@
 #include <QSet>
 #include <QUuid>
 #include <functional>
+#include <optional>
 
 namespace Sweep::PaneParts {
+
+// A pane's frame: its object name, no margins of its own (the deep clean
+// screen holds it), and the result bar on top.
+void setUpFrame(ScreenFrame* pane, const QString& objectName);
+
+// Loading, the permission banner, the list, or nothing yet.
+template <typename Result>
+void showState(ScreenFrame* pane, bool loading, const QString& loadingText, const std::optional<Result>& result,
+               QWidget* banner, QWidget* list)
+{
+    if (loading)
+        pane->showLoading(loadingText);
+    else if (result && result->permissionDenied)
+        pane->showBanner(banner);
+    else if (result)
+        pane->showList(list);
+    else
+        pane->showNothing();
+}
 
 // Name above path, elided in the middle, the path dimmed.
 RowCell nameCell(const QString& name, const QString& path);

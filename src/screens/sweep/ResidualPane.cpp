@@ -45,11 +45,7 @@ ResidualPane::Ports ResidualPane::enginePorts()
 ResidualPane::ResidualPane(const ScreenContext& context, Ports ports, QWidget* parent)
     : ScreenFrame(parent), m_context(context), m_ports(std::move(ports))
 {
-    setObjectName(QStringLiteral("residualPane"));
-    layout()->setContentsMargins(0, 0, 0, 0);
-    layout()->setSpacing(10);
-
-    addResultBar();
+    PaneParts::setUpFrame(this, QStringLiteral("residualPane"));
 
     m_countCard = new StatCard(QStringLiteral("目录总数"), QStringLiteral("0 个"), this);
     m_sizeCard = new StatCard(QStringLiteral("占用空间"), FileUtils::humanSize(0), this);
@@ -172,14 +168,7 @@ void ResidualPane::render()
     m_suspectButton->setEnabled(m_result && m_result->suspectCount > 0);
     m_cleanButton->setText(QStringLiteral(" 清理选中（%1）").arg(m_model.tickedCount()));
     m_cleanButton->setEnabled(m_model.tickedCount() > 0);
-    if (m_loading)
-        showLoading(QStringLiteral("正在扫描应用支持目录（比对已安装应用，可能需要几秒）…"));
-    else if (m_result && m_result->permissionDenied)
-        showBanner(m_banner);
-    else if (m_result)
-        showList(m_panel);
-    else
-        showNothing();
+    PaneParts::showState(this, m_loading, QStringLiteral("正在扫描应用支持目录（比对已安装应用，可能需要几秒）…"), m_result, m_banner, m_panel);
 }
 
 } // namespace Sweep
