@@ -1,6 +1,9 @@
 #include "engines/PrivacyService.h"
 
+#include "platform/DesktopAutostart.h"
+
 #include "engines/SweepFs.h"
+#include "platform/DesktopAutostart.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -148,6 +151,28 @@ PrivacyScanResult scan()
                     + QStringLiteral(" 个（多为厂商安装，需管理员权限）"),
                 QStringLiteral("如确认不需要，请使用系统「登录项与扩展」管理，勿直接删除"), false));
     }
+
+    // 3 and 4 on a freedesktop desktop: the user's autostart entries, one
+    // finding each, and the system's, one summary finding (none on macOS).
+    const QString userAutostart = Platform::DesktopAutostart::userAutostartFolder();
+    if (const std::optional<QStringList> names = userAutostart.isEmpty() ? std::nullopt : SweepFs::listNames(userAutostart)) {
+        for (const QString& name : *names) {
+            if (!name.endsWith(QLatin1String(".desktop")))
+                continue;
+            items.append(PrivacyRiskItem(QStringLiteral("autostart"), RiskLevel::medium,
+                                         userAutostart + QLatin1Char('/') + name,
+                                         QStringLiteral("开机自启常驻程序：") + name,
+                                         QStringLiteral("如非必要可移入回收站；如需保留建议先确认其来源"),
+                                         true));
+        }
+    }
+    const qsizetype systemEntries = Platform::DesktopAutostart::systemAgentEntries().size();
+    if (systemEntries > 0)
+        items.append(PrivacyRiskItem(
+            QStringLiteral("autostart"), RiskLevel::low, Platform::systemFolder(Platform::SystemFolder::XdgAutostart),
+            QStringLiteral("系统级自启程序 ") + QString::number(systemEntries)
+                + QStringLiteral(" 个（多为厂商安装，需管理员权限）"),
+            QStringLiteral("如确认不需要，请使用系统「登录项与扩展」管理，勿直接删除"), false));
 
     // 5. Credential folders open to the group or to others.
     for (const Row& row : permissionRows()) {

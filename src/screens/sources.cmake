@@ -14,6 +14,7 @@ add_library(sweep_screens STATIC
   ${SCREENS_DIR}/kit/SegmentedPicker.h ${SCREENS_DIR}/kit/SegmentedPicker.cpp
   ${SCREENS_DIR}/kit/StatTexts.h
   ${SCREENS_DIR}/kit/ScreenFrame.h ${SCREENS_DIR}/kit/ScreenFrame.cpp
+  ${SCREENS_DIR}/kit/FileListScreen.h
   ${SCREENS_DIR}/kit/ScreenKit.h
   # File cleanup screens.
   ${SCREENS_DIR}/files/LargeFilesTabView.h ${SCREENS_DIR}/files/LargeFilesTabView.cpp

@@ -4,6 +4,7 @@
 
 #include "engines/AutostartScanner.h"
 #include "engines/CacheScanner.h"
+#include "engines/PrivacyService.h"
 #include "engines/ResidualScanner.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -117,6 +118,7 @@ private slots:
     void autostartRemoveMovesOnlyUserFiles();
     void failingSystemctlIsReported();
     void hangingSystemctlIsEnded();
+    void privacyListsDesktopAutostart();
 };
 
 void TestLinuxSweep::cacheFolderFollowsXdg_data()
@@ -491,4 +493,37 @@ void TestLinuxSweep::hangingSystemctlIsEnded()
 }
 
 QTEST_GUILESS_MAIN(TestLinuxSweep)
+// The privacy check's autostart findings on a freedesktop desktop: each
+// entry of the user's autostart folder (cleanable), one summary of the
+// system's entries (not cleanable); units are not privacy findings. Only a
+// finding the check offers is moved.
+void TestLinuxSweep::privacyListsDesktopAutostart()
+{
+    writeAutostartFixture(*home);
+    home->makeFile(QStringLiteral(".config/autostart/notes.txt"), 1);
+    const QList<PrivacyRiskItem> items = PrivacyService::scan().items;
+    QStringList got;
+    for (const PrivacyRiskItem& i : items)
+        if (i.category == QStringLiteral("autostart"))
+            got << QStringLiteral("%1|%2|%3").arg(rawValue(i.level), i.path.mid(home->path().size())).arg(i.cleanable);
+    QCOMPARE(got, QStringList({
+                      QStringLiteral("中|/.config/autostart/hidden.desktop|1"),
+                      QStringLiteral("中|/.config/autostart/off.desktop|1"),
+                      QStringLiteral("中|/.config/autostart/sync.desktop|1"),
+                      QStringLiteral("低|/sysroot/etc/xdg/autostart|0"),
+                  }));
+    for (const PrivacyRiskItem& i : items)
+        if (i.path.endsWith(QStringLiteral("/sync.desktop")))
+            QCOMPARE(i.detail, QStringLiteral("开机自启常驻程序：sync.desktop"));
+
+    const PrivacyService::MoveResult moved = PrivacyService::moveToTrash(
+        {path(QStringLiteral(".config/autostart/sync.desktop")), path(QStringLiteral("sysroot/etc/xdg/autostart")),
+         path(QStringLiteral(".config/systemd/user/mine.service"))});
+    QCOMPARE(moved.ok, 1);
+    QCOMPARE(moved.fail, 2);
+    QVERIFY(QFileInfo::exists(Platform::trashFilesPath() + QStringLiteral("/sync.desktop")));
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("sysroot/etc/xdg/autostart/tracker.desktop"))));
+    QVERIFY(QFileInfo::exists(path(QStringLiteral(".config/systemd/user/mine.service"))));
+}
+
 #include "tst_linux_sweep.moc"

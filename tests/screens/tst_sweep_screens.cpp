@@ -936,6 +936,13 @@ void TstSweepScreens::residualPaneTicksAndMove()
     QTest::mouseClick(pane.window()->findChild<QWidget*>(QStringLiteral("confirmOverlay")), Qt::LeftButton, {}, QPoint(3, 3));
     QVERIFY(!pane.isConfirmVisible());
     QCOMPARE(pane.model().tickedCount(), 15);
+    // The rescan after the move is held, so the outcome is read before the
+    // rescan's own message takes its place.
+    ScreenTest::Gate rescanGate;
+    *fx.residual = [rescanGate] {
+        rescanGate.wait();
+        return residuals();
+    };
     pane.requestMove();
     QTest::mouseClick(pane.confirmPanel()->confirmButton(), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return reports.size() == 1; }, 5000));
@@ -945,6 +952,8 @@ void TstSweepScreens::residualPaneTicksAndMove()
     QVERIFY(reports.at(0).itemsRemoved.isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return fx.residualScans->loadAcquire() == 3; }, 5000));
     QCOMPARE(pane.bar()->text, QStringLiteral("已移入回收站 15 / 15 个目录，释放 14.65 KB"));
+    rescanGate.open();
+    QVERIFY(QTest::qWaitFor([&] { return !pane.isLoading(); }, 5000));
 }
 
 void TstSweepScreens::whiteListPane()

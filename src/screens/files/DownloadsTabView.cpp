@@ -4,6 +4,7 @@
 #include "app/components/HintBanner.h"
 #include "engines/DownloadScanner.h"
 #include "safety/FileUtils.h"
+#include "screens/kit/FileListScreen.h"
 #include "screens/kit/MoveFlow.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
@@ -112,11 +113,8 @@ DownloadsTabView::DownloadsTabView(const ScreenContext& context, Ports ports, QW
             [this](int row) { rowAction(row, RowParts::reveal); });
     connect(&m_model, &CheckListModel::tickedChanged, this, &DownloadsTabView::render);
 
-    m_banner = new TCCBanner(QStringLiteral("无法读取下载目录，请检查磁盘访问权限。"), [this] { m_ports.desktop.openSettings(); },
-                             [this] { load(); }, this);
-    m_banner->setObjectName(QStringLiteral("permissionBanner"));
-    m_banner->openSettingsButton()->setObjectName(QStringLiteral("openSettingsButton"));
-    m_banner->retryButton()->setObjectName(QStringLiteral("retryButton"));
+    m_banner = permissionBanner(QStringLiteral("无法读取下载目录，请检查磁盘访问权限。"), [this] { m_ports.desktop.openSettings(); },
+                                [this] { load(); }, this);
     addPage(m_banner, true);
     render();
 }
@@ -184,25 +182,12 @@ void DownloadsTabView::selectSafe()
 
 void DownloadsTabView::openConfirmation()
 {
-    const QList<DownloadItem> items = selectedItems();
-    QList<ConfirmItem> rows;
-    for (const DownloadItem& item : items)
-        rows.append(ConfirmItem{.size = item.size, .text = item.display});
-    openConfirm(ConfirmSpec{
-        .title = QStringLiteral("⚠ 最终确认"),
-        .message = ConfirmText::moveToTrashMessage(kNoun, static_cast<int>(items.size()), sizeOf(items), m_ports.maxBatch),
-        .items = rows,
-        .confirmTitle = QStringLiteral("✔ 确认移入回收站（可恢复）"),
-        .destructive = false,
-        .onConfirm = [this] { performMoveToTrash(); },
-    });
+    openConfirm(moveToTrashConfirm(kNoun, selectedItems(), m_ports.maxBatch, [this] { performMoveToTrash(); }));
 }
 
 void DownloadsTabView::performMoveToTrash()
 {
-    QStringList paths;
-    for (const DownloadItem& item : selectedItems())
-        paths << item.path;
+    const QStringList paths = pathsOf(selectedItems());
     if (paths.isEmpty())
         return;
     closeConfirm();

@@ -6,15 +6,8 @@
 // to the main view, rescan. Each row reveals, copies the path or previews
 // (button or double click).
 
-#include "app/ScreenHost.h"
-#include "app/components/TCCBanner.h"
 #include "model/FileRecords.h"
-#include "screens/kit/CheckListModel.h"
-#include "screens/kit/EnginePorts.h"
-#include "screens/kit/ListPanel.h"
-#include "screens/kit/ScreenFrame.h"
-
-#include <optional>
+#include "screens/kit/FileListScreen.h"
 
 namespace Sweep {
 
@@ -25,49 +18,23 @@ struct InstallerRow {
     static RowCells cells(const InstallerFile& item);
 };
 
-class InstallersTabView : public ScreenFrame {
+class InstallersTabView : public FileListScreen<InstallerScanResult> {
     Q_OBJECT
 public:
-    using Ports = FilePorts<InstallerScanResult>;
     // The installer engine with its limit (500) and the desktop.
     static Ports enginePorts();
 
     InstallersTabView(const ScreenContext& context, Ports ports = enginePorts(), QWidget* parent = nullptr);
 
-    // --- State (for tests) ----------------------------------------------------
-    const std::optional<InstallerScanResult>& result() const { return m_result; }
-    bool isLoading() const { return m_loading; }
-    CheckListModel& model() { return m_model; }
-    QList<InstallerFile> selectedItems() const;
-    std::optional<QUrl> previewURL() const { return m_previewURL; }
-    ListPanel* listPanel() const { return m_panel; }
-
-    // --- Actions --------------------------------------------------------------
-    void load();
-    void requestMove();
-    void performMoveToTrash();
-    void preview(int row);
+    void load() override;
 
 protected:
-    void appeared() override { load(); }
+    void render() override;
 
 private:
-    void render();
-    void rowAction(int row, int action);
-
-    ScreenContext m_context;
-    Ports m_ports;
-    std::optional<InstallerScanResult> m_result;
-    bool m_loading = false;
-    CheckListModel m_model;
-    std::optional<QUrl> m_previewURL;
-
     StatCard* m_countCard;
     StatCard* m_totalCard;
     StatCard* m_timeCard;
-    QPushButton* m_moveButton;
-    ListPanel* m_panel;
-    TCCBanner* m_banner;
 };
 
 } // namespace Sweep

@@ -5,16 +5,9 @@
 // the Trash in batches, report to the main view, rescan. Each row reveals,
 // copies the path or previews (button or double click).
 
-#include "app/ScreenHost.h"
-#include "app/components/TCCBanner.h"
 #include "model/FileRecords.h"
-#include "screens/kit/CheckListModel.h"
-#include "screens/kit/EnginePorts.h"
-#include "screens/kit/ListPanel.h"
-#include "screens/kit/ScreenFrame.h"
+#include "screens/kit/FileListScreen.h"
 #include "screens/kit/SegmentedPicker.h"
-
-#include <optional>
 
 namespace Sweep {
 
@@ -25,10 +18,9 @@ struct LargeFileRow {
     static RowCells cells(const LargeFile& item);
 };
 
-class LargeFilesTabView : public ScreenFrame {
+class LargeFilesTabView : public FileListScreen<LargeScanResult, int> {
     Q_OBJECT
 public:
-    using Ports = FilePorts<LargeScanResult, int>;
     // The large-file engine with the screen's limit (200) and the desktop.
     static Ports enginePorts();
 
@@ -41,41 +33,19 @@ public:
     // --- State (for tests) ----------------------------------------------------
     int minMB() const { return m_minMB; }
     void setMinMB(int minMB);
-    const std::optional<LargeScanResult>& result() const { return m_result; }
-    bool isLoading() const { return m_loading; }
-    CheckListModel& model() { return m_model; }
-    QList<LargeFile> selectedItems() const;
-    std::optional<QUrl> previewURL() const { return m_previewURL; }
-    ListPanel* listPanel() const { return m_panel; }
 
-    // --- Actions --------------------------------------------------------------
-    void load();
-    void requestMove();
-    void performMoveToTrash();
-    void preview(int row);
+    void load() override;
 
 protected:
-    void appeared() override { load(); }
+    void render() override;
 
 private:
-    void render();
-    void rowAction(int row, int action);
-
-    ScreenContext m_context;
-    Ports m_ports;
     int m_minMB = 100;
-    std::optional<LargeScanResult> m_result;
-    bool m_loading = false;
-    CheckListModel m_model;
-    std::optional<QUrl> m_previewURL;
 
     SegmentedPicker* m_picker;
     StatCard* m_countCard;
     StatCard* m_totalCard;
     StatCard* m_timeCard;
-    QPushButton* m_moveButton;
-    ListPanel* m_panel;
-    TCCBanner* m_banner;
 };
 
 } // namespace Sweep

@@ -7,6 +7,7 @@
 #include "engines/LargeFolderScanner.h"
 #include "safety/FileUtils.h"
 #include "screens/files/FolderCard.h"
+#include "screens/kit/FileListScreen.h"
 #include "screens/kit/MoveFlow.h"
 #include "screens/kit/StatTexts.h"
 
@@ -149,10 +150,7 @@ LargeFoldersTabView::LargeFoldersTabView(const ScreenContext& context, Ports por
     page->addWidget(m_listStack, 1);
     addPage(m_resultPage);
 
-    m_banner = new TCCBanner(kPermission, [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
-    m_banner->setObjectName(QStringLiteral("permissionBanner"));
-    m_banner->openSettingsButton()->setObjectName(QStringLiteral("openSettingsButton"));
-    m_banner->retryButton()->setObjectName(QStringLiteral("retryButton"));
+    m_banner = permissionBanner(kPermission, [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
     addPage(m_banner, true);
 
     connect(&m_model, &CheckListModel::tickedChanged, this, [this] {
@@ -246,21 +244,7 @@ void LargeFoldersTabView::requestMove()
 
 void LargeFoldersTabView::openMovePanel()
 {
-    const QList<LargeFolder> folders = selectedFolders();
-    qint64 total = 0;
-    QList<ConfirmItem> rows;
-    for (const LargeFolder& folder : folders) {
-        total += folder.size;
-        rows.append(ConfirmItem{.size = folder.size, .text = folder.display});
-    }
-    openConfirm(ConfirmSpec{
-        .title = QStringLiteral("⚠ 最终确认"),
-        .message = ConfirmText::moveToTrashMessage(kNoun, static_cast<int>(folders.size()), total, m_ports.maxBatch),
-        .items = rows,
-        .confirmTitle = QStringLiteral("✔ 确认移入回收站（可恢复）"),
-        .destructive = false,
-        .onConfirm = [this] { performMoveToTrash(); },
-    });
+    openConfirm(moveToTrashConfirm(kNoun, selectedFolders(), m_ports.maxBatch, [this] { performMoveToTrash(); }));
 }
 
 void LargeFoldersTabView::performMoveToTrash()

@@ -28,8 +28,13 @@
 //                    empty state.
 //   SegmentedPicker  a segmented choice (e.g. a minimum size).
 //   StatTexts        stat card values shared by the file screens.
+//   FileListScreen   the whole road for a plain file list (scan result with
+//                    `items`, tick, confirm, move, rescan, reveal / copy /
+//                    preview); moveToTrashConfirm, pathsOf and
+//                    permissionBanner for screens that walk it their own way.
 //
-// A screen, in short (see screens/files/LargeFilesTabView.cpp):
+// A plain file list derives from FileListScreen (see
+// screens/files/InstallersTabView.cpp). Any other screen, in short:
 //
 //   class MyTabView : public ScreenFrame {
 //       using Ports = FilePorts<MyScanResult>;
@@ -60,6 +65,7 @@
 #include "screens/kit/CheckListModel.h"
 #include "screens/kit/CheckListView.h"
 #include "screens/kit/EnginePorts.h"
+#include "screens/kit/FileListScreen.h"
 #include "screens/kit/ListPanel.h"
 #include "screens/kit/MoveFlow.h"
 #include "screens/kit/RowCells.h"
