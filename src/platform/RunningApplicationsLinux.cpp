@@ -4,6 +4,7 @@
 
 #include "platform/RunningApplications.h"
 
+#include "platform/DesktopEntries.h"
 #include "platform/PlistReader.h"
 #include "platform/Processes.h"
 
@@ -22,32 +23,6 @@
 namespace Platform {
 
 namespace {
-
-// Reads a whole small file; empty when it is not a regular file, is larger
-// than the limit or cannot be read.
-QByteArray readSmallFile(const QString& path, qint64 limit)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return QByteArray();
-    QByteArray data;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit) {
-        data.resize(qsizetype(st.st_size));
-        qsizetype total = 0;
-        while (total < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + total, size_t(data.size() - total));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            total += n;
-        }
-        data.truncate(total);
-    }
-    ::close(fd);
-    return data;
-}
 
 // Activation policy from an application bundle's Info.plist.
 ActivationPolicy bundlePolicy(const QVariantMap& info)
@@ -87,7 +62,6 @@ struct DesktopEntry {
     bool terminal = false;
 };
 
-constexpr qint64 maxDesktopFileSize = 256 * 1024;
 constexpr int maxDesktopFiles = 10000;
 constexpr int maxDesktopFolderDepth = 4;
 
@@ -117,36 +91,6 @@ QStringList applicationFolders()
     return out;
 }
 
-// Undoes the escapes of a desktop-entry string value.
-QString unescapeValue(const QString& value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
-            const QChar n = value.at(++i);
-            if (n == QLatin1Char('s'))
-                out += QLatin1Char(' ');
-            else if (n == QLatin1Char('n'))
-                out += QLatin1Char('\n');
-            else if (n == QLatin1Char('t'))
-                out += QLatin1Char('\t');
-            else if (n == QLatin1Char('r'))
-                out += QLatin1Char('\r');
-            else if (n == QLatin1Char('\\'))
-                out += QLatin1Char('\\');
-            else {
-                out += c;
-                out += n;
-            }
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // The program word of an Exec= value (quoting rules of the desktop-entry
 // format: double quotes, with \" \` \$ \\ escaped inside).
 QString execProgramOf(const QString& exec)
@@ -172,67 +116,25 @@ QString execProgramOf(const QString& exec)
 
 std::optional<DesktopEntry> readDesktopEntry(const QString& path, const QString& id)
 {
-    const QByteArray data = readSmallFile(path, maxDesktopFileSize);
-    if (data.isEmpty())
+    const std::optional<QHash<QString, QString>> group = DesktopEntries::readMainGroup(path);
+    if (!group || group->isEmpty())
         return std::nullopt;
+    const QHash<QString, QString>& values = *group;
     DesktopEntry entry;
     entry.id = id;
     entry.path = path;
-    bool inMain = false;
-    QHash<QString, QString> values;
-    for (const QByteArray& raw : data.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            inMain = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inMain)
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        if (!values.contains(key))
-            values.insert(key, unescapeValue(line.mid(eq + 1).trimmed()));
-    }
-    for (const char* key : {"Name[zh_CN]", "Name[zh]", "Name"}) {
-        const QString v = values.value(QLatin1String(key));
-        if (!v.isEmpty()) {
-            entry.name = v;
-            break;
-        }
-    }
+    const QString name = DesktopEntries::localizedName(values);
+    if (!name.isEmpty())
+        entry.name = name;
     const QString icon = values.value(QStringLiteral("Icon"));
     if (!icon.isEmpty())
         entry.icon = icon;
     entry.type = values.value(QStringLiteral("Type"));
     entry.execProgram = execProgramOf(values.value(QStringLiteral("Exec")));
-    auto flag = [&](const char* key) {
-        return values.value(QLatin1String(key)).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    };
-    entry.noDisplay = flag("NoDisplay");
-    entry.hidden = flag("Hidden");
-    entry.terminal = flag("Terminal");
+    entry.noDisplay = DesktopEntries::isTrue(values, QStringLiteral("NoDisplay"));
+    entry.hidden = DesktopEntries::isTrue(values, QStringLiteral("Hidden"));
+    entry.terminal = DesktopEntries::isTrue(values, QStringLiteral("Terminal"));
     return entry;
-}
-
-// The desktop file id of an entry path: its path below an applications
-// folder with "/" turned into "-", else its file name; without ".desktop".
-QString desktopIdFor(const QString& path, const QStringList& folders)
-{
-    QString id = QFileInfo(path).fileName();
-    for (const QString& folder : folders) {
-        if (path.startsWith(folder + QLatin1Char('/'))) {
-            id = path.mid(folder.size() + 1);
-            id.replace(QLatin1Char('/'), QLatin1Char('-'));
-            break;
-        }
-    }
-    if (id.endsWith(QLatin1String(".desktop")))
-        id.chop(8);
-    return id;
 }
 
 // Programs that run other programs: a desktop entry whose Exec= starts
@@ -314,7 +216,7 @@ QHash<QString, DesktopEntry> programIndex(const QStringList& folders)
         QStringList files;
         collectDesktopFiles(folder, 0, files);
         for (const QString& file : files) {
-            const QString id = desktopIdFor(file, folders);
+            const QString id = DesktopEntries::desktopId(file, folders);
             if (seenIds.contains(id))
                 continue;
             seenIds.insert(id);
@@ -546,7 +448,7 @@ private:
         {
             auto it = hintEntries.find(path);
             if (it == hintEntries.end())
-                it = hintEntries.insert(path, readDesktopEntry(path, desktopIdFor(path, applicationFolderList())));
+                it = hintEntries.insert(path, readDesktopEntry(path, DesktopEntries::desktopId(path, applicationFolderList())));
             return it.value();
         }
     };
@@ -606,7 +508,7 @@ private:
             if (isLaunchedApplication(f, facts)) {
                 const auto& entry = ctx.hintEntry(f.hint);
                 RunningApplication app = base(f);
-                app.bundleIdentifier = desktopIdFor(f.hint, ctx.applicationFolderList());
+                app.bundleIdentifier = DesktopEntries::desktopId(f.hint, ctx.applicationFolderList());
                 if (entry) {
                     app.localizedName = entry->name;
                     app.icon = entry->icon;
