@@ -164,7 +164,7 @@ protected:
         m_loading = true;
         setBar(std::nullopt);
         render();
-        jobs().scan<Result>(std::move(scan), [this](Result result) { resultArrived(std::move(result)); });
+        jobs().template scan<Result>(std::move(scan), [this](Result result) { resultArrived(std::move(result)); });
     }
 
     void openMovePanel()
