@@ -46,7 +46,9 @@ bool Snapshot::covers(const QString& path) const
     if (standardized.isEmpty())
         return false;
     for (const QString& entry : m_entries) {
-        if (Platform::isAtOrBelow(standardized, entry))
+        // A folder that holds a whitelisted path is spared too: moving it
+        // would take the whitelisted path along.
+        if (Platform::isAtOrBelow(standardized, entry) || Platform::isAtOrBelow(entry, standardized))
             return true;
     }
     return false;

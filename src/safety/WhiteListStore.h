@@ -18,7 +18,8 @@ void add(const QString& path);
 // Drops every entry exactly equal to the text and writes the list back.
 void remove(const QString& entry);
 // True when the standardised path equals or lies below a standardised
-// entry. An entry that standardises to "/" covers every absolute path.
+// entry, or holds one below it (moving it would move the entry along). An
+// entry that standardises to "/" covers every absolute path.
 bool isProtected(const QString& path);
 
 // The entries as read once and standardised, for a scan that judges many

@@ -184,6 +184,17 @@ void TestLinuxSweep::cacheKeepsOwnFolderTrashAndWhitelist()
     QVERIFY(QFileInfo::exists(path(QStringLiteral(".cache/data/Trash/files"))));
     QVERIFY(!QFileInfo::exists(path(QStringLiteral(".cache/fontconfig"))));
     WhiteListStore::remove(path(QStringLiteral(".cache/pinned")));
+
+    // A whitelisted path deeper inside an entry spares the entry: moving it
+    // would take the whitelisted path along.
+    home->makeFile(QStringLiteral(".cache/holder/keep/blob"), 30);
+    home->makeFile(QStringLiteral(".cache/holder/junk"), 30);
+    WhiteListStore::add(path(QStringLiteral(".cache/holder/keep")));
+    QVERIFY(cacheItem(CacheScanner::scan(), QStringLiteral("holder"))->isProtected);
+    const auto holder = CacheScanner::moveToTrash({path(QStringLiteral(".cache/holder"))});
+    QVERIFY(!holder.results[0].ok);
+    QVERIFY(QFileInfo::exists(path(QStringLiteral(".cache/holder/keep/blob"))));
+    WhiteListStore::remove(path(QStringLiteral(".cache/holder/keep")));
 }
 
 void TestLinuxSweep::leftoversAreApplicationIdsWithoutApplication()

@@ -184,6 +184,12 @@ private slots:
         QTest::newRow("later entry matches") << QStringList{QStringLiteral("/nope"), QStringLiteral("~/Music")}
                                              << h + QStringLiteral("/Music/a.mp3") << true;
         QTest::newRow("empty path") << QStringList{QStringLiteral("/")} << "" << false;
+        // A folder holding a whitelisted path would take it along when moved.
+        const QStringList keep{QStringLiteral("~/.cache/foo/keep")};
+        QTest::newRow("holds an entry") << keep << h + QStringLiteral("/.cache/foo") << true;
+        QTest::newRow("holds an entry deeper") << keep << h + QStringLiteral("/.cache") << true;
+        QTest::newRow("prefix of a holder is not one") << keep << h + QStringLiteral("/.cache/fo") << false;
+        QTest::newRow("beside an entry") << keep << h + QStringLiteral("/.cache/foo/other") << false;
     }
     void whitelistIsProtected()
     {

@@ -197,6 +197,7 @@ private slots:
     void confirmationListTipsArePlainText_data();
     void confirmationListTipsArePlainText();
     void previewTitleTipIsPlainText();
+    void fileReplacedSinceScanStays();
 };
 
 void TstFileScreensGuards::noSecondMoveWhileOneRuns_data()
@@ -418,4 +419,37 @@ void TstFileScreensGuards::previewTitleTipIsPlainText()
 }
 
 QTEST_MAIN(TstFileScreensGuards)
+// A ticked file replaced since the scan by one of another size is not what
+// the user ticked: the move never gets it, and its line says why.
+void TstFileScreensGuards::fileReplacedSinceScanStays()
+{
+    FixtureHome home;
+    const QString kept = home.makeFile(QStringLiteral("Movies/same.mov"), 100);
+    const QString replaced = home.makeFile(QStringLiteral("Movies/replaced.mov"), 300);
+    QList<LargeFile> items;
+    for (const QString& path : {kept, replaced})
+        items << LargeFile(path, QFileInfo(path).fileName(), 100, QStringLiteral("2024-05-01"), path, false);
+    FakeMove fake;
+    ScreenTest::FileHarness<LargeFilesTabView> h;
+    auto ports = h.quiet(LargeFilesTabView::enginePorts());
+    ports.scan = answering<LargeScanResult, int>(
+        LargeScanResult{.minMB = 100, .count = 2, .totalBytes = 200, .elapsedSec = 1.0, .items = items});
+    ports.move = fake.fn();
+    QVERIFY(h.open(ports));
+    QVERIFY(h.settle());
+    h.view->model().toggleAll();
+    QTest::mouseClick(h.button("moveButton"), Qt::LeftButton);
+    QTest::mouseClick(h.view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(h.waitReports(1));
+    QCOMPARE(pathsMoved(fake), 1);
+    QCOMPARE(fake.state->batches.first(), QStringList{kept});
+    const CleanupReport& report = h.reports.first();
+    QCOMPARE(report.successCount, 1);
+    QCOMPARE(report.failedCount, 1);
+    for (const ReportItem& line : report.results)
+        if (line.path == replaced)
+            QCOMPARE(line.error, std::optional<QString>(QStringLiteral("文件在扫描后已变化，未移动：") + replaced));
+    QVERIFY(h.settle());
+}
+
 #include "tst_file_screens_guards.moc"

@@ -11,6 +11,7 @@
 #include "screens/kit/ScreenJobs.h"
 #include "screen_test_support.h"
 #include "platform/MoveInFlight.h"
+#include "support/FixtureHome.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,6 +78,7 @@ private slots:
     void headerBoxFollowsModel();
     void showOnceIgnoresLaterShows();
     void confirmationOpensAndCloses();
+    void batchSkipsFilesChangedSinceListed();
 };
 
 void TstScreenKit::ticksFollowStateNotProposedValue()
@@ -429,4 +431,33 @@ void TstScreenKit::confirmationOpensAndCloses()
 }
 
 QTEST_MAIN(TstScreenKit)
+// A file replaced at a listed path by one of another size is not passed to
+// the move: it keeps its place and gets a failed line; the rest move, in
+// order.
+void TstScreenKit::batchSkipsFilesChangedSinceListed()
+{
+    FixtureHome home;
+    const QString same = home.makeFile(QStringLiteral("same.bin"), 100);
+    const QString grown = home.makeFile(QStringLiteral("grown.bin"), 200);
+    const QString gone = home.filePath(QStringLiteral("gone.bin"));
+    const QHash<QString, qint64> listed{{same, 100}, {grown, 100}, {gone, 100}};
+    QStringList passed;
+    const BatchResult r = MoveFlow::runAsListed(
+        [&passed](const QStringList& p) {
+            passed = p;
+            BatchResult out;
+            for (const QString& path : p)
+                out.results.append(ReportItem(path, 1, true, std::nullopt));
+            return out;
+        },
+        [&listed](const QString& path) { return MoveFlow::regularFileStillOfSize(path, listed.value(path)); },
+        QStringLiteral("文件在扫描后已变化，未移动："), {same, grown, gone});
+    QCOMPARE(passed, (QStringList{same, gone}));
+    QCOMPARE(r.results.size(), 3);
+    QVERIFY(r.results.at(0).ok && r.results.at(2).ok);
+    QVERIFY(!r.results.at(1).ok);
+    QCOMPARE(r.results.at(1).path, grown);
+    QCOMPARE(r.results.at(1).error, std::optional<QString>(QStringLiteral("文件在扫描后已变化，未移动：") + grown));
+}
+
 #include "tst_screen_kit.moc"

@@ -56,35 +56,6 @@ bool stillAsListed(const TrashItem& listed)
         && FolderEngineSupport::entrySize(listed.path, *st) == listed.size;
 }
 
-// One batch of ticked entries: those replaced since the listing by another
-// entry of the same name are left alone and fail with a line; the rest go
-// to `deleteBatch`. Lines come back in the order of `batch`.
-BatchResult deleteAsListed(const std::function<BatchResult(const QStringList&)>& deleteBatch,
-                           const QHash<QString, TrashItem>& listed, const QStringList& batch)
-{
-    QStringList passed;
-    QHash<QString, ReportItem> lines;
-    for (const QString& path : batch) {
-        if (stillAsListed(listed.value(path)))
-            passed << path;
-        else
-            lines.insert(path, ReportItem(path, 0, false, QStringLiteral("条目在列出后已变化，未删除：") + path));
-    }
-    BatchResult out;
-    if (!passed.isEmpty()) {
-        if (!deleteBatch)
-            throw std::runtime_error("no engine");
-        BatchResult r = deleteBatch(passed);
-        for (const ReportItem& line : r.results)
-            lines.insert(line.path, line);
-        out.freed = r.freed;
-        out.removed = std::move(r.removed);
-    }
-    for (const QString& path : batch)
-        out.results.append(lines.value(path, ReportItem(path, 0, false, std::nullopt)));
-    return out;
-}
-
 } // namespace
 
 ListLayout TrashRow::layout()
@@ -307,7 +278,9 @@ void TrashTabView::performDeleteSelected()
                         .maxBatch = m_ports.maxBatch,
                         .move =
                             [deleteBatch = m_ports.deleteBatch, listed](const QStringList& batch) {
-                                return deleteAsListed(deleteBatch, listed, batch);
+                                return MoveFlow::runAsListed(
+                                    deleteBatch, [&listed](const QString& path) { return stillAsListed(listed.value(path)); },
+                                    QStringLiteral("条目在列出后已变化，未删除："), batch);
                             },
                         .readDisk = m_ports.desktop.readDisk,
                         .diskBefore = before,

@@ -99,20 +99,32 @@ public:
 
     void performMoveToTrash()
     {
-        const QStringList paths = pathsOf(selectedItems());
+        const auto items = selectedItems();
+        const QStringList paths = pathsOf(items);
         if (paths.isEmpty())
             return;
+        // A file replaced at a ticked path since the scan (another size) is
+        // not what the user ticked: it stays, with a failed line.
+        QHash<QString, qint64> listedSizes;
+        for (const auto& item : items)
+            listedSizes.insert(item.path, item.size);
         closeConfirm();
         // The selection is on its way: it cannot be confirmed a second time.
         m_model.clearTicks();
         const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
         m_loading = true;
         render();
+        auto move = [move = m_ports.move, listedSizes](const QStringList& batch) {
+            return MoveFlow::runAsListed(
+                [&move](const QStringList& passed) { return BatchResult(move(passed)); },
+                [&listedSizes](const QString& path) { return MoveFlow::regularFileStillOfSize(path, listedSizes.value(path)); },
+                QStringLiteral("文件在扫描后已变化，未移动："), batch);
+        };
         MoveFlow::start(jobs(),
                         MoveRequest{
                             .paths = paths,
                             .maxBatch = m_ports.maxBatch,
-                            .move = m_ports.move,
+                            .move = move,
                             .readDisk = m_ports.desktop.readDisk,
                             .diskBefore = before,
                         },

@@ -2,7 +2,11 @@
 
 #include "safety/FileUtils.h"
 
+#include <QFile>
+#include <QHash>
 #include <algorithm>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <exception>
 
 namespace Sweep {
@@ -89,6 +93,41 @@ void start(ScreenJobs& jobs, MoveRequest request, std::function<void(const Clean
             if (screen && onScreen)
                 onScreen(done->outcome);
         });
+}
+
+BatchResult runAsListed(const std::function<BatchResult(const QStringList&)>& batch,
+                        const std::function<bool(const QString&)>& unchanged, const QString& changedText,
+                        const QStringList& paths)
+{
+    QStringList passed;
+    QHash<QString, ReportItem> lines;
+    for (const QString& path : paths) {
+        if (unchanged(path))
+            passed << path;
+        else
+            lines.insert(path, ReportItem(path, 0, false, changedText + path));
+    }
+    BatchResult out;
+    if (!passed.isEmpty()) {
+        if (!batch)
+            throw std::runtime_error("no engine");
+        BatchResult r = batch(passed);
+        for (const ReportItem& line : r.results)
+            lines.insert(line.path, line);
+        out.freed = r.freed;
+        out.removed = std::move(r.removed);
+    }
+    for (const QString& path : paths)
+        out.results.append(lines.value(path, ReportItem(path, 0, false, std::nullopt)));
+    return out;
+}
+
+bool regularFileStillOfSize(const QString& path, qint64 size)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    return qint64(st.st_size) == size;
 }
 
 } // namespace MoveFlow

@@ -96,6 +96,19 @@ MoveOutcome runBatches(const QStringList& paths, int maxBatch,
 // batch threw, by "：" and its description (err).
 BarMessage moveMessage(const MoveOutcome& outcome, const QString& noun);
 
+// One batch in which the paths `unchanged` refuses (changed since they were
+// listed) are not passed to `batch`: each gets a failed line of
+// `changedText` + path. Lines come back in the order of `paths`. Runs on
+// the pool thread, right before the batch acts.
+BatchResult runAsListed(const std::function<BatchResult(const QStringList&)>& batch,
+                        const std::function<bool(const QString&)>& unchanged, const QString& changedText,
+                        const QStringList& paths);
+
+// Whether `path` is still as a scan listed it: a regular file of `size`
+// bytes. A path that is gone or is no regular file counts as unchanged
+// (the engine's own checks speak for it).
+bool regularFileStillOfSize(const QString& path, qint64 size);
+
 // Starts the move on a pool thread (see the top of this file). Does nothing
 // for an empty path list.
 void start(ScreenJobs& jobs, MoveRequest request, std::function<void(const CleanupReport&)> onReport,
