@@ -187,7 +187,8 @@ void DownloadsTabView::openConfirmation()
 
 void DownloadsTabView::performMoveToTrash()
 {
-    const QStringList paths = pathsOf(selectedItems());
+    const QList<DownloadItem> items = selectedItems();
+    const QStringList paths = pathsOf(items);
     if (paths.isEmpty())
         return;
     closeConfirm();
@@ -196,7 +197,7 @@ void DownloadsTabView::performMoveToTrash()
                     MoveRequest{
                         .paths = paths,
                         .maxBatch = m_ports.maxBatch,
-                        .move = m_ports.move,
+                        .move = moveAsListed(m_ports.move, items),
                         .readDisk = {},
                         .diskBefore = DiskInfo::empty,
                     },

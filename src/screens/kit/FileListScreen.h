@@ -63,6 +63,24 @@ QStringList pathsOf(const QList<Item>& items)
     return paths;
 }
 
+// The move of ticked `items` in batches, where a file replaced at a ticked
+// path since the scan (another size) is not what the user ticked: it is
+// not passed to `move` and gets a failed line instead.
+template <typename Item>
+std::function<BatchResult(const QStringList&)> moveAsListed(std::function<BatchMoveResult(const QStringList&)> move,
+                                                            const QList<Item>& items)
+{
+    QHash<QString, qint64> listedSizes;
+    for (const Item& item : items)
+        listedSizes.insert(item.path, item.size);
+    return [move = std::move(move), listedSizes](const QStringList& batch) {
+        return MoveFlow::runAsListed(
+            [&move](const QStringList& passed) { return BatchResult(move(passed)); },
+            [&listedSizes](const QString& path) { return MoveFlow::regularFileStillOfSize(path, listedSizes.value(path)); },
+            QStringLiteral("文件在扫描后已变化，未移动："), batch);
+    };
+}
+
 // The banner asking for disk access, with the object names tests look for.
 inline TCCBanner* permissionBanner(const QString& text, std::function<void()> openSettings, std::function<void()> retry,
                                    QWidget* parent)
@@ -103,28 +121,17 @@ public:
         const QStringList paths = pathsOf(items);
         if (paths.isEmpty())
             return;
-        // A file replaced at a ticked path since the scan (another size) is
-        // not what the user ticked: it stays, with a failed line.
-        QHash<QString, qint64> listedSizes;
-        for (const auto& item : items)
-            listedSizes.insert(item.path, item.size);
         closeConfirm();
         // The selection is on its way: it cannot be confirmed a second time.
         m_model.clearTicks();
         const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
         m_loading = true;
         render();
-        auto move = [move = m_ports.move, listedSizes](const QStringList& batch) {
-            return MoveFlow::runAsListed(
-                [&move](const QStringList& passed) { return BatchResult(move(passed)); },
-                [&listedSizes](const QString& path) { return MoveFlow::regularFileStillOfSize(path, listedSizes.value(path)); },
-                QStringLiteral("文件在扫描后已变化，未移动："), batch);
-        };
         MoveFlow::start(jobs(),
                         MoveRequest{
                             .paths = paths,
                             .maxBatch = m_ports.maxBatch,
-                            .move = move,
+                            .move = moveAsListed(m_ports.move, items),
                             .readDisk = m_ports.desktop.readDisk,
                             .diskBefore = before,
                         },
