@@ -1,13 +1,13 @@
 #include "engines/PrivacyService.h"
 
-#include "platform/DesktopAutostart.h"
-
 #include "engines/SweepFs.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
+#include "platform/PlaceTexts.h"
 #include "platform/Platform.h"
 #include "platform/TrashMove.h"
+#include "platform/UserFolders.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -85,6 +85,22 @@ bool isPlistName(const QString& name)
     return name.endsWith(QLatin1String(".plist"));
 }
 
+PrivacyRiskItem userAutostartFinding(const QString& folder, const QString& name)
+{
+    return PrivacyRiskItem(QStringLiteral("autostart"), RiskLevel::medium, folder + QLatin1Char('/') + name,
+                           QStringLiteral("开机自启常驻程序：") + name,
+                           QStringLiteral("如非必要可移入回收站；如需保留建议先确认其来源"), true);
+}
+
+PrivacyRiskItem systemAutostartFinding(const QString& folder, qsizetype count)
+{
+    return PrivacyRiskItem(QStringLiteral("autostart"), RiskLevel::low, folder,
+                           QStringLiteral("系统级自启程序 ") + QString::number(count)
+                               + QStringLiteral(" 个（多为厂商安装，需管理员权限）"),
+                           Platform::placeText(QStringLiteral("如确认不需要，请使用系统「登录项与扩展」管理，勿直接删除")),
+                           false);
+}
+
 // "name", then "stem 1.ext", "stem 2.ext", ... (the dot is written even
 // when the name has no extension). A name whose only dot is its first
 // character (".env") has no extension: its stem is the whole name.
@@ -126,53 +142,41 @@ PrivacyScanResult scan()
                                      QString::fromUtf8(row.detail), recommendation, row.cleanable));
     }
 
-    // 3. The user's launch agents, one finding each.
-    const QString userAgents = home + QStringLiteral("/Library/LaunchAgents");
-    if (const std::optional<QStringList> names = SweepFs::listNames(userAgents)) {
-        for (const QString& name : *names) {
-            if (!isPlistName(name))
-                continue;
-            items.append(PrivacyRiskItem(QStringLiteral("autostart"), RiskLevel::medium,
-                                         userAgents + QLatin1Char('/') + name,
-                                         QStringLiteral("开机自启常驻程序：") + name,
-                                         QStringLiteral("如非必要可移入回收站；如需保留建议先确认其来源"),
-                                         true));
+    if (Platform::autostartStyle() == Platform::AutostartStyle::launchd) {
+        // 3. The user's launch agents, one finding each.
+        const QString userAgents = home + QStringLiteral("/Library/LaunchAgents");
+        if (const std::optional<QStringList> names = SweepFs::listNames(userAgents)) {
+            for (const QString& name : *names) {
+                if (isPlistName(name))
+                    items.append(userAutostartFinding(userAgents, name));
+            }
         }
-    }
 
-    // 4. The system's launch agents, one summary finding.
-    const QString systemAgents = Platform::systemFolder(Platform::SystemFolder::LibraryLaunchAgents);
-    if (const std::optional<QStringList> names = SweepFs::listNames(systemAgents)) {
-        const qsizetype count = std::count_if(names->begin(), names->end(), isPlistName);
-        if (count > 0)
-            items.append(PrivacyRiskItem(
-                QStringLiteral("autostart"), RiskLevel::low, systemAgents,
-                QStringLiteral("系统级自启程序 ") + QString::number(count)
-                    + QStringLiteral(" 个（多为厂商安装，需管理员权限）"),
-                QStringLiteral("如确认不需要，请使用系统「登录项与扩展」管理，勿直接删除"), false));
-    }
-
-    // 3 and 4 on a freedesktop desktop: the user's autostart entries, one
-    // finding each, and the system's, one summary finding (none on macOS).
-    const QString userAutostart = Platform::DesktopAutostart::userAutostartFolder();
-    if (const std::optional<QStringList> names = userAutostart.isEmpty() ? std::nullopt : SweepFs::listNames(userAutostart)) {
-        for (const QString& name : *names) {
-            if (!name.endsWith(QLatin1String(".desktop")))
-                continue;
-            items.append(PrivacyRiskItem(QStringLiteral("autostart"), RiskLevel::medium,
-                                         userAutostart + QLatin1Char('/') + name,
-                                         QStringLiteral("开机自启常驻程序：") + name,
-                                         QStringLiteral("如非必要可移入回收站；如需保留建议先确认其来源"),
-                                         true));
+        // 4. The system's launch agents, one summary finding.
+        const QString systemAgents = Platform::systemFolder(Platform::SystemFolder::LibraryLaunchAgents);
+        if (const std::optional<QStringList> names = SweepFs::listNames(systemAgents)) {
+            const qsizetype count = std::count_if(names->begin(), names->end(), isPlistName);
+            if (count > 0)
+                items.append(systemAutostartFinding(systemAgents, count));
         }
+    } else {
+        // 3 and 4 on a freedesktop desktop: the user's autostart entries,
+        // one finding each, and the system's, one summary finding. An entry
+        // that leads nowhere (a dangling or looping link) is no finding: the
+        // move would find nothing there.
+        const QString userAutostart = Platform::DesktopAutostart::userAutostartFolder();
+        if (const std::optional<QStringList> names = SweepFs::listNames(userAutostart)) {
+            for (const QString& name : *names) {
+                if (name.endsWith(QLatin1String(".desktop"))
+                    && SweepFs::existsFollowing(userAutostart + QLatin1Char('/') + name))
+                    items.append(userAutostartFinding(userAutostart, name));
+            }
+        }
+        const qsizetype systemEntries = Platform::DesktopAutostart::systemAgentEntries().size();
+        if (systemEntries > 0)
+            items.append(systemAutostartFinding(Platform::systemFolder(Platform::SystemFolder::XdgAutostart),
+                                                systemEntries));
     }
-    const qsizetype systemEntries = Platform::DesktopAutostart::systemAgentEntries().size();
-    if (systemEntries > 0)
-        items.append(PrivacyRiskItem(
-            QStringLiteral("autostart"), RiskLevel::low, Platform::systemFolder(Platform::SystemFolder::XdgAutostart),
-            QStringLiteral("系统级自启程序 ") + QString::number(systemEntries)
-                + QStringLiteral(" 个（多为厂商安装，需管理员权限）"),
-            QStringLiteral("如确认不需要，请使用系统「登录项与扩展」管理，勿直接删除"), false));
 
     // 5. Credential folders open to the group or to others.
     for (const Row& row : permissionRows()) {

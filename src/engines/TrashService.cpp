@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "platform/TreeRemoval.h"
+#include "platform/PlaceTexts.h"
 
 #include <QFile>
 #include <QThread>
@@ -34,7 +35,7 @@ QString TrashServiceError::describe(Case c, const QString& payload, qint64 count
     case Case::deleteFailed:
         return QStringLiteral("删除失败：") + payload;
     case Case::noAccess:
-        return QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」");
+        return Platform::placeText(QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」"));
     }
     return QString();
 }

@@ -122,7 +122,11 @@ std::optional<QHash<QString, QString>> readMainGroup(const QString& path)
         return std::nullopt;
     QHash<QString, QString> values;
     bool inMain = false;
-    for (const QByteArray& raw : data->split('\n')) {
+    for (const QByteArray& whole : data->split('\n')) {
+        // A line ends at its first NUL byte, as it does for the desktop's
+        // own readers: what follows it is never part of a key or value.
+        const qsizetype nul = whole.indexOf('\0');
+        const QByteArray raw = nul >= 0 ? whole.left(nul) : whole;
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
@@ -238,10 +242,12 @@ bool setHidden(const QString& path, QString* error)
 
     // A new file beside the entry, then renamed over it: the entry's own
     // name is replaced (a link included), never a file it points to.
+    // Its name is short whatever the entry's is (a name near the 255-byte
+    // limit leaves no room for a suffix), hidden, and not a ".desktop" one.
     const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
-    const QByteArray temp = QFile::encodeName(folder + QStringLiteral("/.") + lastPathComponent(path)
-                                              + QStringLiteral(".sweep-")
-                                              + QString::number(QRandomGenerator::global()->generate64(), 16));
+    const QByteArray temp = QFile::encodeName(folder + QStringLiteral("/.sweep-")
+                                              + QString::number(QRandomGenerator::global()->generate64(), 16)
+                                              + QStringLiteral(".tmp"));
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (error)

@@ -12,7 +12,7 @@
 namespace Platform::DesktopEntries {
 
 // The keys of the "[Desktop Entry]" group with their values unescaped (the
-// first occurrence of a key wins). Absent when the file is not a readable
+// first occurrence of a key wins; a line ends at its first NUL byte). Absent when the file is not a readable
 // regular file of reasonable size.
 std::optional<QHash<QString, QString>> readMainGroup(const QString& path);
 

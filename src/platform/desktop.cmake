@@ -6,12 +6,15 @@ list(APPEND PLATFORM_SYSTEM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/UserFolders.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostart.h
   ${CMAKE_SOURCE_DIR}/src/platform/ProcessProtection.h
+  ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts.h
+  ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts.cpp
 )
 if(APPLE)
   list(APPEND PLATFORM_SYSTEM_SOURCES
     ${CMAKE_SOURCE_DIR}/src/platform/UserFolders_mac.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostart_mac.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProcessProtection_mac.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts_mac.cpp
   )
 else()
   list(APPEND PLATFORM_SYSTEM_SOURCES
@@ -24,5 +27,6 @@ else()
     ${CMAKE_SOURCE_DIR}/src/platform/UserFolders_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostart_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProcessProtection_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts_linux.cpp
   )
 endif()

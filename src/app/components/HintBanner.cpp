@@ -7,6 +7,7 @@
 #include "app/components/InlineMarks.h"
 #include "app/components/Theme.h"
 #include "app/components/WrapLabel.h"
+#include "platform/PlaceTexts.h"
 
 namespace Sweep {
 
@@ -26,8 +27,8 @@ HintBanner::HintBanner(const QString& text, QWidget* parent) : QWidget(parent)
 
 void HintBanner::setText(const QString& text)
 {
-    m_text = text;
-    m_label->setText(InlineMarks::toHtml(text, Theme::monoFamily()));
+    m_text = Platform::placeText(text);
+    m_label->setText(InlineMarks::toHtml(m_text, Theme::monoFamily()));
 }
 
 void HintBanner::paintEvent(QPaintEvent*)

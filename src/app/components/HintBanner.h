@@ -2,7 +2,8 @@
 // The explanatory note at the top of a screen, on a light brand tint. The
 // text's inline marks are rendered: a run between "**" in bold, a run
 // between backquotes in a monospaced font, without the marks; everything
-// else (line breaks included) is shown as written, never as HTML.
+// else (line breaks included) is shown as written, never as HTML. A text
+// that names a place of the system is shown as Platform::placeText() words it.
 
 #include <QString>
 #include <QWidget>

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "app/components/Theme.h"
+#include "platform/PlaceTexts.h"
 
 namespace Sweep {
 
@@ -12,7 +13,7 @@ PreviewButton::PreviewButton(std::function<void()> action, QWidget* parent)
 {
     setIcon(Theme::symbol(QStringLiteral("eye"), ThemeColors::ink2(), 14));
     setIconSize(QSize(14, 14));
-    setToolTip(QStringLiteral("QuickLook 大图预览（图片/视频/PDF/文档）"));
+    setToolTip(Platform::placeText(QStringLiteral("QuickLook 大图预览（图片/视频/PDF/文档）")));
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);

@@ -8,6 +8,7 @@
 
 #include "app/components/Theme.h"
 #include "app/components/WrapLabel.h"
+#include "platform/PlaceTexts.h"
 #include "safety/TCCService.h"
 
 namespace Sweep {
@@ -32,7 +33,7 @@ TCCBanner::TCCBanner(const QString& statusText, std::function<void()> onOpenSett
     titleRow->addStretch(1);
     layout->addLayout(titleRow);
 
-    m_status = new WrapLabel(statusText, Qt::PlainText, this);
+    m_status = new WrapLabel(Platform::placeText(statusText), Qt::PlainText, this);
     m_status->setFont(ThemeFont::system(12));
     Theme::setTextColor(m_status, ThemeColors::secondaryLabel());
     layout->addWidget(m_status);

@@ -2,6 +2,7 @@
 
 #include "app/components/Theme.h"
 #include "safety/FileUtils.h"
+#include "platform/PlaceTexts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -219,7 +220,7 @@ FolderCard::FolderCard(const LargeFolder& folder, bool ticked, std::function<voi
     badge->setObjectName(QStringLiteral("categoryBadge"));
     middle->addWidget(badge);
     middle->addWidget(new ElidedLabel(folder.purpose, ThemeFont::system(11), ThemeColors::ink2(), Qt::ElideRight, this), 1);
-    m_open = smallButton(QStringLiteral("Finder"), QStringLiteral("folder"), QStringLiteral("openButton"), this);
+    m_open = smallButton(Platform::placeText(QStringLiteral("Finder")), QStringLiteral("folder"), QStringLiteral("openButton"), this);
     connect(m_open, &QPushButton::clicked, this, [onOpen = std::move(onOpen)] {
         if (onOpen)
             onOpen();

@@ -10,6 +10,7 @@
 #include "screens/kit/FileListScreen.h"
 #include "screens/kit/MoveFlow.h"
 #include "screens/kit/StatTexts.h"
+#include "platform/PlaceTexts.h"
 
 #include <QHash>
 #include <QLabel>
@@ -46,7 +47,7 @@ QWidget* loadingPage(QWidget* parent)
     text->setObjectName(QStringLiteral("loadingText"));
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
-    auto* note = Theme::plainLabel(kLoadingNote, ThemeFont::system(11), ThemeColors::ink2(), page);
+    auto* note = Theme::plainLabel(Platform::placeText(kLoadingNote), ThemeFont::system(11), ThemeColors::ink2(), page);
     note->setAlignment(Qt::AlignCenter);
     column->addWidget(note);
     column->addStretch(1);
@@ -206,7 +207,7 @@ void LargeFoldersTabView::load()
             rebuildCards();
             m_model.reset(recordIds(m_result->items));
             if (m_result->permissionDenied)
-                setBar(BarMessage{QStringLiteral("扫描需要「完全磁盘访问」授权"), BarKind::err});
+                setBar(BarMessage{Platform::placeText(QStringLiteral("扫描需要「完全磁盘访问」授权")), BarKind::err});
             render();
             if (isConfirmVisible())
                 openMovePanel();

@@ -2,6 +2,7 @@
 
 #include "app/components/Theme.h"
 #include "safety/FileUtils.h"
+#include "platform/PlaceTexts.h"
 
 #include <QTextDocument>
 
@@ -43,7 +44,7 @@ RowCell textCell(const QString& text, const QFont& font, const QColor& color)
 
 QString previewTooltip()
 {
-    return QStringLiteral("QuickLook 大图预览（图片/视频/PDF/文档）");
+    return Platform::placeText(QStringLiteral("QuickLook 大图预览（图片/视频/PDF/文档）"));
 }
 
 RowCell fileActions()
@@ -51,7 +52,7 @@ RowCell fileActions()
     RowCell cell;
     cell.font = ThemeFont::system(11);
     cell.actions = {
-        RowAction{.symbol = QStringLiteral("folder"), .tooltip = QStringLiteral("在 Finder 中打开"), .name = QStringLiteral("reveal")},
+        RowAction{.symbol = QStringLiteral("folder"), .tooltip = Platform::placeText(QStringLiteral("在 Finder 中打开")), .name = QStringLiteral("reveal")},
         RowAction{.symbol = QStringLiteral("doc.on.doc"), .tooltip = QStringLiteral("复制路径"), .name = QStringLiteral("copy")},
         RowAction{.symbol = QStringLiteral("eye"), .tooltip = previewTooltip(), .name = QStringLiteral("preview")},
     };
@@ -63,7 +64,7 @@ RowCell linkActions()
     RowCell cell;
     cell.font = ThemeFont::system(11);
     cell.actions = {
-        RowAction{.text = QStringLiteral("打开"), .tooltip = QStringLiteral("在 Finder 中打开"), .name = QStringLiteral("reveal")},
+        RowAction{.text = QStringLiteral("打开"), .tooltip = Platform::placeText(QStringLiteral("在 Finder 中打开")), .name = QStringLiteral("reveal")},
         RowAction{.text = QStringLiteral("复制路径"), .tooltip = QStringLiteral("复制路径"), .name = QStringLiteral("copy")},
     };
     return cell;

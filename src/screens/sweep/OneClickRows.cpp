@@ -2,6 +2,7 @@
 
 #include "app/components/Theme.h"
 #include "safety/FileUtils.h"
+#include "platform/PlaceTexts.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -130,8 +131,8 @@ OneClickRowLook OneClickAutostartRow::look(const AutostartItem& item, bool check
 {
     const bool active = item.isOperable();
     OneClickRowLook row{.active = active, .checked = checked, .title = item.name};
-    row.tags << OneClickTag{.text = rawValue(item.source), .danger = !active};
-    row.tags << OneClickTag{.text = item.statusText(), .danger = false};
+    row.tags << OneClickTag{.text = Platform::placeText(rawValue(item.source)), .danger = !active};
+    row.tags << OneClickTag{.text = Platform::placeText(item.statusText()), .danger = false};
     row.lines << OneClickLine{.text = item.path, .font = ThemeFont::mono(10), .color = ThemeColors::ink3()};
     row.lines << OneClickLine{.text = item.detail, .font = ThemeFont::body(10), .color = ThemeColors::ink3()};
     row.right << OneClickLine{.text = item.scopeText(), .font = ThemeFont::body(10.5), .color = active ? ThemeColors::ink2() : ThemeColors::ink3()};

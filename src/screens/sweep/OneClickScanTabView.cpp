@@ -6,6 +6,7 @@
 #include "safety/FileUtils.h"
 #include "screens/kit/MoveFlow.h"
 #include "screens/sweep/OneClickRows.h"
+#include "platform/PlaceTexts.h"
 
 #include <QHash>
 #include <QLabel>
@@ -203,7 +204,7 @@ OneClickScanTabView::OneClickScanTabView(const ScreenContext& context, Ports por
                                        {m_disableButton, m_removeButton}, &m_autostartBanner, &m_autostartStack, m_autostartList,
                                        QStringLiteral("未发现开机自启动项")));
     cardLayout->addSpacing(10);
-    auto* footnote = wrapped(kFootnote, ThemeFont::body(10.5), ThemeColors::ink3(), card);
+    auto* footnote = wrapped(Platform::placeText(kFootnote), ThemeFont::body(10.5), ThemeColors::ink3(), card);
     footnote->setObjectName(QStringLiteral("footnote"));
     cardLayout->addWidget(footnote);
     holderLayout->addWidget(card);
@@ -537,11 +538,11 @@ void OneClickScanTabView::request(PendingAction kind)
             items << ConfirmItem{.size = 0, .text = item.name + QStringLiteral("［") + rawValue(item.source) + QStringLiteral("］")};
         if (removing) {
             title = QStringLiteral("移除自启动项确认");
-            message = QStringLiteral("将移除以下 %1 个自启动项（登录项直接移出登录项列表；用户级 plist 移入回收站可恢复）：").arg(list.size());
+            message = Platform::placeText(QStringLiteral("将移除以下 %1 个自启动项（登录项直接移出登录项列表；用户级 plist 移入回收站可恢复）：")).arg(list.size());
             confirm = QStringLiteral("确定移除");
         } else {
             title = QStringLiteral("禁用自启动项确认");
-            message = QStringLiteral("将禁用以下 %1 个用户级自启动项（plist 保留，可随时恢复）：").arg(list.size());
+            message = Platform::placeText(QStringLiteral("将禁用以下 %1 个用户级自启动项（plist 保留，可随时恢复）：")).arg(list.size());
             confirm = QStringLiteral("确定禁用");
         }
         break;

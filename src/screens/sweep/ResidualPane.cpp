@@ -4,6 +4,7 @@
 #include "safety/FileUtils.h"
 #include "screens/kit/RowParts.h"
 #include "screens/sweep/PaneParts.h"
+#include "platform/PlaceTexts.h"
 
 namespace Sweep {
 
@@ -168,7 +169,7 @@ void ResidualPane::render()
     m_suspectButton->setEnabled(m_result && m_result->suspectCount > 0);
     m_cleanButton->setText(QStringLiteral(" 清理选中（%1）").arg(m_model.tickedCount()));
     m_cleanButton->setEnabled(m_model.tickedCount() > 0);
-    PaneParts::showState(this, m_loading, QStringLiteral("正在扫描应用支持目录（比对已安装应用，可能需要几秒）…"), m_result, m_banner, m_panel);
+    PaneParts::showState(this, m_loading, Platform::placeText(QStringLiteral("正在扫描应用支持目录（比对已安装应用，可能需要几秒）…")), m_result, m_banner, m_panel);
 }
 
 } // namespace Sweep

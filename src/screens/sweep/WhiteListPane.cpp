@@ -4,6 +4,7 @@
 #include "app/components/HintBanner.h"
 #include "app/components/QuenlaCard.h"
 #include "app/components/Theme.h"
+#include "platform/PlaceTexts.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -59,7 +60,7 @@ WhiteListPane::WhiteListPane(WhiteListPorts ports, QWidget* parent) : QWidget(pa
     inputRow->setSpacing(10);
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("pathInput"));
-    m_input->setPlaceholderText(QStringLiteral("输入要保护的绝对路径，如 ~/Library/Application Support/MyApp"));
+    m_input->setPlaceholderText(Platform::placeText(QStringLiteral("输入要保护的绝对路径，如 ~/Library/Application Support/MyApp")));
     m_input->setFont(ThemeFont::system(12));
     m_input->setClearButtonEnabled(false);
     m_input->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 4px 8px; background: white; }")
