@@ -3,6 +3,7 @@
 #include "engines/LargestFirst.h"
 #include "engines/SweepFs.h"
 #include "platform/PathUtils.h"
+#include "platform/PlaceTexts.h"
 #include "platform/Platform.h"
 #include "platform/UserFolders.h"
 #include "platform/PlistReader.h"
@@ -20,7 +21,7 @@ QString ResidualServiceError::describe(Case c, const QString& payload, qint64 co
         return QStringLiteral("单批移入上限 10 个目录，当前 ") + QString::number(count)
             + QStringLiteral(" 个");
     case Case::outsideSupport:
-        return QStringLiteral("路径不在应用支持目录内：") + payload;
+        return Platform::placeText(QStringLiteral("路径不在应用支持目录内：")) + payload;
     case Case::protectedPath:
         return QStringLiteral("路径位于受保护目录：") + payload;
     case Case::notExists:

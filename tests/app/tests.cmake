@@ -5,3 +5,9 @@ foreach(test tst_app_logic tst_snapshot tst_app_shell)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp
     LIBS sweep_ui)
 endforeach()
+# Every screen on a Linux fixture home names the places this build reads.
+if(NOT APPLE)
+  sweep_add_test(NAME tst_place_texts
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_place_texts.cpp
+    LIBS sweep_ui)
+endif()

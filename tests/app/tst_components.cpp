@@ -26,6 +26,7 @@
 #include "safety/TCCService.h"
 #include "snapshot_util.h"
 #include "support/RecordingDesktopServices.h"
+#include "platform/PlaceTexts.h"
 
 using namespace Sweep;
 
@@ -325,14 +326,17 @@ private slots:
 
     void hintBanner()
     {
-        const QString text = QStringLiteral("安全保护：仅扫描主目录 `~/`（排除 `Library`、`.Trash` 等系统/缓存目录）；\n"
+        const QString text = QStringLiteral("安全保护：仅扫描主目录 `~/`（排除 `node_modules`、`.npm` 等缓存目录）；\n"
                                             "删除操作将文件**移入回收站（可恢复）**，不是物理删除；<b>&amp;</b> 原样显示。");
         auto* banner = new HintBanner(text);
         QWidget* w = Snapshot::host(banner, 640);
         QCOMPARE(banner->text(), text);
         QCOMPARE(shownPlainText(banner->label()),
-                 QStringLiteral("安全保护：仅扫描主目录 ~/（排除 Library、.Trash 等系统/缓存目录）；\n"
+                 QStringLiteral("安全保护：仅扫描主目录 ~/（排除 node_modules、.npm 等缓存目录）；\n"
                                 "删除操作将文件移入回收站（可恢复），不是物理删除；<b>&amp;</b> 原样显示。"));
+        // A text that names a place of the system shows this system's words.
+        const QString placed = QStringLiteral("**缓存文件**扫描 ~/Library/Caches 可再生日志缓存");
+        QCOMPARE(HintBanner(placed).text(), Platform::placeText(placed));
         // Two lines at least: the line break shows.
         QVERIFY(banner->label()->height() >= 2 * QFontMetrics(banner->label()->font()).height());
         Snapshot::save(w, QStringLiteral("hint_banner"));

@@ -14,6 +14,7 @@
 #include "app/components/Theme.h"
 #include "snapshot_util.h"
 #include "support/FixtureHome.h"
+#include "platform/PlaceTexts.h"
 
 using namespace Sweep;
 
@@ -265,7 +266,7 @@ private slots:
         // A row's eye button asks for the preview.
         QuickLookPanelHost host;
         auto* button = new PreviewButton([&] { host.previewPath(png); });
-        QCOMPARE(button->toolTip(), QStringLiteral("QuickLook 大图预览（图片/视频/PDF/文档）"));
+        QCOMPARE(button->toolTip(), Platform::placeText(QStringLiteral("QuickLook 大图预览（图片/视频/PDF/文档）")));
         QWidget* w = Snapshot::host(button, 80);
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(panel->isVisible());

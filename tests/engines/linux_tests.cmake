@@ -8,3 +8,7 @@ sweep_add_test(NAME tst_linux_processes
 sweep_add_test(NAME tst_linux_files
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linux_files.cpp
   LIBS sweep_core)
+# Autostart entries as the privacy check and the autostart engine act on them.
+sweep_add_test(NAME tst_linux_autostart_entries
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linux_autostart_entries.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_support.h
+  LIBS sweep_engines_system PkgConfig::PLIST)

@@ -289,8 +289,8 @@ void TestLinuxSweep::leftoverMoveChecksTheFolderItLiesIn()
     QVERIFY(moved.results[1].ok);
     QVERIFY(moved.results[2].ok); // every Flatpak folder belongs to an application
     QCOMPARE(moved.results[3].error, std::optional<QString>(QStringLiteral("路径位于受保护目录：") + git));
-    QCOMPARE(moved.results[4].error, std::optional<QString>(QStringLiteral("路径不在应用支持目录内：") + outside));
-    QCOMPARE(moved.results[5].error, std::optional<QString>(QStringLiteral("路径不在应用支持目录内：") + root));
+    QCOMPARE(moved.results[4].error, std::optional<QString>(QStringLiteral("路径不在应用数据目录内：") + outside));
+    QCOMPARE(moved.results[5].error, std::optional<QString>(QStringLiteral("路径不在应用数据目录内：") + root));
     QVERIFY(!moved.results[6].ok);
     QCOMPARE(moved.freed, 40 + 25 + 15);
     QVERIFY(QFileInfo::exists(path(QStringLiteral(".config/git/config"))));

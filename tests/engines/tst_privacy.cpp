@@ -8,6 +8,7 @@
 
 #include "support/FixtureHome.h"
 #include "tst_sweep_support.h"
+#include "platform/PlaceTexts.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -104,7 +105,7 @@ private slots:
         QCOMPARE(find(QStringLiteral("/a.plist")).recommendation, QStringLiteral("如非必要可移入回收站；如需保留建议先确认其来源"));
         const PrivacyRiskItem sys = find(QStringLiteral("sysroot/Library/LaunchAgents"));
         QCOMPARE(sys.detail, QStringLiteral("系统级自启程序 3 个（多为厂商安装，需管理员权限）"));
-        QCOMPARE(sys.recommendation, QStringLiteral("如确认不需要，请使用系统「登录项与扩展」管理，勿直接删除"));
+        QCOMPARE(sys.recommendation, Platform::placeText(QStringLiteral("如确认不需要，请使用系统「登录项与扩展」管理，勿直接删除")));
         QCOMPARE(find(QStringLiteral("/.aws")).detail, QStringLiteral(".aws 目录权限建议 700（含云凭据）（当前权限 0750）"));
         QCOMPARE(find(QStringLiteral("/.aws")).recommendation, QStringLiteral("可在终端执行 chmod 700 收紧权限"));
         QCOMPARE(find(QStringLiteral("/.git")).detail, QStringLiteral("主目录存在 .git 仓库（可能暴露历史配置与密钥）"));

@@ -10,6 +10,7 @@
 
 #include "support/FixtureHome.h"
 #include "tst_sweep_support.h"
+#include "platform/PlaceTexts.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -214,13 +215,13 @@ private slots:
         QCOMPARE(r.freed, 1234);
         const QStringList reasons = {
             QString(),
-            QStringLiteral("路径不在应用支持目录内：") + paths.at(1),
-            QStringLiteral("路径不在应用支持目录内：") + paths.at(2),
+            Platform::placeText(QStringLiteral("路径不在应用支持目录内：")) + paths.at(1),
+            Platform::placeText(QStringLiteral("路径不在应用支持目录内：")) + paths.at(2),
             QStringLiteral("路径位于受保护目录：") + paths.at(3),
             QStringLiteral("路径位于受保护目录：") + paths.at(4),
             QStringLiteral("路径位于受保护目录：") + paths.at(5),
             QStringLiteral("目录不存在：") + paths.at(6),
-            QStringLiteral("路径不在应用支持目录内：") + paths.at(7),
+            Platform::placeText(QStringLiteral("路径不在应用支持目录内：")) + paths.at(7),
             QStringLiteral("目录不存在："),
         };
         for (int i = 1; i < paths.size(); ++i) {

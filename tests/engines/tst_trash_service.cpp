@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
+#include "platform/PlaceTexts.h"
 
 #include <QtTest>
 
@@ -205,7 +206,7 @@ void TrashServiceTest::batchLimits()
     QCOMPARE(outcome.freed, qint64(100));
     QCOMPARE(TrashService::scan().count, qint64(1));
     QCOMPARE(TrashServiceError::noAccess().description(),
-             QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」"));
+             Platform::placeText(QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」")));
 }
 
 void TrashServiceTest::refusals_data()
@@ -452,7 +453,7 @@ void TrashServiceTest::unreadableTrash()
     QVERIFY2(!scanned.isEmpty() && !emptied.isEmpty(), "the probe ran");
     QCOMPARE(scanned.value(QStringLiteral("count")).toInt(), 0);
     QCOMPARE(emptied.value(QStringLiteral("thrown")).toString(),
-             QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」"));
+             Platform::placeText(QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」")));
     QVERIFY(lexists(t + QStringLiteral("/a.bin")));
 }
 

@@ -14,6 +14,7 @@
 #include "screens/apps/InstalledAppsTabView.h"
 #include "screens/apps/MonitorTabView.h"
 #include "screens/apps/ProcessRow.h"
+#include "platform/PlaceTexts.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -889,7 +890,7 @@ void TstAppScreens::installedStatesAndCounts()
     QVERIFY(settle(view));
     QCOMPARE(view->content(), ScreenFrame::Content::banner);
     QCOMPARE(view->permissionBanner()->statusText(),
-             QStringLiteral("部分应用目录无法访问（如 /System/Applications 无权限），当前未发现可展示的程序。请在系统设置中授权「完全磁盘访问」后重试。"));
+             Platform::placeText(QStringLiteral("部分应用目录无法访问（如 /System/Applications 无权限），当前未发现可展示的程序。请在系统设置中授权「完全磁盘访问」后重试。")));
     view->permissionBanner()->retryButton()->click();
     QVERIFY(settle(view));
     QCOMPARE(h.calls->load(), 3);

@@ -10,6 +10,7 @@
 #include "safety/FileUtils.h"
 #include "screens/kit/RowParts.h"
 #include "support/FixtureHome.h"
+#include "platform/PlaceTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,9 +100,9 @@ void TstDuplicatesScreen::loadingThenResultAndCounts()
     QCOMPARE(s.button("moveButton")->text(), QStringLiteral(" 移入回收站（选中 0）"));
     QVERIFY(!s.button("moveButton")->isEnabled());
     QCOMPARE(view->findChild<HintBanner*>()->text(),
-             QStringLiteral("重复文件检测：仅扫描主目录 `~/`（排除 `Library`、`.Trash` 等系统/缓存目录）；\n"
+             Platform::placeText(QStringLiteral("重复文件检测：仅扫描主目录 `~/`（排除 `Library`、`.Trash` 等系统/缓存目录）；\n"
                             "相同内容（MD5 一致）且≥256KB 的文件才会被列为重复，每组自动保留 1 份；\n"
-                            "删除操作将文件**移入回收站（可恢复）**，不是物理删除；支持全选，一次可勾选全部文件。"));
+                            "删除操作将文件**移入回收站（可恢复）**，不是物理删除；支持全选，一次可勾选全部文件。")));
     gate.open();
     QVERIFY(s.settle());
     QCOMPARE(view->content(), ScreenFrame::Content::list);
@@ -390,7 +391,7 @@ void TstDuplicatesScreen::permissionBannerAndRetry()
     QCOMPARE(statValue(view, QStringLiteral("扫描耗时")), QStringLiteral("0.0 秒（1 个目录无权限）"));
     auto* banner = view->findChild<TCCBanner*>(QStringLiteral("permissionBanner"));
     QCOMPARE(banner->statusText(),
-             QStringLiteral("需要「完全磁盘访问」授权才能扫描主目录。请在系统设置中勾选本应用，然后点击「授权后重新扫描」。"));
+             Platform::placeText(QStringLiteral("需要「完全磁盘访问」授权才能扫描主目录。请在系统设置中勾选本应用，然后点击「授权后重新扫描」。")));
     QTest::mouseClick(banner->openSettingsButton(), Qt::LeftButton);
     QCOMPARE(s.settingsOpened, 1);
     QTest::mouseClick(banner->retryButton(), Qt::LeftButton);

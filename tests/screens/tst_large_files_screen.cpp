@@ -11,6 +11,7 @@
 #include "engines/LargeFileScanner.h"
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
+#include "platform/PlaceTexts.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -156,8 +157,8 @@ void TstLargeFilesScreen::loadingThenResultAndCounts()
     QCOMPARE(statValue(view, QStringLiteral("扫描耗时")), QStringLiteral("—"));
     QVERIFY(!h.button("moveButton")->isEnabled());
     QCOMPARE(view->findChild<HintBanner*>()->text(),
-             QStringLiteral("安全保护：仅扫描主目录 `~/`（排除 `Library`、`.Trash` 等系统/缓存目录）；\n"
-                            "删除操作将文件**移入回收站（可恢复）**，不是物理删除；支持全选，一次可勾选全部文件。"));
+             Platform::placeText(QStringLiteral("安全保护：仅扫描主目录 `~/`（排除 `Library`、`.Trash` 等系统/缓存目录）；\n"
+                            "删除操作将文件**移入回收站（可恢复）**，不是物理删除；支持全选，一次可勾选全部文件。")));
     gate.open();
     QVERIFY(h.settle());
     QCOMPARE(view->content(), ScreenFrame::Content::list);

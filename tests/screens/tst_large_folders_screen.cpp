@@ -12,6 +12,7 @@
 #include "safety/FileUtils.h"
 #include "screens/files/FolderCard.h"
 #include "support/FixtureHome.h"
+#include "platform/PlaceTexts.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -119,8 +120,8 @@ void TstLargeFoldersScreen::loadingPageAndLiteralTimes()
     QCOMPARE(loading->findChild<QLabel*>(QStringLiteral("loadingText"))->text(),
              QStringLiteral("正在扫描大文件夹并识别用途，预计 3-4 分钟，请稍候…"));
     QCOMPARE(view->findChild<HintBanner*>()->text(),
-             QStringLiteral("全盘扫描（排除虚拟文件系统），基于 Spotlight 索引，通常 **5-15 秒**完成。\n"
-                            "自动识别每个文件夹的**功能用途**和**清理建议**，标记为**可安全处理**项（缓存/日志/临时等可再生内容）。"));
+             Platform::placeText(QStringLiteral("全盘扫描（排除虚拟文件系统），基于 Spotlight 索引，通常 **5-15 秒**完成。\n"
+                            "自动识别每个文件夹的**功能用途**和**清理建议**，标记为**可安全处理**项（缓存/日志/临时等可再生内容）。")));
     // The statistics and the actions wait for a result.
     QVERIFY(!view->findChild<QWidget*>(QStringLiteral("folderResult"))->isVisible());
     gate.open();
@@ -414,10 +415,10 @@ void TstLargeFoldersScreen::permissionBarAndBanner()
     LargeFoldersTabView* view = s.open();
     QVERIFY(view && s.settle());
     QCOMPARE(view->content(), ScreenFrame::Content::banner);
-    QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("扫描需要「完全磁盘访问」授权"), BarKind::err}));
+    QCOMPARE(*view->bar(), (BarMessage{Platform::placeText(QStringLiteral("扫描需要「完全磁盘访问」授权")), BarKind::err}));
     auto* banner = view->findChild<TCCBanner*>(QStringLiteral("permissionBanner"));
     QCOMPARE(banner->statusText(),
-             QStringLiteral("需要「完全磁盘访问」授权才能全盘扫描。请在系统设置中勾选本应用，然后点击「授权后重新扫描」。"));
+             Platform::placeText(QStringLiteral("需要「完全磁盘访问」授权才能全盘扫描。请在系统设置中勾选本应用，然后点击「授权后重新扫描」。")));
     QTest::mouseClick(banner->retryButton(), Qt::LeftButton);
     QVERIFY(s.settle());
     QCOMPARE(view->content(), ScreenFrame::Content::list);

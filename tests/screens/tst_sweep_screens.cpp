@@ -16,6 +16,7 @@
 #include "screens/sweep/PrivacyTabView.h"
 #include "support/FixtureHome.h"
 #include "sweep_fixtures.h"
+#include "platform/PlaceTexts.h"
 
 #include <QAtomicInt>
 #include <QLabel>
@@ -336,7 +337,7 @@ void TstSweepScreens::oneClickRowsLookAndClicks()
     QCOMPARE(systemAgent.right.at(0).text, QStringLiteral("系统级"));
     const OneClickRowLook userAgent = view.autostartList()->rows().at(1);
     QVERIFY(!userAgent.tags.at(0).danger);
-    QCOMPARE(userAgent.tags.at(1).text, QStringLiteral("未装载"));
+    QCOMPARE(userAgent.tags.at(1).text, Platform::placeText(QStringLiteral("未装载")));
 
     // Names and command lines are plain text in the tooltip, never markup.
     const QString tip = view.cacheList()->model()->index(4, 0).data(Qt::ToolTipRole).toString();
@@ -419,12 +420,12 @@ void TstSweepScreens::oneClickConfirmationTexts_data()
                                << QStringLiteral("将结束以下 2 个进程（不会删除文件，但可能导致未保存内容丢失）：")
                                << QStringList{QStringLiteral("ollama（PID 4242）"), QStringLiteral("node（PID 5120）")} << QStringLiteral("确定结束");
     QTest::newRow("disable") << int(Kind::disableAutostart) << QStringLiteral("禁用自启动项确认")
-                             << QStringLiteral("将禁用以下 2 个用户级自启动项（plist 保留，可随时恢复）：")
-                             << QStringList{QStringLiteral("Dropbox［用户级 LaunchAgents］"), QStringLiteral("syncthing.service［用户级 LaunchAgents］")}
+                             << Platform::placeText(QStringLiteral("将禁用以下 2 个用户级自启动项（plist 保留，可随时恢复）："))
+                             << QStringList{Platform::placeText(QStringLiteral("Dropbox［用户级 LaunchAgents］")), Platform::placeText(QStringLiteral("syncthing.service［用户级 LaunchAgents］"))}
                              << QStringLiteral("确定禁用");
     QTest::newRow("remove") << int(Kind::removeAutostart) << QStringLiteral("移除自启动项确认")
-                            << QStringLiteral("将移除以下 2 个自启动项（登录项直接移出登录项列表；用户级 plist 移入回收站可恢复）：")
-                            << QStringList{QStringLiteral("Dropbox［用户级 LaunchAgents］"), QStringLiteral("syncthing.service［用户级 LaunchAgents］")}
+                            << Platform::placeText(QStringLiteral("将移除以下 2 个自启动项（登录项直接移出登录项列表；用户级 plist 移入回收站可恢复）："))
+                            << QStringList{Platform::placeText(QStringLiteral("Dropbox［用户级 LaunchAgents］")), Platform::placeText(QStringLiteral("syncthing.service［用户级 LaunchAgents］"))}
                             << QStringLiteral("确定移除");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Trash.h"
 #include "safety/FileUtils.h"
 #include "support/FixtureHome.h"
+#include "platform/PlaceTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -340,7 +341,7 @@ void TstTrashScreen::unreadableTrashShowsFailureWithoutReport()
     QVERIFY(QTest::qWaitFor([&] { return view->bar().has_value(); }, 5000));
     QVERIFY(s.settle());
     QCOMPARE(*view->bar(),
-             (BarMessage{QStringLiteral("清空回收站失败：没有权限访问回收站，请在系统设置中开启「完全磁盘访问」"), BarKind::err}));
+             (BarMessage{Platform::placeText(QStringLiteral("清空回收站失败：没有权限访问回收站，请在系统设置中开启「完全磁盘访问」")), BarKind::err}));
     QTest::qWait(20);
     QVERIFY(s.reports.isEmpty());
     QCOMPARE(s.scan.calls(), 2);

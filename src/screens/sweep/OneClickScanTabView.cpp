@@ -535,7 +535,7 @@ void OneClickScanTabView::request(PendingAction kind)
             return;
         }
         for (const AutostartItem& item : list)
-            items << ConfirmItem{.size = 0, .text = item.name + QStringLiteral("［") + rawValue(item.source) + QStringLiteral("］")};
+            items << ConfirmItem{.size = 0, .text = item.name + QStringLiteral("［") + Platform::placeText(rawValue(item.source)) + QStringLiteral("］")};
         if (removing) {
             title = QStringLiteral("移除自启动项确认");
             message = Platform::placeText(QStringLiteral("将移除以下 %1 个自启动项（登录项直接移出登录项列表；用户级 plist 移入回收站可恢复）：")).arg(list.size());

@@ -1,0 +1,252 @@
+// Autostart entries of a freedesktop home as the privacy check and the
+// autostart engine read and act on them: what a scan offers its move
+// accepts (links that lead nowhere included), no launchd folder is read,
+// a value ends at a NUL byte, and an entry with a name near the file-name
+// limit can be disabled.
+
+#include "engines/AutostartScanner.h"
+#include "engines/PrivacyService.h"
+#include "platform/DesktopEntries.h"
+#include "platform/Platform.h"
+#include "platform/Trash.h"
+#include "support/FixtureHome.h"
+#include "tst_sweep_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+bool existsNoFollow(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestLinuxAutostartEntries : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FixtureHome> home;
+    std::optional<SweepTest::Sandbox> sandbox;
+    QString path(const QString& relative) const { return home->filePath(relative); }
+    QString autostart(const QString& name) const { return path(QStringLiteral(".config/autostart/") + name); }
+
+    // One entry of ~/.config/autostart named NAME of the given kind: a
+    // file, a link to a file, a dangling link, a link to itself, or a pair
+    // of links that lead to each other.
+    void makeEntry(const QString& kind, const QString& name)
+    {
+        const QString rel = QStringLiteral(".config/autostart/") + name;
+        const QByteArray content = "[Desktop Entry]\nType=Application\nName=Agent\nExec=/usr/bin/agent\n";
+        if (kind == QLatin1String("file")) {
+            home->makeFileWithContent(rel, content);
+        } else if (kind == QLatin1String("link")) {
+            home->makeFileWithContent(QStringLiteral("apps/agent.desktop"), content);
+            home->makeSymlink(path(QStringLiteral("apps/agent.desktop")), rel);
+        } else if (kind == QLatin1String("dangling")) {
+            home->makeSymlink(path(QStringLiteral("apps/gone.desktop")), rel);
+        } else if (kind == QLatin1String("self loop")) {
+            home->makeSymlink(autostart(name), rel);
+        } else if (kind == QLatin1String("pair loop")) {
+            home->makeSymlink(autostart(QStringLiteral("other.lnk")), rel);
+            home->makeSymlink(autostart(name), QStringLiteral(".config/autostart/other.lnk"));
+        }
+    }
+
+private slots:
+    void init()
+    {
+        home = std::make_unique<FixtureHome>();
+        QVERIFY(home->isValid());
+        sandbox.emplace(*home, SweepTest::Sandbox::OwnTmp, SweepTest::Sandbox::Native);
+        // No real systemctl is ever asked.
+        const auto systemctl = SweepTest::writeFakeTool(path(QStringLiteral("tools")), QStringLiteral("systemctl"), "");
+        Platform::setToolPathForTesting(Platform::Tool::Systemctl, systemctl.script);
+    }
+    void cleanup()
+    {
+        sandbox.reset();
+        home.reset();
+    }
+
+    void privacyOffersOnlyWhatItMoves_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("file") << QStringLiteral("file") << true;
+        QTest::newRow("link to a file") << QStringLiteral("link") << true;
+        QTest::newRow("dangling link") << QStringLiteral("dangling") << false;
+        QTest::newRow("link to itself") << QStringLiteral("self loop") << false;
+        QTest::newRow("links to each other") << QStringLiteral("pair loop") << false;
+    }
+
+    // Every cleanable autostart finding is moved when the user ticks it;
+    // an entry that leads nowhere is not offered at all.
+    void privacyOffersOnlyWhatItMoves()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, offered);
+        makeEntry(kind, QStringLiteral("agent.desktop"));
+        const QString entry = autostart(QStringLiteral("agent.desktop"));
+
+        QStringList cleanable;
+        for (const PrivacyRiskItem& item : PrivacyService::scan().items) {
+            if (item.category == QLatin1String("autostart") && item.cleanable)
+                cleanable << item.path;
+        }
+        QCOMPARE(cleanable, offered ? QStringList{entry} : QStringList{});
+        if (!offered)
+            return;
+
+        const PrivacyService::MoveResult moved = PrivacyService::moveToTrash(cleanable);
+        QCOMPARE(moved.fail, 0);
+        QCOMPARE(moved.ok, 1);
+        QVERIFY(!existsNoFollow(entry));
+        QVERIFY(existsNoFollow(Platform::trashFilesPath() + QStringLiteral("/agent.desktop")));
+        // A link is moved as the link: what it leads to stays.
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFileInfo::exists(path(QStringLiteral("apps/agent.desktop"))));
+    }
+
+    void autostartRemovesWhatItLists_data() { privacyOffersOnlyWhatItMoves_data(); }
+
+    // The autostart engine lists every entry of the user's folder, one that
+    // leads nowhere included, and its removal moves exactly that entry.
+    void autostartRemovesWhatItLists()
+    {
+        QFETCH(QString, kind);
+        makeEntry(kind, QStringLiteral("agent.desktop"));
+        const QString entry = autostart(QStringLiteral("agent.desktop"));
+
+        const AutostartScanResult r = AutostartScanner::scan();
+        const AutostartItem* listed = nullptr;
+        for (const AutostartItem& item : r.items) {
+            if (item.path == entry)
+                listed = &item;
+        }
+        QVERIFY(listed);
+        QVERIFY(listed->isOperable());
+        const AutostartActionResult removed = AutostartScanner::remove(*listed);
+        QVERIFY2(removed.ok, qPrintable(removed.message));
+        QVERIFY(!existsNoFollow(entry));
+        QVERIFY(existsNoFollow(Platform::trashFilesPath() + QStringLiteral("/agent.desktop")));
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFileInfo::exists(path(QStringLiteral("apps/agent.desktop"))));
+    }
+
+    // The launchd folders are macOS places: on a freedesktop desktop the
+    // privacy check reads neither the user's nor the system's.
+    void privacyReadsNoLaunchdFolders()
+    {
+        home->makeFile(QStringLiteral("Library/LaunchAgents/com.example.agent.plist"), 1);
+        home->makeFile(QStringLiteral("sysroot/Library/LaunchAgents/com.example.system.plist"), 1);
+        home->makeFile(QStringLiteral("sysroot/Library/LaunchAgents/com.example.other.plist"), 1);
+        makeEntry(QStringLiteral("file"), QStringLiteral("agent.desktop"));
+
+        QStringList autostartPaths;
+        for (const PrivacyRiskItem& item : PrivacyService::scan().items) {
+            QVERIFY2(!item.path.contains(QLatin1String("Library")), qPrintable(item.path));
+            if (item.category == QLatin1String("autostart"))
+                autostartPaths << item.path;
+        }
+        QCOMPARE(autostartPaths, QStringList{autostart(QStringLiteral("agent.desktop"))});
+        // Nor is the user's launch agent moved when asked for.
+        const QString agent = path(QStringLiteral("Library/LaunchAgents/com.example.agent.plist"));
+        const PrivacyService::MoveResult moved = PrivacyService::moveToTrash({agent});
+        QCOMPARE(moved.ok, 0);
+        QVERIFY(QFileInfo::exists(agent));
+    }
+
+    void valueEndsAtNul_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("name") << QByteArrayLiteral("Name=Sync\0Evil\nExec=/usr/bin/sync\n")
+                              << QStringLiteral("Sync") << QStringLiteral("/usr/bin/sync") << true;
+        QTest::newRow("command") << QByteArrayLiteral("Name=Sync\nExec=/usr/bin/sync\0 --all /home\n")
+                                 << QStringLiteral("Sync") << QStringLiteral("/usr/bin/sync") << true;
+        QTest::newRow("hidden") << QByteArrayLiteral("Name=Sync\nExec=/usr/bin/sync\nHidden=true\0false\n")
+                                << QStringLiteral("Sync") << QStringLiteral("/usr/bin/sync") << false;
+        QTest::newRow("localized name, then key") << QByteArrayLiteral("Name[zh_CN]=同步\0x\nName=Sync\nExec=a\0\nb\n")
+                                                  << QStringLiteral("同步") << QStringLiteral("a") << true;
+    }
+
+    // A value of a .desktop entry ends at its first NUL byte, in what the
+    // reader returns and in what the autostart list shows.
+    void valueEndsAtNul()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, name);
+        QFETCH(QString, detail);
+        QFETCH(bool, enabled);
+        const QString entry =
+            home->makeFileWithContent(QStringLiteral(".config/autostart/sync.desktop"),
+                                      QByteArray("[Desktop Entry]\nType=Application\n") + lines);
+        QVERIFY(readAll(entry).contains('\0'));
+
+        const auto values = Platform::DesktopEntries::readMainGroup(entry);
+        QVERIFY(values);
+        for (auto it = values->cbegin(); it != values->cend(); ++it) {
+            QVERIFY(!it.key().contains(QChar(u'\0')));
+            QVERIFY2(!it.value().contains(QChar(u'\0')), qPrintable(it.key()));
+        }
+
+        const AutostartScanResult r = AutostartScanner::scan();
+        QCOMPARE(r.items.size(), 1);
+        QCOMPARE(r.items.first().name, name);
+        QCOMPARE(r.items.first().detail, detail);
+        QCOMPARE(r.items.first().isEnabled, enabled);
+    }
+
+    void disableNameNearTheLimit_data()
+    {
+        QTest::addColumn<QString>("name");
+        // Lengths in bytes; a file name may have 255.
+        QTest::newRow("230 bytes") << QString(222, QLatin1Char('a')) + QStringLiteral(".desktop");
+        QTest::newRow("240 bytes") << QString(232, QLatin1Char('b')) + QStringLiteral(".desktop");
+        QTest::newRow("255 bytes") << QString(247, QLatin1Char('c')) + QStringLiteral(".desktop");
+        // 82 three-byte characters and ".desktop": 254 bytes.
+        QTest::newRow("254 bytes, Chinese") << QString(82, QChar(u'启')) + QStringLiteral(".desktop");
+    }
+
+    // Disabling writes Hidden=true through a temporary file of its own
+    // beside the entry, whose name does not grow with the entry's.
+    void disableNameNearTheLimit()
+    {
+        QFETCH(QString, name);
+        QVERIFY(QFile::encodeName(name).size() <= 255);
+        makeEntry(QStringLiteral("file"), name);
+        const QString entry = autostart(name);
+        QVERIFY(QFileInfo::exists(entry));
+
+        const AutostartScanResult r = AutostartScanner::scan();
+        QCOMPARE(r.items.size(), 1);
+        QCOMPARE(r.items.first().path, entry);
+        const AutostartActionResult disabled = AutostartScanner::disable(r.items.first());
+        QVERIFY2(disabled.ok, qPrintable(disabled.message));
+        QVERIFY(readAll(entry).contains("\nHidden=true\n"));
+        QVERIFY(readAll(entry).contains("Exec=/usr/bin/agent\n"));
+        // Nothing else is left in the folder.
+        QCOMPARE(QDir(path(QStringLiteral(".config/autostart"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                             | QDir::NoDotAndDotDot),
+                 QStringList{name});
+        QVERIFY(!AutostartScanner::scan().items.first().isEnabled);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinuxAutostartEntries)
+#include "tst_linux_autostart_entries.moc"
