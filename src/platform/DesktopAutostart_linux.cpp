@@ -7,6 +7,7 @@
 #include "platform/SystemdUnits.h"
 #include "platform/XdgDirs.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -37,6 +38,9 @@ QList<Entry> readAutostartFolder(const QString& folder, Kind kind)
                 && values->value(QStringLiteral("X-GNOME-Autostart-enabled")).trimmed().compare(
                        QLatin1String("false"), Qt::CaseInsensitive) != 0;
         }
+        // A link that leads nowhere (dangling, or looping) starts nothing.
+        if (!values && !QFileInfo::exists(entry.path))
+            entry.enabled = false;
         if (entry.name.isEmpty())
             entry.name = entry.label;
         if (entry.detail.isEmpty())

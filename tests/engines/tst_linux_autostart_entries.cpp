@@ -123,10 +123,12 @@ private slots:
     void autostartRemovesWhatItLists_data() { privacyOffersOnlyWhatItMoves_data(); }
 
     // The autostart engine lists every entry of the user's folder, one that
-    // leads nowhere included, and its removal moves exactly that entry.
+    // leads nowhere included (as off), and its removal moves exactly that
+    // entry.
     void autostartRemovesWhatItLists()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, offered);
         makeEntry(kind, QStringLiteral("agent.desktop"));
         const QString entry = autostart(QStringLiteral("agent.desktop"));
 
@@ -138,6 +140,8 @@ private slots:
         }
         QVERIFY(listed);
         QVERIFY(listed->isOperable());
+        // Listed as on only when it leads to an entry that can start.
+        QCOMPARE(listed->isEnabled, offered);
         const AutostartActionResult removed = AutostartScanner::remove(*listed);
         QVERIFY2(removed.ok, qPrintable(removed.message));
         QVERIFY(!existsNoFollow(entry));
