@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 #include "platform/XdgDirs.h"
 
+#include <algorithm>
+
 namespace Platform::native {
 
 namespace {
@@ -43,11 +45,14 @@ ProtectedPlaces protectedPlaces()
                            QStringLiteral(".local"),   QStringLiteral(".cache"),      QStringLiteral(".var"),
                            QStringLiteral(".gnupg"),   QStringLiteral(".pki"),        QStringLiteral(".mozilla"),
                            QStringLiteral(".thunderbird"), QStringLiteral("snap")};
-    // The Trash and the base folders wherever the settings put them in home.
+    // The Trash and the base folders wherever the settings put them in
+    // home (left out when an entry above already covers them).
     for (const QString& folder : {XdgDirs::dataHome() + QStringLiteral("/Trash"), XdgDirs::configHome(),
                                   XdgDirs::dataHome(), XdgDirs::stateHome(), XdgDirs::cacheHome()}) {
         const QString rest = belowHome(folder, home);
-        if (!rest.isEmpty() && !places.homeSubpaths.contains(rest))
+        const bool covered = std::any_of(places.homeSubpaths.cbegin(), places.homeSubpaths.cend(),
+                                         [&rest](const QString& sub) { return isAtOrBelow(rest, sub); });
+        if (!rest.isEmpty() && !covered)
             places.homeSubpaths << rest;
     }
     return places;
