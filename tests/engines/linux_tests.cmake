@@ -8,3 +8,6 @@ sweep_add_test(NAME tst_linux_processes
 sweep_add_test(NAME tst_linux_files
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linux_files.cpp
   LIBS sweep_core)
+sweep_add_test(NAME tst_linux_file_rules
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linux_file_rules.cpp
+  LIBS sweep_core)
