@@ -75,6 +75,7 @@ class TestLinuxFileRules : public QObject {
 
 private slots:
     void desktopFoldersStayTheirEntriesMove();
+    void largeFileScanOffersNothingProtected();
     void keyFolderFromHomeDepth_data();
     void keyFolderFromHomeDepth();
     void nestedHomeListsItsOwnFolders();
@@ -124,6 +125,20 @@ void TestLinuxFileRules::desktopFoldersStayTheirEntriesMove()
     for (const char* gone : {".cache/thumbnails", ".var/app/org.example.Gone", ".config/org.example.Gone",
                              ".local/share/org.example.Gone"})
         QVERIFY2(!QFileInfo::exists(p(gone)), gone);
+}
+
+void TestLinuxFileRules::largeFileScanOffersNothingProtected()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    home.makeSparseFile(QStringLiteral("snap/firefox/common/cache.bin"), 2 * MiB);
+    home.makeSparseFile(QStringLiteral("Sync/appdata/db.bin"), 2 * MiB);
+    home.makeSparseFile(QStringLiteral("Videos/trip.mp4"), 2 * MiB);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("Sync/appdata"))));
+    QStringList found;
+    for (const LargeFile& f : LargeFileScanner::scan(1).items)
+        found << f.path;
+    QCOMPARE(found, QStringList{home.filePath(QStringLiteral("Videos/trip.mp4"))});
 }
 
 void TestLinuxFileRules::keyFolderFromHomeDepth_data()
