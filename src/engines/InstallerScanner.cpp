@@ -76,7 +76,8 @@ bool isInstalledAppImage(const QString& path)
     if (folder.isEmpty() || !path.startsWith(folder + QLatin1Char('/')))
         return false;
     const QString name = path.mid(folder.size() + 1);
-    return !name.contains(QLatin1Char('/')) && name.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive);
+    return !name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('.')) && name.size() > 9
+        && name.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive);
 }
 
 bool endsWithNoCase(std::string_view name, std::string_view suffix)

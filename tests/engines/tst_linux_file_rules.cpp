@@ -211,9 +211,11 @@ void TestLinuxFileRules::linuxPackagesAreInstallers()
     for (const char* name : {"a.deb", "b.rpm", "Tool-x86_64.AppImage", "d.flatpak", "e.flatpakref", "f.snap",
                              "setup.RUN", "archive.zip", "notes.debx", "readme.txt", "x.appimage.part"})
         home.makeFile(QStringLiteral("Downloads/") + QString::fromUtf8(name), 100);
-    // An AppImage directly in ~/Applications is an installed application;
-    // one deeper or elsewhere is an installer.
+    // An AppImage directly in ~/Applications is an installed application
+    // (unless hidden, as that engine has it); one deeper or elsewhere is an
+    // installer.
     home.makeFile(QStringLiteral("Applications/Installed.AppImage"), 100);
+    home.makeFile(QStringLiteral("Applications/.hidden.AppImage"), 100);
     home.makeFile(QStringLiteral("Applications/old/Previous.AppImage"), 100);
     home.makeFile(QStringLiteral("Software/Other.AppImage"), 100);
 
@@ -224,6 +226,7 @@ void TestLinuxFileRules::linuxPackagesAreInstallers()
                                     QStringLiteral("Tool-x86_64.AppImage"), QStringLiteral("d.flatpak"),
                                     QStringLiteral("e.flatpakref"), QStringLiteral("f.snap"), QStringLiteral("setup.RUN"),
                                     QStringLiteral("archive.zip"), QStringLiteral("Previous.AppImage"),
+                                    QStringLiteral(".hidden.AppImage"),
                                     QStringLiteral("Other.AppImage")}));
     QVERIFY(InstallerScanner::scannedExtensions().contains(QStringLiteral("flatpakref")));
 
