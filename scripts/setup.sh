@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-symbola
   lsof procps coreutils util-linux python3
   xvfb xauth
+  desktop-file-utils appstream
 )
 
 missing=()

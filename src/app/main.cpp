@@ -9,7 +9,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Sweepbarrow"));
     QApplication::setOrganizationName(QStringLiteral("Tolvra"));
     // Ties the window to its desktop entry (the launcher's name and icon).
-    QGuiApplication::setDesktopFileName(QStringLiteral("sweepbarrow"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.tolvra.sweepbarrow"));
     Sweep::SweepbarrowApp sweepbarrow(app);
     sweepbarrow.show();
     return app.exec();

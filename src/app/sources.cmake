@@ -42,12 +42,15 @@ add_executable(sweepbarrow ${APP_DIR}/main.cpp)
 target_link_libraries(sweepbarrow PRIVATE sweep_ui sweep_warnings)
 
 # Installing gives a launcher in the desktop's menu: the program, its
-# desktop entry and its icon (cmake --install build [--prefix ~/.local]).
+# desktop entry and its icon, and the AppStream description software
+# centres read (cmake --install build [--prefix ~/.local]).
 if(NOT APPLE)
   include(GNUInstallDirs)
   install(TARGETS sweepbarrow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${CMAKE_SOURCE_DIR}/resources/sweepbarrow.desktop
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/com.tolvra.sweepbarrow.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/com.tolvra.sweepbarrow.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   install(FILES ${CMAKE_SOURCE_DIR}/resources/sweepbarrow.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()

@@ -6,6 +6,7 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/TrashMove.h"
+#include "platform/UserFolders.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/SafetyClassifier.h"
 
@@ -43,6 +44,17 @@ namespace DownloadScanner {
 namespace {
 
 using namespace FolderEngineSupport;
+
+// The entry is the Trash or holds it (a setting may put the data folder,
+// and so the Trash, inside the Downloads folder).
+bool holdsTrash(const QString& path)
+{
+    for (const QString& trash : Platform::trashFolders()) {
+        if (Platform::isAtOrBelow(trash, path))
+            return true;
+    }
+    return false;
+}
 
 QString kindOf(const QString& name, bool isFolder)
 {
@@ -90,7 +102,9 @@ DownloadScanResult scan()
         const auto own = linkStat(path);
         if (!target || !own)
             continue;
-        if (ProtectedPaths::isProtected(path))
+        if (ProtectedPaths::isProtected(path) || holdsTrash(path))
+            continue;
+        if (const auto real = realParentForm(path); real && holdsTrash(*real))
             continue;
         const bool isFolder = S_ISDIR(target->st_mode);
         items.append(DownloadItem(path, name, entrySize(path, *own), modificationDay(*own), kindOf(name, isFolder),
@@ -123,7 +137,7 @@ MoveResult moveToTrash(const QStringList& paths)
             // Only entries strictly below the folder; never the folder itself.
             if (!standardized.startsWith(root + QLatin1Char('/')))
                 return fail(DownloadServiceError::outsideDownloads(path));
-            if (ProtectedPaths::isProtected(standardized))
+            if (ProtectedPaths::isProtected(standardized) || holdsTrash(standardized))
                 return fail(DownloadServiceError::protectedPath(path));
             // The folder the entry really lies in, links resolved.
             // Something must be there, links resolved: a link whose target
@@ -132,7 +146,7 @@ MoveResult moveToTrash(const QStringList& paths)
             const auto st = linkStat(standardized);
             if (!real || !st || !targetStat(standardized))
                 return fail(DownloadServiceError::notExists(path));
-            if (ProtectedPaths::isProtected(*real) || holdsHome(*real))
+            if (ProtectedPaths::isProtected(*real) || holdsHome(*real) || holdsTrash(*real))
                 return fail(DownloadServiceError::protectedPath(path));
 
             // Checked again through the folder it lies in, and moved from
@@ -144,7 +158,8 @@ MoveResult moveToTrash(const QStringList& paths)
             request.check = [&](const Platform::HeldItem& held) {
                 if (!held.target)
                     return DownloadServiceError::notExists(path).description();
-                if (ProtectedPaths::isProtected(held.homeFormPath) || holdsHome(held.homeFormPath))
+                if (ProtectedPaths::isProtected(held.homeFormPath) || holdsHome(held.homeFormPath)
+                    || holdsTrash(held.homeFormPath))
                     return DownloadServiceError::protectedPath(path).description();
                 own = held.own;
                 return QString();

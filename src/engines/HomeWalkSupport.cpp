@@ -37,6 +37,11 @@ QSet<QString> walkExcludedFolders()
     QSet<QString> folders = LargeFileScanner::excludeDirs();
     for (const QString& trash : Platform::trashFolders())
         folders.insert(trash);
+    // The protected folders of home (on Linux ~/snap, and base folders a
+    // setting puts in plain sight): nothing below them could be moved.
+    const QString home = Platform::homePath();
+    for (const QString& sub : ProtectedPaths::homeProtectedSubpaths())
+        folders.insert(home + QLatin1Char('/') + sub);
     return folders;
 }
 

@@ -18,8 +18,9 @@ QString dateText(qint64 mtimeMs, bool hasMtime);
 QString dateTextOf(const QString& path);
 
 // The folders the home walks never enter: the excluded folders of the
-// large-file engine and the platform's Trash folders wherever they lie
-// (on Linux XDG_DATA_HOME may put the Trash outside ~/.local/share).
+// large-file engine, the platform's Trash folders wherever they lie (on
+// Linux XDG_DATA_HOME may put the Trash outside ~/.local/share) and the
+// protected folders of home.
 QSet<QString> walkExcludedFolders();
 
 // The kept count for a limit: a negative limit keeps nothing.

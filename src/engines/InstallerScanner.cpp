@@ -3,8 +3,10 @@
 #include "engines/FolderEngineSupport.h"
 #include "engines/HomeWalkSupport.h"
 #include "platform/FileWalker.h"
+#include "platform/InstallerFormats.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/SafetyClassifier.h"
@@ -16,7 +18,9 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace InstallerScanner {
 
@@ -27,28 +31,53 @@ constexpr std::array<std::string_view, 19> extensionList = {
     "rar", "iso", "xz",  "txz", "zst", "cab", "apk", "ipa", "xip",
 };
 
+// The extensions one scan looks for, lower-case: the common ones and this
+// system's own package and image formats.
+std::shared_ptr<const std::vector<std::string>> scannedExtensionList()
+{
+    auto list = std::make_shared<std::vector<std::string>>();
+    for (std::string_view ext : extensionList)
+        list->emplace_back(ext);
+    for (const QString& ext : Platform::systemInstallerExtensions())
+        list->push_back(ext.toLower().toStdString());
+    return list;
+}
+
 // The name's extension (text after its last "."), ASCII lower-cased, is one
-// of the installer extensions. Works on the listed bytes, before any
-// attribute is read.
-bool hasInstallerExtension(std::string_view name)
+// of the extensions. Works on the listed bytes, before any attribute is
+// read.
+bool hasExtensionIn(std::string_view name, const std::vector<std::string>& extensions)
 {
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot + 1 >= name.size())
         return false;
     const std::string_view ext = name.substr(dot + 1);
-    if (ext.size() > 4)
+    char lower[16];
+    if (ext.size() > sizeof lower)
         return false;
-    char lower[4];
     for (size_t i = 0; i < ext.size(); ++i) {
         const char c = ext[i];
         lower[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     }
     const std::string_view key(lower, ext.size());
-    for (std::string_view candidate : extensionList) {
+    for (const std::string& candidate : extensions) {
         if (candidate == key)
             return true;
     }
     return false;
+}
+
+// An AppImage the installed-applications engine lists as an application
+// (directly in the AppImage folder) is not an installer, as a bundle under
+// an Applications folder is not.
+bool isInstalledAppImage(const QString& path)
+{
+    const QString folder = Platform::appImagesFolder();
+    if (folder.isEmpty() || !path.startsWith(folder + QLatin1Char('/')))
+        return false;
+    const QString name = path.mid(folder.size() + 1);
+    return !name.contains(QLatin1Char('/')) && !name.startsWith(QLatin1Char('.')) && name.size() > 9
+        && name.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive);
 }
 
 bool endsWithNoCase(std::string_view name, std::string_view suffix)
@@ -89,6 +118,14 @@ std::function<bool(std::string_view)> folderNeedsVerdict(const QString& home)
 }
 
 } // namespace
+
+QSet<QString> scannedExtensions()
+{
+    QSet<QString> set = installerExtensions();
+    for (const QString& ext : Platform::systemInstallerExtensions())
+        set.insert(ext.toLower());
+    return set;
+}
 
 const QSet<QString>& installerExtensions()
 {
@@ -131,7 +168,9 @@ InstallerScanResult scan(int limit, const Platform::ScanStop& stop)
         }
         return FolderVerdict::Continue;
     };
-    options.fileNameFilter = hasInstallerExtension;
+    options.fileNameFilter = [extensions = scannedExtensionList()](std::string_view name) {
+        return hasExtensionIn(name, *extensions);
+    };
 
     Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     if (walked.rootUnreadable)
@@ -145,7 +184,7 @@ InstallerScanResult scan(int limit, const Platform::ScanStop& stop)
     for (Platform::FileWalker::Entry& e : walked.entries) {
         if (e.isFolder)
             e.size = FileUtils::dirSize(e.path, stop);
-        else if (ProtectedPaths::isProtected(e.path) || !HomeWalk::isMovableFile(e.path))
+        else if (ProtectedPaths::isProtected(e.path) || !HomeWalk::isMovableFile(e.path) || isInstalledAppImage(e.path))
             continue;
         found.append(std::move(e));
     }

@@ -21,6 +21,10 @@ inline constexpr int defaultLimit = 500;
 // archive: dmg pkg zip tar gz tgz bz2 tbz tbz2 7z rar iso xz txz zst cab
 // apk ipa xip. Only the last extension counts (x.tar.gz by "gz").
 const QSet<QString>& installerExtensions();
+// What a scan looks for: installerExtensions() and this system's own
+// package and image formats (Linux: deb rpm appimage flatpak flatpakref
+// snap run; macOS: none).
+QSet<QString> scannedExtensions();
 
 // A bundle folder: the name, lower-cased, ends with ".app", ".bundle" or
 // ".prefpane".
@@ -31,8 +35,9 @@ using MoveResult = LargeFileScanner::MoveResult;
 // Installer files and bundles under the home folder, largest first (equal
 // sizes in walk order), at most limit of them (a negative limit keeps
 // none). Bundles are sized by their contents and never entered; bundles
-// under an "/Applications/" path, protected paths, hidden and excluded
-// folders are left out. Never throws. A stop request ends the walk (and
+// under an "/Applications/" path, AppImages that are installed
+// applications (directly in ~/Applications), protected paths, hidden and
+// excluded folders are left out. Never throws. A stop request ends the walk (and
 // the sizing of bundles) early with what was found until then.
 InstallerScanResult scan(int limit = defaultLimit, const Platform::ScanStop& stop = {});
 

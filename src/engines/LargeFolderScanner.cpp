@@ -132,22 +132,28 @@ QStringList walkedLargeFiles(const QString& home, const Platform::ScanStop& stop
     return paths;
 }
 
-QString keyFolderWith(const QString& filePath, const QSet<QString>& skipped)
+// The depths are counted from the home folder's own depth for a file in
+// home (a home at /home/name starts at 2, as the fixed rule does; /root at
+// 1, /var/home/name at 3), and from 2 for any other file.
+QString keyFolderWith(const QString& filePath, const QString& home, const QSet<QString>& skipped)
 {
     const QString path = Platform::withoutTrailingSlash(filePath);
     const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     const int n = int(parts.size());
-    if (n < 2)
+    int first = 2;
+    if (home != QLatin1String("/") && !home.isEmpty() && path.startsWith(home + QLatin1Char('/')))
+        first = std::max(1, int(home.split(QLatin1Char('/'), Qt::SkipEmptyParts).size()));
+    if (n < first)
         return path;
     const auto prefix = [&parts](int depth) {
         return QLatin1Char('/') + QStringList(parts.mid(0, depth)).join(QLatin1Char('/'));
     };
-    for (int d = 2; d <= std::min(n, 5); ++d) {
+    for (int d = first; d <= std::min(n, first + 3); ++d) {
         const QString candidate = prefix(d);
         if (!skipped.contains(candidate))
             return candidate;
     }
-    return n > 6 ? prefix(6) : path;
+    return n > first + 4 ? prefix(first + 4) : path;
 }
 
 QSet<QString> skippedFor(const QString& home)
@@ -160,7 +166,7 @@ QSet<QString> skippedFor(const QString& home)
 
 QString keyFolderFor(const QString& filePath, const QString& home)
 {
-    return keyFolderWith(filePath, skippedFor(home));
+    return keyFolderWith(filePath, home, skippedFor(home));
 }
 
 LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::ScanStop& stop)
@@ -200,7 +206,7 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
         if (seenFiles.contains(key))
             continue;
         seenFiles.insert(key);
-        sums[keyFolderWith(path, skipped)] += qint64(st->st_size);
+        sums[keyFolderWith(path, home, skipped)] += qint64(st->st_size);
     }
 
     QStringList keys = sums.keys();
@@ -259,6 +265,13 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
     return LargeFolderScanResult{.minMB = minMB, .count = folders.size(), .totalBytes = total,
                                  .elapsedSec = elapsed, .scannedCount = scannedCount,
                                  .timeoutCount = timeoutCount, .permissionDenied = false, .items = folders};
+}
+
+bool isProtectedFolder(const QString& path)
+{
+    if (path.isEmpty() || path.contains(QChar(u'\0')))
+        return true;
+    return ProtectedPaths::isProtected(Platform::standardizeFileUrlPath(path));
 }
 
 MoveResult moveToTrash(const QStringList& paths)

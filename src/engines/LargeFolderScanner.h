@@ -33,7 +33,14 @@ QStringList fallbackFolders();
 QStringList refusedHomeFolders();
 
 // The key folder a file path counts toward (home is the home folder path).
+// For a file in home the depths are counted from home's own depth, so a
+// home at /root or /var/home/name gives the key folders of /home/name.
 QString keyFolderFor(const QString& filePath, const QString& home);
+
+// True when the folder lies in a protected place (the protected-path rules,
+// the path standardised as the move does): the move always refuses it, and
+// the screen shows it protected.
+bool isProtectedFolder(const QString& path);
 
 // Folders of at least minMB MiB, classified and sorted largest first.
 // Never throws. A stop request skips the folders not yet measured.

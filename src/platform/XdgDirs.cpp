@@ -33,6 +33,11 @@ QString dataHome()
     return baseFolder("XDG_DATA_HOME", "/.local/share");
 }
 
+QString stateHome()
+{
+    return baseFolder("XDG_STATE_HOME", "/.local/state");
+}
+
 QStringList dataDirs()
 {
     QString value = qEnvironmentVariable("XDG_DATA_DIRS");

@@ -14,6 +14,8 @@ QString cacheHome();
 QString configHome();
 // $XDG_DATA_HOME, else ~/.local/share.
 QString dataHome();
+// $XDG_STATE_HOME, else ~/.local/state.
+QString stateHome();
 // $XDG_DATA_DIRS (absolute entries in order), else /usr/local/share and
 // /usr/share.
 QStringList dataDirs();

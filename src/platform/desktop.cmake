@@ -1,6 +1,6 @@
 # Where the user's caches, application data, applications and autostart
-# items live, and which processes must never be ended: one source file per
-# system for each answer.
+# items live, which places and processes must never be touched, which
+# files are installers: one source file per system for each answer.
 list(APPEND PLATFORM_SYSTEM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/UserFolders.h
   ${CMAKE_SOURCE_DIR}/src/platform/UserFolders.cpp
@@ -8,6 +8,10 @@ list(APPEND PLATFORM_SYSTEM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/ProcessProtection.h
   ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts.h
   ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/ProtectedPlaces.h
+  ${CMAKE_SOURCE_DIR}/src/platform/ProtectedPlaces.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/InstallerFormats.h
+  ${CMAKE_SOURCE_DIR}/src/platform/InstallerFormats.cpp
 )
 if(APPLE)
   list(APPEND PLATFORM_SYSTEM_SOURCES
@@ -15,6 +19,8 @@ if(APPLE)
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostart_mac.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProcessProtection_mac.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts_mac.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/ProtectedPlaces_mac.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/InstallerFormats_mac.cpp
   )
 else()
   list(APPEND PLATFORM_SYSTEM_SOURCES
@@ -28,5 +34,7 @@ else()
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostart_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProcessProtection_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/ProtectedPlaces_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/InstallerFormats_linux.cpp
   )
 endif()

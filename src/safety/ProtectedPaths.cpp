@@ -2,31 +2,26 @@
 
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/ProtectedPlaces.h"
 #include "platform/Trash.h"
 
 namespace ProtectedPaths {
 
 using Platform::isAtOrBelow;
 
-const QStringList& protectedPrefixes()
+QStringList protectedPrefixes()
 {
-    static const QStringList prefixes = {
-        QStringLiteral("/System"), QStringLiteral("/Library"), QStringLiteral("/Applications"),
-        QStringLiteral("/bin"),    QStringLiteral("/sbin"),    QStringLiteral("/usr"),
-        QStringLiteral("/private"), QStringLiteral("/dev"),    QStringLiteral("/Volumes"),
-        QStringLiteral("/cores"),  QStringLiteral("/opt"),     QStringLiteral("/etc"),
-        QStringLiteral("/var"),    QStringLiteral("/tmp"),
-    };
-    return prefixes;
+    return Platform::protectedPlaces().prefixes;
 }
 
-const QStringList& homeProtectedSubpaths()
+QStringList homeProtectedSubpaths()
 {
-    static const QStringList subpaths = {
-        QStringLiteral("Library"), QStringLiteral(".Trash"), QStringLiteral(".ssh"), QStringLiteral(".aws"),
-        QStringLiteral(".kube"),   QStringLiteral(".git"),   QStringLiteral(".svn"),
-    };
-    return subpaths;
+    return Platform::protectedPlaces().homeSubpaths;
+}
+
+QStringList protectedFolders()
+{
+    return Platform::protectedPlaces().folders;
 }
 
 bool isProtected(const QString& path)
@@ -36,24 +31,27 @@ bool isProtected(const QString& path)
     if (standardized.isEmpty() || !standardized.startsWith(QLatin1Char('/')))
         return true;
 
-    for (const QString& prefix : protectedPrefixes()) {
+    const Platform::ProtectedPlaces places = Platform::protectedPlaces();
+    for (const QString& prefix : places.prefixes) {
         if (isAtOrBelow(standardized, prefix))
             return true;
     }
+    if (places.folders.contains(standardized))
+        return true;
 
     const QString home = Platform::homePath();
     if (!home.isEmpty() && isAtOrBelow(standardized, home)) {
         QString rest;
         if (standardized != home)
             rest = home == QLatin1String("/") ? standardized.mid(1) : standardized.mid(home.size() + 1);
-        for (const QString& sub : homeProtectedSubpaths()) {
+        for (const QString& sub : places.homeSubpaths) {
             if (isAtOrBelow(rest, sub))
                 return true;
         }
     }
 
-    // The desktop's own Trash folders (on macOS ~/.Trash, covered above):
-    // items there are only ever handled by the Trash engine.
+    // The desktop's own Trash folders, wherever they lie: items there are
+    // only ever handled by the Trash engine.
     if (isAtOrBelow(standardized, Platform::standardizePath(Platform::trashFilesPath()))
         || isAtOrBelow(standardized, Platform::standardizePath(Platform::trashInfoPath())))
         return true;

@@ -1,7 +1,8 @@
 #pragma once
 // Fixed rules for paths the program must never move or delete, whatever
-// the user ticked: system prefixes, sensitive folders of the home folder
-// and the program's own bundle.
+// the user ticked: system prefixes, sensitive folders of the home folder,
+// the Trash and the program's own bundle. The places themselves are the
+// system's (platform/ProtectedPlaces.h), read on every call.
 
 #include <QString>
 #include <QStringList>
@@ -9,16 +10,20 @@
 
 namespace ProtectedPaths {
 
-// "/System", "/Library", "/Applications", "/bin", "/sbin", "/usr",
-// "/private", "/dev", "/Volumes", "/cores", "/opt", "/etc", "/var", "/tmp".
-const QStringList& protectedPrefixes();
-// Relative to the home folder: "Library", ".Trash", ".ssh", ".aws",
-// ".kube", ".git", ".svn".
-const QStringList& homeProtectedSubpaths();
+// Absolute paths protected with everything below them (macOS: "/System",
+// "/Library", "/Applications", "/bin", "/sbin", "/usr", "/private",
+// "/dev", "/Volumes", "/cores", "/opt", "/etc", "/var", "/tmp").
+QStringList protectedPrefixes();
+// Relative to the home folder, protected with everything below them
+// (macOS: "Library", ".Trash", ".ssh", ".aws", ".kube", ".git", ".svn").
+QStringList homeProtectedSubpaths();
+// Absolute paths protected themselves only (Linux: "/home").
+QStringList protectedFolders();
 
 // True when the path (standardised first) equals or lies below a protected
-// prefix, a protected folder of the home folder or the program's own
-// bundle. An empty path is protected.
+// prefix, a protected folder of the home folder, the Trash or the
+// program's own bundle, or equals a folder protected by itself. An empty
+// path is protected.
 bool isProtected(const QString& path);
 bool isProtected(const QUrl& url);
 

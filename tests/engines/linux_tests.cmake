@@ -12,3 +12,6 @@ sweep_add_test(NAME tst_linux_files
 sweep_add_test(NAME tst_linux_autostart_entries
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linux_autostart_entries.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_support.h
   LIBS sweep_engines_system PkgConfig::PLIST)
+sweep_add_test(NAME tst_linux_file_rules
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linux_file_rules.cpp
+  LIBS sweep_core)

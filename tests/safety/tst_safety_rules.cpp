@@ -5,6 +5,7 @@
 
 #include "platform/DesktopServices.h"
 #include "platform/Platform.h"
+#include "platform/ProtectedPlaces.h"
 #include "platform/UserDefaults.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/SafetyClassifier.h"
@@ -17,6 +18,18 @@
 #include <QtTest>
 
 using namespace Platform;
+
+namespace {
+
+// The macOS protected places while it lives.
+struct MacPlaces {
+    MacPlaces() { setMacProtectedPlacesForTesting(true); }
+    ~MacPlaces() { setMacProtectedPlacesForTesting(false); }
+    MacPlaces(const MacPlaces&) = delete;
+    MacPlaces& operator=(const MacPlaces&) = delete;
+};
+
+} // namespace
 
 class TestSafetyRules : public QObject {
     Q_OBJECT
@@ -53,8 +66,10 @@ private slots:
         UserDefaults::setStorePathForTesting(store);
     }
 
+    // The macOS places; the Linux ones are tested in tst_linux_protected_paths.
     void protectedLists()
     {
+        const MacPlaces mac;
         QCOMPARE(ProtectedPaths::protectedPrefixes(),
                  QStringList({QStringLiteral("/System"), QStringLiteral("/Library"), QStringLiteral("/Applications"), QStringLiteral("/bin"), QStringLiteral("/sbin"), QStringLiteral("/usr"), QStringLiteral("/private"), QStringLiteral("/dev"),
                               QStringLiteral("/Volumes"), QStringLiteral("/cores"), QStringLiteral("/opt"), QStringLiteral("/etc"), QStringLiteral("/var"), QStringLiteral("/tmp")}));
@@ -107,6 +122,7 @@ private slots:
     }
     void isProtected()
     {
+        const MacPlaces mac;
         QFETCH(QString, path);
         QFETCH(bool, protectedPath);
         QCOMPARE(ProtectedPaths::isProtected(path), protectedPath);

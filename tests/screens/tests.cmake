@@ -26,6 +26,12 @@ foreach(test tst_duplicates_screen tst_large_folders_screen tst_trash_screen)
             ${CMAKE_CURRENT_LIST_DIR}/file_screen_harness.h
     LIBS sweep_screens)
 endforeach()
+# A protected desktop folder on the large folders screen (Linux places).
+if(NOT APPLE)
+  sweep_add_test(NAME tst_large_folders_protected
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_large_folders_protected.cpp ${CMAKE_CURRENT_LIST_DIR}/file_screen_harness.h
+    LIBS sweep_screens)
+endif()
 # A selection moved once, as confirmed; outside text in the confirmation.
 sweep_add_test(NAME tst_file_screens_guards
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_guards.cpp ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h

@@ -8,6 +8,8 @@
 #include "app/components/Theme.h"
 #include "screens/files/DuplicateFilesTabView.h"
 #include "screens/files/LargeFoldersTabView.h"
+#include "engines/LargeFolderScanner.h"
+#include "platform/Platform.h"
 #include "screens/files/TrashTabView.h"
 #include "snapshot_support.h"
 #include "support/FixtureHome.h"
@@ -243,6 +245,20 @@ QList<QPair<QString, TstFileScreensSnapshot2::Maker>> TstFileScreensSnapshot2::c
                      settle(view);
                      view->toggle(view->result()->items.at(1));
                      view->toggle(view->result()->items.at(2));
+                     return view;
+                 }});
+    // The same folders judged by the protected-path rules of this system,
+    // as if the demo home were the home folder.
+    list.append({QStringLiteral("large-folders-protected"), [folderPorts](TstFileScreensSnapshot2& t) -> QWidget* {
+                     auto ports = folderPorts();
+                     ports.isProtected = [](const QString& path) {
+                         QString here = path;
+                         here.replace(QStringLiteral("/home/demo"), Platform::homePath());
+                         return LargeFolderScanner::isProtectedFolder(here);
+                     };
+                     auto* view = t.screen<Folders>(ports);
+                     settle(view);
+                     view->model().toggleAll();
                      return view;
                  }});
     list.append({QStringLiteral("large-folders-confirm-safe"), [folderPorts](TstFileScreensSnapshot2& t) -> QWidget* {

@@ -64,7 +64,13 @@ void TstInstallersScreen::loadingResultAndTexts()
     InstallersTabView* view = h.open();
     QVERIFY(view);
     QCOMPARE(view->content(), ScreenFrame::Content::loading);
+    // The formats named are the system's own.
+#ifdef Q_OS_MACOS
     QCOMPARE(view->loadingView()->text(), QStringLiteral("正在扫描安装包（.dmg/.pkg/.zip/.tar/.gz/.7z/.rar/.iso 等）…"));
+#else
+    QCOMPARE(view->loadingView()->text(),
+             QStringLiteral("正在扫描安装包（.deb/.rpm/.AppImage/.flatpak/.snap/.run/.zip/.tar/.gz/.7z/.iso 等）…"));
+#endif
     QCOMPARE(h.stat(QStringLiteral("找到安装包")), QStringLiteral("0 个"));
     QCOMPARE(h.stat(QStringLiteral("扫描耗时")), QStringLiteral("—"));
     QVERIFY(view->findChild<HintBanner*>()->text().startsWith(Platform::placeText(QStringLiteral("安全保护：仅扫描主目录 `~/`（排除 `Library`、`.Trash` 等系统/缓存目录与 `/System`、`/Library`、`/Applications`、`/Volumes` 等保护路径）"))));

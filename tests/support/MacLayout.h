@@ -2,8 +2,12 @@
 // The macOS places and services on any system, for the tests of the rules
 // that hold there: ~/Library/Caches, ~/Library/Application Support,
 // launchd and login items, the Spotlight index, a missing application
-// folder counted as unreadable, no installed ids besides the bundles. Put back when it goes.
+// folder counted as unreadable, no installed ids besides the bundles, the
+// macOS protected places, no installer formats besides the common ones.
+// Put back when it goes.
 
+#include "platform/InstallerFormats.h"
+#include "platform/ProtectedPlaces.h"
 #include "platform/UserFolders.h"
 
 #include <QList>
@@ -22,6 +26,8 @@ public:
         Platform::setSearchIndexForTesting(true);
         Platform::setMissingApplicationFolderIsUnreadableForTesting(true);
         Platform::setInstalledApplicationIdsForTesting(QSet<QString>());
+        Platform::setMacProtectedPlacesForTesting(true);
+        Platform::setSystemInstallerExtensionsForTesting(QStringList());
     }
     ~MacLayout()
     {
@@ -31,6 +37,8 @@ public:
         Platform::setSearchIndexForTesting(std::nullopt);
         Platform::setMissingApplicationFolderIsUnreadableForTesting(std::nullopt);
         Platform::setInstalledApplicationIdsForTesting(std::nullopt);
+        Platform::setMacProtectedPlacesForTesting(false);
+        Platform::setSystemInstallerExtensionsForTesting(std::nullopt);
     }
     MacLayout(const MacLayout&) = delete;
     MacLayout& operator=(const MacLayout&) = delete;

@@ -219,6 +219,11 @@ FolderCard::FolderCard(const LargeFolder& folder, bool ticked, std::function<voi
     auto* badge = new CategoryBadge(categoryText(folder.category), categoryColor(folder.category), this);
     badge->setObjectName(QStringLiteral("categoryBadge"));
     middle->addWidget(badge);
+    m_protectedBadge = new CategoryBadge(QStringLiteral("受保护"), QColor(0x8E, 0x8E, 0x93), this);
+    m_protectedBadge->setObjectName(QStringLiteral("protectedBadge"));
+    m_protectedBadge->setToolTip(QStringLiteral("受保护目录，不可移入回收站"));
+    m_protectedBadge->hide();
+    middle->addWidget(m_protectedBadge);
     middle->addWidget(new ElidedLabel(folder.purpose, ThemeFont::system(11), ThemeColors::ink2(), Qt::ElideRight, this), 1);
     m_open = smallButton(Platform::placeText(QStringLiteral("Finder")), QStringLiteral("folder"), QStringLiteral("openButton"), this);
     connect(m_open, &QPushButton::clicked, this, [onOpen = std::move(onOpen)] {
@@ -242,13 +247,24 @@ FolderCard::FolderCard(const LargeFolder& folder, bool ticked, std::function<voi
     setTicked(ticked);
 }
 
+void FolderCard::setProtected(bool isProtected)
+{
+    m_protected = isProtected;
+    m_box->setEnabled(!isProtected);
+    m_protectedBadge->setVisible(isProtected);
+    setTicked(m_ticked);
+}
+
 void FolderCard::setTicked(bool ticked)
 {
     const bool changed = ticked != m_ticked;
     m_ticked = ticked;
     const QSignalBlocker block(m_box);
     m_box->setChecked(ticked);
-    m_box->setToolTip(ticked ? QStringLiteral("已勾选，将移入回收站") : QStringLiteral("勾选后可移入回收站"));
+    if (m_protected)
+        m_box->setToolTip(QStringLiteral("受保护目录，不可移入回收站"));
+    else
+        m_box->setToolTip(ticked ? QStringLiteral("已勾选，将移入回收站") : QStringLiteral("勾选后可移入回收站"));
     if (changed)
         update();
 }

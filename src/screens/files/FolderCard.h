@@ -6,7 +6,8 @@
 // folder seems to belong to an application, " 疑似应用：" and its name.
 // White card, radius 14, 1 px hairline; tinted with the accent at 0.08
 // while ticked. The box shows what setTicked() says: a click only calls
-// onToggle. All texts are plain text.
+// onToggle. A folder the move refuses (setProtected) has its box disabled
+// and a gray "受保护" badge beside the category. All texts are plain text.
 
 #include "model/FileRecords.h"
 
@@ -33,7 +34,10 @@ public:
     const LargeFolder& folder() const { return m_folder; }
     bool isTicked() const { return m_ticked; }
     void setTicked(bool ticked);
+    bool isProtected() const { return m_protected; }
+    void setProtected(bool isProtected);
     QCheckBox* checkBox() const { return m_box; }
+    QWidget* protectedBadge() const { return m_protectedBadge; }
     QPushButton* openButton() const { return m_open; }
     QPushButton* copyButton() const { return m_copy; }
 
@@ -43,7 +47,9 @@ protected:
 private:
     LargeFolder m_folder;
     bool m_ticked = false;
+    bool m_protected = false;
     QCheckBox* m_box;
+    QWidget* m_protectedBadge;
     QPushButton* m_open;
     QPushButton* m_copy;
 };

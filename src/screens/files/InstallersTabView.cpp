@@ -1,6 +1,7 @@
 #include "screens/files/InstallersTabView.h"
 
 #include "engines/InstallerScanner.h"
+#include "platform/InstallerFormats.h"
 #include "safety/FileUtils.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
@@ -14,7 +15,11 @@ namespace {
 const QString kHint = QStringLiteral(
     "安全保护：仅扫描主目录 `~/`（排除 `Library`、`.Trash` 等系统/缓存目录与 `/System`、`/Library`、`/Applications`、`/Volumes` 等保护路径）；\n"
     "安装包/压缩包大多可重新下载，删除操作将文件**移入回收站（可恢复）**，不是物理删除；支持全选，一次可勾选全部文件。");
-const QString kLoading = QStringLiteral("正在扫描安装包（.dmg/.pkg/.zip/.tar/.gz/.7z/.rar/.iso 等）…");
+// The formats named are this system's (macOS: .dmg/.pkg/.zip/...).
+QString loadingText()
+{
+    return QStringLiteral("正在扫描安装包（") + Platform::installerFormatsText() + QStringLiteral(" 等）…");
+}
 const QString kNoun = QStringLiteral("安装包");
 const QString kPermission = QStringLiteral(
     "需要「完全磁盘访问」授权才能扫描主目录。请在系统设置中勾选本应用，然后点击「授权后重新扫描」。");
@@ -91,7 +96,7 @@ void InstallersTabView::render()
     m_countCard->setValue(StatTexts::count(m_result ? m_result->count : 0));
     m_totalCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
     m_timeCard->setValue(m_result ? StatTexts::elapsed(m_result->elapsedSec, m_result->permissionErrors) : StatTexts::none());
-    renderMoveState(kLoading);
+    renderMoveState(loadingText());
 }
 
 } // namespace Sweep

@@ -32,6 +32,7 @@ const QString kLoadingNote = QStringLiteral("基于 Spotlight 索引聚合各目
 const QString kPermission = QStringLiteral(
     "需要「完全磁盘访问」授权才能全盘扫描。请在系统设置中勾选本应用，然后点击「授权后重新扫描」。");
 const QString kNoun = QStringLiteral("文件夹");
+const QString kProtectedHelp = QStringLiteral("受保护目录，不可移入回收站");
 
 // The long-scan loading page: a larger spinner over two lines.
 QWidget* loadingPage(QWidget* parent)
@@ -58,14 +59,14 @@ QWidget* loadingPage(QWidget* parent)
 
 LargeFoldersTabView::Ports LargeFoldersTabView::enginePorts()
 {
-    return Ports{
-        .scan = [](int minMB, const Platform::ScanStop& stop) {
-            return LargeFolderScanner::scan(minMB, LargeFolderScanner::timeoutPerDir, stop);
-        },
-        .move = [](const QStringList& paths) { return LargeFolderScanner::moveToTrash(paths); },
-        .maxBatch = LargeFileScanner::maxBatch,
-        .desktop = {},
+    Ports ports;
+    ports.scan = [](int minMB, const Platform::ScanStop& stop) {
+        return LargeFolderScanner::scan(minMB, LargeFolderScanner::timeoutPerDir, stop);
     };
+    ports.move = [](const QStringList& paths) { return LargeFolderScanner::moveToTrash(paths); };
+    ports.maxBatch = LargeFileScanner::maxBatch;
+    ports.isProtected = [](const QString& path) { return LargeFolderScanner::isProtectedFolder(path); };
+    return ports;
 }
 
 QString LargeFoldersTabView::sizeLabel(int minMB)
@@ -154,6 +155,9 @@ LargeFoldersTabView::LargeFoldersTabView(const ScreenContext& context, Ports por
     m_banner = permissionBanner(kPermission, [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
     addPage(m_banner, true);
 
+    m_model.setCheckable([this](int row) { return !m_protected.contains(m_model.idAt(row)); });
+    connect(&m_model, &CheckListModel::toggleRefused, this,
+            [this] { setBar(BarMessage{kProtectedHelp, BarKind::warn}); });
     connect(&m_model, &CheckListModel::tickedChanged, this, [this] {
         syncCards();
         render();
@@ -181,7 +185,7 @@ QList<LargeFolder> LargeFoldersTabView::safeItems() const
     QList<LargeFolder> out;
     if (m_result) {
         for (const LargeFolder& folder : m_result->items) {
-            if (folder.safe)
+            if (folder.safe && !m_protected.contains(folder.id))
                 out.append(folder);
         }
     }
@@ -204,6 +208,13 @@ void LargeFoldersTabView::load()
         [this](LargeFolderScanResult result) {
             m_result = std::move(result);
             m_loading = false;
+            m_protected.clear();
+            if (m_ports.isProtected) {
+                for (const LargeFolder& folder : m_result->items) {
+                    if (m_ports.isProtected(folder.path))
+                        m_protected.insert(folder.id);
+                }
+            }
             rebuildCards();
             m_model.reset(recordIds(m_result->items));
             if (m_result->permissionDenied)
@@ -324,6 +335,7 @@ void LargeFoldersTabView::rebuildCards()
                 m_model.toggle(m_model.rowOf(id));
             },
             [this, path] { m_ports.desktop.reveal(path); }, [this, path] { m_ports.desktop.copy(path); }, m_cardHost);
+        card->setProtected(m_protected.contains(id));
         m_cardColumn->insertWidget(m_cardColumn->count() - 1, card);
         m_cards.append(card);
     }

@@ -15,6 +15,8 @@
 #include "screens/kit/SegmentedPicker.h"
 
 #include <QList>
+#include <QSet>
+#include <QUuid>
 #include <optional>
 
 class QScrollArea;
@@ -30,7 +32,11 @@ class FolderCard;
 class LargeFoldersTabView : public ScreenFrame {
     Q_OBJECT
 public:
-    using Ports = FilePorts<LargeFolderScanResult, int>;
+    struct Ports : FilePorts<LargeFolderScanResult, int> {
+        // Folders in a protected place, which the move always refuses:
+        // shown protected, never ticked. None when unset.
+        std::function<bool(const QString& path)> isProtected{};
+    };
     // The large-folder engine (60 s per measured folder) and the desktop.
     static Ports enginePorts();
 
@@ -47,7 +53,9 @@ public:
     bool isLoading() const { return m_loading; }
     CheckListModel& model() { return m_model; }
     QList<LargeFolder> selectedFolders() const;
+    // The safe folders that are not protected.
     QList<LargeFolder> safeItems() const;
+    bool isProtected(const LargeFolder& folder) const { return m_protected.contains(folder.id); }
     QList<FolderCard*> cards() const { return m_cards; }
     EmptyStateView* emptyView() const { return m_empty; }
     bool showsEmpty() const;
@@ -75,6 +83,7 @@ private:
     std::optional<LargeFolderScanResult> m_result;
     bool m_loading = false;
     CheckListModel m_model;
+    QSet<QUuid> m_protected;
 
     SegmentedPicker* m_picker;
     QWidget* m_loadingPage;

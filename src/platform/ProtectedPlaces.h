@@ -1,0 +1,46 @@
+#pragma once
+// The fixed places of this system that the program never moves or
+// deletes, whatever the user ticked (the protected-path rules read them on
+// every call).
+//
+// macOS: the system prefixes ("/System", "/Library", ... "/tmp") and the
+// home folder's "Library", ".Trash", ".ssh", ".aws", ".kube", ".git" and
+// ".svn".
+// Linux: the same system prefixes plus "/boot", "/lib", "/lib32",
+// "/lib64", "/libx32", "/proc", "/sys", "/run", "/srv", "/snap", "/mnt",
+// "/media" and "/root" (unless the home folder lies there); "/home" itself
+// (not what lies below it); in the home folder ".ssh", ".aws", ".kube",
+// ".git", ".svn", ".config", ".local", ".cache", ".var", ".gnupg", ".pki",
+// ".mozilla", ".thunderbird", "snap", the freedesktop Trash wherever
+// XDG_DATA_HOME puts it, and the folders XDG_CONFIG_HOME, XDG_DATA_HOME,
+// XDG_STATE_HOME and XDG_CACHE_HOME name when they lie in the home folder.
+
+#include <QStringList>
+
+namespace Platform {
+
+struct ProtectedPlaces {
+    // Absolute paths, each protected with everything below it.
+    QStringList prefixes;
+    // Relative to the home folder, each protected with everything below it.
+    QStringList homeSubpaths;
+    // Absolute paths protected themselves, not what lies below them.
+    QStringList folders;
+};
+
+// This system's places, with the home folder and the base folders as they
+// are now.
+ProtectedPlaces protectedPlaces();
+
+// The macOS places, on any system.
+ProtectedPlaces macProtectedPlaces();
+
+// Tests of the macOS rules: true answers macProtectedPlaces() on any
+// system until set back to false.
+void setMacProtectedPlacesForTesting(bool on);
+
+namespace native {
+ProtectedPlaces protectedPlaces();
+} // namespace native
+
+} // namespace Platform
