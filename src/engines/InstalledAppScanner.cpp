@@ -123,22 +123,31 @@ bool realPlaceAllowed(const QString& real)
     return false;
 }
 
-// A running application belongs to the bundle when it has the bundle's
-// identifier, runs from the bundle, or its executable lies inside it.
-bool matches(const Platform::RunningApplication& app, const QString& path, const std::optional<QString>& bundleID)
+// Whether the running application runs this bundle: its bundle is this
+// one (or lies inside it), or its executable lies inside it; the path is
+// also compared in its real form (links above it resolved). Another copy
+// with the same identifier, or a program elsewhere whose desktop entry
+// has that id, is not this bundle. Only an application of which the
+// system tells neither its bundle nor its executable is matched by
+// identifier. The listing's running flag and the move's quitting both
+// follow this one rule.
+bool runsThisBundle(const Platform::RunningApplication& app, const QString& path,
+                    const std::optional<QString>& bundleID)
 {
-    if (bundleID && app.bundleIdentifier && *app.bundleIdentifier == *bundleID)
-        return true;
-    if (app.bundlePath && *app.bundlePath == path)
-        return true;
-    return app.executablePath && app.executablePath->startsWith(path + QLatin1Char('/'));
+    const QString real = QFileInfo(path).canonicalFilePath();
+    auto within = [&](const QString& p) {
+        return Platform::isAtOrBelow(p, path) || (!real.isEmpty() && Platform::isAtOrBelow(p, real));
+    };
+    if (app.bundlePath || app.executablePath)
+        return (app.bundlePath && within(*app.bundlePath)) || (app.executablePath && within(*app.executablePath));
+    return bundleID && app.bundleIdentifier && *app.bundleIdentifier == *bundleID;
 }
 
 bool isRunning(const QList<Platform::RunningApplication>& apps, const QString& path,
                const std::optional<QString>& bundleID)
 {
     for (const auto& app : apps) {
-        if (matches(app, path, bundleID))
+        if (runsThisBundle(app, path, bundleID))
             return true;
     }
     return false;
@@ -163,16 +172,6 @@ bool waitForExit(const QList<qint32>& pids, double timeout)
         QThread::msleep(ulong(quitPollSeconds * 1000));
     }
     return allEnded(pids);
-}
-
-// Whether ending the application ends this bundle: one that is known to
-// run from another bundle (another copy with the same identifier) is not
-// this one, whatever its identifier.
-bool runsThisBundle(const Platform::RunningApplication& app, const QString& path, const std::optional<QString>& bundleID)
-{
-    if (app.bundlePath && *app.bundlePath != path)
-        return app.executablePath && app.executablePath->startsWith(path + QLatin1Char('/'));
-    return matches(app, path, bundleID);
 }
 
 // Quits every running application that belongs to the bundle and waits for

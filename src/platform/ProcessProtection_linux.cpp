@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <cmath>
 #include <thread>
@@ -15,9 +17,27 @@ namespace {
 
 constexpr quint64 kernelThreadFlag = 0x00200000; // PF_KTHREAD
 
+struct ProcRoot {
+    QMutex mutex;
+    QByteArray path = "/proc";
+};
+
+ProcRoot& procRootHolder()
+{
+    static ProcRoot root;
+    return root;
+}
+
+QByteArray procRoot()
+{
+    ProcRoot& r = procRootHolder();
+    QMutexLocker lock(&r.mutex);
+    return r.path;
+}
+
 QByteArray procPath(qint32 pid, const char* leaf)
 {
-    return QByteArray("/proc/") + QByteArray::number(pid) + '/' + leaf;
+    return procRoot() + '/' + QByteArray::number(pid) + '/' + leaf;
 }
 
 // The fields of /proc/PID/stat after the parenthesised command name.
@@ -57,6 +77,44 @@ QStringList namesOf(qint32 pid)
     return names;
 }
 
+// The cgroup paths of a process, one per hierarchy ("0::/user.slice/...").
+QList<QByteArray> cgroupPaths(qint32 pid)
+{
+    QList<QByteArray> paths;
+    for (const QByteArray& line : readProcFile(procPath(pid, "cgroup"), 16384).split('\n')) {
+        // hierarchy-id:controllers:path; the path may itself hold colons.
+        const qsizetype first = line.indexOf(':');
+        const qsizetype second = first < 0 ? -1 : line.indexOf(':', first + 1);
+        if (second >= 0)
+            paths.append(line.mid(second + 1));
+    }
+    return paths;
+}
+
+// Where the session's own services live: the user manager's
+// session.slice (the display server, the shell, the buses and sound of a
+// systemd-run desktop) and init.scope (the system's init, or the user's
+// systemd --user with its (sd-pam) helper).
+bool inSessionCgroup(qint32 pid)
+{
+    for (const QByteArray& path : cgroupPaths(pid)) {
+        for (const QByteArray& part : path.split('/')) {
+            if (part == "session.slice" || part == "init.scope")
+                return true;
+        }
+    }
+    return false;
+}
+
+// The user's service manager: a systemd started with --user.
+bool isUserManager(qint32 pid)
+{
+    const QList<QByteArray> args = readProcFile(procPath(pid, "cmdline"), 4096).split('\0');
+    if (args.isEmpty() || baseName(QString::fromUtf8(args.first())) != QLatin1String("systemd"))
+        return false;
+    return args.contains("--user");
+}
+
 std::optional<QString> executableOf(qint32 pid)
 {
     char buffer[4096];
@@ -69,7 +127,7 @@ std::optional<QString> executableOf(qint32 pid)
 QList<qint32> allPids()
 {
     QList<qint32> pids;
-    const std::optional<QStringList> names = listFolderNames(QStringLiteral("/proc"));
+    const std::optional<QStringList> names = listFolderNames(QFile::decodeName(procRoot()));
     if (!names)
         return pids;
     for (const QString& name : *names) {
@@ -96,6 +154,12 @@ const QStringList& sessionProcessNames()
         QStringLiteral("dbus-daemon"), QStringLiteral("dbus-broker"), QStringLiteral("pipewire*"),
         QStringLiteral("wireplumber"), QStringLiteral("pulseaudio"),
         QStringLiteral("polkitd"), QStringLiteral("udisksd"), QStringLiteral("NetworkManager"),
+        QStringLiteral("dbus-broker-launch"), QStringLiteral("at-spi-bus-launcher"),
+        QStringLiteral("at-spi2-registryd"), QStringLiteral("ibus-daemon"), QStringLiteral("ibus-*"),
+        QStringLiteral("fcitx"), QStringLiteral("fcitx5"), QStringLiteral("gsd-*"),
+        QStringLiteral("xdg-desktop-portal*"), QStringLiteral("xdg-permission-store"), QStringLiteral("gvfsd*"),
+        QStringLiteral("ksmserver"), QStringLiteral("kded5"), QStringLiteral("kded6"), QStringLiteral("sway"),
+        QStringLiteral("Hyprland"), QStringLiteral("weston"), QStringLiteral("labwc"), QStringLiteral("wayfire"),
     };
     return names;
 }
@@ -140,13 +204,33 @@ ProcessGuard processGuard(qint32 pid)
         guard.isProtected = true;
         return guard;
     }
+    // A zombie has already ended: there is nothing left to end, and a
+    // signal to it would be "delivered" without any effect.
+    if (fields.value(0) == "Z") {
+        guard.isProtected = true;
+        guard.isZombie = true;
+        return guard;
+    }
+    // The leader of a session (its session id, field 6, is its own pid).
+    if (fields.value(3).toLongLong() == pid) {
+        guard.isProtected = true;
+        return guard;
+    }
     for (const QString& name : namesOf(pid)) {
         if (isSessionProcessName(name)) {
             guard.isProtected = true;
-            break;
+            return guard;
         }
     }
+    guard.isProtected = inSessionCgroup(pid) || isUserManager(pid);
     return guard;
+}
+
+void setProcRootForTesting(const std::optional<QString>& root)
+{
+    ProcRoot& r = procRootHolder();
+    QMutexLocker lock(&r.mutex);
+    r.path = root ? QFile::encodeName(*root) : QByteArray("/proc");
 }
 
 QList<ProcessIdentity> processesOfExecutable(const QString& path)
