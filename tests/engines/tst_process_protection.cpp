@@ -239,13 +239,12 @@ void TestProcessProtection::desktopProgramWithTheBundleIdIsNotTheBundle()
 
     const InstalledAppScanResult r = InstalledAppScanner::scan();
     QCOMPARE(r.count, 1);
-    QVERIFY(!r.items.first().isRunning);
-    QCOMPARE(r.runningCount, 0);
-
     const auto moved = InstalledAppScanner::moveToTrash({bundle});
     QVERIFY2(moved.results.first().ok, qPrintable(moved.results.first().error.value_or(QString())));
     QTest::qWait(300);
     QVERIFY(child.running());
+    QVERIFY(!r.items.first().isRunning);
+    QCOMPARE(r.runningCount, 0);
 }
 
 QTEST_GUILESS_MAIN(TestProcessProtection)
