@@ -123,6 +123,18 @@ bool realPlaceAllowed(const QString& real)
     return false;
 }
 
+// A bundle's path and its real form (every link resolved).
+struct BundlePlace {
+    QString path;
+    QString real;
+
+    explicit BundlePlace(const QString& p) : path(p), real(QFileInfo(p).canonicalFilePath()) {}
+    bool holds(const QString& p) const
+    {
+        return Platform::isAtOrBelow(p, path) || (!real.isEmpty() && Platform::isAtOrBelow(p, real));
+    }
+};
+
 // Whether the running application runs this bundle: its bundle is this
 // one (or lies inside it), or its executable lies inside it; the path is
 // also compared in its real form (links above it resolved). Another copy
@@ -131,23 +143,21 @@ bool realPlaceAllowed(const QString& real)
 // system tells neither its bundle nor its executable is matched by
 // identifier. The listing's running flag and the move's quitting both
 // follow this one rule.
-bool runsThisBundle(const Platform::RunningApplication& app, const QString& path,
+bool runsThisBundle(const Platform::RunningApplication& app, const BundlePlace& bundle,
                     const std::optional<QString>& bundleID)
 {
-    const QString real = QFileInfo(path).canonicalFilePath();
-    auto within = [&](const QString& p) {
-        return Platform::isAtOrBelow(p, path) || (!real.isEmpty() && Platform::isAtOrBelow(p, real));
-    };
     if (app.bundlePath || app.executablePath)
-        return (app.bundlePath && within(*app.bundlePath)) || (app.executablePath && within(*app.executablePath));
+        return (app.bundlePath && bundle.holds(*app.bundlePath))
+            || (app.executablePath && bundle.holds(*app.executablePath));
     return bundleID && app.bundleIdentifier && *app.bundleIdentifier == *bundleID;
 }
 
 bool isRunning(const QList<Platform::RunningApplication>& apps, const QString& path,
                const std::optional<QString>& bundleID)
 {
+    const BundlePlace bundle(path);
     for (const auto& app : apps) {
-        if (runsThisBundle(app, path, bundleID))
+        if (runsThisBundle(app, bundle, bundleID))
             return true;
     }
     return false;
@@ -181,8 +191,9 @@ bool terminateRunningApp(const QString& path, const std::optional<QString>& bund
 {
     Platform::RunningApplications& provider = Platform::RunningApplications::instance();
     QList<Platform::RunningApplication> matching;
+    const BundlePlace bundle(path);
     for (const auto& app : provider.list()) {
-        if (runsThisBundle(app, path, bundleID))
+        if (runsThisBundle(app, bundle, bundleID))
             matching.append(app);
     }
     QList<qint32> pids;
