@@ -31,8 +31,6 @@ struct ProcessGuard {
     bool isProtected = false;
     // A thread of the kernel: it has no program; its name is shown whole.
     bool isKernelThread = false;
-    // Ended already, waiting for its parent to collect it.
-    bool isZombie = false;
 };
 
 // Read now; a process that cannot be read (gone, or hidden from us) is

@@ -208,7 +208,6 @@ ProcessGuard processGuard(qint32 pid)
     // signal to it would be "delivered" without any effect.
     if (fields.value(0) == "Z") {
         guard.isProtected = true;
-        guard.isZombie = true;
         return guard;
     }
     // The leader of a session (its session id, field 6, is its own pid).
