@@ -163,6 +163,13 @@ bool isRunning(const QList<Platform::RunningApplication>& apps, const QString& p
     return false;
 }
 
+// A process that must never be ended (the rule of the process lists),
+// read now; one that has ended meanwhile is not.
+bool mustNotEnd(qint32 pid)
+{
+    return pid > 0 && !Platform::processHasEnded(pid) && Platform::processGuard(pid).isProtected;
+}
+
 bool hasEnded(qint32 pid)
 {
     return !Platform::RunningApplications::instance().find(pid) && Platform::processHasEnded(pid);
@@ -186,7 +193,8 @@ bool waitForExit(const QList<qint32>& pids, double timeout)
 
 // Quits every running application that belongs to the bundle and waits for
 // them: the polite request, a wait, SIGTERM, another wait. True when all
-// have ended. SIGKILL is never sent.
+// have ended. SIGKILL is never sent; nothing is sent at all when one of
+// them must never be ended (a session program, a session leader, ...).
 bool terminateRunningApp(const QString& path, const std::optional<QString>& bundleID)
 {
     Platform::RunningApplications& provider = Platform::RunningApplications::instance();
@@ -195,6 +203,10 @@ bool terminateRunningApp(const QString& path, const std::optional<QString>& bund
     for (const auto& app : provider.list()) {
         if (runsThisBundle(app, bundle, bundleID))
             matching.append(app);
+    }
+    for (const auto& app : matching) {
+        if (app.isProtected || mustNotEnd(app.pid))
+            return false;
     }
     QList<qint32> pids;
     for (const auto& app : matching) {
@@ -215,12 +227,16 @@ bool terminateRunningApp(const QString& path, const std::optional<QString>& bund
 }
 
 // Quits the processes running the AppImage as an application is quit: the
-// request to quit (SIGTERM), a wait, SIGTERM again, another wait.
+// request to quit (SIGTERM), a wait, SIGTERM again, another wait. Nothing
+// is sent when one of them must never be ended.
 bool quitAppImage(const QList<Platform::ProcessIdentity>& processes)
 {
     QList<qint32> pids;
-    for (const auto& p : processes)
+    for (const auto& p : processes) {
+        if (mustNotEnd(p.pid))
+            return false;
         pids.append(p.pid);
+    }
     for (int round = 0; round < 2; ++round) {
         for (const auto& p : processes)
             Platform::signalProcess(p, SIGTERM);

@@ -3,8 +3,9 @@
 // started from a desktop entry so the running-applications engine lists
 // them), processes of the user manager's session.slice or of an
 // init.scope (a real cgroup where the test may make one, else a fake
-// /proc), session leaders, and zombies. Also: an installed bundle runs
-// only when its own bundle runs.
+// /proc), session leaders, and zombies; nor does moving an installed
+// application end one. Also: an installed bundle runs only when its own
+// bundle runs.
 
 #include "app_test_support.h"
 #include "session_cgroup.h"
@@ -97,6 +98,7 @@ private slots:
     void sessionLeader();
     void zombieIsNeverEnded();
     void desktopProgramWithTheBundleIdIsNotTheBundle();
+    void moveNeverEndsAProtectedProcess();
 };
 
 void TestProcessProtection::sessionProgramsInBothEngines_data()
@@ -245,6 +247,35 @@ void TestProcessProtection::desktopProgramWithTheBundleIdIsNotTheBundle()
     QVERIFY(child.running());
     QVERIFY(!r.items.first().isRunning);
     QCOMPARE(r.runningCount, 0);
+}
+
+void TestProcessProtection::moveNeverEndsAProtectedProcess()
+{
+    // An AppImage and a bundle, each run as the leader of its own session:
+    // moving them would have to end them, which is refused up front.
+    FixtureHome home;
+    Platform::setSystemRootForTesting(home.filePath(QStringLiteral("sysroot")));
+    auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
+    const QString image = home.filePath(QStringLiteral("Applications/Leader.AppImage"));
+    QVERIFY(AppTest::copySleep(image));
+    AppTest::BundleShape shape;
+    shape.info = {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.leader")}};
+    const QString bundle = home.filePath(QStringLiteral("Applications/Leader.app"));
+    const QString exe = AppTest::makeBundle(bundle, shape, QStringLiteral("Leader"));
+    AppTest::Child imageChild, bundleChild;
+    QVERIFY(imageChild.start(QStringLiteral("/usr/bin/setsid"), {image, QStringLiteral("30")}));
+    QVERIFY(bundleChild.start(QStringLiteral("/usr/bin/setsid"), {exe, QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(imageChild.pid(), image));
+    QVERIFY(AppTest::waitExe(bundleChild.pid(), exe));
+    QCOMPARE(InstalledAppScanner::scan().runningCount, 2);
+
+    const auto moved = InstalledAppScanner::moveToTrash({image, bundle});
+    QCOMPARE(moved.results.at(0).error, std::optional<QString>(QStringLiteral("程序正在运行，请先退出再删除：") + image));
+    QCOMPARE(moved.results.at(1).error, std::optional<QString>(QStringLiteral("程序正在运行，请先退出再删除：") + bundle));
+    QVERIFY(imageChild.running());
+    QVERIFY(bundleChild.running());
+    QVERIFY(QFileInfo::exists(image));
+    QVERIFY(QFileInfo::exists(exe));
 }
 
 QTEST_GUILESS_MAIN(TestProcessProtection)
