@@ -194,7 +194,7 @@ bool waitForExit(const QList<qint32>& pids, double timeout)
 // Quits every running application that belongs to the bundle and waits for
 // them: the polite request, a wait, SIGTERM, another wait. True when all
 // have ended. SIGKILL is never sent; nothing is sent at all when one of
-// them must never be ended (a session program, a session leader, ...).
+// them must never be ended (a session program, a login session leader, ...).
 bool terminateRunningApp(const QString& path, const std::optional<QString>& bundleID)
 {
     Platform::RunningApplications& provider = Platform::RunningApplications::instance();

@@ -7,7 +7,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -17,9 +20,12 @@ namespace {
 
 constexpr quint64 kernelThreadFlag = 0x00200000; // PF_KTHREAD
 
+constexpr const char* defaultLoginSessions = "/run/systemd/sessions";
+
 struct ProcRoot {
     QMutex mutex;
     QByteArray path = "/proc";
+    QByteArray loginSessions = defaultLoginSessions;
 };
 
 ProcRoot& procRootHolder()
@@ -33,6 +39,13 @@ QByteArray procRoot()
     ProcRoot& r = procRootHolder();
     QMutexLocker lock(&r.mutex);
     return r.path;
+}
+
+QByteArray loginSessionsFolder()
+{
+    ProcRoot& r = procRootHolder();
+    QMutexLocker lock(&r.mutex);
+    return r.loginSessions;
 }
 
 QByteArray procPath(qint32 pid, const char* leaf)
@@ -113,6 +126,80 @@ bool isUserManager(qint32 pid)
     if (args.isEmpty() || baseName(QString::fromUtf8(args.first())) != QLatin1String("systemd"))
         return false;
     return args.contains("--user");
+}
+
+// A regular file's first `limit` bytes; nothing for anything else (logind
+// keeps a FIFO beside each session file, which must never be opened for
+// reading and waited on).
+QByteArray readRegularFile(const QByteArray& path, qsizetype limit)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    struct stat st {};
+    QByteArray data;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buffer[4096];
+        while (data.size() < limit) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            data.append(buffer, qsizetype(n));
+        }
+    }
+    ::close(fd);
+    return data;
+}
+
+// The leaders of the login sessions logind knows ("LEADER=PID" in its
+// session files); nullopt when it knows none (not running, or no folder).
+std::optional<QList<qint32>> logindSessionLeaders()
+{
+    const QByteArray folder = loginSessionsFolder();
+    const std::optional<QStringList> names = listFolderNames(QFile::decodeName(folder));
+    if (!names)
+        return std::nullopt;
+    QList<qint32> leaders;
+    for (const QString& name : *names) {
+        const QByteArray data = readRegularFile(folder + '/' + QFile::encodeName(name), 65536);
+        for (const QByteArray& line : data.split('\n')) {
+            if (!line.startsWith("LEADER="))
+                continue;
+            bool ok = false;
+            const qint32 pid = line.mid(7).trimmed().toInt(&ok);
+            if (ok && pid > 0)
+                leaders.append(pid);
+        }
+    }
+    if (leaders.isEmpty())
+        return std::nullopt;
+    return leaders;
+}
+
+// The audit session of a process (/proc/PID/sessionid); nullopt when it
+// has none (unset is 4294967295, i.e. -1) or it cannot be read.
+std::optional<quint32> auditSession(qint32 pid)
+{
+    bool ok = false;
+    const quint32 id = readProcFile(procPath(pid, "sessionid"), 64).trimmed().toUInt(&ok);
+    if (!ok || id == quint32(-1))
+        return std::nullopt;
+    return id;
+}
+
+// The process that leads a login session: the one logind names as a
+// session's leader, or, where logind names none, the first process of an
+// audit session (its session differs from its parent's). The leader of a
+// mere session (a terminal's shell, a tmux server, anything setsid
+// started) is not one.
+bool isLoginSessionLeader(qint32 pid, qint32 parent)
+{
+    if (const std::optional<QList<qint32>> leaders = logindSessionLeaders())
+        return leaders->contains(pid);
+    const std::optional<quint32> own = auditSession(pid);
+    return own && (parent <= 0 || auditSession(parent) != own);
 }
 
 std::optional<QString> executableOf(qint32 pid)
@@ -210,8 +297,8 @@ ProcessGuard processGuard(qint32 pid)
         guard.isProtected = true;
         return guard;
     }
-    // The leader of a session (its session id, field 6, is its own pid).
-    if (fields.value(3).toLongLong() == pid) {
+    // The leader of a login session (the parent's pid is field 4).
+    if (isLoginSessionLeader(pid, fields.value(1).toInt())) {
         guard.isProtected = true;
         return guard;
     }
@@ -230,6 +317,13 @@ void setProcRootForTesting(const std::optional<QString>& root)
     ProcRoot& r = procRootHolder();
     QMutexLocker lock(&r.mutex);
     r.path = root ? QFile::encodeName(*root) : QByteArray("/proc");
+}
+
+void setLoginSessionsFolderForTesting(const std::optional<QString>& folder)
+{
+    ProcRoot& r = procRootHolder();
+    QMutexLocker lock(&r.mutex);
+    r.loginSessions = folder ? QFile::encodeName(*folder) : QByteArray(defaultLoginSessions);
 }
 
 QList<ProcessIdentity> processesOfExecutable(const QString& path)

@@ -22,6 +22,10 @@ void setProcRootForTesting(const std::optional<QString>&)
 {
 }
 
+void setLoginSessionsFolderForTesting(const std::optional<QString>&)
+{
+}
+
 QList<ProcessIdentity> processesOfExecutable(const QString&)
 {
     return {};

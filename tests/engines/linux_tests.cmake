@@ -8,8 +8,8 @@ sweep_add_test(NAME tst_linux_processes
 sweep_add_test(NAME tst_linux_files
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linux_files.cpp
   LIBS sweep_core)
-# Session programs, session cgroups and leaders, zombies: never ended by
-# either process engine.
+# Session programs, session cgroups, login session leaders, zombies: never
+# ended by either process engine.
 sweep_add_test(NAME tst_process_protection
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_process_protection.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
           ${CMAKE_CURRENT_LIST_DIR}/session_cgroup.h

@@ -2,7 +2,9 @@
 // Helpers of the process-protection tests: a real cgroup of the unified
 // (v2) hierarchy that a test child is moved into, removed again once the
 // child has ended; a fake /proc that mirrors one real process with a
-// cgroup of the test's choosing; and a process's session id.
+// cgroup of the test's choosing (and more files where a test writes
+// them); logind's session folder replaced by a test's; and a process's
+// session id.
 
 #include "platform/ProcessProtection.h"
 
@@ -14,6 +16,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace SessionCgroup {
@@ -134,12 +137,48 @@ public:
             return false;
         group.close();
         Platform::setProcRootForTesting(root);
+        m_root = root;
         m_installed = true;
         return true;
     }
 
+    // Writes (or replaces) one file of a process in the mirrored /proc.
+    bool write(qint32 pid, const QString& leaf, const QByteArray& content)
+    {
+        const QString dir = m_root + QLatin1Char('/') + QString::number(pid);
+        QFile f(dir + QLatin1Char('/') + leaf);
+        return m_installed && QDir().mkpath(dir) && f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && f.write(content) == content.size();
+    }
+
 private:
+    QString m_root;
     bool m_installed = false;
+};
+
+// logind's session folder replaced by `folder` (which need not exist)
+// until destruction. A session file is written as logind does, with the
+// FIFO logind keeps beside it.
+class LoginSessions {
+public:
+    explicit LoginSessions(const QString& folder) : m_folder(folder)
+    {
+        Platform::setLoginSessionsFolderForTesting(folder);
+    }
+    LoginSessions(const LoginSessions&) = delete;
+    LoginSessions& operator=(const LoginSessions&) = delete;
+    ~LoginSessions() { Platform::setLoginSessionsFolderForTesting(std::nullopt); }
+
+    bool add(const QString& id, const QByteArray& content)
+    {
+        QFile f(m_folder + QLatin1Char('/') + id);
+        const QByteArray fifo = QFile::encodeName(m_folder + QLatin1Char('/') + id + QStringLiteral(".ref"));
+        return QDir().mkpath(m_folder) && f.open(QIODevice::WriteOnly) && f.write(content) == content.size()
+            && ::mkfifo(fifo.constData(), 0600) == 0;
+    }
+
+private:
+    QString m_folder;
 };
 
 } // namespace SessionCgroup

@@ -3,7 +3,8 @@
 // started from a desktop entry so the running-applications engine lists
 // them), processes of the user manager's session.slice or of an
 // init.scope (a real cgroup where the test may make one, else a fake
-// /proc), session leaders, and zombies; nor does moving an installed
+// /proc), leaders of login sessions (named by logind, else the first of
+// an audit session) but not every session leader, and zombies; nor does moving an installed
 // application end one. Also: an installed bundle runs only when its own
 // bundle runs.
 
@@ -96,6 +97,11 @@ private slots:
     void sessionCgroups_data();
     void sessionCgroups();
     void sessionLeader();
+    void logindSessionLeader_data();
+    void logindSessionLeader();
+    void auditSessionLeader_data();
+    void auditSessionLeader();
+    void realAuditSession();
     void zombieIsNeverEnded();
     void desktopProgramWithTheBundleIdIsNotTheBundle();
     void moveNeverEndsAProtectedProcess();
@@ -168,21 +174,137 @@ void TestProcessProtection::sessionCgroups()
 
 void TestProcessProtection::sessionLeader()
 {
+    // setsid makes the process it runs the leader of a new session, as a
+    // terminal's shell or a tmux server is: that is no login session, and
+    // the process may be ended like any other of the user's.
     FixtureHome home;
     const QString program = sleeperApp(home, QStringLiteral("session-leader"));
     AppTest::Child child;
-    // setsid makes the process it runs the leader of a new session.
     QVERIFY(child.start(QStringLiteral("/usr/bin/setsid"), {program, QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(child.pid(), program));
     QCOMPARE(SessionCgroup::sessionId(child.pid()), child.pid());
-    checkBothEngines(child, true);
+    checkBothEngines(child, false);
 
-    // The same program in this test's session may be ended.
     AppTest::Child member;
     QVERIFY(member.start(program, {QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(member.pid(), program));
     QVERIFY(SessionCgroup::sessionId(member.pid()) != member.pid());
     checkBothEngines(member, false);
+}
+
+void TestProcessProtection::logindSessionLeader_data()
+{
+    // What logind's session file says ({child} is the test child's pid,
+    // {test} the test's own), and whether the child leads a login session.
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<bool>("setsid");
+    QTest::addColumn<bool>("expectProtected");
+    const QString head = QStringLiteral("# This is private data. Do not parse.\nUID=1000\nUSER=someone\nACTIVE=1\n"
+                                        "STATE=active\nTYPE=x11\nCLASS=user\nSCOPE=session-3.scope\n");
+    QTest::newRow("named leader") << head + QStringLiteral("LEADER={child}\nAUDIT=3\n") << false << true;
+    QTest::newRow("named leader of its own session") << head + QStringLiteral("LEADER={child}\n") << true << true;
+    QTest::newRow("leader without a line end") << head + QStringLiteral("LEADER={child}") << false << true;
+    QTest::newRow("another process leads") << head + QStringLiteral("LEADER={test}\n") << false << false;
+    QTest::newRow("another session leader leads") << head + QStringLiteral("LEADER={test}\n") << true << false;
+    QTest::newRow("longer pid") << head + QStringLiteral("LEADER={child}0\n") << false << false;
+    QTest::newRow("other key") << head + QStringLiteral("XLEADER={child}\nAUDIT={child}\nLEADER={test}\n") << false
+                               << false;
+}
+
+void TestProcessProtection::logindSessionLeader()
+{
+    QFETCH(QString, session);
+    QFETCH(bool, setsid);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString program = sleeperApp(home, QStringLiteral("login-leader"));
+    SessionCgroup::LoginSessions sessions(home.filePath(QStringLiteral("sessions")));
+    AppTest::Child child;
+    if (setsid)
+        QVERIFY(child.start(QStringLiteral("/usr/bin/setsid"), {program, QStringLiteral("30")}));
+    else
+        QVERIFY(child.start(program, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), program));
+    session.replace(QStringLiteral("{child}"), QString::number(child.pid()));
+    session.replace(QStringLiteral("{test}"), QString::number(::getpid()));
+    QVERIFY(sessions.add(QStringLiteral("3"), session.toUtf8()));
+    checkBothEngines(child, expectProtected);
+}
+
+void TestProcessProtection::auditSessionLeader_data()
+{
+    // Without logind's sessions (no folder, or an empty one): the audit
+    // sessions of the child and of its parent (this test), "" for none.
+    QTest::addColumn<QByteArray>("own");
+    QTest::addColumn<QByteArray>("parent");
+    QTest::addColumn<bool>("emptyFolder");
+    QTest::addColumn<bool>("expectProtected");
+    const QByteArray unset = "4294967295";
+    QTest::newRow("first of its session") << QByteArray("3") << unset << false << true;
+    QTest::newRow("first of its session, logind knows none") << QByteArray("3\n") << unset << true << true;
+    QTest::newRow("under another session") << QByteArray("7") << QByteArray("3") << false << true;
+    QTest::newRow("parent unreadable") << QByteArray("3") << QByteArray() << false << true;
+    QTest::newRow("parent's session") << QByteArray("3") << QByteArray("3\n") << false << false;
+    QTest::newRow("unset") << unset << QByteArray("3") << false << false;
+    QTest::newRow("unset as -1") << QByteArray("-1") << QByteArray("3") << false << false;
+    QTest::newRow("both unset") << unset << unset << false << false;
+    QTest::newRow("no audit") << QByteArray() << QByteArray() << false << false;
+    QTest::newRow("not a number") << QByteArray("x") << QByteArray("3") << false << false;
+}
+
+void TestProcessProtection::auditSessionLeader()
+{
+    QFETCH(QByteArray, own);
+    QFETCH(QByteArray, parent);
+    QFETCH(bool, emptyFolder);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString program = sleeperApp(home, QStringLiteral("audit-leader"));
+    const QString folder = home.filePath(QStringLiteral("sessions"));
+    if (emptyFolder)
+        QVERIFY(QDir().mkpath(folder));
+    SessionCgroup::LoginSessions sessions(folder);
+    SessionCgroup::FakeProcRoot fakeRoot;
+    AppTest::Child child;
+    QVERIFY(child.start(program, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), program));
+    QVERIFY(fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(),
+                            QStringLiteral("user.slice/user-1000.slice/session-3.scope")));
+    if (!own.isEmpty())
+        QVERIFY(fakeRoot.write(child.pid(), QStringLiteral("sessionid"), own));
+    if (!parent.isEmpty())
+        QVERIFY(fakeRoot.write(::getpid(), QStringLiteral("sessionid"), parent));
+    checkBothEngines(child, expectProtected);
+}
+
+void TestProcessProtection::realAuditSession()
+{
+    // A process whose audit session is still unset may start one of its
+    // own by setting its login uid, as pam_loginuid does for a login: the
+    // child doing so leads a login session; a child it starts does not.
+    FixtureHome home;
+    const QString program = sleeperApp(home, QStringLiteral("audit-login"));
+    const QString pidFile = home.filePath(QStringLiteral("member.pid"));
+    SessionCgroup::LoginSessions sessions(home.filePath(QStringLiteral("no-logind")));
+    AppTest::Child child;
+    QVERIFY(child.start(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("echo %1 > /proc/self/loginuid || exit 3; "
+                                        "\"$0\" 30 & echo $! > \"$1\"; exec \"$0\" 30")
+                             .arg(::getuid()),
+                         program, pidFile}));
+    QVERIFY(AppTest::waitFor([&] { return !child.running() || AppTest::exeOf(child.pid()) == program; }));
+    if (!child.running())
+        QSKIP("the system does not let this test start an audit session");
+    qint32 member = 0;
+    QVERIFY(AppTest::waitFor([&] {
+        QFile f(pidFile);
+        member = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
+        return member > 0 && AppTest::exeOf(member) == program;
+    }));
+    auto endMember = qScopeGuard([member] { ::kill(member, SIGKILL); });
+    QVERIFY(!Platform::processGuard(member).isProtected);
+    checkBothEngines(child, true);
 }
 
 void TestProcessProtection::zombieIsNeverEnded()
@@ -251,7 +373,7 @@ void TestProcessProtection::desktopProgramWithTheBundleIdIsNotTheBundle()
 
 void TestProcessProtection::moveNeverEndsAProtectedProcess()
 {
-    // An AppImage and a bundle, each run as the leader of its own session:
+    // An AppImage and a bundle, each run as the leader of a login session:
     // moving them would have to end them, which is refused up front.
     FixtureHome home;
     Platform::setSystemRootForTesting(home.filePath(QStringLiteral("sysroot")));
@@ -262,11 +384,14 @@ void TestProcessProtection::moveNeverEndsAProtectedProcess()
     shape.info = {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.leader")}};
     const QString bundle = home.filePath(QStringLiteral("Applications/Leader.app"));
     const QString exe = AppTest::makeBundle(bundle, shape, QStringLiteral("Leader"));
+    SessionCgroup::LoginSessions sessions(home.filePath(QStringLiteral("sessions")));
     AppTest::Child imageChild, bundleChild;
     QVERIFY(imageChild.start(QStringLiteral("/usr/bin/setsid"), {image, QStringLiteral("30")}));
     QVERIFY(bundleChild.start(QStringLiteral("/usr/bin/setsid"), {exe, QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(imageChild.pid(), image));
     QVERIFY(AppTest::waitExe(bundleChild.pid(), exe));
+    QVERIFY(sessions.add(QStringLiteral("1"), "LEADER=" + QByteArray::number(imageChild.pid()) + '\n'));
+    QVERIFY(sessions.add(QStringLiteral("2"), "LEADER=" + QByteArray::number(bundleChild.pid()) + '\n'));
     QCOMPARE(InstalledAppScanner::scan().runningCount, 2);
 
     const auto moved = InstalledAppScanner::moveToTrash({image, bundle});
