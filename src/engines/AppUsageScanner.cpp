@@ -1,5 +1,6 @@
 #include "engines/AppUsageScanner.h"
 
+#include "platform/ProcessProtection.h"
 #include "platform/Processes.h"
 
 #include <QCollator>
@@ -32,7 +33,7 @@ ListedApps& listed()
 
 bool isProtected(const Platform::RunningApplication& app)
 {
-    return !app.bundleIdentifier || app.bundleIdentifier->startsWith(systemPrefix);
+    return !app.bundleIdentifier || app.bundleIdentifier->startsWith(systemPrefix) || app.isProtected;
 }
 
 AppUsageScanResult scan()
@@ -76,9 +77,11 @@ bool terminate(const RunningAppItem& item)
 {
     if (!item.canTerminate())
         return false;
+    if (Platform::processGuard(item.pid).isProtected)
+        return false;
     Platform::RunningApplications& provider = Platform::RunningApplications::instance();
     const auto app = provider.find(item.pid);
-    if (!app)
+    if (!app || isProtected(*app))
         return false;
     // The pid must still be the application that was listed: a pid that
     // was freed and taken by another program between the scan and the

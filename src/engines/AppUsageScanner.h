@@ -17,13 +17,16 @@ inline constexpr int maxBatch = 10;
 AppUsageScanResult scan();
 
 // Asks one application to quit; when the request is refused, sends SIGKILL
-// at once. False without sending anything for a protected item, an
+// at once. False without sending anything for a protected item, a process
+// that is protected now (the same rule as the processes list:
+// Platform::processGuard, read again at the moment of acting), an
 // application that has quit, or a pid that now belongs to another program
 // (different bundle identifier or launch date). Does not wait.
 bool terminate(const RunningAppItem& item);
 
 // True when the application has no bundle identifier or one of the system's
-// own ("com.apple.").
+// own ("com.apple."), or its process must never be ended (the provider's
+// isProtected: a session program, as the processes list protects it).
 bool isProtected(const Platform::RunningApplication& app);
 
 } // namespace AppUsageScanner

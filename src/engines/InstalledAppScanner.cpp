@@ -123,25 +123,51 @@ bool realPlaceAllowed(const QString& real)
     return false;
 }
 
-// A running application belongs to the bundle when it has the bundle's
-// identifier, runs from the bundle, or its executable lies inside it.
-bool matches(const Platform::RunningApplication& app, const QString& path, const std::optional<QString>& bundleID)
+// A bundle's path and its real form (every link resolved).
+struct BundlePlace {
+    QString path;
+    QString real;
+
+    explicit BundlePlace(const QString& p) : path(p), real(QFileInfo(p).canonicalFilePath()) {}
+    bool holds(const QString& p) const
+    {
+        return Platform::isAtOrBelow(p, path) || (!real.isEmpty() && Platform::isAtOrBelow(p, real));
+    }
+};
+
+// Whether the running application runs this bundle: its bundle is this
+// one (or lies inside it), or its executable lies inside it; the path is
+// also compared in its real form (links above it resolved). Another copy
+// with the same identifier, or a program elsewhere whose desktop entry
+// has that id, is not this bundle. Only an application of which the
+// system tells neither its bundle nor its executable is matched by
+// identifier. The listing's running flag and the move's quitting both
+// follow this one rule.
+bool runsThisBundle(const Platform::RunningApplication& app, const BundlePlace& bundle,
+                    const std::optional<QString>& bundleID)
 {
-    if (bundleID && app.bundleIdentifier && *app.bundleIdentifier == *bundleID)
-        return true;
-    if (app.bundlePath && *app.bundlePath == path)
-        return true;
-    return app.executablePath && app.executablePath->startsWith(path + QLatin1Char('/'));
+    if (app.bundlePath || app.executablePath)
+        return (app.bundlePath && bundle.holds(*app.bundlePath))
+            || (app.executablePath && bundle.holds(*app.executablePath));
+    return bundleID && app.bundleIdentifier && *app.bundleIdentifier == *bundleID;
 }
 
 bool isRunning(const QList<Platform::RunningApplication>& apps, const QString& path,
                const std::optional<QString>& bundleID)
 {
+    const BundlePlace bundle(path);
     for (const auto& app : apps) {
-        if (matches(app, path, bundleID))
+        if (runsThisBundle(app, bundle, bundleID))
             return true;
     }
     return false;
+}
+
+// A process that must never be ended (the rule of the process lists),
+// read now; one that has ended meanwhile is not.
+bool mustNotEnd(qint32 pid)
+{
+    return pid > 0 && !Platform::processHasEnded(pid) && Platform::processGuard(pid).isProtected;
 }
 
 bool hasEnded(qint32 pid)
@@ -165,26 +191,22 @@ bool waitForExit(const QList<qint32>& pids, double timeout)
     return allEnded(pids);
 }
 
-// Whether ending the application ends this bundle: one that is known to
-// run from another bundle (another copy with the same identifier) is not
-// this one, whatever its identifier.
-bool runsThisBundle(const Platform::RunningApplication& app, const QString& path, const std::optional<QString>& bundleID)
-{
-    if (app.bundlePath && *app.bundlePath != path)
-        return app.executablePath && app.executablePath->startsWith(path + QLatin1Char('/'));
-    return matches(app, path, bundleID);
-}
-
 // Quits every running application that belongs to the bundle and waits for
 // them: the polite request, a wait, SIGTERM, another wait. True when all
-// have ended. SIGKILL is never sent.
+// have ended. SIGKILL is never sent; nothing is sent at all when one of
+// them must never be ended (a session program, a login session leader, ...).
 bool terminateRunningApp(const QString& path, const std::optional<QString>& bundleID)
 {
     Platform::RunningApplications& provider = Platform::RunningApplications::instance();
     QList<Platform::RunningApplication> matching;
+    const BundlePlace bundle(path);
     for (const auto& app : provider.list()) {
-        if (runsThisBundle(app, path, bundleID))
+        if (runsThisBundle(app, bundle, bundleID))
             matching.append(app);
+    }
+    for (const auto& app : matching) {
+        if (app.isProtected || mustNotEnd(app.pid))
+            return false;
     }
     QList<qint32> pids;
     for (const auto& app : matching) {
@@ -205,12 +227,16 @@ bool terminateRunningApp(const QString& path, const std::optional<QString>& bund
 }
 
 // Quits the processes running the AppImage as an application is quit: the
-// request to quit (SIGTERM), a wait, SIGTERM again, another wait.
+// request to quit (SIGTERM), a wait, SIGTERM again, another wait. Nothing
+// is sent when one of them must never be ended.
 bool quitAppImage(const QList<Platform::ProcessIdentity>& processes)
 {
     QList<qint32> pids;
-    for (const auto& p : processes)
+    for (const auto& p : processes) {
+        if (mustNotEnd(p.pid))
+            return false;
         pids.append(p.pid);
+    }
     for (int round = 0; round < 2; ++round) {
         for (const auto& p : processes)
             Platform::signalProcess(p, SIGTERM);

@@ -54,9 +54,11 @@ bool isProtectedPath(const QString& path);
 // or home + "/Applications/".
 bool isAllowedDeleteRoot(const QString& path);
 
-// The bundles (".app" and ".bundle" folders) of the search roots and the
-// AppImages of Platform::appImagesFolder() (named without ".AppImage",
-// sized as the file, running when a process runs that file), largest
+// The bundles (".app" and ".bundle" folders) of the search roots (running
+// when a process runs from that bundle, as the move would quit it, not
+// when another copy has its identifier) and the AppImages of
+// Platform::appImagesFolder() (named without ".AppImage", sized as the
+// file, running when a process runs that file), largest
 // first (equal sizes keep root order, then listing order). Never throws; a
 // root that cannot be listed counts in permissionErrors (on Linux a
 // missing one does not).

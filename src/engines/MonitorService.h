@@ -36,8 +36,10 @@ MonitorScanResult scan();
 // sent. False without sending anything for a pid <= 0, the program
 // itself, a process whose executable name is in systemNames(), a process
 // the platform protects (Platform::processGuard: on Linux pid 1, kernel
-// threads, other users' processes, session-critical programs), a pid the
-// last scan did not list, or a pid that now belongs to another program.
+// threads, other users' processes, zombies, login session leaders, the user
+// manager and what it runs in session.slice or init.scope,
+// session-critical programs), a pid the last scan did not list, or a pid
+// that now belongs to another program (or has become a zombie).
 // Does not wait for the process to end.
 bool terminate(qint32 pid);
 // The same for a process as a screen listed it: also false without sending

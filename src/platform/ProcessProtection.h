@@ -4,10 +4,18 @@
 // system can give.
 //
 // Linux: pid 1, kernel threads, processes of another user than the one
-// running this program, and the session-critical programs of
-// sessionProcessNames() (init and systemd with its helpers, display
-// servers, desktop shells and window managers, login and display managers,
-// the message buses and sound servers, polkit, udisks, NetworkManager).
+// running this program, zombies (already ended: nothing is left to end),
+// the leader of a login session (the one logind names as a session's
+// LEADER in /run/systemd/sessions; where logind names none, the first
+// process of an audit session: /proc/PID/sessionid set and not its
+// parent's), processes that the user manager runs in its session.slice
+// or that live in an init.scope (the system's init, the user's
+// systemd --user and its helper), the user's systemd --user itself, and
+// the session-critical programs of sessionProcessNames() (init and
+// systemd with its helpers, display servers and compositors, desktop
+// shells and window managers, session daemons, login and display
+// managers, the message buses, accessibility and input-method daemons,
+// desktop portals, gvfs, sound servers, polkit, udisks, NetworkManager).
 // macOS: nothing beyond the monitor's own names.
 
 #include "platform/Processes.h"
@@ -17,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <optional>
 
 namespace Platform {
 
@@ -29,6 +38,14 @@ struct ProcessGuard {
 // Read now; a process that cannot be read (gone, or hidden from us) is
 // protected.
 ProcessGuard processGuard(qint32 pid);
+
+// Tests: read the files of each process (stat, comm, cmdline, exe,
+// cgroup) from a folder laid out as /proc; nullopt returns to /proc. The
+// owner of a process is still read from the system.
+void setProcRootForTesting(const std::optional<QString>& root);
+// Tests: read logind's session files from this folder in place of
+// /run/systemd/sessions; nullopt returns to it.
+void setLoginSessionsFolderForTesting(const std::optional<QString>& folder);
 
 // The session-critical names; an entry ending in "*" is a prefix.
 const QStringList& sessionProcessNames();

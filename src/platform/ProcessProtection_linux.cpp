@@ -4,8 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -15,9 +20,37 @@ namespace {
 
 constexpr quint64 kernelThreadFlag = 0x00200000; // PF_KTHREAD
 
+constexpr const char* defaultLoginSessions = "/run/systemd/sessions";
+
+struct ProcRoot {
+    QMutex mutex;
+    QByteArray path = "/proc";
+    QByteArray loginSessions = defaultLoginSessions;
+};
+
+ProcRoot& procRootHolder()
+{
+    static ProcRoot root;
+    return root;
+}
+
+QByteArray procRoot()
+{
+    ProcRoot& r = procRootHolder();
+    QMutexLocker lock(&r.mutex);
+    return r.path;
+}
+
+QByteArray loginSessionsFolder()
+{
+    ProcRoot& r = procRootHolder();
+    QMutexLocker lock(&r.mutex);
+    return r.loginSessions;
+}
+
 QByteArray procPath(qint32 pid, const char* leaf)
 {
-    return QByteArray("/proc/") + QByteArray::number(pid) + '/' + leaf;
+    return procRoot() + '/' + QByteArray::number(pid) + '/' + leaf;
 }
 
 // The fields of /proc/PID/stat after the parenthesised command name.
@@ -57,6 +90,118 @@ QStringList namesOf(qint32 pid)
     return names;
 }
 
+// The cgroup paths of a process, one per hierarchy ("0::/user.slice/...").
+QList<QByteArray> cgroupPaths(qint32 pid)
+{
+    QList<QByteArray> paths;
+    for (const QByteArray& line : readProcFile(procPath(pid, "cgroup"), 16384).split('\n')) {
+        // hierarchy-id:controllers:path; the path may itself hold colons.
+        const qsizetype first = line.indexOf(':');
+        const qsizetype second = first < 0 ? -1 : line.indexOf(':', first + 1);
+        if (second >= 0)
+            paths.append(line.mid(second + 1));
+    }
+    return paths;
+}
+
+// Where the session's own services live: the user manager's
+// session.slice (the display server, the shell, the buses and sound of a
+// systemd-run desktop) and init.scope (the system's init, or the user's
+// systemd --user with its (sd-pam) helper).
+bool inSessionCgroup(qint32 pid)
+{
+    for (const QByteArray& path : cgroupPaths(pid)) {
+        for (const QByteArray& part : path.split('/')) {
+            if (part == "session.slice" || part == "init.scope")
+                return true;
+        }
+    }
+    return false;
+}
+
+// The user's service manager: a systemd started with --user.
+bool isUserManager(qint32 pid)
+{
+    const QList<QByteArray> args = readProcFile(procPath(pid, "cmdline"), 4096).split('\0');
+    if (args.isEmpty() || baseName(QString::fromUtf8(args.first())) != QLatin1String("systemd"))
+        return false;
+    return args.contains("--user");
+}
+
+// A regular file's first `limit` bytes; nothing for anything else (logind
+// keeps a FIFO beside each session file, which must never be opened for
+// reading and waited on).
+QByteArray readRegularFile(const QByteArray& path, qsizetype limit)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    struct stat st {};
+    QByteArray data;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buffer[4096];
+        while (data.size() < limit) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            data.append(buffer, qsizetype(n));
+        }
+    }
+    ::close(fd);
+    return data;
+}
+
+// The leaders of the login sessions logind knows ("LEADER=PID" in its
+// session files); nullopt when it knows none (not running, or no folder).
+std::optional<QList<qint32>> logindSessionLeaders()
+{
+    const QByteArray folder = loginSessionsFolder();
+    const std::optional<QStringList> names = listFolderNames(QFile::decodeName(folder));
+    if (!names)
+        return std::nullopt;
+    QList<qint32> leaders;
+    for (const QString& name : *names) {
+        const QByteArray data = readRegularFile(folder + '/' + QFile::encodeName(name), 65536);
+        for (const QByteArray& line : data.split('\n')) {
+            if (!line.startsWith("LEADER="))
+                continue;
+            bool ok = false;
+            const qint32 pid = line.mid(7).trimmed().toInt(&ok);
+            if (ok && pid > 0)
+                leaders.append(pid);
+        }
+    }
+    if (leaders.isEmpty())
+        return std::nullopt;
+    return leaders;
+}
+
+// The audit session of a process (/proc/PID/sessionid); nullopt when it
+// has none (unset is 4294967295, i.e. -1) or it cannot be read.
+std::optional<quint32> auditSession(qint32 pid)
+{
+    bool ok = false;
+    const quint32 id = readProcFile(procPath(pid, "sessionid"), 64).trimmed().toUInt(&ok);
+    if (!ok || id == quint32(-1))
+        return std::nullopt;
+    return id;
+}
+
+// The process that leads a login session: the one logind names as a
+// session's leader, or, where logind names none, the first process of an
+// audit session (its session differs from its parent's). The leader of a
+// mere session (a terminal's shell, a tmux server, anything setsid
+// started) is not one.
+bool isLoginSessionLeader(qint32 pid, qint32 parent)
+{
+    if (const std::optional<QList<qint32>> leaders = logindSessionLeaders())
+        return leaders->contains(pid);
+    const std::optional<quint32> own = auditSession(pid);
+    return own && (parent <= 0 || auditSession(parent) != own);
+}
+
 std::optional<QString> executableOf(qint32 pid)
 {
     char buffer[4096];
@@ -69,7 +214,7 @@ std::optional<QString> executableOf(qint32 pid)
 QList<qint32> allPids()
 {
     QList<qint32> pids;
-    const std::optional<QStringList> names = listFolderNames(QStringLiteral("/proc"));
+    const std::optional<QStringList> names = listFolderNames(QFile::decodeName(procRoot()));
     if (!names)
         return pids;
     for (const QString& name : *names) {
@@ -96,6 +241,12 @@ const QStringList& sessionProcessNames()
         QStringLiteral("dbus-daemon"), QStringLiteral("dbus-broker"), QStringLiteral("pipewire*"),
         QStringLiteral("wireplumber"), QStringLiteral("pulseaudio"),
         QStringLiteral("polkitd"), QStringLiteral("udisksd"), QStringLiteral("NetworkManager"),
+        QStringLiteral("dbus-broker-launch"), QStringLiteral("at-spi-bus-launcher"),
+        QStringLiteral("at-spi2-registryd"), QStringLiteral("ibus-daemon"), QStringLiteral("ibus-*"),
+        QStringLiteral("fcitx"), QStringLiteral("fcitx5"), QStringLiteral("gsd-*"),
+        QStringLiteral("xdg-desktop-portal*"), QStringLiteral("xdg-permission-store"), QStringLiteral("gvfsd*"),
+        QStringLiteral("ksmserver"), QStringLiteral("kded5"), QStringLiteral("kded6"), QStringLiteral("sway"),
+        QStringLiteral("Hyprland"), QStringLiteral("weston"), QStringLiteral("labwc"), QStringLiteral("wayfire"),
     };
     return names;
 }
@@ -140,13 +291,39 @@ ProcessGuard processGuard(qint32 pid)
         guard.isProtected = true;
         return guard;
     }
+    // A zombie has already ended: there is nothing left to end, and a
+    // signal to it would be "delivered" without any effect.
+    if (fields.value(0) == "Z") {
+        guard.isProtected = true;
+        return guard;
+    }
+    // The leader of a login session (the parent's pid is field 4).
+    if (isLoginSessionLeader(pid, fields.value(1).toInt())) {
+        guard.isProtected = true;
+        return guard;
+    }
     for (const QString& name : namesOf(pid)) {
         if (isSessionProcessName(name)) {
             guard.isProtected = true;
-            break;
+            return guard;
         }
     }
+    guard.isProtected = inSessionCgroup(pid) || isUserManager(pid);
     return guard;
+}
+
+void setProcRootForTesting(const std::optional<QString>& root)
+{
+    ProcRoot& r = procRootHolder();
+    QMutexLocker lock(&r.mutex);
+    r.path = root ? QFile::encodeName(*root) : QByteArray("/proc");
+}
+
+void setLoginSessionsFolderForTesting(const std::optional<QString>& folder)
+{
+    ProcRoot& r = procRootHolder();
+    QMutexLocker lock(&r.mutex);
+    r.loginSessions = folder ? QFile::encodeName(*folder) : QByteArray(defaultLoginSessions);
 }
 
 QList<ProcessIdentity> processesOfExecutable(const QString& path)

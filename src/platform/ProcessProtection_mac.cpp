@@ -18,6 +18,14 @@ ProcessGuard processGuard(qint32)
     return ProcessGuard();
 }
 
+void setProcRootForTesting(const std::optional<QString>&)
+{
+}
+
+void setLoginSessionsFolderForTesting(const std::optional<QString>&)
+{
+}
+
 QList<ProcessIdentity> processesOfExecutable(const QString&)
 {
     return {};

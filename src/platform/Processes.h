@@ -59,7 +59,7 @@ bool processHasEnded(qint32 pid);
 
 enum class SignalOutcome {
     Delivered,      // the signal was accepted
-    NotSameProcess, // the pid is gone or now belongs to another program: nothing sent
+    NotSameProcess, // the pid is gone (or a zombie) or now belongs to another program: nothing sent
     Failed          // the system refused the signal (for example EPERM)
 };
 

@@ -159,8 +159,9 @@ SignalOutcome signalProcess(const ProcessIdentity& expected, int signal)
     if (pidfd < 0 && errno == ESRCH)
         return SignalOutcome::NotSameProcess;
 #endif
+    // A zombie has ended already: a signal would be accepted and do nothing.
     const auto current = processIdentity(expected.pid);
-    if (!current || *current != expected) {
+    if (!current || *current != expected || statFields(expected.pid).value(0) == "Z") {
         if (pidfd >= 0)
             ::close(pidfd);
         return SignalOutcome::NotSameProcess;

@@ -83,6 +83,10 @@ SignalOutcome signalProcess(const ProcessIdentity& expected, int signal)
     const auto current = processIdentity(expected.pid);
     if (!current || *current != expected)
         return SignalOutcome::NotSameProcess;
+    // A zombie has ended already: a signal would be accepted and do nothing.
+    proc_bsdinfo info {};
+    if (bsdInfo(expected.pid, info) && info.pbi_status == SZOMB)
+        return SignalOutcome::NotSameProcess;
     const int rc = ::kill(expected.pid, signal);
     if (rc == 0)
         return SignalOutcome::Delivered;

@@ -15,6 +15,9 @@
 // For rules 2 and 3 the identifier is the desktop file id without its
 // ".desktop" ending, the name the entry's Chinese (zh_CN) Name, the icon its
 // Icon. The launch date is the process start time; quitting sends SIGTERM.
+// An application whose process the platform never lets be ended
+// (Platform::processGuard: a session program such as an X server started
+// from a desktop entry) is marked isProtected.
 //
 // Tests install a provider of their own with setInstance().
 
@@ -40,6 +43,8 @@ struct RunningApplication {
     std::optional<QString> icon;
     std::optional<QDateTime> launchDate;
     ActivationPolicy activationPolicy = ActivationPolicy::regular;
+    // The process must never be ended (as the processes list shows it).
+    bool isProtected = false;
     // Who the process was when it was listed; every signal is checked
     // against it.
     ProcessIdentity identity;

@@ -6,6 +6,7 @@
 
 #include "platform/DesktopEntries.h"
 #include "platform/PlistReader.h"
+#include "platform/ProcessProtection.h"
 #include "platform/Processes.h"
 
 #include <QDir>
@@ -460,6 +461,7 @@ private:
         app.executablePath = f.exe;
         app.launchDate = processStartDate(f.pid);
         app.identity = *f.identity;
+        app.isProtected = processGuard(f.pid).isProtected;
         return app;
     }
 

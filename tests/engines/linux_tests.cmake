@@ -15,3 +15,9 @@ sweep_add_test(NAME tst_linux_autostart_entries
 sweep_add_test(NAME tst_linux_file_rules
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linux_file_rules.cpp
   LIBS sweep_core)
+# Session programs, session cgroups, login session leaders, zombies: never
+# ended by either process engine.
+sweep_add_test(NAME tst_process_protection
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_process_protection.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
+          ${CMAKE_CURRENT_LIST_DIR}/session_cgroup.h
+  LIBS sweep_engines_system PkgConfig::PLIST)

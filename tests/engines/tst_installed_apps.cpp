@@ -178,18 +178,36 @@ void TestInstalledApps::runningBundlesAreMarked()
     Fixture f;
     const QString viewer = f.bundle(f.apps, QStringLiteral("Viewer.app"), shape(QStringLiteral("org.example.viewer"), 10),
                                     QStringLiteral("Viewer"));
-    // Another copy with the same identifier counts as running too.
+    // Another copy with the same identifier, of which nothing runs; and a
+    // copy that runs, under another name, from a link to its folder.
     f.bundle(f.userApps, QStringLiteral("Viewer Copy.app"), shape(QStringLiteral("org.example.viewer"), 10));
+    const QString linked = f.bundle(f.home.makeDir(QStringLiteral("elsewhere")), QStringLiteral("Linked.app"),
+                                    shape(QStringLiteral("org.example.viewer"), 10), QStringLiteral("Viewer"));
+    f.home.makeSymlink(linked, QStringLiteral("Applications/Linked.app"));
     f.bundle(f.userApps, QStringLiteral("Idle.app"), shape(QStringLiteral("org.example.idle"), 10), QStringLiteral("Idle"));
     AppTest::Child child;
     QVERIFY(child.start(viewer + QStringLiteral("/Contents/MacOS/Viewer"), {QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(child.pid(), viewer + QStringLiteral("/Contents/MacOS/Viewer")));
 
-    const InstalledAppScanResult r = InstalledAppScanner::scan();
+    InstalledAppScanResult r = InstalledAppScanner::scan();
     QVERIFY(findApp(r, QStringLiteral("Viewer.app"))->isRunning);
     QCOMPARE(findApp(r, QStringLiteral("Viewer.app"))->statusText(), std::optional<QString>(QStringLiteral(" 运行中")));
-    QVERIFY(findApp(r, QStringLiteral("Viewer Copy.app"))->isRunning);
+    // Running is what the move would quit: the process of this bundle,
+    // not another copy with the same identifier.
+    QVERIFY(!findApp(r, QStringLiteral("Viewer Copy.app"))->isRunning);
+    QCOMPARE(findApp(r, QStringLiteral("Viewer Copy.app"))->statusText(), std::nullopt);
+    QVERIFY(!findApp(r, QStringLiteral("Linked.app"))->isRunning);
     QVERIFY(!findApp(r, QStringLiteral("Idle.app"))->isRunning);
+    QCOMPARE(r.runningCount, 1);
+
+    // The linked bundle runs from its real folder: it is this bundle.
+    AppTest::Child linkedChild;
+    const QString linkedExe = linked + QStringLiteral("/Contents/MacOS/Viewer");
+    QVERIFY(linkedChild.start(linkedExe, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(linkedChild.pid(), linkedExe));
+    r = InstalledAppScanner::scan();
+    QVERIFY(findApp(r, QStringLiteral("Linked.app"))->isRunning);
+    QVERIFY(!findApp(r, QStringLiteral("Viewer Copy.app"))->isRunning);
     QCOMPARE(r.runningCount, 2);
 }
 
@@ -344,9 +362,9 @@ void TestInstalledApps::applicationThatWillNotQuitStays()
 
 void TestInstalledApps::movingACopyLeavesTheOtherCopyRunning()
 {
-    // Two bundles with one identifier: the copy counts as running (the
-    // identifier runs), but moving it must not end the other bundle's
-    // process, which the user never ticked.
+    // Two bundles with one identifier: the copy does not run (only the
+    // other bundle's process has the identifier), and moving it must not
+    // end the other bundle's process, which the user never ticked.
     Fixture f;
     const QString viewer = f.bundle(f.apps, QStringLiteral("Viewer.app"), shape(QStringLiteral("org.example.viewer"), 10),
                                     QStringLiteral("Viewer"));
@@ -356,7 +374,7 @@ void TestInstalledApps::movingACopyLeavesTheOtherCopyRunning()
     AppTest::Child child;
     QVERIFY(child.start(exe, {QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(child.pid(), exe));
-    QVERIFY(findApp(InstalledAppScanner::scan(), QStringLiteral("Viewer Copy.app"))->isRunning);
+    QVERIFY(!findApp(InstalledAppScanner::scan(), QStringLiteral("Viewer Copy.app"))->isRunning);
 
     const auto out = InstalledAppScanner::moveToTrash({copy});
     QVERIFY2(out.results.first().ok, qPrintable(out.results.first().error.value_or(QString())));

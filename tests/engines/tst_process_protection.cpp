@@ -1,0 +1,407 @@
+// What a Linux desktop lives on is never ended, whichever screen lists it:
+// session programs by name (copies of /bin/sleep under their names, also
+// started from a desktop entry so the running-applications engine lists
+// them), processes of the user manager's session.slice or of an
+// init.scope (a real cgroup where the test may make one, else a fake
+// /proc), leaders of login sessions (named by logind, else the first of
+// an audit session) but not every session leader, and zombies; nor does moving an installed
+// application end one. Also: an installed bundle runs only when its own
+// bundle runs.
+
+#include "app_test_support.h"
+#include "session_cgroup.h"
+#include "support/FixtureHome.h"
+
+#include "engines/AppUsageScanner.h"
+#include "engines/InstalledAppScanner.h"
+#include "engines/MonitorService.h"
+#include "platform/Platform.h"
+#include "platform/ProcessProtection.h"
+#include "platform/Processes.h"
+
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+std::optional<ProcessPortItem> processItem(const MonitorScanResult& r, qint32 pid)
+{
+    for (const ProcessPortItem& i : r.items) {
+        if (i.pid == pid)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<RunningAppItem> appItem(const AppUsageScanResult& r, qint32 pid)
+{
+    for (const RunningAppItem& i : r.items) {
+        if (i.pid == pid)
+            return i;
+    }
+    return std::nullopt;
+}
+
+// A copy of /bin/sleep under the name, with an application desktop entry
+// whose program it is. Returns the program's path.
+QString sleeperApp(const FixtureHome& home, const QString& name)
+{
+    const QString program = home.filePath(QStringLiteral("bin/") + name);
+    AppTest::copySleep(program);
+    QString id = name;
+    id.replace(QLatin1Char('-'), QLatin1Char('_'));
+    AppTest::writeFile(home.filePath(QStringLiteral(".local/share/applications/org.example.%1.desktop").arg(id)),
+                       QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\" %U\n")
+                           .arg(name, program)
+                           .toUtf8());
+    return program;
+}
+
+// Both engines list the process; it is protected (or not) in both, and
+// neither ends a protected one, even for a row that shows it endable.
+void checkBothEngines(AppTest::Child& child, bool expectProtected)
+{
+    const qint32 pid = child.pid();
+    const MonitorScanResult processes = MonitorService::scan();
+    const auto process = processItem(processes, pid);
+    QVERIFY(process.has_value());
+    QCOMPARE(process->isProtected, expectProtected);
+    const AppUsageScanResult apps = AppUsageScanner::scan();
+    const auto app = appItem(apps, pid);
+    QVERIFY(app.has_value());
+    QCOMPARE(app->isProtected, expectProtected);
+    if (!expectProtected) {
+        QVERIFY(AppUsageScanner::terminate(*app));
+        QVERIFY(child.waitEnded());
+        return;
+    }
+    RunningAppItem stale = *app;
+    stale.isProtected = false;
+    QVERIFY(!AppUsageScanner::terminate(stale));
+    QVERIFY(!MonitorService::terminate(pid));
+    QVERIFY(!MonitorService::terminate(*process));
+    QTest::qWait(100);
+    QVERIFY(child.running());
+}
+
+} // namespace
+
+class TestProcessProtection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sessionProgramsInBothEngines_data();
+    void sessionProgramsInBothEngines();
+    void sessionCgroups_data();
+    void sessionCgroups();
+    void sessionLeader();
+    void logindSessionLeader_data();
+    void logindSessionLeader();
+    void auditSessionLeader_data();
+    void auditSessionLeader();
+    void realAuditSession();
+    void zombieIsNeverEnded();
+    void desktopProgramWithTheBundleIdIsNotTheBundle();
+    void moveNeverEndsAProtectedProcess();
+};
+
+void TestProcessProtection::sessionProgramsInBothEngines_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("expectProtected");
+    for (const char* name :
+         {"Xvfb", "Xorg", "gnome-shell", "dbus-broker-launch", "at-spi-bus-launcher", "at-spi2-registryd",
+          "ibus-daemon", "ibus-x11", "ibus-engine-simple", "fcitx", "fcitx5", "gsd-foo", "gsd-power",
+          "xdg-desktop-portal", "xdg-desktop-portal-gtk", "xdg-permission-store", "gvfsd", "gvfsd-fuse",
+          "ksmserver", "kded5", "kded6", "sway", "Hyprland", "weston", "labwc", "wayfire"})
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
+    // Near misses stay endable.
+    for (const char* name : {"gsd", "ibus", "hyprland", "swayimg", "fcitx-config", "kded", "westonx", "my-gvfsd"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+}
+
+void TestProcessProtection::sessionProgramsInBothEngines()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString program = sleeperApp(home, name);
+    AppTest::Child child;
+    QVERIFY(child.start(program, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), program));
+    checkBothEngines(child, expectProtected);
+}
+
+void TestProcessProtection::sessionCgroups_data()
+{
+    QTest::addColumn<QString>("cgroup");
+    QTest::addColumn<bool>("fake");
+    QTest::addColumn<bool>("expectProtected");
+    const QString userService = QStringLiteral("user.slice/user-1000.slice/user@1000.service/");
+    QTest::newRow("session.slice") << QStringLiteral("session.slice") << false << true;
+    QTest::newRow("session service") << userService + QStringLiteral("session.slice/pipewire.service") << false << true;
+    QTest::newRow("user manager's init.scope") << userService + QStringLiteral("init.scope") << false << true;
+    QTest::newRow("init.scope") << QStringLiteral("init.scope") << false << true;
+    QTest::newRow("application scope") << userService + QStringLiteral("app.slice/app-editor-1.scope") << false << false;
+    QTest::newRow("near miss") << QStringLiteral("my-session.slice/init.scoped") << false << false;
+    // The same through the fake /proc, wherever real cgroups can be made.
+    QTest::newRow("fake session service") << userService + QStringLiteral("session.slice/x.service") << true << true;
+    QTest::newRow("fake init.scope") << userService + QStringLiteral("init.scope") << true << true;
+    QTest::newRow("fake application scope") << userService + QStringLiteral("app.slice/a.scope") << true << false;
+}
+
+void TestProcessProtection::sessionCgroups()
+{
+    QFETCH(QString, cgroup);
+    QFETCH(bool, fake);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString program = sleeperApp(home, QStringLiteral("session-helper"));
+    SessionCgroup::TestCgroup real;   // outlives the child: removed once it has ended
+    SessionCgroup::FakeProcRoot fakeRoot;
+    AppTest::Child child;
+    QVERIFY(child.start(program, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), program));
+    if (fake || !real.place(child.pid(), cgroup)) {
+        QVERIFY(fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(), cgroup));
+        if (!fake)
+            qInfo("no cgroup could be made here: the fake /proc reader stands in");
+    }
+    checkBothEngines(child, expectProtected);
+}
+
+void TestProcessProtection::sessionLeader()
+{
+    // setsid makes the process it runs the leader of a new session, as a
+    // terminal's shell or a tmux server is: that is no login session, and
+    // the process may be ended like any other of the user's.
+    FixtureHome home;
+    const QString program = sleeperApp(home, QStringLiteral("session-leader"));
+    AppTest::Child child;
+    QVERIFY(child.start(QStringLiteral("/usr/bin/setsid"), {program, QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), program));
+    QCOMPARE(SessionCgroup::sessionId(child.pid()), child.pid());
+    checkBothEngines(child, false);
+
+    AppTest::Child member;
+    QVERIFY(member.start(program, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(member.pid(), program));
+    QVERIFY(SessionCgroup::sessionId(member.pid()) != member.pid());
+    checkBothEngines(member, false);
+}
+
+void TestProcessProtection::logindSessionLeader_data()
+{
+    // What logind's session file says ({child} is the test child's pid,
+    // {test} the test's own), and whether the child leads a login session.
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<bool>("setsid");
+    QTest::addColumn<bool>("expectProtected");
+    const QString head = QStringLiteral("# This is private data. Do not parse.\nUID=1000\nUSER=someone\nACTIVE=1\n"
+                                        "STATE=active\nTYPE=x11\nCLASS=user\nSCOPE=session-3.scope\n");
+    QTest::newRow("named leader") << head + QStringLiteral("LEADER={child}\nAUDIT=3\n") << false << true;
+    QTest::newRow("named leader of its own session") << head + QStringLiteral("LEADER={child}\n") << true << true;
+    QTest::newRow("leader without a line end") << head + QStringLiteral("LEADER={child}") << false << true;
+    QTest::newRow("another process leads") << head + QStringLiteral("LEADER={test}\n") << false << false;
+    QTest::newRow("another session leader leads") << head + QStringLiteral("LEADER={test}\n") << true << false;
+    QTest::newRow("longer pid") << head + QStringLiteral("LEADER={child}0\n") << false << false;
+    QTest::newRow("other key") << head + QStringLiteral("XLEADER={child}\nAUDIT={child}\nLEADER={test}\n") << false
+                               << false;
+}
+
+void TestProcessProtection::logindSessionLeader()
+{
+    QFETCH(QString, session);
+    QFETCH(bool, setsid);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString program = sleeperApp(home, QStringLiteral("login-leader"));
+    SessionCgroup::LoginSessions sessions(home.filePath(QStringLiteral("sessions")));
+    AppTest::Child child;
+    if (setsid)
+        QVERIFY(child.start(QStringLiteral("/usr/bin/setsid"), {program, QStringLiteral("30")}));
+    else
+        QVERIFY(child.start(program, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), program));
+    session.replace(QStringLiteral("{child}"), QString::number(child.pid()));
+    session.replace(QStringLiteral("{test}"), QString::number(::getpid()));
+    QVERIFY(sessions.add(QStringLiteral("3"), session.toUtf8()));
+    checkBothEngines(child, expectProtected);
+}
+
+void TestProcessProtection::auditSessionLeader_data()
+{
+    // Without logind's sessions (no folder, or an empty one): the audit
+    // sessions of the child and of its parent (this test), "" for none.
+    QTest::addColumn<QByteArray>("own");
+    QTest::addColumn<QByteArray>("parent");
+    QTest::addColumn<bool>("emptyFolder");
+    QTest::addColumn<bool>("expectProtected");
+    const QByteArray unset = "4294967295";
+    QTest::newRow("first of its session") << QByteArray("3") << unset << false << true;
+    QTest::newRow("first of its session, logind knows none") << QByteArray("3\n") << unset << true << true;
+    QTest::newRow("under another session") << QByteArray("7") << QByteArray("3") << false << true;
+    QTest::newRow("parent unreadable") << QByteArray("3") << QByteArray() << false << true;
+    QTest::newRow("parent's session") << QByteArray("3") << QByteArray("3\n") << false << false;
+    QTest::newRow("unset") << unset << QByteArray("3") << false << false;
+    QTest::newRow("unset as -1") << QByteArray("-1") << QByteArray("3") << false << false;
+    QTest::newRow("both unset") << unset << unset << false << false;
+    QTest::newRow("no audit") << QByteArray() << QByteArray() << false << false;
+    QTest::newRow("not a number") << QByteArray("x") << QByteArray("3") << false << false;
+}
+
+void TestProcessProtection::auditSessionLeader()
+{
+    QFETCH(QByteArray, own);
+    QFETCH(QByteArray, parent);
+    QFETCH(bool, emptyFolder);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString program = sleeperApp(home, QStringLiteral("audit-leader"));
+    const QString folder = home.filePath(QStringLiteral("sessions"));
+    if (emptyFolder)
+        QVERIFY(QDir().mkpath(folder));
+    SessionCgroup::LoginSessions sessions(folder);
+    SessionCgroup::FakeProcRoot fakeRoot;
+    AppTest::Child child;
+    QVERIFY(child.start(program, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), program));
+    QVERIFY(fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(),
+                            QStringLiteral("user.slice/user-1000.slice/session-3.scope")));
+    if (!own.isEmpty())
+        QVERIFY(fakeRoot.write(child.pid(), QStringLiteral("sessionid"), own));
+    if (!parent.isEmpty())
+        QVERIFY(fakeRoot.write(::getpid(), QStringLiteral("sessionid"), parent));
+    checkBothEngines(child, expectProtected);
+}
+
+void TestProcessProtection::realAuditSession()
+{
+    // A process whose audit session is still unset may start one of its
+    // own by setting its login uid, as pam_loginuid does for a login: the
+    // child doing so leads a login session; a child it starts does not.
+    FixtureHome home;
+    const QString program = sleeperApp(home, QStringLiteral("audit-login"));
+    const QString pidFile = home.filePath(QStringLiteral("member.pid"));
+    SessionCgroup::LoginSessions sessions(home.filePath(QStringLiteral("no-logind")));
+    AppTest::Child child;
+    QVERIFY(child.start(QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"),
+                         QStringLiteral("echo %1 > /proc/self/loginuid || exit 3; "
+                                        "\"$0\" 30 & echo $! > \"$1\"; exec \"$0\" 30")
+                             .arg(::getuid()),
+                         program, pidFile}));
+    QVERIFY(AppTest::waitFor([&] { return !child.running() || AppTest::exeOf(child.pid()) == program; }));
+    if (!child.running())
+        QSKIP("the system does not let this test start an audit session");
+    qint32 member = 0;
+    QVERIFY(AppTest::waitFor([&] {
+        QFile f(pidFile);
+        member = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
+        return member > 0 && AppTest::exeOf(member) == program;
+    }));
+    auto endMember = qScopeGuard([member] { ::kill(member, SIGKILL); });
+    QVERIFY(!Platform::processGuard(member).isProtected);
+    checkBothEngines(child, true);
+}
+
+void TestProcessProtection::zombieIsNeverEnded()
+{
+    // A program that leaves a child it never collects: the child, ended at
+    // once, stays a zombie while its parent sleeps.
+    FixtureHome home;
+    const QString program = sleeperApp(home, QStringLiteral("zombie-maker"));
+    const QString pidFile = home.filePath(QStringLiteral("zombie.pid"));
+    AppTest::Child parent;
+    QVERIFY(parent.start(QStringLiteral("/bin/sh"),
+                         {QStringLiteral("-c"), QStringLiteral("\"$0\" 0 & echo $! > \"$1\"; exec \"$0\" 30"), program,
+                          pidFile}));
+    qint32 zombie = 0;
+    QVERIFY(AppTest::waitFor([&] {
+        QFile f(pidFile);
+        zombie = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
+        return zombie > 0 && AppTest::exeOf(parent.pid()) == program && Platform::processHasEnded(zombie)
+            && Platform::processIdentity(zombie).has_value();
+    }));
+
+    const MonitorScanResult r = MonitorService::scan();
+    const auto listed = processItem(r, zombie);
+    QVERIFY(listed.has_value());
+    QVERIFY(!listed->canTerminate());
+    QVERIFY(!MonitorService::terminate(zombie));
+    QVERIFY(!MonitorService::terminate(*listed));
+    // No signal "reaches" it: there is nothing left to end.
+    QCOMPARE(Platform::signalProcess(*Platform::processIdentity(zombie), SIGTERM),
+             Platform::SignalOutcome::NotSameProcess);
+    // The running-applications engine does not offer it either.
+    QVERIFY(!appItem(AppUsageScanner::scan(), zombie).has_value());
+    QVERIFY(parent.running());
+}
+
+void TestProcessProtection::desktopProgramWithTheBundleIdIsNotTheBundle()
+{
+    // A program started from the desktop entry org.example.viewer, and an
+    // installed bundle with that identifier of which nothing runs: the
+    // bundle is not running, and moving it leaves the program alone.
+    FixtureHome home;
+    Platform::setSystemRootForTesting(home.filePath(QStringLiteral("sysroot")));
+    auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
+    const QString program = home.filePath(QStringLiteral("bin/viewer"));
+    QVERIFY(AppTest::copySleep(program));
+    AppTest::writeFile(home.filePath(QStringLiteral(".local/share/applications/org.example.viewer.desktop")),
+                       QStringLiteral("[Desktop Entry]\nType=Application\nName=Viewer\nExec=%1\n").arg(program).toUtf8());
+    AppTest::BundleShape shape;
+    shape.info = {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.viewer")}};
+    const QString bundle = home.filePath(QStringLiteral("Applications/Viewer.app"));
+    AppTest::makeBundle(bundle, shape, QStringLiteral("Viewer"));
+    AppTest::Child child;
+    QVERIFY(child.start(program, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), program));
+    QVERIFY(appItem(AppUsageScanner::scan(), child.pid()).has_value());
+
+    const InstalledAppScanResult r = InstalledAppScanner::scan();
+    QCOMPARE(r.count, 1);
+    const auto moved = InstalledAppScanner::moveToTrash({bundle});
+    QVERIFY2(moved.results.first().ok, qPrintable(moved.results.first().error.value_or(QString())));
+    QTest::qWait(300);
+    QVERIFY(child.running());
+    QVERIFY(!r.items.first().isRunning);
+    QCOMPARE(r.runningCount, 0);
+}
+
+void TestProcessProtection::moveNeverEndsAProtectedProcess()
+{
+    // An AppImage and a bundle, each run as the leader of a login session:
+    // moving them would have to end them, which is refused up front.
+    FixtureHome home;
+    Platform::setSystemRootForTesting(home.filePath(QStringLiteral("sysroot")));
+    auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
+    const QString image = home.filePath(QStringLiteral("Applications/Leader.AppImage"));
+    QVERIFY(AppTest::copySleep(image));
+    AppTest::BundleShape shape;
+    shape.info = {{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.leader")}};
+    const QString bundle = home.filePath(QStringLiteral("Applications/Leader.app"));
+    const QString exe = AppTest::makeBundle(bundle, shape, QStringLiteral("Leader"));
+    SessionCgroup::LoginSessions sessions(home.filePath(QStringLiteral("sessions")));
+    AppTest::Child imageChild, bundleChild;
+    QVERIFY(imageChild.start(QStringLiteral("/usr/bin/setsid"), {image, QStringLiteral("30")}));
+    QVERIFY(bundleChild.start(QStringLiteral("/usr/bin/setsid"), {exe, QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(imageChild.pid(), image));
+    QVERIFY(AppTest::waitExe(bundleChild.pid(), exe));
+    QVERIFY(sessions.add(QStringLiteral("1"), "LEADER=" + QByteArray::number(imageChild.pid()) + '\n'));
+    QVERIFY(sessions.add(QStringLiteral("2"), "LEADER=" + QByteArray::number(bundleChild.pid()) + '\n'));
+    QCOMPARE(InstalledAppScanner::scan().runningCount, 2);
+
+    const auto moved = InstalledAppScanner::moveToTrash({image, bundle});
+    QCOMPARE(moved.results.at(0).error, std::optional<QString>(QStringLiteral("程序正在运行，请先退出再删除：") + image));
+    QCOMPARE(moved.results.at(1).error, std::optional<QString>(QStringLiteral("程序正在运行，请先退出再删除：") + bundle));
+    QVERIFY(imageChild.running());
+    QVERIFY(bundleChild.running());
+    QVERIFY(QFileInfo::exists(image));
+    QVERIFY(QFileInfo::exists(exe));
+}
+
+QTEST_GUILESS_MAIN(TestProcessProtection)
+#include "tst_process_protection.moc"
