@@ -245,8 +245,12 @@ private:
         }
         case 0x5:
         case 0x6: {
+            // Paid for (two bytes a character) before the text is made.
+            const std::optional<quint64> length = stringLength(markerPos);
+            if (!length || !charge(qint64(*length) * 2))
+                return std::nullopt;
             std::optional<QString> text = readString(markerPos);
-            if (!text || !charge(qint64(text->size()) * 2))
+            if (!text)
                 return std::nullopt;
             return QVariant(*text);
         }
@@ -301,10 +305,13 @@ private:
                 const uchar keyType = m_bytes[*keyAt] >> 4;
                 if (keyType != 0x5 && keyType != 0x6)
                     return std::nullopt;
-                std::optional<QString> key = readString(*keyAt);
-                if (!key || !m_budget.spend(valueCost + qint64(key->size()) * 2))
+                const std::optional<quint64> keyLength = stringLength(*keyAt);
+                if (!keyLength || !m_budget.spend(valueCost + qint64(*keyLength) * 2))
                     return std::nullopt;
-                out.cost += valueCost + qint64(key->size()) * 2;
+                out.cost += valueCost + qint64(*keyLength) * 2;
+                std::optional<QString> key = readString(*keyAt);
+                if (!key)
+                    return std::nullopt;
                 const std::optional<quint64> valueRef = reference(*refs, n + i);
                 if (!valueRef)
                     return std::nullopt;
@@ -324,6 +331,18 @@ private:
     // An ASCII (0x5) or UTF-16 big-endian (0x6) string; a NUL character is
     // refused (nothing real holds one, and it would cut the text short
     // wherever it is handed on as a C string).
+    // The characters a string object claims, when its bytes lie within
+    // the objects.
+    std::optional<quint64> stringLength(qint64 markerPos) const
+    {
+        const bool wide = (m_bytes[markerPos] >> 4) == 0x6;
+        qint64 pos = 0;
+        const std::optional<quint64> count = countAt(markerPos, pos);
+        if (!count || *count > quint64(m_objectsEnd) || !fits(pos, wide ? *count * 2 : *count))
+            return std::nullopt;
+        return count;
+    }
+
     std::optional<QString> readString(qint64 markerPos) const
     {
         const bool wide = (m_bytes[markerPos] >> 4) == 0x6;
