@@ -40,9 +40,10 @@ bool OverlayLayer::isBeneath(const QWidget* widget) const
             return false;
         if (!p->isVisible())
             continue;
-        // Inside another layer of the same host that lies as high or higher.
+        // Inside another layer: beneath only when it is one of the same
+        // host that lies lower (a layer of another host is left alone).
         if (const auto* other = qobject_cast<const OverlayLayer*>(p))
-            return other->m_host != m_host || other->m_rank < m_rank;
+            return other->m_host == m_host && other->m_rank < m_rank;
         // A confirmation drawn over the window lies above every layer.
         if (qobject_cast<const Backdrop*>(p))
             return false;
@@ -63,11 +64,16 @@ QList<QWidget*> OverlayLayer::tabStops() const
 
 void OverlayLayer::takeFocus(Qt::FocusReason reason)
 {
+    // The focus change this makes comes back through focusChanged.
+    if (m_takingFocus)
+        return;
+    m_takingFocus = true;
     const QList<QWidget*> stops = tabStops();
     if (!stops.isEmpty())
         stops.first()->setFocus(reason);
     else
         setFocus(reason);
+    m_takingFocus = false;
 }
 
 bool OverlayLayer::focusNextPrevChild(bool next)

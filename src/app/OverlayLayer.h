@@ -50,6 +50,7 @@ private:
     QPointer<QWidget> m_host;
     QPointer<QWidget> m_content;
     int m_rank = 0;
+    bool m_takingFocus = false;
 };
 
 } // namespace Sweep
