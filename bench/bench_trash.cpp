@@ -99,6 +99,7 @@ int main(int argc, char** argv)
 
     // The kept tree is made once, writable by nobody; this process cannot
     // change it either, so it is left for the next run.
+    ::mkdir(parent.c_str(), 0755);
     struct stat st;
     if (::stat(kept.c_str(), &st) != 0) {
         ::mkdir(keptParent.c_str(), 0755);
