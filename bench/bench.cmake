@@ -18,3 +18,7 @@ target_link_libraries(bench_screens PRIVATE sweep_ui sweep_warnings)
 # stall of the GUI thread and the peak memory (bench/voice_tour.sh).
 add_executable(bench_voice_tour EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/voice_tour.cpp)
 target_link_libraries(bench_voice_tour PRIVATE sweep_ui sweep_warnings)
+
+# Emptying the Trash (the tree removal) against rm -rf on wide folders.
+add_executable(bench_trash EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_trash.cpp)
+target_link_libraries(bench_trash PRIVATE sweep_base sweep_warnings)

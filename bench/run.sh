@@ -13,12 +13,16 @@
 # run (about 1 GB and 10 GiB); delete them by hand when done.
 #
 # Last, the large files screen moving 500 ticked files (confirm press to
-# report) against one shell loop of mv into the Trash folder ("move").
+# report) against one shell loop of mv into the Trash folder ("move"); and
+# emptying the Trash against rm -rf on two wide folders ("trash"): one of
+# TRASH_KEPT subfolders none of which can be removed, one of TRASH_WIDE
+# subfolders that all go.
 #
 # Environment: FILES (300000), SEED (1), RUNS (warm runs per command, 5),
 # BUILD_DIR (build-bench under the repository), COLD (1: also cold runs
-# when root), CASES ("ordinary worst move screens": what to time), MOVE_FILES
-# (500: files of the screen move).
+# when root), CASES ("ordinary worst move screens trash": what to time),
+# MOVE_FILES (500: files of the screen move), TRASH_KEPT (10000) and
+# TRASH_WIDE (40000): subfolders of the two Trash trees.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,8 +30,10 @@ files=${FILES:-300000}
 seed=${SEED:-1}
 runs=${RUNS:-5}
 cold=${COLD:-1}
-cases=${CASES:-ordinary worst move screens}
+cases=${CASES:-ordinary worst move screens trash}
 move_files=${MOVE_FILES:-500}
+trash_kept=${TRASH_KEPT:-10000}
+trash_wide=${TRASH_WIDE:-40000}
 build=${BUILD_DIR:-$repo/build-bench}
 real_home=$(getent passwd "$(id -u)" | cut -d: -f6)
 parent=${1:-$real_home}
@@ -43,7 +49,7 @@ wants() { case " $cases " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
 echo "== build ($build)"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_gen bench_gen_dups bench_driver bench_screen_move bench_screens -j"$(nproc)" >/dev/null
+cmake --build "$build" --target bench_gen bench_gen_dups bench_driver bench_screen_move bench_screens bench_trash -j"$(nproc)" >/dev/null
 gen="$build/bench_gen"
 gen_dups="$build/bench_gen_dups"
 driver="$build/bench_driver"
@@ -218,6 +224,23 @@ if wants screens; then
   notes+=("$(printf '%-28s %9s MiB %s' "  list shown, above idle" "$above_mib" \
     "$(awk -v m="$above_mib" 'BEGIN { print (m < 150) ? "(< 150 MiB: met)" : "(< 150 MiB: MISSED)" }')")")
   notes+=("$(printf '%-28s %9s ms' "  tick all + open panel" "$(screen_field select_all_ms)")")
+fi
+
+if wants trash; then
+  echo "== emptying the Trash against rm -rf: $trash_kept kept subfolders, $trash_wide removable ones (median of $runs)"
+  trash_dir="$parent/sweepbarrow-bench-trash-$trash_kept"
+  mkdir -p "$trash_dir"
+  # Without root's overrides, as a user empties the Trash; rm -rf the same.
+  unprivileged=()
+  if [ "$(id -u)" = 0 ]; then
+    unprivileged=(setpriv --bounding-set -dac_override,-dac_read_search,-fowner --)
+  fi
+  trash_line=$("${unprivileged[@]}" "$build/bench_trash" "$trash_dir" "$trash_kept" "$trash_wide" "$runs" | tail -1)
+  echo "$trash_line"
+  trash_field() { tr ' ' '\n' <<<"$trash_line" | sed -n "s/^$1=//p"; }
+  row "empty Trash: $trash_kept kept" "$(trash_field kept_s)" "rm -rf" "$(trash_field rm_kept_s)" 3
+  row "empty Trash: $trash_wide removed" "$(trash_field wide_s)" "rm -rf" "$(trash_field rm_wide_s)" 3
+  echo "(the kept tree under $trash_dir cannot be removed without root: delete it as root, or chmod u+w its node_modules first)"
 fi
 
 echo

@@ -37,6 +37,10 @@ constexpr qint64 headerSize = 8;
 constexpr double plistEpochOffset = 978307200.0;
 // Dates further than this from the epoch (about 31,000 years) are refused.
 constexpr double maxDateSeconds = 1e12;
+// What one slot of a list costs, and one entry of a dictionary (its key,
+// its value and the tree node that holds them), paid before they are made.
+constexpr qint64 slotCost = qint64(sizeof(QVariant));
+constexpr qint64 entryCost = qint64(sizeof(QVariant) + sizeof(QString)) + 32;
 
 class BinaryDocument {
 public:
@@ -124,23 +128,31 @@ private:
         return count;
     }
 
-    // The references of a container: count * perEntry of them at pos.
-    std::optional<std::vector<quint64>> references(qint64 pos, quint64 count, int perEntry) const
+    // The references of a container: `total` of them from `pos`, read
+    // where they lie (never copied out, so a count the file makes up costs
+    // nothing before it is paid for).
+    struct References {
+        qint64 pos = 0;
+        quint64 total = 0;
+    };
+
+    std::optional<References> references(qint64 pos, quint64 count, int perEntry) const
     {
         if (count > quint64(m_objectsEnd) / quint64(perEntry * m_refSize))
             return std::nullopt;
         const quint64 total = count * quint64(perEntry);
         if (!fits(pos, total * quint64(m_refSize)))
             return std::nullopt;
-        std::vector<quint64> refs;
-        refs.reserve(size_t(total));
-        for (quint64 i = 0; i < total; ++i) {
-            const quint64 ref = bigEndian(m_bytes + pos + qint64(i) * m_refSize, m_refSize);
-            if (ref >= m_count)
-                return std::nullopt;
-            refs.push_back(ref);
-        }
-        return refs;
+        return References{pos, total};
+    }
+
+    // Reference i of refs; absent when it names no object.
+    std::optional<quint64> reference(const References& refs, quint64 i) const
+    {
+        const quint64 ref = bigEndian(m_bytes + refs.pos + qint64(i) * m_refSize, m_refSize);
+        if (ref >= m_count)
+            return std::nullopt;
+        return ref;
     }
 
     std::optional<QVariant> object(quint64 index, int depth)
@@ -233,8 +245,12 @@ private:
         }
         case 0x5:
         case 0x6: {
+            // Paid for (two bytes a character) before the text is made.
+            const std::optional<quint64> length = stringLength(markerPos);
+            if (!length || !charge(qint64(*length) * 2))
+                return std::nullopt;
             std::optional<QString> text = readString(markerPos);
-            if (!text || !charge(qint64(text->size()) * 2))
+            if (!text)
                 return std::nullopt;
             return QVariant(*text);
         }
@@ -247,21 +263,25 @@ private:
         }
         case 0xA:
         case 0xC: {
-            // Arrays, and sets read as arrays.
+            // Arrays, and sets read as arrays. The list's slots are paid
+            // for before they are made.
             qint64 pos = 0;
             const std::optional<quint64> count = countAt(markerPos, pos);
             if (!count)
                 return std::nullopt;
-            const std::optional<std::vector<quint64>> refs = references(pos, *count, 1);
-            if (!refs || !charge(0))
+            const std::optional<References> refs = references(pos, *count, 1);
+            if (!refs || !charge(qint64(*count) * slotCost))
                 return std::nullopt;
             QVariantList list;
-            list.reserve(qsizetype(refs->size()));
-            for (quint64 ref : *refs) {
-                std::optional<QVariant> v = object(ref, depth + 1);
+            list.reserve(qsizetype(*count));
+            for (quint64 i = 0; i < *count; ++i) {
+                const std::optional<quint64> ref = reference(*refs, i);
+                if (!ref)
+                    return std::nullopt;
+                std::optional<QVariant> v = object(*ref, depth + 1);
                 if (!v)
                     return std::nullopt;
-                noteChild(ref, out);
+                noteChild(*ref, out);
                 list.append(std::move(*v));
             }
             return QVariant(list);
@@ -271,28 +291,34 @@ private:
             const std::optional<quint64> count = countAt(markerPos, pos);
             if (!count)
                 return std::nullopt;
-            const std::optional<std::vector<quint64>> refs = references(pos, *count, 2);
-            if (!refs || !charge(0))
+            const std::optional<References> refs = references(pos, *count, 2);
+            if (!refs || !charge(qint64(*count) * entryCost))
                 return std::nullopt;
             QVariantMap map;
-            const size_t n = size_t(*count);
-            for (size_t i = 0; i < n; ++i) {
+            const quint64 n = *count;
+            for (quint64 i = 0; i < n; ++i) {
                 // Keys are strings, read directly: never containers.
-                const std::optional<qint64> keyAt = offsetOf((*refs)[i]);
+                const std::optional<quint64> keyRef = reference(*refs, i);
+                const std::optional<qint64> keyAt = keyRef ? offsetOf(*keyRef) : std::nullopt;
                 if (!keyAt)
                     return std::nullopt;
                 const uchar keyType = m_bytes[*keyAt] >> 4;
                 if (keyType != 0x5 && keyType != 0x6)
                     return std::nullopt;
-                std::optional<QString> key = readString(*keyAt);
-                if (!key || !m_budget.spend(valueCost + qint64(key->size()) * 2))
+                const std::optional<quint64> keyLength = stringLength(*keyAt);
+                if (!keyLength || !m_budget.spend(valueCost + qint64(*keyLength) * 2))
                     return std::nullopt;
-                out.cost += valueCost + qint64(key->size()) * 2;
-                const quint64 valueRef = (*refs)[n + i];
-                std::optional<QVariant> v = object(valueRef, depth + 1);
+                out.cost += valueCost + qint64(*keyLength) * 2;
+                std::optional<QString> key = readString(*keyAt);
+                if (!key)
+                    return std::nullopt;
+                const std::optional<quint64> valueRef = reference(*refs, n + i);
+                if (!valueRef)
+                    return std::nullopt;
+                std::optional<QVariant> v = object(*valueRef, depth + 1);
                 if (!v)
                     return std::nullopt;
-                noteChild(valueRef, out);
+                noteChild(*valueRef, out);
                 map.insert(*key, std::move(*v));
             }
             return QVariant(map);
@@ -305,6 +331,18 @@ private:
     // An ASCII (0x5) or UTF-16 big-endian (0x6) string; a NUL character is
     // refused (nothing real holds one, and it would cut the text short
     // wherever it is handed on as a C string).
+    // The characters a string object claims, when its bytes lie within
+    // the objects.
+    std::optional<quint64> stringLength(qint64 markerPos) const
+    {
+        const bool wide = (m_bytes[markerPos] >> 4) == 0x6;
+        qint64 pos = 0;
+        const std::optional<quint64> count = countAt(markerPos, pos);
+        if (!count || *count > quint64(m_objectsEnd) || !fits(pos, wide ? *count * 2 : *count))
+            return std::nullopt;
+        return count;
+    }
+
     std::optional<QString> readString(qint64 markerPos) const
     {
         const bool wide = (m_bytes[markerPos] >> 4) == 0x6;

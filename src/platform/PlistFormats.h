@@ -11,7 +11,9 @@
 namespace PlistReader::Formats {
 
 // What building the values may still spend. Every value costs a fixed
-// amount plus the bytes of its text or data; a value referred to from
+// amount plus the bytes of its text or data, and a container also the
+// slots of its elements; each is paid before its memory is taken, so a
+// count the document makes up costs nothing. A value referred to from
 // many places costs its full size at every place.
 class Budget {
 public:

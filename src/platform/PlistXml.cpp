@@ -4,8 +4,12 @@
 // prolog (declaration, comments, processing instructions and one document
 // type declaration) is checked here, and the document type declaration is
 // blanked out: a property list has no use for one, and an internal subset
-// could declare entities. Nesting is counted on the elements the XML
-// reader reports, so markup inside comments or strings cannot hide it.
+// could declare entities. Every tag is also looked over once for its
+// attributes: a property list needs at most one (`version` on <plist>),
+// and the XML reader checks each attribute against every other, so a tag
+// with a great many of them would hold it for minutes. Nesting is counted
+// on the elements the XML reader reports, so markup inside comments or
+// strings cannot hide it.
 
 #include "platform/PlistFormats.h"
 #include "platform/PlistReader.h"
@@ -82,6 +86,57 @@ bool cleanProlog(QByteArray& doc)
             return doc[pos] == '<';
         }
     }
+}
+
+// Most attributes one element may carry; real lists use one at most.
+constexpr int maxAttributes = 8;
+
+// True when no tag of the document carries more than maxAttributes
+// attributes (counted by their "=" outside quoted values); comments,
+// CDATA sections and processing instructions are passed over. One pass:
+// text holds no "<" of its own, and a quoted value may hold ">".
+bool fewAttributes(const QByteArray& doc)
+{
+    const qsizetype size = doc.size();
+    const char* d = doc.constData();
+    qsizetype pos = 0;
+    auto skipPast = [&](qsizetype from, const char* end) {
+        const qsizetype at = doc.indexOf(end, from);
+        return at < 0 ? size : at + qsizetype(std::strlen(end));
+    };
+    while (pos < size) {
+        const char* lt = static_cast<const char*>(std::memchr(d + pos, '<', size_t(size - pos)));
+        if (!lt)
+            return true;
+        pos = lt - d;
+        const QByteArrayView rest(d + pos, size - pos);
+        if (rest.startsWith("<!--")) {
+            pos = skipPast(pos + 4, "-->");
+        } else if (rest.startsWith("<![CDATA[")) {
+            pos = skipPast(pos + 9, "]]>");
+        } else if (rest.startsWith("<?")) {
+            pos = skipPast(pos + 2, "?>");
+        } else {
+            int attributes = 0;
+            char quote = 0;
+            for (++pos; pos < size; ++pos) {
+                const char c = d[pos];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    if (++attributes > maxAttributes)
+                        return false;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            ++pos;
+        }
+    }
+    return true;
 }
 
 class XmlDocument {
@@ -328,7 +383,7 @@ std::optional<QVariant> parseXml(const QByteArray& data)
     if (std::memchr(data.constData(), 0, size_t(data.size())))
         return std::nullopt;
     QByteArray doc = data;
-    if (!cleanProlog(doc))
+    if (!cleanProlog(doc) || !fewAttributes(doc))
         return std::nullopt;
     Budget budget(maxValueBytes);
     // Handed over as text, so an encoding named in the declaration is not

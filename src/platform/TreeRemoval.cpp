@@ -3,7 +3,6 @@
 #include "platform/Mounts.h"
 
 #include <QList>
-#include <QSet>
 
 #include <cerrno>
 #include <dirent.h>
@@ -15,13 +14,16 @@ namespace Platform {
 
 namespace {
 
-// One folder on the way down: its name in its parent, what it is, and the
-// entries of it that stay.
+// One folder on the way down: its name in its parent, what it is, the
+// subfolders its one listing found and that are still to be entered, and
+// whether anything in it stays.
 struct Level {
     QByteArray name;
     dev_t device;
     ino_t inode;
-    QSet<QByteArray> kept;
+    QList<QByteArray> folders;
+    qsizetype next = 0;
+    bool keptAny = false;
 };
 
 bool isDotName(const char* n)
@@ -39,6 +41,119 @@ int openFolderHere(int dirFd, const char* name)
 {
     return ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
+
+// A failure to unlink that says the entry is a folder (Linux gives EISDIR,
+// some systems EPERM): it is entered instead.
+bool saysFolder(int code)
+{
+    return code == EISDIR || code == EPERM;
+}
+
+class Remover {
+public:
+    Remover(TreeRemoval& r, quint64 mount) : m_r(r), m_mount(mount) {}
+
+    void note(int code)
+    {
+        if (m_r.firstError == 0)
+            m_r.firstError = code;
+    }
+
+    void keep(Level& here)
+    {
+        here.keptAny = true;
+        ++m_r.kept;
+    }
+
+    // The one listing of the open folder `current`: what is not a folder
+    // goes at once (unlinking never removes a folder, nor follows a link),
+    // folders are noted to be entered one after the other.
+    void list(int current, Level& here)
+    {
+        ++m_r.listings;
+        const int listFd = ::dup(current);
+        DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+        if (!dir) {
+            note(errno);
+            here.keptAny = true;
+            if (listFd >= 0)
+                ::close(listFd);
+            return;
+        }
+        ::rewinddir(dir);
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir);
+            if (!entry) {
+                if (errno != 0) {
+                    note(errno);
+                    here.keptAny = true;
+                }
+                break;
+            }
+            const char* n = entry->d_name;
+            if (isDotName(n))
+                continue;
+            ++m_r.entriesRead;
+            if (entry->d_type == DT_DIR) {
+                here.folders.append(QByteArray(n));
+                continue;
+            }
+            if (::unlinkat(current, n, 0) == 0 || errno == ENOENT)
+                continue;
+            if (saysFolder(errno)) {
+                here.folders.append(QByteArray(n));
+                continue;
+            }
+            note(errno);
+            keep(here);
+        }
+        ::closedir(dir);
+    }
+
+    // Opens the subfolder `name` of `current` to go down into it; -1 when
+    // it is not to be entered (gone, removed here as a non-folder, on
+    // another mount, or replaced between the look and the open).
+    int enter(int current, Level& here, const QByteArray& name, struct stat& st)
+    {
+        if (::fstatat(current, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) {
+                note(errno);
+                keep(here);
+            }
+            return -1;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            if (::unlinkat(current, name.constData(), 0) != 0 && errno != ENOENT) {
+                note(errno);
+                keep(here);
+            }
+            return -1;
+        }
+        const auto mount = mountIdAt(current, name);
+        if (!mount || *mount != m_mount) {
+            // Another file system (or one we cannot place): left alone.
+            m_r.metMount = true;
+            keep(here);
+            return -1;
+        }
+        const int next = openFolderHere(current, name.constData());
+        if (next < 0 || !sameFolder(next, st.st_dev, st.st_ino)) {
+            if (next >= 0)
+                ::close(next);
+            else if (errno == ENOENT)
+                return -1;
+            note(next >= 0 ? ENOENT : errno);
+            keep(here);
+            return -1;
+        }
+        return next;
+    }
+
+private:
+    TreeRemoval& m_r;
+    quint64 m_mount;
+};
 
 } // namespace
 
@@ -75,84 +190,27 @@ TreeRemoval removeTreeAt(int parentFd, const QByteArray& name)
             ::close(current);
         return r;
     }
+    Remover remover(r, *base);
     QList<Level> levels;
-    levels.append(Level{name, st.st_dev, st.st_ino, {}});
+    levels.append(Level{name, st.st_dev, st.st_ino, {}, 0, false});
+    remover.list(current, levels.last());
 
     for (;;) {
         Level& here = levels.last();
-        // Remove what is not a folder; stop at the first folder to enter.
-        QByteArray child;
-        struct stat childStat {};
-        const int listFd = ::dup(current);
-        DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-        if (!dir) {
-            note(errno);
-            if (listFd >= 0)
-                ::close(listFd);
-        } else {
-            ::rewinddir(dir);
-            for (;;) {
-                errno = 0;
-                const dirent* entry = ::readdir(dir);
-                if (!entry) {
-                    if (errno != 0)
-                        note(errno);
-                    break;
-                }
-                const char* n = entry->d_name;
-                if (isDotName(n) || here.kept.contains(QByteArray(n)))
-                    continue;
-                struct stat s;
-                if (::fstatat(current, n, &s, AT_SYMLINK_NOFOLLOW) != 0) {
-                    if (errno != ENOENT) {
-                        note(errno);
-                        here.kept.insert(QByteArray(n));
-                        ++r.kept;
-                    }
-                    continue;
-                }
-                if (!S_ISDIR(s.st_mode)) {
-                    if (::unlinkat(current, n, 0) != 0 && errno != ENOENT) {
-                        note(errno);
-                        here.kept.insert(QByteArray(n));
-                        ++r.kept;
-                    }
-                    continue;
-                }
-                const auto mount = mountIdAt(current, QByteArray(n));
-                if (!mount || *mount != *base) {
-                    // Another file system (or one we cannot place): left alone.
-                    r.metMount = true;
-                    here.kept.insert(QByteArray(n));
-                    ++r.kept;
-                    continue;
-                }
-                child = QByteArray(n);
-                childStat = s;
-                break;
-            }
-            ::closedir(dir);
-        }
-
-        if (!child.isEmpty()) {
-            const int next = openFolderHere(current, child.constData());
-            if (next < 0 || !sameFolder(next, childStat.st_dev, childStat.st_ino)) {
-                if (next >= 0)
-                    ::close(next);
-                else if (errno == ENOENT)
-                    continue;
-                note(next >= 0 ? ENOENT : errno);
-                here.kept.insert(child);
-                ++r.kept;
+        if (here.next < here.folders.size()) {
+            const QByteArray child = here.folders.at(here.next++);
+            struct stat childStat {};
+            const int next = remover.enter(current, here, child, childStat);
+            if (next < 0)
                 continue;
-            }
             ::close(current);
             current = next;
-            levels.append(Level{child, childStat.st_dev, childStat.st_ino, {}});
+            levels.append(Level{child, childStat.st_dev, childStat.st_ino, {}, 0, false});
+            remover.list(current, levels.last());
             continue;
         }
 
-        // This folder holds only what stays: remove it from its parent.
+        // Every entry of this folder was dealt with: remove it from its parent.
         const Level done = levels.takeLast();
         if (levels.isEmpty()) {
             ::close(current);
@@ -171,9 +229,13 @@ TreeRemoval removeTreeAt(int parentFd, const QByteArray& name)
         }
         current = up;
         if (::unlinkat(current, done.name.constData(), AT_REMOVEDIR) != 0) {
-            if (done.kept.isEmpty())
+            // A folder that held something kept is already counted.
+            if (!done.keptAny) {
                 note(errno);
-            levels.last().kept.insert(done.name);
+                remover.keep(levels.last());
+            } else {
+                levels.last().keptAny = true;
+            }
         }
     }
 }

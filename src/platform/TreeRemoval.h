@@ -4,7 +4,8 @@
 // somewhere below is never entered (a bind mount of a folder of the same
 // disk included), and the depth of the tree costs no descriptors: one
 // folder is held at a time, and the way back up is checked folder by
-// folder against the way down.
+// folder against the way down. Each folder is listed once, so the work
+// grows with the entries, also when many of them cannot be removed.
 
 #include <QByteArray>
 
@@ -14,6 +15,8 @@ struct TreeRemoval {
     int firstError = 0;  // the first failure's error number; 0 when all is gone
     bool metMount = false; // a mounted file system was met and left alone
     qint64 kept = 0;     // entries below that could not be removed
+    qint64 listings = 0; // folders listed along the way
+    qint64 entriesRead = 0; // entries those listings gave ("." and ".." aside)
     bool removed() const { return firstError == 0 && !metMount && kept == 0; }
 };
 

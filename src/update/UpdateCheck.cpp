@@ -15,6 +15,9 @@ void check(CheckCompletion completion, const Settings& settings)
 {
     if (!completion)
         completion = [](std::optional<UpdateInfo>) {};
+    // Once per start: what an earlier run's download left behind goes,
+    // whether or not this build checks.
+    removeLeftoverDownloads();
     const QUrl url(settings.versionURL, QUrl::StrictMode);
     if (settings.versionURL.isEmpty() || !isAllowedAddress(url)) {
         completion(std::nullopt);

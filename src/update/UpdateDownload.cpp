@@ -1,6 +1,9 @@
-// The download: the image is streamed into a temporary file beside its
-// final place and hashed on the way; only a matching image is renamed to
-// its final name (replacing an older one in the same step) and revealed.
+// The download: the image is streamed, a bounded piece at a time, into a
+// named temporary file beside its final place and hashed on the way; only
+// a matching image is renamed to its final name (replacing an older one in
+// the same step) and revealed. A body larger than the cap, or a transfer
+// past the deadline, ends the download; the temporary file never outlives
+// a failure.
 
 #include "update/UpdateManager.h"
 #include "update/UpdateTransfer.h"
@@ -11,11 +14,16 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QTemporaryFile>
+#include <QTimer>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace UpdateManager {
 
@@ -23,33 +31,86 @@ namespace {
 
 bool g_downloading = false;
 
+const QString partPrefix = QStringLiteral("Sweepbarrow_update.");
+const QString partSuffix = QStringLiteral(".part");
+
 class DownloadJob : public QObject {
 public:
-    DownloadJob(const UpdateInfo& info, DownloadCompletion completion, const QString& folder)
+    DownloadJob(const UpdateInfo& info, DownloadCompletion completion, const QString& folder,
+                const DownloadLimits& limits)
         : m_expected(info.sha256.value_or(QString()).toLower()),
+          m_folder(folder),
           m_destination(folder + QLatin1Char('/') + imageFileName),
-          m_file(folder + QStringLiteral("/Sweepbarrow_update.XXXXXX.part")),
+          m_limits(limits),
           m_hash(QCryptographicHash::Sha256),
           m_completion(std::move(completion))
     {
     }
 
+    ~DownloadJob() override { removePart(); }
+
     // False (with the reason delivered) when the temporary file cannot be
     // made.
-    bool start(const QUrl& url, int timeoutMs)
+    bool start(const QUrl& url)
     {
-        if (!m_file.open()) {
-            finish(false, m_file.errorString());
+        if (!openPart()) {
+            finish(false, m_file.errorString().isEmpty() ? qt_error_string(errno) : m_file.errorString());
             return false;
         }
-        m_reply = Transfer::get(&m_manager, url, timeoutMs);
+        m_reply = Transfer::get(&m_manager, url, m_limits.stallMs);
+        // The reply holds at most this much of the body; the rest waits in
+        // the network until it is read.
+        m_reply->setReadBufferSize(readBufferBytes);
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { checkAnnouncedSize(); });
         connect(m_reply, &QNetworkReply::readyRead, this, [this] { receive(); });
         connect(m_reply, &QNetworkReply::finished, this, [this] { ended(); });
+        m_deadline.setSingleShot(true);
+        m_deadline.setInterval(int(std::min<qint64>(std::max<qint64>(m_limits.deadlineMs, 0), INT_MAX)));
+        connect(&m_deadline, &QTimer::timeout, this, [this] { stop(downloadFailedMessage); });
+        m_deadline.start();
         return true;
     }
 
 private:
     static bool isSuccess(int status) { return status >= 200 && status < 300; }
+
+    // "Sweepbarrow_update.XXXXXX.part" in the destination folder, made with
+    // a name of its own (never one that exists), so it can be seen and
+    // found again after a crash.
+    bool openPart()
+    {
+        QByteArray pattern = QFile::encodeName(m_folder + QLatin1Char('/') + partPrefix + QStringLiteral("XXXXXX") + partSuffix);
+        const int fd = ::mkstemps(pattern.data(), int(partSuffix.size()));
+        if (fd < 0)
+            return false;
+        m_partPath = QFile::decodeName(pattern);
+        if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            removePart();
+            return false;
+        }
+        return true;
+    }
+
+    void removePart()
+    {
+        if (m_file.isOpen())
+            m_file.close();
+        if (!m_partPath.isEmpty()) {
+            ::unlink(QFile::encodeName(m_partPath).constData());
+            m_partPath.clear();
+        }
+    }
+
+    // A body announced larger than the cap is not fetched at all.
+    void checkAnnouncedSize()
+    {
+        if (m_failure || m_finished)
+            return;
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > m_limits.maxBytes)
+            stop(downloadFailedMessage);
+    }
 
     void receive()
     {
@@ -60,12 +121,22 @@ private:
             stop(downloadFailedMessage);
             return;
         }
-        const QByteArray chunk = m_reply->readAll();
+        const QByteArray chunk = m_reply->read(readBufferBytes);
+        if (chunk.isEmpty())
+            return;
+        m_received += chunk.size();
+        if (m_received > m_limits.maxBytes) {
+            stop(downloadFailedMessage);
+            return;
+        }
         if (m_file.write(chunk) != chunk.size()) {
             stop(m_file.errorString());
             return;
         }
         m_hash.addData(chunk);
+        // More may be waiting than one piece: read on once this one is out.
+        if (m_reply->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(this, [this] { receive(); }, Qt::QueuedConnection);
     }
 
     // Ends the transfer at once: the reply goes with the job, which drops
@@ -88,7 +159,7 @@ private:
             else if (m_reply->error() != QNetworkReply::NoError)
                 m_failure = m_reply->errorString();
             else
-                receive();
+                drain();
         }
         if (m_finished)
             return;
@@ -107,13 +178,19 @@ private:
         m_file.close();
         // One rename puts the image in place, replacing an older one; until
         // then the older image stays as it was.
-        if (std::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_destination).constData())
-            != 0) {
+        if (std::rename(QFile::encodeName(m_partPath).constData(), QFile::encodeName(m_destination).constData()) != 0) {
             finish(false, qt_error_string(errno));
             return;
         }
-        m_file.setAutoRemove(false);
+        m_partPath.clear();
         finish(true, m_destination);
+    }
+
+    // What is left in the reply when it ends.
+    void drain()
+    {
+        while (!m_failure && !m_finished && m_reply->bytesAvailable() > 0)
+            receive();
     }
 
     void finish(bool ok, const QString& text)
@@ -122,9 +199,12 @@ private:
             return;
         m_finished = true;
         g_downloading = false;
+        m_deadline.stop();
         if (m_reply)
             m_reply->disconnect(this);
-        // The temporary file goes with the job unless it was renamed.
+        // The temporary file goes now unless it was renamed; the reply and
+        // its buffer go with the job.
+        removePart();
         deleteLater();
         Platform::postToMain([ok, text, completion = m_completion] {
             if (ok)
@@ -135,12 +215,17 @@ private:
     }
 
     QString m_expected;
+    QString m_folder;
     QString m_destination;
-    QTemporaryFile m_file;
+    QString m_partPath;
+    DownloadLimits m_limits;
+    QFile m_file;
     QCryptographicHash m_hash;
     DownloadCompletion m_completion;
     QNetworkAccessManager m_manager;
     QNetworkReply* m_reply = nullptr;
+    QTimer m_deadline;
+    qint64 m_received = 0;
     std::optional<QString> m_failure;
     bool m_finished = false;
 };
@@ -151,6 +236,37 @@ void failLater(const DownloadCompletion& completion, const QString& message)
         if (completion)
             completion(false, message);
     });
+}
+
+// "Sweepbarrow_update." + six letters or digits + ".part".
+bool isPartName(const QString& name)
+{
+    if (name.size() != partPrefix.size() + 6 + partSuffix.size() || !name.startsWith(partPrefix)
+        || !name.endsWith(partSuffix))
+        return false;
+    for (qsizetype i = partPrefix.size(); i < partPrefix.size() + 6; ++i) {
+        const QChar c = name.at(i);
+        if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
+            return false;
+    }
+    return true;
+}
+
+void removePartsIn(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QStringList names = QDir(folder).entryList({partPrefix + QStringLiteral("*") + partSuffix},
+                                                     QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        if (!isPartName(name))
+            continue;
+        const QString path = folder + QLatin1Char('/') + name;
+        // Regular files only; a link of that name is left as it is.
+        if (QFileInfo(path).isSymLink() || !QFileInfo(path).isFile())
+            continue;
+        ::unlink(QFile::encodeName(path).constData());
+    }
 }
 
 } // namespace
@@ -168,7 +284,22 @@ bool isDownloading()
     return g_downloading;
 }
 
+void removeLeftoverDownloads()
+{
+    if (g_downloading)
+        return;
+    const QString downloads = Platform::downloadsPath();
+    if (!downloads.isEmpty() && QFileInfo(downloads).isDir() && !QFileInfo(downloads).isSymLink())
+        removePartsIn(downloads);
+    removePartsIn(Platform::homePath());
+}
+
 bool download(const UpdateInfo& info, DownloadCompletion completion, int timeoutMs)
+{
+    return download(info, std::move(completion), DownloadLimits::built(timeoutMs));
+}
+
+bool download(const UpdateInfo& info, DownloadCompletion completion, const DownloadLimits& limits)
 {
     if (g_downloading)
         return false;
@@ -183,8 +314,8 @@ bool download(const UpdateInfo& info, DownloadCompletion completion, int timeout
         return true;
     }
     g_downloading = true;
-    auto* job = new DownloadJob(info, std::move(completion), destinationFolder());
-    job->start(url, timeoutMs);
+    auto* job = new DownloadJob(info, std::move(completion), destinationFolder(), limits);
+    job->start(url);
     return true;
 }
 

@@ -9,11 +9,16 @@
 // release note are display only (the note is never signed and is shown as
 // plain text). Every failure of the check ends silently with no offer.
 //
-// The download streams the installer image into a temporary file in the
-// Downloads folder (the home folder when there is none), hashing it on the
-// way; only an image whose SHA-256 matches the signed digest takes the name
+// The download streams the installer image, through a read buffer of 1 MiB,
+// into a temporary file "Sweepbarrow_update.XXXXXX.part" in the Downloads
+// folder (the home folder when there is none), hashing it on the way; only
+// an image whose SHA-256 matches the signed digest takes the name
 // "Sweepbarrow_update.dmg", in one rename that replaces an older image, and
 // is revealed in the file manager. Nothing else is ever offered or revealed.
+// An image larger than the build's cap (4 GiB unless configured) or a
+// transfer longer than the build's deadline (30 min unless configured) ends
+// as "下载失败"; the temporary file goes with every failure, and one a
+// crash left behind goes at the next start.
 //
 // Addresses: https only; plain http only to a loopback address (tests). A
 // redirect may not lead to an address the request could not have used, nor
@@ -43,6 +48,9 @@ struct UpdateInfo {
 
 inline constexpr int transferTimeoutMs = 60'000;
 inline constexpr qint64 documentLimit = 1024 * 1024;
+// What the download holds of the body in memory at most before it is
+// written out.
+inline constexpr qint64 readBufferBytes = 1024 * 1024;
 inline const QString imageFileName = QStringLiteral("Sweepbarrow_update.dmg");
 
 inline const QString defaultNote = QStringLiteral("发现新版本，点击下载安装包（.dmg）。");
@@ -105,6 +113,18 @@ using CheckCompletion = std::function<void(std::optional<UpdateInfo>)>;
 // no usable document address is configured: no network is used then).
 void check(CheckCompletion completion, const Settings& settings = Settings::built());
 
+// The bounds of one download: the time without progress, the largest
+// image, and the time the whole transfer may take. built() holds the
+// build's configured cap and deadline (SWEEP_UPDATE_MAX_BYTES,
+// SWEEP_UPDATE_DEADLINE_SECONDS).
+struct DownloadLimits {
+    int stallMs = transferTimeoutMs;
+    qint64 maxBytes = 0;
+    qint64 deadlineMs = 0;
+
+    static DownloadLimits built(int stallMs = transferTimeoutMs);
+};
+
 using DownloadCompletion = std::function<void(bool ok, std::optional<QString> pathOrMessage)>;
 // Starts downloading the offer's image and returns true; the completion is
 // called once, queued to the main thread: success with the stored path, or
@@ -112,7 +132,14 @@ using DownloadCompletion = std::function<void(bool ok, std::optional<QString> pa
 // and returns false (its completion is never called): the destination file
 // is shared.
 bool download(const UpdateInfo& info, DownloadCompletion completion, int timeoutMs = transferTimeoutMs);
+bool download(const UpdateInfo& info, DownloadCompletion completion, const DownloadLimits& limits);
 bool isDownloading();
+
+// Removes the temporary files ("Sweepbarrow_update.XXXXXX.part", regular
+// files only) a download that never ended left in the Downloads or the
+// home folder. Does nothing while a download runs. The check calls it, once
+// per start.
+void removeLeftoverDownloads();
 
 // The folder the image goes to: the Downloads folder when it exists,
 // otherwise the home folder.

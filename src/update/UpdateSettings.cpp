@@ -20,6 +20,15 @@ const Settings& Settings::built()
     return settings;
 }
 
+DownloadLimits DownloadLimits::built(int stallMs)
+{
+    return DownloadLimits{
+        .stallMs = stallMs,
+        .maxBytes = qint64(SWEEP_UPDATE_MAX_BYTES_VALUE),
+        .deadlineMs = qint64(SWEEP_UPDATE_DEADLINE_SECONDS_VALUE) * 1000,
+    };
+}
+
 QString versionURL()
 {
     return Settings::built().versionURL;

@@ -8,6 +8,13 @@ set(SWEEP_UPDATE_URL "" CACHE STRING "https address of the update document (empt
 set(SWEEP_UPDATE_FALLBACK_URL "" CACHE STRING "Installer address used when the document names none")
 set(SWEEP_UPDATE_SITE_ORIGIN "" CACHE STRING "Origin put in front of an installer address that begins with /")
 set(SWEEP_UPDATE_PUBLIC_KEY "" CACHE STRING "Ed25519 public key of the update signer, 43 characters of base64url")
+set(SWEEP_UPDATE_MAX_BYTES 4294967296 CACHE STRING "Largest update image the download accepts, in bytes")
+set(SWEEP_UPDATE_DEADLINE_SECONDS 1800 CACHE STRING "Seconds the whole update download may take")
+foreach(limit SWEEP_UPDATE_MAX_BYTES SWEEP_UPDATE_DEADLINE_SECONDS)
+  if(NOT ${limit} MATCHES "^[1-9][0-9]*$" OR ${limit} GREATER 9000000000000000)
+    message(FATAL_ERROR "${limit} must be a positive whole number")
+  endif()
+endforeach()
 
 # Each value as the body of a C string literal.
 function(sweep_c_string out value)

@@ -12,3 +12,6 @@ sweep_add_test(NAME tst_running_apps
 sweep_add_test(NAME tst_installed_apps
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_installed_apps.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
   LIBS sweep_engines_system PkgConfig::PLIST)
+sweep_add_test(NAME tst_plist_bounds
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_plist_bounds.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
+  LIBS sweep_base)

@@ -381,7 +381,8 @@ void TestPlist::hostileInputs_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     for (const char* name : {"xml-string-with-nul.plist", "binary-key-with-nul.plist", "fuzz-crash-1.plist",
-                             "comment-nesting.plist", "shared-string.plist"}) {
+                             "comment-nesting.plist", "shared-string.plist", "reserve-bomb-small.plist",
+                             "attribute-bomb.plist"}) {
         const QByteArray bytes = corpusFile(name);
         QVERIFY2(!bytes.isEmpty(), name);
         QTest::newRow(name) << bytes;

@@ -8,3 +8,6 @@ sweep_add_test(NAME tst_trash
 sweep_add_test(NAME tst_process_runner
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_process_runner.cpp
   LIBS sweep_base)
+sweep_add_test(NAME tst_tree_removal
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tree_removal.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
+  LIBS sweep_base)
