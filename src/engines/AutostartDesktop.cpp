@@ -51,18 +51,6 @@ AutostartSource sourceOf(Kind kind)
     return AutostartSource::systemDaemon;
 }
 
-QList<AutostartItem> listItems()
-{
-    QList<AutostartItem> items;
-    const auto add = [&items](const QList<Platform::DesktopAutostart::Entry>& entries) {
-        for (const auto& e : entries)
-            items.append(AutostartItem(e.name, e.label, e.path, sourceOf(e.kind), e.detail, e.enabled));
-    };
-    add(Platform::DesktopAutostart::userEntries());
-    add(Platform::DesktopAutostart::systemAgentEntries());
-    add(Platform::DesktopAutostart::systemDaemonEntries());
-    return items;
-}
 
 // What a user item of the freedesktop desktop is, judged from its path
 // alone: an autostart entry directly in the user's autostart folder, or a
@@ -92,6 +80,34 @@ UserItem userItemKind(const AutostartItem& item)
     if (grand == units && (sub.endsWith(QLatin1String(".wants")) || sub.endsWith(QLatin1String(".requires"))))
         return UserItem::unit;
     return UserItem::none;
+}
+
+// The user folder a user item is moved from.
+QString userFolderOf(UserItem kind)
+{
+    return Platform::standardizePath(kind == UserItem::unit ? Platform::DesktopAutostart::userUnitFolder()
+                                                            : Platform::DesktopAutostart::userAutostartFolder());
+}
+
+QList<AutostartItem> listItems()
+{
+    QList<AutostartItem> items;
+    const auto add = [&items](const QList<Platform::DesktopAutostart::Entry>& entries) {
+        for (const auto& e : entries)
+            items.append(AutostartItem(e.name, e.label, e.path, sourceOf(e.kind), e.detail, e.enabled));
+    };
+    add(Platform::DesktopAutostart::userEntries());
+    add(Platform::DesktopAutostart::systemAgentEntries());
+    add(Platform::DesktopAutostart::systemDaemonEntries());
+    // What a removal is held to: the entry and the user folder it lies in.
+    for (AutostartItem& item : items) {
+        const UserItem kind = userItemKind(item);
+        if (kind == UserItem::none)
+            continue;
+        item.identity = Platform::entryIdentityOf(Platform::standardizePath(item.path));
+        item.folder = Platform::folderIdentityOf(userFolderOf(kind));
+    }
+    return items;
 }
 
 AutostartActionResult outsideUserFolders(const QString& path)
@@ -141,9 +157,11 @@ AutostartActionResult removeItem(const AutostartItem& item)
     }
     // Moved from the user folder it was judged in, through no link below it.
     Platform::TrashMoveRequest request;
-    request.root = Platform::standardizePath(kind == UserItem::unit ? Platform::DesktopAutostart::userUnitFolder()
-                                                                    : Platform::DesktopAutostart::userAutostartFolder());
+    request.root = userFolderOf(kind);
     request.path = path;
+    if (item.folder.known())
+        Platform::expectAsListed(request, AsListed{.roots = {item.folder}, .entries = {{item.path, item.identity}}},
+                                 item.path);
     request.check = [&](const Platform::HeldItem& held) {
         const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
         if (!Platform::isAtOrBelow(place, request.root) && ProtectedPaths::isProtected(place))

@@ -186,6 +186,11 @@ QList<AutostartItem> readLaunchDir(const QString& folder, AutostartSource source
             label = QString(name).remove(QStringLiteral(".plist"));
         const bool enabled = labels ? labels->contains(label) : true;
         items.append(AutostartItem(label, label, path, source, detailOf(dict), enabled));
+        // What a removal is held to: the entry and the folder it lies in.
+        if (source == AutostartSource::userAgent) {
+            items.last().identity = Platform::entryIdentityOf(path);
+            items.last().folder = Platform::folderIdentityOf(Platform::standardizePath(folder));
+        }
     }
     return items;
 }
@@ -379,6 +384,9 @@ AutostartActionResult remove(const AutostartItem& item)
     Platform::TrashMoveRequest request;
     request.root = Platform::standardizePath(userAgentsFolder());
     request.path = Platform::standardizePath(item.path);
+    if (item.folder.known())
+        Platform::expectAsListed(request, AsListed{.roots = {item.folder}, .entries = {{item.path, item.identity}}},
+                                 item.path);
     request.check = [&](const Platform::HeldItem& held) {
         const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
         if (place != request.root && ProtectedPaths::isProtected(place))

@@ -6,6 +6,8 @@
 // swapped for a link between a scan and the move can therefore not lead
 // the move anywhere else, and the result says what really happened.
 
+#include "model/IdentityRecords.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -40,6 +42,13 @@ struct TrashMoveRequest {
     // the home folder must really lie there too; where else it leads is
     // judged by check() through HeldItem::homeFormPath.
     QString root;
+    // Held to what the scan listed (see expectAsListed): the folder opened
+    // at root must be listedRoot (device, inode and real path), and the
+    // item must be listedEntry. An unknown identity never matches. Either
+    // refusal moves nothing (status refused, a Chinese text).
+    bool asListed = false;
+    FolderIdentity listedRoot;
+    EntryIdentity listedEntry;
     // Absolute and standardised, strictly below root.
     QString path;
     // Asked once the item is held, before anything moves: an empty text
@@ -58,6 +67,38 @@ struct CheckedTrashMove {
 };
 
 CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request);
+
+// Holds the request (root already set) to `listed` when that is in force:
+// the root's identity from its roots, the entry's from its entries by
+// `pathAsPassed` (or else the request's path).
+void expectAsListed(TrashMoveRequest& request, const AsListed& listed, const QString& pathAsPassed);
+
+// The identity of an entry from its own stat (a link as itself).
+EntryIdentity entryIdentity(const struct stat& st);
+// The identity of the entry at path itself (a link not followed); unknown
+// when it cannot be read.
+EntryIdentity entryIdentityOf(const QString& path);
+// Whether the entry `st` is still the one listed: same device and inode,
+// and for anything but a folder the same size and modification time.
+bool matchesListed(const EntryIdentity& listed, const struct stat& st);
+
+// The folder at path (links followed, as a scan walks it): device, inode
+// and real path; unknown when it cannot be opened.
+FolderIdentity folderIdentityOf(const QString& path);
+// The same read from an open folder.
+FolderIdentity folderIdentityOfOpen(const QString& path, int dirFd);
+
+// The refusal a move held to `listed` would give now for the entry at
+// path below root (the root opened following links, the entry not): empty
+// when it is as listed, or when listed is not in force. For a check before
+// anything irreversible (such as quitting an application); the move checks
+// again when it acts.
+QString asListedRefusal(const QString& root, const QString& path, const AsListed& listed,
+                        const QString& pathAsPassed);
+
+// The texts of the two refusals.
+QString rootReplacedText(const QString& path);
+QString changedSinceScanText(const QString& path);
 
 // The text shown for an item that holds a mounted file system.
 QString holdsMountText(const QString& path);
