@@ -1,7 +1,6 @@
 #include "platform/TrashMove.h"
 
 #include "platform/FileOps.h"
-#include "platform/FileTime.h"
 #include "platform/FileWalker.h"
 #include "platform/Mounts.h"
 #include "platform/PathUtils.h"
@@ -141,65 +140,6 @@ bool sameEntry(const struct stat& a, const struct stat& b)
 
 } // namespace
 
-QString rootReplacedText(const QString& path)
-{
-    return QStringLiteral("扫描后所在文件夹已被替换为其他文件夹，未移动：") + path;
-}
-
-QString changedSinceScanText(const QString& path)
-{
-    return QStringLiteral("条目在扫描后已变化，未移动：") + path;
-}
-
-EntryIdentity entryIdentity(const struct stat& st)
-{
-    EntryIdentity id;
-    id.device = quint64(st.st_dev);
-    id.inode = quint64(st.st_ino);
-    id.size = qint64(st.st_size);
-    id.mtimeMs = mtimeMs(st);
-    id.folder = S_ISDIR(st.st_mode);
-    return id;
-}
-
-EntryIdentity entryIdentityOf(const QString& path)
-{
-    struct stat st;
-    if (path.isEmpty() || path.contains(QChar(u'\0')) || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return EntryIdentity();
-    return entryIdentity(st);
-}
-
-bool matchesListed(const EntryIdentity& listed, const struct stat& st)
-{
-    if (!listed.known() || listed.device != quint64(st.st_dev) || listed.inode != quint64(st.st_ino))
-        return false;
-    if (listed.folder != S_ISDIR(st.st_mode))
-        return false;
-    return listed.folder || (listed.size == qint64(st.st_size) && listed.mtimeMs == mtimeMs(st));
-}
-
-FolderIdentity folderIdentityOfOpen(const QString& path, int dirFd)
-{
-    FolderIdentity id;
-    id.path = path;
-    struct stat st;
-    if (dirFd < 0 || ::fstat(dirFd, &st) != 0 || !S_ISDIR(st.st_mode))
-        return id;
-    id.device = quint64(st.st_dev);
-    id.inode = quint64(st.st_ino);
-    id.realPath = pathOfOpenFolder(dirFd);
-    return id;
-}
-
-FolderIdentity folderIdentityOf(const QString& path)
-{
-    if (path.isEmpty() || path.contains(QChar(u'\0')))
-        return folderIdentityOfOpen(path, -1);
-    Fd folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return folderIdentityOfOpen(path, folder.get());
-}
-
 void expectAsListed(TrashMoveRequest& request, const AsListed& listed, const QString& pathAsPassed)
 {
     if (!listed.inForce())
@@ -218,10 +158,7 @@ QString asListedRefusal(const QString& root, const QString& path, const AsListed
     request.root = root;
     request.path = path;
     expectAsListed(request, listed, pathAsPassed);
-    const FolderIdentity now = folderIdentityOf(withoutTrailingSlash(root));
-    const FolderIdentity& was = request.listedRoot;
-    if (!was.known() || !now.known() || now.device != was.device || now.inode != was.inode
-        || (!was.realPath.isEmpty() && now.realPath != was.realPath))
+    if (!sameFolder(request.listedRoot, folderIdentityOf(withoutTrailingSlash(root))))
         return rootReplacedText(pathAsPassed);
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !matchesListed(request.listedEntry, st))
@@ -263,13 +200,8 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
     // The folder opened must be the one the scan walked: a root swapped for
     // a link to another folder (or for another folder) since then lists
     // other items under the same names.
-    if (request.asListed) {
-        const FolderIdentity now = folderIdentityOfOpen(root, folder.get());
-        const FolderIdentity& listed = request.listedRoot;
-        if (!listed.known() || !now.known() || now.device != listed.device || now.inode != listed.inode
-            || (!listed.realPath.isEmpty() && now.realPath != listed.realPath))
-            return outcome(TrashMoveStatus::refused, rootReplacedText(path));
-    }
+    if (request.asListed && !sameFolder(request.listedRoot, folderIdentityOfOpen(root, folder.get())))
+        return outcome(TrashMoveStatus::refused, rootReplacedText(path));
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         const QByteArray part = QFile::encodeName(parts.at(i));
         const int next = openFolderNoFollow(folder.get(), part);

@@ -7,6 +7,7 @@
 // the move anywhere else, and the result says what really happened.
 
 #include "model/IdentityRecords.h"
+#include "platform/TrashMoveIdentity.h"
 
 #include <QString>
 #include <functional>
@@ -73,21 +74,6 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request);
 // `pathAsPassed` (or else the request's path).
 void expectAsListed(TrashMoveRequest& request, const AsListed& listed, const QString& pathAsPassed);
 
-// The identity of an entry from its own stat (a link as itself).
-EntryIdentity entryIdentity(const struct stat& st);
-// The identity of the entry at path itself (a link not followed); unknown
-// when it cannot be read.
-EntryIdentity entryIdentityOf(const QString& path);
-// Whether the entry `st` is still the one listed: same device and inode,
-// and for anything but a folder the same size and modification time.
-bool matchesListed(const EntryIdentity& listed, const struct stat& st);
-
-// The folder at path (links followed, as a scan walks it): device, inode
-// and real path; unknown when it cannot be opened.
-FolderIdentity folderIdentityOf(const QString& path);
-// The same read from an open folder.
-FolderIdentity folderIdentityOfOpen(const QString& path, int dirFd);
-
 // The refusal a move held to `listed` would give now for the entry at
 // path below root (the root opened following links, the entry not): empty
 // when it is as listed, or when listed is not in force. For a check before
@@ -95,10 +81,6 @@ FolderIdentity folderIdentityOfOpen(const QString& path, int dirFd);
 // again when it acts.
 QString asListedRefusal(const QString& root, const QString& path, const AsListed& listed,
                         const QString& pathAsPassed);
-
-// The texts of the two refusals.
-QString rootReplacedText(const QString& path);
-QString changedSinceScanText(const QString& path);
 
 // The text shown for an item that holds a mounted file system.
 QString holdsMountText(const QString& path);
