@@ -16,6 +16,7 @@
 #include "engines/LargeFolderScanner.h"
 #include "engines/PrivacyService.h"
 #include "engines/ResidualScanner.h"
+#include "engines/TrashService.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -265,6 +266,7 @@ private slots:
     void rootSwappedSinceTheScan();
     void entryReplacedSinceTheScan_data();
     void entryReplacedSinceTheScan();
+    void trashEntryReplacedSinceTheScanStays();
     void fileSavedDuringTheDuplicateScanIsNoDuplicate();
     void folderNamedDeletedIsMovable();
 };
@@ -393,6 +395,34 @@ void AsListedTest::entryReplacedSinceTheScan()
     QVERIFY2(line.error.contains(QStringLiteral("在扫描后已变化")), qPrintable(line.error));
     QVERIFY(itemContent(path, spec.isFolder).contains("CHANGED2"));
     QCOMPARE(trashNames(), QStringList{});
+}
+
+// Removal from the Trash for good is held to the scan too: an entry put in
+// the Trash under a listed name since the scan stays; the listed one goes.
+void AsListedTest::trashEntryReplacedSinceTheScanStays()
+{
+    World w;
+    QVERIFY(w.home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString kept = Platform::trashFilesPath() + QStringLiteral("/report.pdf");
+    const QString gone = Platform::trashFilesPath() + QStringLiteral("/old.bin");
+    QVERIFY(writeFile(kept, content("LISTED-1", itemSize)));
+    QVERIFY(writeFile(gone, content("LISTED-1", itemSize)));
+    const TrashScanResult scanned = TrashService::scan();
+    QCOMPARE(scanned.items.size(), 2);
+
+    const QString fresh = Platform::trashFilesPath() + QStringLiteral("/../fresh.pdf");
+    QVERIFY(writeFile(fresh, content("CHANGED2", itemSize)));
+    QCOMPARE(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(kept).constData()), 0);
+
+    const TrashService::DeleteResult r =
+        TrashService::deleteSelected({kept, gone}, AsListed::of(scanned.roots, scanned.items));
+    QVERIFY(!r.results.at(0).ok);
+    QVERIFY2(r.results.at(0).error.value_or(QString()).contains(QStringLiteral("在扫描后已变化")),
+             qPrintable(r.results.at(0).error.value_or(QString())));
+    QVERIFY(readAll(kept).startsWith("CHANGED2"));
+    QVERIFY(r.results.at(1).ok);
+    QVERIFY(!lexists(gone));
 }
 
 // b/doc.bin is saved over and over by rename, each time as one of two
