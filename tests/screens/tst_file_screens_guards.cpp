@@ -198,6 +198,7 @@ private slots:
     void confirmationListTipsArePlainText();
     void previewTitleTipIsPlainText();
     void fileReplacedSinceScanStays();
+    void movesGetWhatTheScanListed();
     void realMovesHoldToWhatTheScanListed_data();
     void realMovesHoldToWhatTheScanListed();
 };
@@ -452,6 +453,67 @@ void TstFileScreensGuards::fileReplacedSinceScanStays()
         if (line.path == replaced)
             QCOMPARE(line.error, std::optional<QString>(QStringLiteral("文件在扫描后已变化，未移动：") + replaced));
     QVERIFY(h.settle());
+}
+
+namespace {
+
+// `result` with a root and an identity for each item, as a real scan gives.
+template <typename Result>
+Result withIdentities(Result result)
+{
+    result.roots = {FolderIdentity{.path = QStringLiteral("/home/u"), .device = 7, .inode = 2, .realPath = QStringLiteral("/home/u")}};
+    quint64 inode = 100;
+    for (auto& item : result.items)
+        item.identity = EntryIdentity{.device = 7, .inode = inode++, .size = item.size, .mtimeMs = 5, .folder = false};
+    return result;
+}
+
+// Scans answering `result`, ticks all, confirms the move, and checks that
+// the move port got the scan's roots and every ticked item's identity.
+template <typename View, typename Result, typename... Args>
+void checkMoveGetsWhatWasListed(const Result& result)
+{
+    ScreenTest::FileHarness<View> h;
+    auto ports = h.quiet(View::enginePorts());
+    ports.scan = answering<Result, Args...>(result);
+    auto seen = std::make_shared<QList<AsListed>>();
+    ports.move = [seen](const QStringList& paths, const AsListed& listed) {
+        seen->append(listed);
+        BatchMoveResult r;
+        for (const QString& path : paths)
+            r.results.append(ReportItem(path, 1, true, std::nullopt));
+        return r;
+    };
+    QVERIFY(h.open(ports));
+    QVERIFY(h.settle());
+    h.view->model().toggleAll();
+    QTest::mouseClick(h.button("moveButton"), Qt::LeftButton);
+    QTest::mouseClick(h.view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(h.waitReports(1));
+    QCOMPARE(h.reports.first().successCount, result.items.size());
+    QCOMPARE(seen->size(), 1);
+    QCOMPARE(seen->first().roots, result.roots);
+    QCOMPARE(seen->first().entries.size(), result.items.size());
+    for (const auto& item : result.items)
+        QCOMPARE(seen->first().entries.value(item.path), item.identity);
+    QVERIFY(h.settle());
+}
+
+} // namespace
+
+// Every file screen hands its move what the scan listed: the scan's roots
+// and the identity of each ticked entry.
+void TstFileScreensGuards::movesGetWhatTheScanListed()
+{
+    checkMoveGetsWhatWasListed<LargeFilesTabView, LargeScanResult, int>(withIdentities(largeFiles()));
+    checkMoveGetsWhatWasListed<InstallersTabView, InstallerScanResult>(withIdentities(installers()));
+    checkMoveGetsWhatWasListed<DuplicateFilesTabView, DuplicateScanResult>(withIdentities(duplicates()));
+    checkMoveGetsWhatWasListed<DownloadsTabView, DownloadScanResult>(withIdentities(downloads()));
+    LargeFolderScanResult folders = withIdentities(LargeFolderScanResult{
+        .minMB = 100, .count = 2, .totalBytes = 2 * kMiB, .items = {
+            LargeFolder{.path = QStringLiteral("/home/u/a"), .display = QStringLiteral("~/a"), .name = QStringLiteral("a"), .size = kMiB},
+            LargeFolder{.path = QStringLiteral("/home/u/b"), .display = QStringLiteral("~/b"), .name = QStringLiteral("b"), .size = kMiB}}});
+    checkMoveGetsWhatWasListed<LargeFoldersTabView, LargeFolderScanResult, int>(folders);
 }
 
 void TstFileScreensGuards::realMovesHoldToWhatTheScanListed_data()
