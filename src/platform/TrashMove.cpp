@@ -147,6 +147,7 @@ void expectAsListed(TrashMoveRequest& request, const AsListed& listed, const QSt
     request.asListed = true;
     request.listedRoot = listed.rootFor(withoutTrailingSlash(request.root)).value_or(FolderIdentity());
     request.listedEntry = listed.entryFor(pathAsPassed, request.path).value_or(EntryIdentity());
+    request.listedPath = pathAsPassed;
 }
 
 QString asListedRefusal(const QString& root, const QString& path, const AsListed& listed,
@@ -160,8 +161,9 @@ QString asListedRefusal(const QString& root, const QString& path, const AsListed
     expectAsListed(request, listed, pathAsPassed);
     if (!sameFolder(request.listedRoot, folderIdentityOf(withoutTrailingSlash(root))))
         return rootReplacedText(pathAsPassed);
+    // A path that is gone is the move's own to report.
     struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !matchesListed(request.listedEntry, st))
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !matchesListed(request.listedEntry, st))
         return changedSinceScanText(pathAsPassed);
     return QString();
 }
@@ -201,7 +203,7 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
     // a link to another folder (or for another folder) since then lists
     // other items under the same names.
     if (request.asListed && !sameFolder(request.listedRoot, folderIdentityOfOpen(root, folder.get())))
-        return outcome(TrashMoveStatus::refused, rootReplacedText(path));
+        return outcome(TrashMoveStatus::refused, rootReplacedText(request.listedPath));
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         const QByteArray part = QFile::encodeName(parts.at(i));
         const int next = openFolderNoFollow(folder.get(), part);
@@ -228,7 +230,7 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
     // The item must be the entry the scan listed (a file of the same size
     // written anew, or another folder under the name, is not).
     if (request.asListed && !matchesListed(request.listedEntry, held.own))
-        return outcome(TrashMoveStatus::refused, changedSinceScanText(path));
+        return outcome(TrashMoveStatus::refused, changedSinceScanText(request.listedPath));
     struct stat target;
     if (::fstatat(folder.get(), name.constData(), &target, 0) == 0)
         held.target = target;

@@ -50,6 +50,7 @@ struct TrashMoveRequest {
     bool asListed = false;
     FolderIdentity listedRoot;
     EntryIdentity listedEntry;
+    QString listedPath; // the path as the caller passed it: what the refusals name
     // Absolute and standardised, strictly below root.
     QString path;
     // Asked once the item is held, before anything moves: an empty text
@@ -76,7 +77,7 @@ void expectAsListed(TrashMoveRequest& request, const AsListed& listed, const QSt
 
 // The refusal a move held to `listed` would give now for the entry at
 // path below root (the root opened following links, the entry not): empty
-// when it is as listed, or when listed is not in force. For a check before
+// when it is as listed, when it is gone, or when listed is not in force. For a check before
 // anything irreversible (such as quitting an application); the move checks
 // again when it acts.
 QString asListedRefusal(const QString& root, const QString& path, const AsListed& listed,
