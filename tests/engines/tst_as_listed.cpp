@@ -18,6 +18,7 @@
 #include "engines/ResidualScanner.h"
 #include "engines/TrashService.h"
 #include "platform/DesktopAutostart.h"
+#include "platform/Mounts.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "platform/TrashMove.h"
@@ -269,6 +270,7 @@ private slots:
     void trashEntryReplacedSinceTheScanStays();
     void fileSavedDuringTheDuplicateScanIsNoDuplicate();
     void folderNamedDeletedIsMovable();
+    void removedFolderIsToldByItsDescriptor();
 };
 
 void AsListedTest::unchangedEntryMoves_data()
@@ -498,6 +500,30 @@ void AsListedTest::folderNamedDeletedIsMovable()
     QVERIFY(!lexists(path));
     QCOMPARE(trashNames(), QStringList{QStringLiteral("big.iso")});
     QCOMPARE(moved.freed, 3 * 1048576);
+}
+
+// Whether an open folder was removed is told by the folder, not by the
+// text the system gives for its path: a removed folder has no path, even
+// when another folder carries the name the system writes for it.
+void AsListedTest::removedFolderIsToldByItsDescriptor()
+{
+    World w;
+    QVERIFY(w.home.isValid());
+    const QString named = w.home.makeDir(QStringLiteral("keep (deleted)"));
+    const QString removed = w.home.makeDir(QStringLiteral("gone"));
+    const int namedFd = ::open(QFile::encodeName(named).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int removedFd = ::open(QFile::encodeName(removed).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(namedFd >= 0 && removedFd >= 0);
+    QVERIFY(QDir().rmdir(removed));
+    // Another folder now bears the name the removed one reads back as.
+    w.home.makeDir(QStringLiteral("gone (deleted)"));
+
+    const QString namedPath = Platform::pathOfOpenFolder(namedFd);
+    const QString removedPath = Platform::pathOfOpenFolder(removedFd);
+    ::close(namedFd);
+    ::close(removedFd);
+    QCOMPARE(namedPath, QFileInfo(named).canonicalFilePath());
+    QCOMPARE(removedPath, QString());
 }
 
 QTEST_GUILESS_MAIN(AsListedTest)
