@@ -1,5 +1,6 @@
 #include "engines/AutostartDesktop.h"
 
+#include "engines/AutostartScanner.h"
 #include "engines/SweepFs.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/FileWalker.h"
@@ -146,6 +147,11 @@ AutostartActionResult removeItem(const AutostartItem& item)
     if (kind == UserItem::none)
         return outsideUserFolders(item.path);
     const QString path = Platform::standardizePath(item.path);
+    // Nothing is disabled for an item that is not the one listed.
+    const AsListed listed = AutostartScanner::asListed(item);
+    if (const QString refusal = Platform::asListedRefusal(userFolderOf(kind), path, listed, item.path);
+        !refusal.isEmpty())
+        return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + refusal);
     if (kind == UserItem::unit) {
         const auto change = Platform::DesktopAutostart::disableUnit(item.label);
         if (!change.ok)
@@ -159,9 +165,7 @@ AutostartActionResult removeItem(const AutostartItem& item)
     Platform::TrashMoveRequest request;
     request.root = userFolderOf(kind);
     request.path = path;
-    if (item.folder.known())
-        Platform::expectAsListed(request, AsListed{.roots = {item.folder}, .entries = {{item.path, item.identity}}},
-                                 item.path);
+    Platform::expectAsListed(request, listed, item.path);
     request.check = [&](const Platform::HeldItem& held) {
         const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
         if (!Platform::isAtOrBelow(place, request.root) && ProtectedPaths::isProtected(place))
