@@ -1,5 +1,6 @@
 #include "engines/AutostartDesktop.h"
 
+#include "engines/AutostartScanner.h"
 #include "engines/SweepFs.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/FileWalker.h"
@@ -51,18 +52,6 @@ AutostartSource sourceOf(Kind kind)
     return AutostartSource::systemDaemon;
 }
 
-QList<AutostartItem> listItems()
-{
-    QList<AutostartItem> items;
-    const auto add = [&items](const QList<Platform::DesktopAutostart::Entry>& entries) {
-        for (const auto& e : entries)
-            items.append(AutostartItem(e.name, e.label, e.path, sourceOf(e.kind), e.detail, e.enabled));
-    };
-    add(Platform::DesktopAutostart::userEntries());
-    add(Platform::DesktopAutostart::systemAgentEntries());
-    add(Platform::DesktopAutostart::systemDaemonEntries());
-    return items;
-}
 
 // What a user item of the freedesktop desktop is, judged from its path
 // alone: an autostart entry directly in the user's autostart folder, or a
@@ -92,6 +81,34 @@ UserItem userItemKind(const AutostartItem& item)
     if (grand == units && (sub.endsWith(QLatin1String(".wants")) || sub.endsWith(QLatin1String(".requires"))))
         return UserItem::unit;
     return UserItem::none;
+}
+
+// The user folder a user item is moved from.
+QString userFolderOf(UserItem kind)
+{
+    return Platform::standardizePath(kind == UserItem::unit ? Platform::DesktopAutostart::userUnitFolder()
+                                                            : Platform::DesktopAutostart::userAutostartFolder());
+}
+
+QList<AutostartItem> listItems()
+{
+    QList<AutostartItem> items;
+    const auto add = [&items](const QList<Platform::DesktopAutostart::Entry>& entries) {
+        for (const auto& e : entries)
+            items.append(AutostartItem(e.name, e.label, e.path, sourceOf(e.kind), e.detail, e.enabled));
+    };
+    add(Platform::DesktopAutostart::userEntries());
+    add(Platform::DesktopAutostart::systemAgentEntries());
+    add(Platform::DesktopAutostart::systemDaemonEntries());
+    // What a removal is held to: the entry and the user folder it lies in.
+    for (AutostartItem& item : items) {
+        const UserItem kind = userItemKind(item);
+        if (kind == UserItem::none)
+            continue;
+        item.identity = Platform::entryIdentityOf(Platform::standardizePath(item.path));
+        item.folder = Platform::folderIdentityOf(userFolderOf(kind));
+    }
+    return items;
 }
 
 AutostartActionResult outsideUserFolders(const QString& path)
@@ -130,6 +147,11 @@ AutostartActionResult removeItem(const AutostartItem& item)
     if (kind == UserItem::none)
         return outsideUserFolders(item.path);
     const QString path = Platform::standardizePath(item.path);
+    // Nothing is disabled for an item that is not the one listed.
+    const AsListed listed = AutostartScanner::asListed(item);
+    if (const QString refusal = Platform::asListedRefusal(userFolderOf(kind), path, listed, item.path);
+        !refusal.isEmpty())
+        return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + refusal);
     if (kind == UserItem::unit) {
         const auto change = Platform::DesktopAutostart::disableUnit(item.label);
         if (!change.ok)
@@ -141,9 +163,9 @@ AutostartActionResult removeItem(const AutostartItem& item)
     }
     // Moved from the user folder it was judged in, through no link below it.
     Platform::TrashMoveRequest request;
-    request.root = Platform::standardizePath(kind == UserItem::unit ? Platform::DesktopAutostart::userUnitFolder()
-                                                                    : Platform::DesktopAutostart::userAutostartFolder());
+    request.root = userFolderOf(kind);
     request.path = path;
+    Platform::expectAsListed(request, listed, item.path);
     request.check = [&](const Platform::HeldItem& held) {
         const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
         if (!Platform::isAtOrBelow(place, request.root) && ProtectedPaths::isProtected(place))

@@ -186,6 +186,11 @@ QList<AutostartItem> readLaunchDir(const QString& folder, AutostartSource source
             label = QString(name).remove(QStringLiteral(".plist"));
         const bool enabled = labels ? labels->contains(label) : true;
         items.append(AutostartItem(label, label, path, source, detailOf(dict), enabled));
+        // What a removal is held to: the entry and the folder it lies in.
+        if (source == AutostartSource::userAgent) {
+            items.last().identity = Platform::entryIdentityOf(path);
+            items.last().folder = Platform::folderIdentityOf(Platform::standardizePath(folder));
+        }
     }
     return items;
 }
@@ -371,14 +376,21 @@ AutostartActionResult remove(const AutostartItem& item)
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：路径不在用户 LaunchAgents 目录内：")
                                                 + item.path);
 
+    // Nothing is booted out for an agent that is not the one listed.
+    const AsListed listed = AutostartScanner::asListed(item);
+    const QString root = Platform::standardizePath(userAgentsFolder());
+    if (const QString refusal = Platform::asListedRefusal(root, Platform::standardizePath(item.path), listed, item.path);
+        !refusal.isEmpty())
+        return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + refusal);
     AutostartRunner::runProcess(Platform::toolPath(Platform::Tool::Launchctl),
                                 {QStringLiteral("bootout"), serviceTarget(item.label)},
                                 launchctlTimeoutSec);
     // The path as checked ("~" expanded), never the text as passed; moved
     // from the agents folder it was checked in.
     Platform::TrashMoveRequest request;
-    request.root = Platform::standardizePath(userAgentsFolder());
+    request.root = root;
     request.path = Platform::standardizePath(item.path);
+    Platform::expectAsListed(request, listed, item.path);
     request.check = [&](const Platform::HeldItem& held) {
         const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
         if (place != request.root && ProtectedPaths::isProtected(place))
@@ -390,6 +402,13 @@ AutostartActionResult remove(const AutostartItem& item)
         return AutostartActionResult(true, QStringLiteral("已将 ") + item.name
                                                + QStringLiteral(" 的 plist 移入回收站（可恢复）"));
     return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + moved.error);
+}
+
+AsListed asListed(const AutostartItem& item)
+{
+    if (!item.folder.known())
+        return AsListed();
+    return AsListed{.roots = {item.folder}, .entries = {{item.path, item.identity}}};
 }
 
 std::optional<double> loginTimeoutAgeForTesting()

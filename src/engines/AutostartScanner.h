@@ -49,6 +49,10 @@ AutostartActionResult disable(const AutostartItem& item);
 // moved to the Trash. System items are refused.
 AutostartActionResult remove(const AutostartItem& item);
 
+// What a removal of the item is held to: the entry and the user folder it
+// lay in when the scan listed it (nothing for an item no scan made).
+AsListed asListed(const AutostartItem& item);
+
 // "Finder order" of two names: case-insensitive, runs of digits compared by
 // value ("item 2" before "item 10"). Negative, 0 or positive.
 int standardCompare(const QString& a, const QString& b);

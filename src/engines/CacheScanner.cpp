@@ -2,6 +2,7 @@
 
 #include "engines/LargestFirst.h"
 #include "engines/SweepFs.h"
+#include "platform/TrashMove.h"
 #include "platform/Platform.h"
 #include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
@@ -47,6 +48,7 @@ CacheScanResult scan()
     QElapsedTimer timer;
     timer.start();
 
+    const FolderIdentity rootIdentity = Platform::folderIdentityOf(root);
     QStringList names;
     switch (SweepFs::listTop(root, names)) {
     case SweepFs::TopListing::missing:
@@ -80,15 +82,16 @@ CacheScanResult scan()
         const bool isProtected = isSystemProtected(name) || Platform::isKeptCacheEntry(path)
             || whitelist.covers(path);
         items.append(CacheItem(path, name, size, date, kind, isProtected));
+        items.last().identity = Platform::entryIdentityOf(path);
     }
 
     const qint64 total = sortLargestFirst(items);
     return CacheScanResult{.count = items.size(), .totalBytes = total,
                            .elapsedSec = double(timer.nsecsElapsed()) / 1e9, .permissionDenied = false,
-                           .permissionErrors = 0, .items = items};
+                           .permissionErrors = 0, .items = items, .roots = {rootIdentity}};
 }
 
-MoveResult moveToTrash(const QStringList& paths)
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
 {
     if (paths.size() > maxBatch)
         throw CacheServiceError::batchTooLarge(paths.size());
@@ -101,6 +104,7 @@ MoveResult moveToTrash(const QStringList& paths)
         return isSystemProtected(name) || Platform::isKeptCacheEntry(root + QLatin1Char('/') + name);
     };
     how.sizeOf = SweepFs::entrySize;
+    how.listed = listed;
     how.describe = [](SweepFs::MoveFault fault, const QString& payload) {
         switch (fault) {
         case SweepFs::MoveFault::outsideRoot:

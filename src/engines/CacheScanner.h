@@ -52,6 +52,8 @@ CacheScanResult scan();
 // Moves 1 to maxBatch entries strictly inside the cache folder to the
 // Trash, checking each again. Throws CacheServiceError only for an empty
 // list or more than maxBatch paths.
-MoveResult moveToTrash(const QStringList& paths);
+// With listed in force, only entries listed there, in the folder the scan
+// listed, are moved.
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed = {});
 
 } // namespace CacheScanner

@@ -86,6 +86,7 @@ DownloadScanResult scan()
         return DownloadScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 0, .permissionDenied = true,
                                   .permissionErrors = 1, .items = {}};
     }
+    const FolderIdentity rootIdentity = Platform::folderIdentityOf(root);
     const auto names = Platform::listFolderNames(root);
     if (!names)
         return DownloadScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 0, .permissionDenied = true,
@@ -109,15 +110,16 @@ DownloadScanResult scan()
         const bool isFolder = S_ISDIR(target->st_mode);
         items.append(DownloadItem(path, name, entrySize(path, *own), modificationDay(*own), kindOf(name, isFolder),
                                   displayPath(path, home), SafetyClassifier::isSafeFile(path, name)));
+        items.last().identity = Platform::entryIdentity(*own);
     }
 
     const qint64 total = sortLargestFirst(items);
     return DownloadScanResult{.count = items.size(), .totalBytes = total,
                               .elapsedSec = double(clock.nsecsElapsed()) / 1e9, .permissionDenied = false,
-                              .permissionErrors = 0, .items = items};
+                              .permissionErrors = 0, .items = items, .roots = {rootIdentity}};
 }
 
-MoveResult moveToTrash(const QStringList& paths)
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
 {
     if (paths.size() > maxBatch)
         throw DownloadServiceError::batchTooLarge(paths.size());
@@ -155,6 +157,7 @@ MoveResult moveToTrash(const QStringList& paths)
             Platform::TrashMoveRequest request;
             request.root = root;
             request.path = standardized;
+            Platform::expectAsListed(request, listed, path);
             request.check = [&](const Platform::HeldItem& held) {
                 if (!held.target)
                     return DownloadServiceError::notExists(path).description();

@@ -51,7 +51,8 @@ DownloadScanResult scan();
 // Moves 1 to maxBatch entries strictly below the Downloads folder to the
 // Trash, checking each path again. Throws DownloadServiceError only for an
 // empty list or more than maxBatch paths; every other fault is that path's
-// line.
-MoveResult moveToTrash(const QStringList& paths);
+// line. With listed in force, only entries listed there, in the Downloads
+// folder the scan listed, are moved.
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed = {});
 
 } // namespace DownloadScanner

@@ -6,6 +6,8 @@
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/FileTime.h"
+#include "platform/TrashMove.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <memory>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -125,66 +128,165 @@ void narrow(std::vector<Candidate>& candidates, BlockOf blockOf)
     candidates.resize(kept);
 }
 
-// Whether `path` holds, at `offset`, exactly the `length` bytes given (and
-// ends there when they are the last piece, shorter than readChunk).
-bool pieceEquals(const QString& path, qint64 offset, const char* expected, qint64 length, QByteArray& buffer)
-{
-    const int fd = openRegular(path);
-    if (fd < 0)
-        return false;
-    buffer.resize(qsizetype(readChunk));
-    qint64 got = -1;
-    if (::lseek(fd, off_t(offset), SEEK_SET) == off_t(offset))
-        got = readUpTo(fd, buffer.data(), readChunk);
-    ::close(fd);
-    return got == length && std::memcmp(buffer.constData(), expected, size_t(length)) == 0;
-}
-
-// The MD5 of `first`, read once in pieces, each piece compared on the way
-// with the same piece of every one of `others` still equal so far;
-// `same` tells, for each of `others`, whether it held the same bytes to
-// the end. Nothing (and `same` all false) when `first` cannot be read.
-std::optional<QString> hashAndCompare(const QString& first, const QList<QString>& others, std::vector<char>& same,
-                                      QByteArray& buffer, QByteArray& otherBuffer)
-{
-    same.assign(size_t(others.size()), 0);
-    const int fd = openRegular(first);
-    if (fd < 0)
-        return std::nullopt;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::fill(same.begin(), same.end(), 1);
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    buffer.resize(qsizetype(readChunk));
-    qint64 offset = 0;
-    for (;;) {
-        const qint64 n = readUpTo(fd, buffer.data(), readChunk);
-        if (n < 0) {
-            ::close(fd);
-            std::fill(same.begin(), same.end(), 0);
-            return std::nullopt;
+// A file held open for a whole read or comparison, and what it was when
+// opened. Everything read through it is one version of the file, however
+// the path is renamed over meanwhile.
+class HeldFile {
+public:
+    explicit HeldFile(const QString& path) : m_path(path), m_fd(openRegular(path))
+    {
+        if (m_fd >= 0 && ::fstat(m_fd, &m_at) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
         }
-        md5.addData(QByteArrayView(buffer.constData(), qsizetype(n)));
-        for (qsizetype k = 0; k < others.size(); ++k) {
-            if (same[size_t(k)])
-                same[size_t(k)] = pieceEquals(others.at(k), offset, buffer.constData(), n, otherBuffer);
-        }
-        // Only the last piece is short; equal lengths there mean both ended.
-        if (n < readChunk)
-            break;
-        offset += n;
     }
-    ::close(fd);
+    ~HeldFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    bool valid() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    EntryIdentity identity() const { return Platform::entryIdentity(m_at); }
+
+    // True when the file did not change while it was read (size, times)
+    // and its path still names it: what was read is what the path holds.
+    bool unchangedSinceOpened() const
+    {
+        struct stat now;
+        struct stat named;
+        return m_fd >= 0 && ::fstat(m_fd, &now) == 0 && sameVersion(now)
+            && ::lstat(QFile::encodeName(m_path).constData(), &named) == 0 && sameVersion(named);
+    }
+
+private:
+    bool sameVersion(const struct stat& st) const
+    {
+        return st.st_dev == m_at.st_dev && st.st_ino == m_at.st_ino && st.st_size == m_at.st_size
+            && Platform::mtimeNs(st) == Platform::mtimeNs(m_at) && Platform::ctimeNs(st) == Platform::ctimeNs(m_at);
+    }
+
+    QString m_path;
+    int m_fd = -1;
+    struct stat m_at {};
+};
+
+// The most of `others` held open at once beside the first file; more are
+// compared in further passes over the first.
+constexpr qsizetype maxHeldOthers = 16;
+
+// The MD5 of a file read once through one descriptor, and its identity;
+// nothing when it cannot be read or changed while it was read.
+std::optional<QString> md5OfHeld(const QString& path, EntryIdentity& identity)
+{
+    const HeldFile file(path);
+    if (!file.valid())
+        return std::nullopt;
+    ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    QByteArray buffer(qsizetype(readChunk), Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = readUpTo(file.fd(), buffer.data(), readChunk);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        md5.addData(QByteArrayView(buffer.constData(), qsizetype(n)));
+    }
+    if (!file.unchangedSinceOpened())
+        return std::nullopt;
+    identity = file.identity();
     return QString::fromLatin1(md5.result().toHex());
 }
 
+// The MD5 of `first`, read in pieces, each piece compared on the way with
+// the same piece of every one of `others` still equal so far; `same`
+// tells, for each of `others`, whether it held the same bytes to the end.
+// Every file is read through one descriptor from start to end, and counts
+// only when it did not change meanwhile (a file being saved is neither
+// hashed nor grouped). The identities are those of the versions read.
+// Nothing (and `same` all false) when `first` cannot be read.
+std::optional<QString> hashAndCompare(const QString& first, const QList<QString>& others, std::vector<char>& same,
+                                      EntryIdentity& firstIdentity, std::vector<EntryIdentity>& otherIdentities,
+                                      QByteArray& buffer, QByteArray& otherBuffer)
+{
+    same.assign(size_t(others.size()), 0);
+    otherIdentities.assign(size_t(others.size()), EntryIdentity());
+    std::optional<QString> digest;
+    buffer.resize(qsizetype(readChunk));
+    otherBuffer.resize(qsizetype(readChunk));
+    for (qsizetype from = 0; from == 0 || from < others.size(); from += maxHeldOthers) {
+        const HeldFile file(first);
+        if (!file.valid() || (digest && !(file.identity() == firstIdentity))) {
+            std::fill(same.begin(), same.end(), 0);
+            return std::nullopt;
+        }
+        ::posix_fadvise(file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        const qsizetype to = std::min(others.size(), from + maxHeldOthers);
+        std::vector<std::unique_ptr<HeldFile>> held;
+        for (qsizetype k = from; k < to; ++k) {
+            held.push_back(std::make_unique<HeldFile>(others.at(k)));
+            same[size_t(k)] = held.back()->valid() ? 1 : 0;
+        }
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        bool readable = true;
+        for (;;) {
+            const qint64 n = readUpTo(file.fd(), buffer.data(), readChunk);
+            if (n < 0) {
+                readable = false;
+                break;
+            }
+            md5.addData(QByteArrayView(buffer.constData(), qsizetype(n)));
+            for (qsizetype k = from; k < to; ++k) {
+                if (!same[size_t(k)])
+                    continue;
+                // Equal lengths of the last (short) piece mean both ended.
+                const qint64 got = readUpTo(held[size_t(k - from)]->fd(), otherBuffer.data(), readChunk);
+                same[size_t(k)] = got == n && std::memcmp(otherBuffer.constData(), buffer.constData(), size_t(n)) == 0;
+            }
+            if (n < readChunk)
+                break;
+        }
+        if (!readable || !file.unchangedSinceOpened()) {
+            std::fill(same.begin(), same.end(), 0);
+            return std::nullopt;
+        }
+        const QString passDigest = QString::fromLatin1(md5.result().toHex());
+        if (digest && passDigest != *digest) {
+            std::fill(same.begin(), same.end(), 0);
+            return std::nullopt;
+        }
+        digest = passDigest;
+        firstIdentity = file.identity();
+        for (qsizetype k = from; k < to; ++k) {
+            const HeldFile& other = *held[size_t(k - from)];
+            if (same[size_t(k)] && !other.unchangedSinceOpened())
+                same[size_t(k)] = 0;
+            if (same[size_t(k)])
+                otherIdentities[size_t(k)] = other.identity();
+        }
+    }
+    return digest;
+}
+
+// A digest of one candidate and the identity of the version read.
+struct Digest {
+    QString md5;
+    EntryIdentity identity;
+};
+
 // The digests of the candidates, in their order; nothing for a file that
-// cannot be read. Files with equal blocks are read side by side: the first
-// is hashed and each of the others compared with it piece by piece, taking
-// its digest when all their bytes agree (equal bytes, equal MD5). One that
-// differs is hashed on its own, so the grouping stays that of the full MD5
-// while most copies cost a comparison instead of a digest.
-std::vector<std::optional<QString>> digestsOf(const QList<QString>& paths, const std::vector<Candidate>& candidates,
-                                              QByteArray& buffer)
+// cannot be read or changed while it was read. Files with equal blocks
+// are read side by side: the first is hashed and each of the others
+// compared with it piece by piece, taking its digest when all their bytes
+// agree (equal bytes, equal MD5). One that differs is hashed on its own,
+// so the grouping stays that of the full MD5 while most copies cost a
+// comparison instead of a digest.
+std::vector<std::optional<Digest>> digestsOf(const QList<QString>& paths, const std::vector<Candidate>& candidates,
+                                             QByteArray& buffer)
 {
     QHash<size_t, std::vector<size_t>> classes;
     std::vector<size_t> classOrder;
@@ -194,19 +296,29 @@ std::vector<std::optional<QString>> digestsOf(const QList<QString>& paths, const
             classOrder.push_back(candidates[i].blocks);
         members.push_back(i);
     }
-    std::vector<std::optional<QString>> digests(candidates.size());
+    std::vector<std::optional<Digest>> digests(candidates.size());
     QByteArray otherBuffer;
     std::vector<char> same;
+    std::vector<EntryIdentity> otherIdentities;
     for (const size_t blocks : classOrder) {
         const std::vector<size_t>& members = *classes.constFind(blocks);
         QList<QString> others;
         for (size_t k = 1; k < members.size(); ++k)
             others.append(paths.at(candidates[members[k]].index));
-        const std::optional<QString> first =
-            hashAndCompare(paths.at(candidates[members[0]].index), others, same, buffer, otherBuffer);
-        digests[members[0]] = first;
-        for (size_t k = 1; k < members.size(); ++k)
-            digests[members[k]] = same[k - 1] ? first : md5OfFile(others.at(qsizetype(k - 1)));
+        EntryIdentity firstIdentity;
+        const std::optional<QString> first = hashAndCompare(paths.at(candidates[members[0]].index), others, same,
+                                                            firstIdentity, otherIdentities, buffer, otherBuffer);
+        if (first)
+            digests[members[0]] = Digest{*first, firstIdentity};
+        for (size_t k = 1; k < members.size(); ++k) {
+            if (first && same[k - 1]) {
+                digests[members[k]] = Digest{*first, otherIdentities[k - 1]};
+                continue;
+            }
+            EntryIdentity identity;
+            if (const std::optional<QString> own = md5OfHeld(others.at(qsizetype(k - 1)), identity))
+                digests[members[k]] = Digest{*own, identity};
+        }
     }
     return digests;
 }
@@ -219,6 +331,8 @@ struct KeyJob {
     QList<QString> paths;
     qint64 firstOrder = 0;
     QList<QPair<QString, QList<QString>>> digests;
+    // The identity of each path grouped, as it was when read.
+    QHash<QString, EntryIdentity> identities;
 };
 
 void readKey(KeyJob& job)
@@ -240,12 +354,13 @@ void readKey(KeyJob& job)
         });
     }
 
-    const std::vector<std::optional<QString>> digests = digestsOf(job.paths, candidates, buffer);
+    const std::vector<std::optional<Digest>> read = digestsOf(job.paths, candidates, buffer);
     for (size_t i = 0; i < candidates.size(); ++i) {
-        const std::optional<QString>& digest = digests[i];
-        if (!digest)
+        if (!read[i])
             continue;
+        const QString* digest = &read[i]->md5;
         const QString& path = job.paths.at(candidates[i].index);
+        job.identities.insert(path, read[i]->identity);
         auto it = std::find_if(job.digests.begin(), job.digests.end(),
                                [&](const QPair<QString, QList<QString>>& d) { return d.first == *digest; });
         if (it == job.digests.end())
@@ -320,24 +435,8 @@ QSet<QString> excludeDirs()
 
 std::optional<QString> md5OfFile(const QString& path)
 {
-    const int fd = openRegular(path);
-    if (fd < 0)
-        return std::nullopt;
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    QByteArray buffer(qsizetype(readChunk), Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = readUpTo(fd, buffer.data(), readChunk);
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        md5.addData(QByteArrayView(buffer.constData(), qsizetype(n)));
-    }
-    ::close(fd);
-    return QString::fromLatin1(md5.result().toHex());
+    EntryIdentity identity;
+    return md5OfHeld(path, identity);
 }
 
 DuplicateScanResult scan(const Platform::ScanStop& stop)
@@ -353,6 +452,7 @@ DuplicateScanResult scan(const Platform::ScanStop& stop)
     // Two paths of one file are one file: the first found takes part.
     options.oneEntryPerFile = true;
     options.movableOnly = true;
+    const FolderIdentity root = Platform::folderIdentityOf(home);
     const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     if (walked.rootUnreadable)
         return DuplicateScanResult{.groupCount = 0, .count = 0, .totalBytes = 0, .elapsedSec = 0,
@@ -405,6 +505,7 @@ DuplicateScanResult scan(const Platform::ScanStop& stop)
                     items.append(DuplicateItem(path, Platform::lastPathComponent(path), job.size,
                                                HomeWalk::dateTextOf(path), FolderEngineSupport::displayPath(path, home),
                                                shortHash));
+                    items.last().identity = job.identities.value(path);
                 }
                 if (++groups >= maxGroups)
                     break;
@@ -417,7 +518,8 @@ DuplicateScanResult scan(const Platform::ScanStop& stop)
     const qint64 count = items.size();
     return DuplicateScanResult{.groupCount = groups, .count = count, .totalBytes = total,
                                .elapsedSec = elapsed, .permissionDenied = false,
-                               .permissionErrors = walked.unreadableFolders, .items = std::move(items)};
+                               .permissionErrors = walked.unreadableFolders, .items = std::move(items),
+                               .roots = {root}};
 }
 
 } // namespace DuplicateScanner

@@ -4,8 +4,11 @@
 // are read: a block at the head, then one at the tail of those whose heads
 // agree with another's; only files that agree with another at both ends are
 // read in full (one of them hashed, the others compared with it byte for
-// byte, equal bytes having equal digests). For each set of copies the path
-// first in plain string order is kept and the others are listed.
+// byte, equal bytes having equal digests). Each file is compared through
+// one descriptor from start to end, and a file that changed while it was
+// read (or whose path names another file by then) is not grouped. For each
+// set of copies the path first in plain string order is kept and the
+// others are listed, each with the identity of the version read.
 // The duplicates screen moves copies with LargeFileScanner::moveToTrash.
 
 #include "engines/LargeFileScanner.h"

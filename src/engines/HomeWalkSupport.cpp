@@ -105,7 +105,13 @@ bool isMovableFile(const QString& path)
     return st && S_ISREG(st->st_mode);
 }
 
-LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders)
+EntryIdentity identityOf(const Platform::FileWalker::Entry& e)
+{
+    return EntryIdentity{.device = e.device, .inode = e.inode, .size = e.size, .mtimeMs = e.mtimeMs,
+                         .folder = e.isFolder};
+}
+
+LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders, const AsListed& listed)
 {
     if (paths.size() > LargeFileScanner::maxBatch)
         throw LargeFileServiceError::batchTooLarge(paths.size());
@@ -138,6 +144,7 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
             Platform::TrashMoveRequest request;
             request.root = home;
             request.path = standardized;
+            Platform::expectAsListed(request, listed, path);
             request.check = [&](const Platform::HeldItem& held) {
                 if (!held.target)
                     return LargeFileServiceError::notExists(path).description();

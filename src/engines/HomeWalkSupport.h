@@ -45,6 +45,11 @@ bool isMovableFile(const QString& path);
 // Throws LargeFileServiceError for an empty list or more than maxBatch
 // paths. allowFolders: folders are moved too (sized by FileUtils::dirSize);
 // otherwise a folder is refused as not a regular file.
-LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders);
+// listed: when in force, only the entries listed there, in the home
+// folder the scan walked, are moved (see Platform::expectAsListed).
+LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders, const AsListed& listed = {});
+
+// The identity of a walked entry.
+EntryIdentity identityOf(const Platform::FileWalker::Entry& e);
 
 } // namespace HomeWalk

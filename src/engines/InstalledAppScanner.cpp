@@ -258,14 +258,20 @@ bool parentExists(const QString& path)
 // link below the applications folder is followed. Throws for a missing
 // item, one outside the allowed roots and a failed move; any other
 // refusal is the returned outcome's text. own is the entry that moved.
+// The folder an application path is moved from.
+QString applicationRootOf(const QString& path)
+{
+    return Platform::isAtOrBelow(path, homeApplications()) ? homeApplications()
+                                                           : Platform::systemFolder(Platform::SystemFolder::Applications);
+}
+
 Platform::CheckedTrashMove trashApplication(const QString& path, const QString& original, bool bundle,
-                                            struct stat& own)
+                                            const AsListed& listed, struct stat& own)
 {
     Platform::TrashMoveRequest request;
-    request.root = Platform::isAtOrBelow(path, homeApplications())
-        ? homeApplications()
-        : Platform::systemFolder(Platform::SystemFolder::Applications);
+    request.root = applicationRootOf(path);
     request.path = path;
+    Platform::expectAsListed(request, listed, original);
     request.check = [&](const Platform::HeldItem& held) {
         if (!held.target || (bundle ? !S_ISDIR(held.target->st_mode) : !S_ISREG(held.target->st_mode)))
             return InstalledAppServiceError::notExists(original).description();
@@ -318,8 +324,10 @@ InstalledAppScanResult scan()
     const QString ownBundle = Platform::ownBundlePath();
     const QList<Platform::RunningApplication> running = Platform::RunningApplications::instance().list();
     QList<InstalledApp> items;
+    QList<FolderIdentity> roots;
     qint64 permissionErrors = 0;
     for (const QString& root : searchRoots()) {
+        const FolderIdentity rootIdentity = Platform::folderIdentityOf(root);
         const std::optional<QStringList> names = Platform::listFolderNames(root);
         if (!names) {
             // On Linux a folder that does not exist is simply empty.
@@ -327,6 +335,7 @@ InstalledAppScanResult scan()
                 ++permissionErrors;
             continue;
         }
+        roots.append(rootIdentity);
         for (const QString& name : *names) {
             const QString path = root + QLatin1Char('/') + name;
             if (isAppImage(path)) {
@@ -334,6 +343,7 @@ InstalledAppScanResult scan()
                 const bool runs = !Platform::processesOfExecutable(path).isEmpty();
                 items.append(InstalledApp(path, appImageName(name), std::nullopt, path, entry ? entry->size : 0,
                                           path == ownBundle, runs));
+                items.last().identity = Platform::entryIdentityOf(path);
                 continue;
             }
             if (!QFileInfo(path).isDir() || !isBundleName(name))
@@ -344,6 +354,7 @@ InstalledAppScanResult scan()
             const std::optional<QString> icon = path;
             const bool runs = isRunning(running, path, bundleID);
             items.append(InstalledApp(path, name, bundleID, icon, size, prot, runs));
+            items.last().identity = Platform::entryIdentityOf(path);
         }
     }
     const qint64 total = sortLargestFirst(items);
@@ -356,10 +367,10 @@ InstalledAppScanResult scan()
     }
     return InstalledAppScanResult{.count = items.size(), .totalBytes = total, .items = items,
                                   .runningCount = runningCount, .protectedCount = protectedCount,
-                                  .permissionErrors = permissionErrors};
+                                  .permissionErrors = permissionErrors, .roots = roots};
 }
 
-MoveResult moveToTrash(const QStringList& paths)
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
 {
     if (paths.size() > maxBatch)
         throw InstalledAppServiceError::batchTooLarge(paths.size());
@@ -380,12 +391,19 @@ MoveResult moveToTrash(const QStringList& paths)
                 throw InstalledAppServiceError::protectedPath(original);
             if (path == ownBundle)
                 throw InstalledAppServiceError::protectedPath(original);
+            // Nothing is quit for an application that is not the one listed.
+            if (const QString refusal = Platform::asListedRefusal(applicationRootOf(path), path, listed, original);
+                !refusal.isEmpty()) {
+                item.error = refusal;
+                out.results.append(item);
+                continue;
+            }
             if (isAppImage(path)) {
                 const QList<Platform::ProcessIdentity> running = Platform::processesOfExecutable(path);
                 if (!running.isEmpty() && !quitAppImage(running))
                     throw InstalledAppServiceError::runningApp(original);
                 struct stat own {};
-                const Platform::CheckedTrashMove moved = trashApplication(path, original, false, own);
+                const Platform::CheckedTrashMove moved = trashApplication(path, original, false, listed, own);
                 if (!moved.ok()) {
                     item.error = moved.error;
                     out.results.append(item);
@@ -408,7 +426,7 @@ MoveResult moveToTrash(const QStringList& paths)
                 && !terminateRunningApp(path, bundleID))
                 throw InstalledAppServiceError::runningApp(original);
             struct stat own {};
-            const Platform::CheckedTrashMove moved = trashApplication(path, original, true, own);
+            const Platform::CheckedTrashMove moved = trashApplication(path, original, true, listed, own);
             if (!moved.ok()) {
                 item.error = moved.error;
                 out.results.append(item);

@@ -72,6 +72,8 @@ using MoveResult = BatchMoveResult;
 // quitting (then waiting for) a running application first. Throws
 // InstalledAppServiceError only for an empty list or more than maxBatch
 // paths; every other fault is that path's line.
-MoveResult moveToTrash(const QStringList& paths);
+// With listed in force, only applications listed there, in the folder the
+// scan listed, are quit and moved.
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed = {});
 
 } // namespace InstalledAppScanner

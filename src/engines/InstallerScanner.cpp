@@ -6,6 +6,7 @@
 #include "platform/InstallerFormats.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
@@ -172,6 +173,7 @@ InstallerScanResult scan(int limit, const Platform::ScanStop& stop)
         return hasExtensionIn(name, *extensions);
     };
 
+    const FolderIdentity root = Platform::folderIdentityOf(home);
     Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     if (walked.rootUnreadable)
         return InstallerScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 0, .permissionDenied = true,
@@ -199,18 +201,19 @@ InstallerScanResult scan(int limit, const Platform::ScanStop& stop)
         const bool safe = e.isFolder ? true : SafetyClassifier::isSafeFile(e.path, e.name);
         items.append(InstallerFile(e.path, e.name, e.size, HomeWalk::dateText(e.mtimeMs, e.hasMtime),
                                    FolderEngineSupport::displayPath(e.path, home), safe));
+        items.last().identity = HomeWalk::identityOf(e);
         total += e.size;
     }
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
     const qint64 count = items.size();
     return InstallerScanResult{.count = count, .totalBytes = total, .elapsedSec = elapsed,
                                .permissionDenied = false, .permissionErrors = walked.unreadableFolders,
-                               .items = std::move(items)};
+                               .items = std::move(items), .roots = {root}};
 }
 
-MoveResult moveToTrash(const QStringList& paths)
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
 {
-    return HomeWalk::moveHomeItems(paths, true);
+    return HomeWalk::moveHomeItems(paths, true, listed);
 }
 
 } // namespace InstallerScanner

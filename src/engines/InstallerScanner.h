@@ -43,7 +43,8 @@ InstallerScanResult scan(int limit = defaultLimit, const Platform::ScanStop& sto
 
 // Moves 1 to maxBatch files or folders strictly below the home folder to
 // the Trash, checking each again. Throws LargeFileServiceError only for an
-// empty list or more than maxBatch paths.
-MoveResult moveToTrash(const QStringList& paths);
+// empty list or more than maxBatch paths. With listed in force, only
+// entries listed there, in the home folder the scan walked, are moved.
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed = {});
 
 } // namespace InstallerScanner

@@ -4,6 +4,7 @@
 #include "engines/HomeWalkSupport.h"
 #include "platform/FileWalker.h"
 #include "platform/Platform.h"
+#include "platform/TrashMove.h"
 #include "safety/SafetyClassifier.h"
 
 #include <QElapsedTimer>
@@ -57,6 +58,7 @@ LargeScanResult scan(int minMB, int limit, const Platform::ScanStop& stop)
     options.minFileSize = threshold;
     options.oneEntryPerFile = true;
     options.movableOnly = true;
+    const FolderIdentity root = Platform::folderIdentityOf(home);
     Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     if (walked.rootUnreadable)
         return LargeScanResult{.minMB = minMB, .count = 0, .totalBytes = 0, .elapsedSec = 0,
@@ -74,18 +76,19 @@ LargeScanResult scan(int minMB, int limit, const Platform::ScanStop& stop)
         items.append(LargeFile(e.path, e.name, e.size, HomeWalk::dateText(e.mtimeMs, e.hasMtime),
                                FolderEngineSupport::displayPath(e.path, home),
                                SafetyClassifier::isSafeFile(e.path, e.name)));
+        items.last().identity = HomeWalk::identityOf(e);
         total += e.size;
     }
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
     const qint64 count = items.size();
     return LargeScanResult{.minMB = minMB, .count = count, .totalBytes = total, .elapsedSec = elapsed,
                            .permissionDenied = false, .permissionErrors = walked.unreadableFolders,
-                           .items = std::move(items)};
+                           .items = std::move(items), .roots = {root}};
 }
 
-MoveResult moveToTrash(const QStringList& paths)
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
 {
-    return HomeWalk::moveHomeItems(paths, false);
+    return HomeWalk::moveHomeItems(paths, false, listed);
 }
 
 } // namespace LargeFileScanner

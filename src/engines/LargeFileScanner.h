@@ -62,6 +62,8 @@ LargeScanResult scan(int minMB, int limit = defaultLimit, const Platform::ScanSt
 // Moves 1 to maxBatch regular files under the home folder to the Trash,
 // checking each path again. Throws LargeFileServiceError only for an empty
 // list or more than maxBatch paths; every other fault is that path's line.
-MoveResult moveToTrash(const QStringList& paths);
+// With listed in force, only entries listed there, in the home folder the
+// scan walked, are moved (any other is that path's refused line).
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed = {});
 
 } // namespace LargeFileScanner

@@ -176,6 +176,7 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
     const qint64 threshold = qint64(minMB) * 1048576;
     const QString home = Platform::homePath();
 
+    const FolderIdentity root = Platform::folderIdentityOf(home);
     if (!Platform::listFolderNames(home))
         return LargeFolderScanResult{.minMB = minMB, .count = 0, .totalBytes = 0, .elapsedSec = 0,
                                      .scannedCount = 0, .timeoutCount = 0, .permissionDenied = true,
@@ -261,10 +262,14 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
     }
 
     const qint64 total = sortLargestFirst(folders);
+    // What each listed folder is, for the move to hold it to.
+    for (LargeFolder& f : folders)
+        f.identity = Platform::entryIdentityOf(f.path);
     const double elapsed = double(clock.nsecsElapsed()) / 1e9;
     return LargeFolderScanResult{.minMB = minMB, .count = folders.size(), .totalBytes = total,
                                  .elapsedSec = elapsed, .scannedCount = scannedCount,
-                                 .timeoutCount = timeoutCount, .permissionDenied = false, .items = folders};
+                                 .timeoutCount = timeoutCount, .permissionDenied = false, .items = folders,
+                                 .roots = {root}};
 }
 
 bool isProtectedFolder(const QString& path)
@@ -274,7 +279,7 @@ bool isProtectedFolder(const QString& path)
     return ProtectedPaths::isProtected(Platform::standardizeFileUrlPath(path));
 }
 
-MoveResult moveToTrash(const QStringList& paths)
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
 {
     if (paths.size() > LargeFileScanner::maxBatch)
         throw LargeFileServiceError::batchTooLarge(paths.size());
@@ -312,6 +317,7 @@ MoveResult moveToTrash(const QStringList& paths)
             Platform::TrashMoveRequest request;
             request.root = home;
             request.path = standardized;
+            Platform::expectAsListed(request, listed, path);
             request.check = [&](const Platform::HeldItem& held) {
                 if (!held.target)
                     return LargeFileServiceError::notExists(path).description();

@@ -50,6 +50,8 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir = LargeFolderScanner:
 // Moves 1 to LargeFileScanner::maxBatch folders strictly below the home
 // folder to the Trash, checking each path again. Throws
 // LargeFileServiceError only for an empty list or more than maxBatch paths.
-MoveResult moveToTrash(const QStringList& paths);
+// With listed in force, only folders listed there, in the home folder the
+// scan looked at, are moved.
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed = {});
 
 } // namespace LargeFolderScanner

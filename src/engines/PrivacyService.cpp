@@ -200,10 +200,14 @@ PrivacyScanResult scan()
     std::stable_sort(items.begin(), items.end(), [](const PrivacyRiskItem& a, const PrivacyRiskItem& b) {
         return score(a.level) > score(b.level);
     });
-    return PrivacyScanResult(items);
+    for (PrivacyRiskItem& item : items)
+        item.identity = Platform::entryIdentityOf(item.path);
+    PrivacyScanResult result(items);
+    result.roots = {Platform::folderIdentityOf(home)};
+    return result;
 }
 
-MoveResult moveToTrash(const QStringList& paths)
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
 {
     MoveResult result;
     if (paths.isEmpty())
@@ -237,6 +241,7 @@ MoveResult moveToTrash(const QStringList& paths)
         Platform::TrashMoveRequest request;
         request.root = home;
         request.path = standardized;
+        Platform::expectAsListed(request, listed, path);
         request.check = [](const Platform::HeldItem& held) {
             return held.target ? QString() : QStringLiteral("路径不存在");
         };

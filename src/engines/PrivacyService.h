@@ -35,6 +35,8 @@ PrivacyScanResult scan();
 // the Trash is never replaced. Only paths that a scan made at this call
 // reports as cleanable are moved. On Linux the item's .trashinfo is written
 // so that the desktop can restore it. Any number of paths; never throws.
-MoveResult moveToTrash(const QStringList& paths);
+// With listed in force, only entries listed there, in the home folder the
+// scan looked at, are moved.
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed = {});
 
 } // namespace PrivacyService

@@ -2,6 +2,7 @@
 
 #include "engines/LargestFirst.h"
 #include "engines/SweepFs.h"
+#include "platform/TrashMove.h"
 #include "platform/PathUtils.h"
 #include "platform/PlaceTexts.h"
 #include "platform/Platform.h"
@@ -103,8 +104,10 @@ ResidualScanResult scan()
     QList<ResidualItem> items;
     bool denied = false;
     qint64 errors = 0;
+    QList<FolderIdentity> roots;
     for (const Platform::LeftoverFolder& folder : folders) {
         const QString& root = folder.path;
+        const FolderIdentity rootIdentity = Platform::folderIdentityOf(root);
         QStringList names;
         switch (SweepFs::listTop(root, names)) {
         case SweepFs::TopListing::missing:
@@ -119,6 +122,7 @@ ResidualScanResult scan()
         case SweepFs::TopListing::listed:
             break;
         }
+        roots.append(rootIdentity);
         for (const QString& name : names) {
             if (name.startsWith(QLatin1Char('.')))
                 continue;
@@ -140,6 +144,7 @@ ResidualScanResult scan()
             else
                 isSuspect = !installed.contains(name.toLower());
             items.append(ResidualItem(path, name, size, date, isProtected, isSuspect));
+            items.last().identity = Platform::entryIdentityOf(path);
         }
     }
     // One folder that cannot be read gives the empty result; of several,
@@ -161,10 +166,10 @@ ResidualScanResult scan()
     return ResidualScanResult{.count = items.size(), .totalBytes = total,
                               .elapsedSec = double(timer.nsecsElapsed()) / 1e9, .permissionDenied = denied,
                               .permissionErrors = errors,
-                              .items = items, .suspectCount = suspects};
+                              .items = items, .suspectCount = suspects, .roots = roots};
 }
 
-MoveResult moveToTrash(const QStringList& paths)
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
 {
     if (paths.size() > maxBatch)
         throw ResidualServiceError::batchTooLarge(paths.size());
@@ -208,6 +213,7 @@ MoveResult moveToTrash(const QStringList& paths)
         how.isProtectedName = isProtectedName;
         how.sizeOf = leftoverSize;
         how.describe = describe;
+        how.listed = listed;
         const MoveResult one = SweepFs::moveUnderRoot({path}, how);
         outcome.results += one.results;
         outcome.freed += one.freed;

@@ -63,6 +63,8 @@ ResidualScanResult scan();
 // (in a folder shared with other data, only entries named by an
 // application id) to the Trash, checking each again. Throws ResidualServiceError only for an empty
 // list or more than maxBatch paths.
-MoveResult moveToTrash(const QStringList& paths);
+// With listed in force, only entries listed there, in the folder the scan
+// listed, are moved.
+MoveResult moveToTrash(const QStringList& paths, const AsListed& listed = {});
 
 } // namespace ResidualScanner

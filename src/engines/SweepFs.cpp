@@ -190,6 +190,7 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         Platform::TrashMoveRequest request;
         request.root = how.root;
         request.path = standardized;
+        Platform::expectAsListed(request, how.listed, path);
         request.check = [&](const Platform::HeldItem& held) {
             if (!held.target)
                 return how.describe(MoveFault::notExists, path);

@@ -5,6 +5,7 @@
 
 #include "engines/BatchMoveResult.h"
 #include "engines/EngineError.h"
+#include "model/IdentityRecords.h"
 
 #include <QDateTime>
 #include <QString>
@@ -72,6 +73,9 @@ struct RootedMove {
     // The caller's text for a fault (payload: the path as passed, or the
     // reason of a failed move).
     std::function<QString(MoveFault, const QString& payload)> describe;
+    // When in force: only entries listed there, in the root the scan
+    // listed, are moved (Platform::expectAsListed).
+    AsListed listed{};
 };
 
 // Checks each path again and moves it to the Trash, one line per path in

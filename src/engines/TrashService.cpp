@@ -6,6 +6,7 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
+#include "platform/TrashMoveIdentity.h"
 #include "platform/TreeRemoval.h"
 #include "platform/PlaceTexts.h"
 
@@ -125,6 +126,7 @@ QString trashRoot()
 TrashScanResult scan()
 {
     const QString root = trashRoot();
+    const FolderIdentity rootIdentity = Platform::folderIdentityOf(root);
     const auto names = Platform::listFolderNames(root);
     if (!names)
         return TrashScanResult{.count = 0, .totalBytes = 0, .items = {}};
@@ -141,6 +143,8 @@ TrashScanResult scan()
         const qint64 size = own ? entrySize(path, *own) : 0;
         const QString date = own ? modificationDay(*own) : QString(QLatin1String(""));
         entries.append(Entry{name.toUcs4(), TrashItem(name, kindOf(name, isFolder), size, date, path, isFolder)});
+        if (own)
+            entries.last().item.identity = Platform::entryIdentity(*own);
     }
     // Code-point order, not locale-aware; equal names keep listing order.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
@@ -151,10 +155,10 @@ TrashScanResult scan()
         items.append(e.item);
         total += e.item.size;
     }
-    return TrashScanResult{.count = items.size(), .totalBytes = total, .items = items};
+    return TrashScanResult{.count = items.size(), .totalBytes = total, .items = items, .roots = {rootIdentity}};
 }
 
-DeleteResult deleteSelected(const QStringList& paths)
+DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
 {
     if (paths.size() > maxBatch)
         throw TrashServiceError::batchTooLarge(paths.size());
@@ -197,6 +201,23 @@ DeleteResult deleteSelected(const QStringList& paths)
             if (folderFd < 0) {
                 item.error = errorText(errno);
                 return;
+            }
+            // Only what the scan listed, in the Trash folder it listed.
+            if (listed.inForce()) {
+                struct stat now;
+                const QString refusal =
+                    !Platform::sameFolder(listed.rootFor(root).value_or(FolderIdentity()),
+                                          Platform::folderIdentityOfOpen(root, folderFd))
+                    ? QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path
+                    : ::fstatat(folderFd, QFile::encodeName(name).constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+                            || !Platform::matchesListed(listed.entryFor(path, standardized).value_or(EntryIdentity()), now)
+                        ? QStringLiteral("条目在扫描后已变化，未删除：") + path
+                        : QString();
+                if (!refusal.isEmpty()) {
+                    ::close(folderFd);
+                    item.error = refusal;
+                    return;
+                }
             }
             const Platform::TreeRemoval removal = Platform::removeTreeAt(folderFd, QFile::encodeName(name));
             ::close(folderFd);

@@ -64,8 +64,9 @@ TrashScanResult scan();
 // their .trashinfo files). A file system mounted below an entry is never
 // entered: such an entry stays in part and its line says so. Throws
 // TrashServiceError only for an empty list or more than maxBatch paths;
-// every other fault is that path's line.
-DeleteResult deleteSelected(const QStringList& paths);
+// every other fault is that path's line. With listed in force, only
+// entries listed there, in the Trash folder the scan listed, are removed.
+DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed = {});
 
 // Removes every top-level entry of the Trash for good (those whose names
 // are not valid text included), never entering a file system mounted

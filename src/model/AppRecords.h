@@ -6,6 +6,7 @@
 // an icon name); the widgets resolve them on the main thread.
 
 #include "platform/ActivationPolicy.h"
+#include "model/IdentityRecords.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,6 +27,8 @@ struct InstalledApp {
     qint64 size = 0;
     bool isProtected = false;
     bool isRunning = false;
+
+    EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
 
     InstalledApp() = default;
     InstalledApp(QString path, QString name, std::optional<QString> bundleIdentifier,
@@ -111,6 +114,7 @@ struct InstalledAppScanResult {
     qint64 runningCount = 0;
     qint64 protectedCount = 0;
     qint64 permissionErrors = 0;   // unreadable search roots
+    QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
 
     qint64 deletableCount() const;
 };

@@ -2,6 +2,8 @@
 // Records and results of the cache scan (~/Library/Caches) and of the
 // leftover scan (~/Library/Application Support).
 
+#include "model/IdentityRecords.h"
+
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -16,6 +18,8 @@ struct CacheItem {
     QString date;                // "yyyy-MM-dd"; empty when unreadable
     QString kind;                // "缓存目录" or "缓存文件"
     bool isProtected = false;
+
+    EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
 
     CacheItem() = default;
     CacheItem(QString path, QString name, qint64 size, QString date, QString kind, bool isProtected)
@@ -33,6 +37,7 @@ struct CacheScanResult {
     bool permissionDenied = false;   // the cache folder itself cannot be listed
     qint64 permissionErrors = 0;     // 0 or 1
     QList<CacheItem> items;          // largest first
+    QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
 };
 
 // One top-level folder of the application-support folder.
@@ -44,6 +49,8 @@ struct ResidualItem {
     QString date;                // "yyyy-MM-dd"; empty when unreadable
     bool isProtected = false;
     bool isSuspect = false;      // never true while isProtected
+
+    EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
 
     ResidualItem() = default;
     ResidualItem(QString path, QString name, qint64 size, QString date, bool isProtected,
@@ -61,4 +68,5 @@ struct ResidualScanResult {
     qint64 permissionErrors = 0;     // 0 or 1
     QList<ResidualItem> items;       // largest first
     qint64 suspectCount = 0;
+    QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
 };

@@ -7,6 +7,8 @@
 // fields, id included. Results hold exactly the figures their engine
 // passed in; nothing is derived from items.
 
+#include "model/IdentityRecords.h"
+
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -21,6 +23,8 @@ struct LargeFile {
     QString date;      // "yyyy-MM-dd"
     QString display;   // path with the home folder written as "~"
     bool safe = false;
+
+    EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
 
     LargeFile() = default;
     LargeFile(QString path, QString name, qint64 size, QString date, QString display, bool safe)
@@ -38,6 +42,8 @@ struct InstallerFile {
     QString display;
     bool safe = false;
 
+    EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
+
     InstallerFile() = default;
     InstallerFile(QString path, QString name, qint64 size, QString date, QString display, bool safe)
         : path(std::move(path)), name(std::move(name)), size(size), date(std::move(date)),
@@ -53,6 +59,8 @@ struct DuplicateItem {
     QString date;
     QString display;
     QString hash;      // short content fingerprint shared by one group
+
+    EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
 
     DuplicateItem() = default;
     DuplicateItem(QString path, QString name, qint64 size, QString date, QString display, QString hash)
@@ -71,6 +79,8 @@ struct DownloadItem {
     QString display;
     bool safe = false;
 
+    EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
+
     DownloadItem() = default;
     DownloadItem(QString path, QString name, qint64 size, QString date, QString kind, QString display,
                  bool safe)
@@ -88,6 +98,8 @@ struct TrashItem {
     QString date;
     QString path;
     bool isDirectory = false;
+
+    EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
 
     TrashItem() = default;
     TrashItem(QString name, QString kind, qint64 size, QString date, QString path, bool isDirectory)
@@ -108,6 +120,7 @@ struct LargeFolder {
     QString advice;                   // recommendation code
     std::optional<QString> appHint;   // owning application, absent when unknown
     bool safe = false;
+    EntryIdentity identity{};         // as the scan saw it
 
     bool operator==(const LargeFolder&) const = default;
 };
@@ -123,6 +136,7 @@ struct LargeScanResult {
     bool permissionDenied = false;   // the root folder is unreadable as a whole
     qint64 permissionErrors = 0;     // unreadable folders below the root
     QList<LargeFile> items;
+    QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
 };
 
 struct DuplicateScanResult {
@@ -133,6 +147,7 @@ struct DuplicateScanResult {
     bool permissionDenied = false;
     qint64 permissionErrors = 0;
     QList<DuplicateItem> items;
+    QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
 };
 
 struct InstallerScanResult {
@@ -142,6 +157,7 @@ struct InstallerScanResult {
     bool permissionDenied = false;
     qint64 permissionErrors = 0;
     QList<InstallerFile> items;
+    QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
 };
 
 struct DownloadScanResult {
@@ -151,12 +167,14 @@ struct DownloadScanResult {
     bool permissionDenied = false;
     qint64 permissionErrors = 0;
     QList<DownloadItem> items;
+    QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
 };
 
 struct TrashScanResult {
     qint64 count = 0;
     qint64 totalBytes = 0;
     QList<TrashItem> items;
+    QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
 };
 
 struct LargeFolderScanResult {
@@ -168,4 +186,5 @@ struct LargeFolderScanResult {
     qint64 timeoutCount = 0;   // folders whose size measurement timed out
     bool permissionDenied = false;
     QList<LargeFolder> items;
+    QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
 };

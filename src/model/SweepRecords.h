@@ -3,6 +3,7 @@
 
 #include "AppRecords.h"
 #include "CacheRecords.h"
+#include "model/IdentityRecords.h"
 #include "RawValue.h"
 
 #include <QDateTime>
@@ -39,6 +40,8 @@ struct PrivacyRiskItem {
     QString recommendation;
     bool cleanable = false;
 
+    EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
+
     PrivacyRiskItem() = default;
     PrivacyRiskItem(QString category, RiskLevel level, QString path, QString detail,
                     QString recommendation, bool cleanable)
@@ -52,6 +55,7 @@ struct PrivacyRiskItem {
 
 struct PrivacyScanResult {
     QList<PrivacyRiskItem> items;
+    QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
 
     PrivacyScanResult() = default;
     explicit PrivacyScanResult(QList<PrivacyRiskItem> items) : items(std::move(items)) {}
@@ -93,6 +97,9 @@ struct AutostartItem {
     AutostartSource source = AutostartSource::loginItem;
     QString detail;
     bool isEnabled = false;
+
+    EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
+    FolderIdentity folder{};    // the user folder it lies in, as the scan found it
 
     AutostartItem() = default;
     AutostartItem(QString name, QString label, QString path, AutostartSource source, QString detail,

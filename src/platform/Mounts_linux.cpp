@@ -101,9 +101,19 @@ QString pathOfOpenFolder(int dirFd)
     if (n <= 0 || size_t(n) >= sizeof buffer || buffer[0] != '/')
         return QString();
     const QByteArray path(buffer, qsizetype(n));
-    // A folder that was removed reads back with " (deleted)" appended.
-    if (path.endsWith(" (deleted)"))
+    // Whether the folder was removed is told by the folder itself, never by
+    // its name: a removed folder has no links left. The system appends
+    // " (deleted)" to a removed folder's path, but a real folder may carry
+    // that very name; such a text stands only when it still names this
+    // folder.
+    struct stat self;
+    if (::fstat(dirFd, &self) != 0 || self.st_nlink == 0)
         return QString();
+    if (path.endsWith(" (deleted)")) {
+        struct stat named;
+        if (::stat(path.constData(), &named) != 0 || named.st_dev != self.st_dev || named.st_ino != self.st_ino)
+            return QString();
+    }
     return QFile::decodeName(path);
 }
 

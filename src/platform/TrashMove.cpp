@@ -140,6 +140,34 @@ bool sameEntry(const struct stat& a, const struct stat& b)
 
 } // namespace
 
+void expectAsListed(TrashMoveRequest& request, const AsListed& listed, const QString& pathAsPassed)
+{
+    if (!listed.inForce())
+        return;
+    request.asListed = true;
+    request.listedRoot = listed.rootFor(withoutTrailingSlash(request.root)).value_or(FolderIdentity());
+    request.listedEntry = listed.entryFor(pathAsPassed, request.path).value_or(EntryIdentity());
+    request.listedPath = pathAsPassed;
+}
+
+QString asListedRefusal(const QString& root, const QString& path, const AsListed& listed,
+                        const QString& pathAsPassed)
+{
+    if (!listed.inForce())
+        return QString();
+    TrashMoveRequest request;
+    request.root = root;
+    request.path = path;
+    expectAsListed(request, listed, pathAsPassed);
+    if (!sameFolder(request.listedRoot, folderIdentityOf(withoutTrailingSlash(root))))
+        return rootReplacedText(pathAsPassed);
+    // A path that is gone is the move's own to report.
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !matchesListed(request.listedEntry, st))
+        return changedSinceScanText(pathAsPassed);
+    return QString();
+}
+
 QString holdsMountText(const QString& path)
 {
     return QStringLiteral("其中挂载了其他磁盘或分区，不能移入回收站：") + path;
@@ -171,6 +199,11 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
     Fd folder(::open(QFile::encodeName(root).constData(), access | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
         return outcome(errno == ENOENT ? TrashMoveStatus::missing : TrashMoveStatus::failed, systemText(errno));
+    // The folder opened must be the one the scan walked: a root swapped for
+    // a link to another folder (or for another folder) since then lists
+    // other items under the same names.
+    if (request.asListed && !sameFolder(request.listedRoot, folderIdentityOfOpen(root, folder.get())))
+        return outcome(TrashMoveStatus::refused, rootReplacedText(request.listedPath));
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         const QByteArray part = QFile::encodeName(parts.at(i));
         const int next = openFolderNoFollow(folder.get(), part);
@@ -194,6 +227,10 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
     const QByteArray name = QFile::encodeName(held.name);
     if (::fstatat(folder.get(), name.constData(), &held.own, AT_SYMLINK_NOFOLLOW) != 0)
         return outcome(errno == ENOENT ? TrashMoveStatus::missing : TrashMoveStatus::failed, systemText(errno));
+    // The item must be the entry the scan listed (a file of the same size
+    // written anew, or another folder under the name, is not).
+    if (request.asListed && !matchesListed(request.listedEntry, held.own))
+        return outcome(TrashMoveStatus::refused, changedSinceScanText(request.listedPath));
     struct stat target;
     if (::fstatat(folder.get(), name.constData(), &target, 0) == 0)
         held.target = target;

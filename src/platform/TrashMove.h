@@ -6,6 +6,9 @@
 // swapped for a link between a scan and the move can therefore not lead
 // the move anywhere else, and the result says what really happened.
 
+#include "model/IdentityRecords.h"
+#include "platform/TrashMoveIdentity.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -40,6 +43,14 @@ struct TrashMoveRequest {
     // the home folder must really lie there too; where else it leads is
     // judged by check() through HeldItem::homeFormPath.
     QString root;
+    // Held to what the scan listed (see expectAsListed): the folder opened
+    // at root must be listedRoot (device, inode and real path), and the
+    // item must be listedEntry. An unknown identity never matches. Either
+    // refusal moves nothing (status refused, a Chinese text).
+    bool asListed = false;
+    FolderIdentity listedRoot;
+    EntryIdentity listedEntry;
+    QString listedPath; // the path as the caller passed it: what the refusals name
     // Absolute and standardised, strictly below root.
     QString path;
     // Asked once the item is held, before anything moves: an empty text
@@ -58,6 +69,19 @@ struct CheckedTrashMove {
 };
 
 CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request);
+
+// Holds the request (root already set) to `listed` when that is in force:
+// the root's identity from its roots, the entry's from its entries by
+// `pathAsPassed` (or else the request's path).
+void expectAsListed(TrashMoveRequest& request, const AsListed& listed, const QString& pathAsPassed);
+
+// The refusal a move held to `listed` would give now for the entry at
+// path below root (the root opened following links, the entry not): empty
+// when it is as listed, when it is gone, or when listed is not in force. For a check before
+// anything irreversible (such as quitting an application); the move checks
+// again when it acts.
+QString asListedRefusal(const QString& root, const QString& path, const AsListed& listed,
+                        const QString& pathAsPassed);
 
 // The text shown for an item that holds a mounted file system.
 QString holdsMountText(const QString& path);

@@ -28,6 +28,8 @@ set(PLATFORM_SOURCES
 list(APPEND PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/TrashMove.h
   ${CMAKE_SOURCE_DIR}/src/platform/TrashMove.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/TrashMoveIdentity.h
+  ${CMAKE_SOURCE_DIR}/src/platform/TrashMoveIdentity.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/Mounts.h
   ${CMAKE_SOURCE_DIR}/src/platform/TreeRemoval.h
   ${CMAKE_SOURCE_DIR}/src/platform/TreeRemoval.cpp

@@ -220,7 +220,7 @@ void TstPlaceTexts::settle(QWidget* screen)
         return false;
     };
     QTest::qWait(50);
-    QTest::qWaitFor([&] { return !busy(); }, 20000);
+    QVERIFY(QTest::qWaitFor([&] { return !busy(); }, 20000));
     QTest::qWait(50);
 }
 

@@ -16,3 +16,8 @@ sweep_add_test(NAME tst_move_races
 sweep_add_test(NAME tst_offers_match_moves
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_offers_match_moves.cpp
   LIBS sweep_engines_files sweep_engines_system)
+# Moves held to what the scan listed: the engine's folder and each entry
+# as the scan saw them; duplicates read as one version.
+sweep_add_test(NAME tst_as_listed
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_as_listed.cpp
+  LIBS sweep_engines_files sweep_engines_system)

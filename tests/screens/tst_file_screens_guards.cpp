@@ -198,6 +198,9 @@ private slots:
     void confirmationListTipsArePlainText();
     void previewTitleTipIsPlainText();
     void fileReplacedSinceScanStays();
+    void movesGetWhatTheScanListed();
+    void realMovesHoldToWhatTheScanListed_data();
+    void realMovesHoldToWhatTheScanListed();
 };
 
 void TstFileScreensGuards::noSecondMoveWhileOneRuns_data()
@@ -450,6 +453,136 @@ void TstFileScreensGuards::fileReplacedSinceScanStays()
         if (line.path == replaced)
             QCOMPARE(line.error, std::optional<QString>(QStringLiteral("文件在扫描后已变化，未移动：") + replaced));
     QVERIFY(h.settle());
+}
+
+namespace {
+
+// `result` with a root and an identity for each item, as a real scan gives.
+template <typename Result>
+Result withIdentities(Result result)
+{
+    result.roots = {FolderIdentity{.path = QStringLiteral("/home/u"), .device = 7, .inode = 2, .realPath = QStringLiteral("/home/u")}};
+    quint64 inode = 100;
+    for (auto& item : result.items)
+        item.identity = EntryIdentity{.device = 7, .inode = inode++, .size = item.size, .mtimeMs = 5, .folder = false};
+    return result;
+}
+
+// Scans answering `result`, ticks all, confirms the move, and checks that
+// the move port got the scan's roots and every ticked item's identity.
+template <typename View, typename Result, typename... Args>
+void checkMoveGetsWhatWasListed(const Result& result)
+{
+    ScreenTest::FileHarness<View> h;
+    auto ports = h.quiet(View::enginePorts());
+    ports.scan = answering<Result, Args...>(result);
+    auto seen = std::make_shared<QList<AsListed>>();
+    ports.move = [seen](const QStringList& paths, const AsListed& listed) {
+        seen->append(listed);
+        BatchMoveResult r;
+        for (const QString& path : paths)
+            r.results.append(ReportItem(path, 1, true, std::nullopt));
+        return r;
+    };
+    QVERIFY(h.open(ports));
+    QVERIFY(h.settle());
+    h.view->model().toggleAll();
+    QTest::mouseClick(h.button("moveButton"), Qt::LeftButton);
+    QTest::mouseClick(h.view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(h.waitReports(1));
+    QCOMPARE(h.reports.first().successCount, result.items.size());
+    QCOMPARE(seen->size(), 1);
+    QCOMPARE(seen->first().roots, result.roots);
+    QCOMPARE(seen->first().entries.size(), result.items.size());
+    for (const auto& item : result.items)
+        QCOMPARE(seen->first().entries.value(item.path), item.identity);
+    QVERIFY(h.settle());
+}
+
+} // namespace
+
+// Every file screen hands its move what the scan listed: the scan's roots
+// and the identity of each ticked entry.
+void TstFileScreensGuards::movesGetWhatTheScanListed()
+{
+    checkMoveGetsWhatWasListed<LargeFilesTabView, LargeScanResult, int>(withIdentities(largeFiles()));
+    checkMoveGetsWhatWasListed<InstallersTabView, InstallerScanResult>(withIdentities(installers()));
+    checkMoveGetsWhatWasListed<DuplicateFilesTabView, DuplicateScanResult>(withIdentities(duplicates()));
+    checkMoveGetsWhatWasListed<DownloadsTabView, DownloadScanResult>(withIdentities(downloads()));
+    LargeFolderScanResult folders = withIdentities(LargeFolderScanResult{
+        .minMB = 100, .count = 2, .totalBytes = 2 * kMiB, .items = {
+            LargeFolder{.path = QStringLiteral("/home/u/a"), .display = QStringLiteral("~/a"), .name = QStringLiteral("a"), .size = kMiB, .category = {}, .purpose = {}, .advice = {}, .appHint = {}},
+            LargeFolder{.path = QStringLiteral("/home/u/b"), .display = QStringLiteral("~/b"), .name = QStringLiteral("b"), .size = kMiB, .category = {}, .purpose = {}, .advice = {}, .appHint = {}}}});
+    checkMoveGetsWhatWasListed<LargeFoldersTabView, LargeFolderScanResult, int>(folders);
+}
+
+void TstFileScreensGuards::realMovesHoldToWhatTheScanListed_data()
+{
+    QTest::addColumn<bool>("downloads");     // the Downloads screen, else the large files screen
+    QTest::addColumn<bool>("swapFolder");    // the engine's folder swapped, else the file replaced
+    QTest::newRow("large files: file replaced, same size") << false << false;
+    QTest::newRow("Downloads: file replaced, same size") << true << false;
+    QTest::newRow("Downloads: folder swapped for a link") << true << true;
+}
+
+// The real engines behind the screens: what the scan listed is what the
+// move is held to. A file of the same size under the ticked name, or the
+// ticked name reached through a swapped folder, is not moved.
+void TstFileScreensGuards::realMovesHoldToWhatTheScanListed()
+{
+    QFETCH(bool, downloads);
+    QFETCH(bool, swapFolder);
+    FixtureHome home;
+    constexpr qint64 size = qint64(120) << 20;
+    const QString folder = home.filePath(downloads ? QStringLiteral("Downloads") : QStringLiteral("Movies"));
+    const QString path = home.makeSparseFile(QFileInfo(folder).fileName() + QStringLiteral("/film.mkv"), size);
+
+    ScreenTest::FileHarness<DownloadsTabView> d;
+    ScreenTest::FileHarness<LargeFilesTabView> l;
+    QList<CleanupReport>* reports = downloads ? &d.reports : &l.reports;
+    if (downloads) {
+        QVERIFY(d.open(d.quiet(DownloadsTabView::enginePorts())));
+        QVERIFY(d.settle());
+        QCOMPARE(d.view->result()->items.size(), 1);
+    } else {
+        QVERIFY(l.open(l.quiet(LargeFilesTabView::enginePorts())));
+        QVERIFY(l.settle());
+        QCOMPARE(l.view->result()->items.size(), 1);
+    }
+    QCOMPARE(downloads ? d.view->result()->items.first().path : l.view->result()->items.first().path, path);
+    const QString other = home.makeSparseFile(QStringLiteral("Documents/film.mkv"), size);
+
+    if (swapFolder) {
+        QVERIFY(QFile::rename(folder, folder + QStringLiteral(".listed")));
+        QVERIFY(QFile::link(QFileInfo(other).absolutePath(), folder));
+    } else {
+        const QString fresh = home.makeSparseFile(QStringLiteral("fresh.mkv"), size);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(fresh, path));
+    }
+    if (downloads) {
+        d.view->model().toggleAll();
+        QTest::mouseClick(d.button("moveButton"), Qt::LeftButton);
+        QTest::mouseClick(d.view->confirmPanel()->confirmButton(), Qt::LeftButton);
+        QVERIFY(d.waitReports(1));
+    } else {
+        l.view->model().toggleAll();
+        QTest::mouseClick(l.button("moveButton"), Qt::LeftButton);
+        QTest::mouseClick(l.view->confirmPanel()->confirmButton(), Qt::LeftButton);
+        QVERIFY(l.waitReports(1));
+    }
+    const CleanupReport report = reports->first();
+    QCOMPARE(report.successCount, 0);
+    QCOMPARE(report.results.size(), 1);
+    QVERIFY(report.results.first().error.value_or(QString()).contains(QStringLiteral("扫描后")));
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(QFileInfo::exists(other));
+    QVERIFY(QDir(Platform::trashFilesPath()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    if (swapFolder) {
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QFile::rename(folder + QStringLiteral(".listed"), folder));
+    }
+    QVERIFY(downloads ? d.settle() : l.settle());
 }
 
 #include "tst_file_screens_guards.moc"

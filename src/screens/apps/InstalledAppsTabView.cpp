@@ -88,7 +88,7 @@ InstalledAppsTabView::Ports InstalledAppsTabView::enginePorts()
 {
     return Ports{
         .scan = [](const Platform::ScanStop&) { return InstalledAppScanner::scan(); },
-        .move = [](const QStringList& paths) { return InstalledAppScanner::moveToTrash(paths); },
+        .move = [](const QStringList& paths, const AsListed& listed) { return InstalledAppScanner::moveToTrash(paths, listed); },
         .maxBatch = InstalledAppScanner::maxBatch,
         .desktop = {},
     };
@@ -209,11 +209,13 @@ void InstalledAppsTabView::requestMove()
 
 void InstalledAppsTabView::performMoveToTrash()
 {
+    const QList<InstalledApp> items = selectedItems();
     QStringList paths;
-    for (const InstalledApp& item : selectedItems())
+    for (const InstalledApp& item : items)
         paths << item.path;
     if (paths.isEmpty())
         return;
+    const AsListed listed = AsListed::of(m_result ? m_result->roots : QList<FolderIdentity>(), items);
     closeConfirm();
     const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
     m_loading = true;
@@ -222,7 +224,7 @@ void InstalledAppsTabView::performMoveToTrash()
                     MoveRequest{
                         .paths = paths,
                         .maxBatch = m_ports.maxBatch,
-                        .move = m_ports.move,
+                        .move = [move = m_ports.move, listed](const QStringList& batch) { return BatchResult(move(batch, listed)); },
                         .readDisk = m_ports.desktop.readDisk,
                         .diskBefore = before,
                         .action = ReportActionType::installedApps,

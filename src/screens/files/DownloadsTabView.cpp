@@ -61,7 +61,7 @@ DownloadsTabView::Ports DownloadsTabView::enginePorts()
 {
     return Ports{
         .scan = [](const Platform::ScanStop&) { return DownloadScanner::scan(); },
-        .move = [](const QStringList& paths) { return DownloadScanner::moveToTrash(paths); },
+        .move = [](const QStringList& paths, const AsListed& listed) { return DownloadScanner::moveToTrash(paths, listed); },
         .maxBatch = DownloadScanner::maxBatch,
         .desktop = {},
     };
@@ -197,7 +197,7 @@ void DownloadsTabView::performMoveToTrash()
                     MoveRequest{
                         .paths = paths,
                         .maxBatch = m_ports.maxBatch,
-                        .move = moveAsListed(m_ports.move, items),
+                        .move = moveAsListed(m_ports.move, items, m_result ? m_result->roots : QList<FolderIdentity>()),
                         .readDisk = {},
                         .diskBefore = DiskInfo::empty,
                     },

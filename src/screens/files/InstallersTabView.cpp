@@ -54,7 +54,7 @@ InstallersTabView::Ports InstallersTabView::enginePorts()
 {
     return Ports{
         .scan = [](const Platform::ScanStop& stop) { return InstallerScanner::scan(InstallerScanner::defaultLimit, stop); },
-        .move = [](const QStringList& paths) { return InstallerScanner::moveToTrash(paths); },
+        .move = [](const QStringList& paths, const AsListed& listed) { return InstallerScanner::moveToTrash(paths, listed); },
         .maxBatch = InstallerScanner::maxBatch,
         .desktop = {},
     };

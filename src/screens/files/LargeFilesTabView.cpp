@@ -48,7 +48,7 @@ LargeFilesTabView::Ports LargeFilesTabView::enginePorts()
 {
     return Ports{
         .scan = [](int minMB, const Platform::ScanStop& stop) { return LargeFileScanner::scan(minMB, LargeFileScanner::defaultLimit, stop); },
-        .move = [](const QStringList& paths) { return LargeFileScanner::moveToTrash(paths); },
+        .move = [](const QStringList& paths, const AsListed& listed) { return LargeFileScanner::moveToTrash(paths, listed); },
         .maxBatch = LargeFileScanner::maxBatch,
         .desktop = {},
     };

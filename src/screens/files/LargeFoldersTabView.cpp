@@ -63,7 +63,7 @@ LargeFoldersTabView::Ports LargeFoldersTabView::enginePorts()
     ports.scan = [](int minMB, const Platform::ScanStop& stop) {
         return LargeFolderScanner::scan(minMB, LargeFolderScanner::timeoutPerDir, stop);
     };
-    ports.move = [](const QStringList& paths) { return LargeFolderScanner::moveToTrash(paths); };
+    ports.move = [](const QStringList& paths, const AsListed& listed) { return LargeFolderScanner::moveToTrash(paths, listed); };
     ports.maxBatch = LargeFileScanner::maxBatch;
     ports.isProtected = [](const QString& path) { return LargeFolderScanner::isProtectedFolder(path); };
     return ports;
@@ -279,11 +279,12 @@ void LargeFoldersTabView::performMoveToTrash()
     // moved folders not inside another moved one; the batches run one
     // after another on one thread.
     auto counted = std::make_shared<QStringList>();
-    auto move = [move = m_ports.move, scanned, counted](const QStringList& batch) -> BatchResult {
+    const AsListed listed = AsListed::of(m_result ? m_result->roots : QList<FolderIdentity>(), folders);
+    auto move = [move = m_ports.move, listed, scanned, counted](const QStringList& batch) -> BatchResult {
         const auto inside = [](const QString& path, const QString& folder) {
             return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
         };
-        BatchResult r = move(batch);
+        BatchResult r = move(batch, listed);
         r.freed = 0;
         for (const ReportItem& line : r.results) {
             if (!line.ok)

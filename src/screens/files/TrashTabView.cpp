@@ -51,6 +51,8 @@ bool stillAsListed(const TrashItem& listed)
     const auto st = FolderEngineSupport::linkStat(listed.path);
     if (!st)
         return true;
+    if (listed.identity.known() && !MoveFlow::stillAsListed(listed.path, listed.identity, listed.size))
+        return false;
     return FolderEngineSupport::isFolderFollowingLinks(listed.path) == listed.isDirectory
         && FolderEngineSupport::modificationDay(*st) == listed.date
         && FolderEngineSupport::entrySize(listed.path, *st) == listed.size;
@@ -88,8 +90,8 @@ TrashTabView::Ports TrashTabView::enginePorts()
     return Ports{
         .scan = [] { return TrashService::scan(); },
         .deleteBatch =
-            [](const QStringList& paths) {
-                TrashService::DeleteResult r = TrashService::deleteSelected(paths);
+            [](const QStringList& paths, const AsListed& listed) {
+                TrashService::DeleteResult r = TrashService::deleteSelected(paths, listed);
                 BatchResult out;
                 out.results = std::move(r.results);
                 out.freed = r.freed;
@@ -261,12 +263,14 @@ void TrashTabView::performDeleteSelected()
 {
     QStringList paths;
     QHash<QString, TrashItem> listed;
-    for (const TrashItem& item : selectedItems()) {
+    const QList<TrashItem> items = selectedItems();
+    for (const TrashItem& item : items) {
         paths << item.path;
         listed.insert(item.path, item);
     }
     if (paths.isEmpty())
         return;
+    const AsListed asListed = AsListed::of(m_result ? m_result->roots : QList<FolderIdentity>(), items);
     // The selection is on its way: it cannot be confirmed a second time.
     m_model.clearTicks();
     const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
@@ -277,9 +281,10 @@ void TrashTabView::performDeleteSelected()
                         .paths = paths,
                         .maxBatch = m_ports.maxBatch,
                         .move =
-                            [deleteBatch = m_ports.deleteBatch, listed](const QStringList& batch) {
+                            [deleteBatch = m_ports.deleteBatch, listed, asListed](const QStringList& batch) {
                                 return MoveFlow::runAsListed(
-                                    deleteBatch, [&listed](const QString& path) { return stillAsListed(listed.value(path)); },
+                                    [&](const QStringList& passed) { return deleteBatch(passed, asListed); },
+                                    [&listed](const QString& path) { return stillAsListed(listed.value(path)); },
                                     QStringLiteral("条目在列出后已变化，未删除："), batch);
                             },
                         .readDisk = m_ports.desktop.readDisk,

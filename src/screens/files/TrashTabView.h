@@ -35,8 +35,9 @@ public:
     struct Ports {
         // Lists the Trash (short work).
         std::function<TrashScanResult()> scan{};
-        // Deletes one batch of at most maxBatch entries for good; may throw.
-        std::function<BatchResult(const QStringList&)> deleteBatch{};
+        // Deletes one batch of at most maxBatch entries for good, held to
+        // what the scan listed; may throw.
+        ListedMove<BatchResult> deleteBatch{};
         // Empties the whole Trash; may throw (an unreadable Trash).
         std::function<TrashService::EmptyResult()> emptyTrash{};
         int maxBatch = 10;

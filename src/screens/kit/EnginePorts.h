@@ -21,6 +21,7 @@
 #include "engines/BatchMoveResult.h"
 #include "engines/EngineError.h"
 #include "model/DiskInfo.h"
+#include "model/IdentityRecords.h"
 #include "platform/ScanStop.h"
 
 #include <QString>
@@ -28,6 +29,7 @@
 #include <QUrl>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace Sweep {
 
@@ -50,12 +52,41 @@ struct DesktopPorts {
     static std::function<void(const std::optional<QUrl>&)> defaultPreview();
 };
 
+// A move port: one batch of paths, held to what the scan listed (the
+// engines refuse an entry or a folder that is not as listed). A function
+// of the paths alone, such as a test's fake, is taken too; it never sees
+// the expectation.
+template <typename Result>
+class ListedMove {
+public:
+    ListedMove() = default;
+    ListedMove(std::nullptr_t) {} // NOLINT: implicit on purpose
+    template <typename F>
+        requires std::is_invocable_r_v<Result, F&, const QStringList&, const AsListed&>
+    ListedMove(F f) : m_fn(std::move(f)) // NOLINT: implicit on purpose
+    {
+    }
+    template <typename F>
+        requires(!std::is_invocable_v<F&, const QStringList&, const AsListed&>
+                 && std::is_invocable_r_v<Result, F&, const QStringList&>)
+    ListedMove(F f) // NOLINT: implicit on purpose
+        : m_fn([f = std::move(f)](const QStringList& paths, const AsListed&) mutable { return f(paths); })
+    {
+    }
+
+    Result operator()(const QStringList& paths, const AsListed& listed = {}) const { return m_fn(paths, listed); }
+    explicit operator bool() const { return bool(m_fn); }
+
+private:
+    std::function<Result(const QStringList&, const AsListed&)> m_fn;
+};
+
 // ScanArgs: what the screen passes to its scan besides the stop token
 // (the large files screen its minimum size, most screens nothing).
 template <typename ScanResult, typename... ScanArgs>
 struct FilePorts {
     std::function<ScanResult(ScanArgs..., const Platform::ScanStop&)> scan{};
-    std::function<BatchMoveResult(const QStringList&)> move{};
+    ListedMove<BatchMoveResult> move{};
     int maxBatch = 10;
     DesktopPorts desktop;
 };

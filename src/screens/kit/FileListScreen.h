@@ -63,20 +63,26 @@ QStringList pathsOf(const QList<Item>& items)
     return paths;
 }
 
-// The move of ticked `items` in batches, where a file replaced at a ticked
-// path since the scan (another size) is not what the user ticked: it is
-// not passed to `move` and gets a failed line instead.
+// The move of ticked `items` in batches, held to what the scan listed:
+// an entry replaced at a ticked path since the scan (another file or
+// folder, or the file written anew) is not what the user ticked: it is not
+// passed to `move` and gets a failed line instead. The engine gets the
+// scan's `roots` and the items' identities and checks both again when it
+// acts.
 template <typename Item>
-std::function<BatchResult(const QStringList&)> moveAsListed(std::function<BatchMoveResult(const QStringList&)> move,
-                                                            const QList<Item>& items)
+std::function<BatchResult(const QStringList&)> moveAsListed(ListedMove<BatchMoveResult> move, const QList<Item>& items,
+                                                            const QList<FolderIdentity>& roots)
 {
+    const AsListed listed = AsListed::of(roots, items);
     QHash<QString, qint64> listedSizes;
     for (const Item& item : items)
         listedSizes.insert(item.path, item.size);
-    return [move = std::move(move), listedSizes](const QStringList& batch) {
+    return [move = std::move(move), listed, listedSizes](const QStringList& batch) {
         return MoveFlow::runAsListed(
-            [&move](const QStringList& passed) { return BatchResult(move(passed)); },
-            [&listedSizes](const QString& path) { return MoveFlow::regularFileStillOfSize(path, listedSizes.value(path)); },
+            [&move, &listed](const QStringList& passed) { return BatchResult(move(passed, listed)); },
+            [&listed, &listedSizes](const QString& path) {
+                return MoveFlow::stillAsListed(path, listed.entries.value(path), listedSizes.value(path));
+            },
             QStringLiteral("文件在扫描后已变化，未移动："), batch);
     };
 }
@@ -131,7 +137,7 @@ public:
                         MoveRequest{
                             .paths = paths,
                             .maxBatch = m_ports.maxBatch,
-                            .move = moveAsListed(m_ports.move, items),
+                            .move = moveAsListed(m_ports.move, items, m_result->roots),
                             .readDisk = m_ports.desktop.readDisk,
                             .diskBefore = before,
                         },

@@ -1,5 +1,6 @@
 #include "screens/kit/MoveFlow.h"
 
+#include "platform/TrashMove.h"
 #include "safety/FileUtils.h"
 
 #include <QFile>
@@ -128,6 +129,16 @@ bool regularFileStillOfSize(const QString& path, qint64 size)
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return true;
     return qint64(st.st_size) == size;
+}
+
+bool stillAsListed(const QString& path, const EntryIdentity& identity, qint64 size)
+{
+    if (!identity.known())
+        return regularFileStillOfSize(path, size);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return true;
+    return Platform::matchesListed(identity, st);
 }
 
 } // namespace MoveFlow

@@ -22,6 +22,7 @@
 
 #include "model/CleanupReport.h"
 #include "model/DiskInfo.h"
+#include "model/IdentityRecords.h"
 #include "screens/kit/ScreenJobs.h"
 
 #include <QList>
@@ -108,6 +109,13 @@ BatchResult runAsListed(const std::function<BatchResult(const QStringList&)>& ba
 // bytes. A path that is gone or is no regular file counts as unchanged
 // (the engine's own checks speak for it).
 bool regularFileStillOfSize(const QString& path, qint64 size);
+
+// Whether `path` is still the entry a scan listed: the same device and
+// inode, and for anything but a folder the same size and modification
+// time. A path that is gone counts as unchanged (the engine's own checks
+// speak for it). Records without an identity (not from a scan) fall back
+// to regularFileStillOfSize with `size`.
+bool stillAsListed(const QString& path, const EntryIdentity& identity, qint64 size);
 
 // Starts the move on a pool thread (see the top of this file). Does nothing
 // for an empty path list.

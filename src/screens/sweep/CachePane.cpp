@@ -45,7 +45,7 @@ CachePane::Ports CachePane::enginePorts()
 {
     return Ports{
         .scan = [](const Platform::ScanStop&) { return CacheScanner::scan(); },
-        .move = [](const QStringList& paths) { return CacheScanner::moveToTrash(paths); },
+        .move = [](const QStringList& paths, const AsListed& listed) { return CacheScanner::moveToTrash(paths, listed); },
         .maxBatch = CacheScanner::maxBatch,
         .desktop = {},
     };
@@ -149,6 +149,7 @@ void CachePane::performMoveToTrash(const QSet<QUuid>& listed)
     // Only what the panel listed: a tick made under it (the keyboard still
     // reaches the list) is not acted on.
     const QStringList paths = PaneParts::listedPaths(selectedItems(), listed);
+    const AsListed asListed = AsListed::of(m_result ? m_result->roots : QList<FolderIdentity>(), selectedItems());
     if (paths.isEmpty()) {
         // Only ticks of an earlier scan: nothing listed to act on.
         closeConfirm();
@@ -160,7 +161,7 @@ void CachePane::performMoveToTrash(const QSet<QUuid>& listed)
     closeConfirm();
     m_stale.clear();
     m_model.clearTicks();
-    PaneParts::startMove(this, paths, m_ports.maxBatch, m_ports.move, m_context.onReport, QStringLiteral("缓存条目"),
+    PaneParts::startMove(this, paths, m_ports.maxBatch, m_ports.move, asListed, m_context.onReport, QStringLiteral("缓存条目"),
                          [this] { scan(true); });
 }
 

@@ -591,13 +591,14 @@ void OneClickScanTabView::execute(PendingAction kind)
             setBar(BarMessage{QStringLiteral("没有可清理的缓存条目"), BarKind::warn});
             return;
         }
-        work = [base, paths, move = m_ports.cleanCaches, maxBatch = m_ports.maxBatch] {
+        const AsListed listed = AsListed::of(m_result->cache.roots, selectedCacheItems());
+        work = [base, paths, listed, move = m_ports.cleanCaches, maxBatch = m_ports.maxBatch] {
             Outcome out = base;
             for (const QStringList& batch : MoveFlow::batches(paths, maxBatch)) {
                 try {
                     if (!move)
                         throw std::runtime_error("no move");
-                    const BatchMoveResult r = move(batch);
+                    const BatchMoveResult r = move(batch, listed);
                     out.freed += r.freed;
                     for (const ReportItem& item : r.results) {
                         if (item.ok)

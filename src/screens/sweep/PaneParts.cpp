@@ -74,8 +74,8 @@ ConfirmSpec moveConfirmSpec(const QList<ConfirmItem>& rows, qint64 total, const 
     };
 }
 
-void startMove(ScreenFrame* pane, const QStringList& paths, int maxBatch,
-               const std::function<BatchMoveResult(const QStringList&)>& move,
+void startMove(ScreenFrame* pane, const QStringList& paths, int maxBatch, const ListedMove<BatchMoveResult>& move,
+               const AsListed& asListed,
                const std::function<void(const CleanupReport&)>& onReport, const QString& noun,
                std::function<void()> rescan)
 {
@@ -83,7 +83,7 @@ void startMove(ScreenFrame* pane, const QStringList& paths, int maxBatch,
                     MoveRequest{
                         .paths = paths,
                         .maxBatch = maxBatch,
-                        .move = move,
+                        .move = [move, asListed](const QStringList& batch) { return BatchResult(move(batch, asListed)); },
                         .readDisk = {},
                         .diskBefore = DiskInfo::empty,
                     },

@@ -72,8 +72,9 @@ QStringList listedPaths(const QList<Item>& items, const QSet<QUuid>& listed)
 
 // Moves `paths` in batches, reports to the main view, then rescans and
 // shows "已移入回收站 {ok} / {total} 个{noun}，释放 {size}".
-void startMove(ScreenFrame* pane, const QStringList& paths, int maxBatch,
-               const std::function<BatchMoveResult(const QStringList&)>& move,
+// Each batch goes to `move` held to `asListed` (what the scan listed).
+void startMove(ScreenFrame* pane, const QStringList& paths, int maxBatch, const ListedMove<BatchMoveResult>& move,
+               const AsListed& asListed,
                const std::function<void(const CleanupReport&)>& onReport, const QString& noun,
                std::function<void()> rescan);
 

@@ -264,7 +264,8 @@ void PrivacyTabView::confirmClean()
     QStringList paths;
     for (const PrivacyRiskItem& item : m_pending)
         paths << item.path;
-    const PrivacyService::MoveResult moved = m_ports.move ? m_ports.move(paths) : PrivacyService::MoveResult{};
+    const AsListed listed = AsListed::of(m_result ? m_result->roots : QList<FolderIdentity>(), m_pending);
+    const PrivacyService::MoveResult moved = m_ports.move ? m_ports.move(paths, listed) : PrivacyService::MoveResult{};
     m_model.clearTicks();
     m_pending.clear();
     setBar(BarMessage{QStringLiteral("清理完成：移入回收站成功 %1 个，失败 %2 个").arg(moved.ok).arg(moved.fail),

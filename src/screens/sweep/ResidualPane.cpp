@@ -37,7 +37,7 @@ ResidualPane::Ports ResidualPane::enginePorts()
 {
     return Ports{
         .scan = [](const Platform::ScanStop&) { return ResidualScanner::scan(); },
-        .move = [](const QStringList& paths) { return ResidualScanner::moveToTrash(paths); },
+        .move = [](const QStringList& paths, const AsListed& listed) { return ResidualScanner::moveToTrash(paths, listed); },
         .maxBatch = ResidualScanner::maxBatch,
         .desktop = {},
     };
@@ -151,13 +151,14 @@ void ResidualPane::performMoveToTrash(const QSet<QUuid>& listed)
     // Only what the panel listed: a tick made under it (the keyboard still
     // reaches the list) is not acted on.
     const QStringList paths = PaneParts::listedPaths(selectedItems(), listed);
+    const AsListed asListed = AsListed::of(m_result ? m_result->roots : QList<FolderIdentity>(), selectedItems());
     if (paths.isEmpty()) {
         closeConfirm();
         return;
     }
     closeConfirm();
     m_model.clearTicks();
-    PaneParts::startMove(this, paths, m_ports.maxBatch, m_ports.move, m_context.onReport, QStringLiteral("目录"),
+    PaneParts::startMove(this, paths, m_ports.maxBatch, m_ports.move, asListed, m_context.onReport, QStringLiteral("目录"),
                          [this] { scan(true); });
 }
 

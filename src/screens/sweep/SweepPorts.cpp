@@ -18,9 +18,9 @@ std::function<OneClickScanResult(OneClickPorts::Progress, const Platform::ScanSt
     };
 }
 
-std::function<BatchMoveResult(const QStringList&)> OneClickPorts::defaultCleanCaches()
+ListedMove<BatchMoveResult> OneClickPorts::defaultCleanCaches()
 {
-    return [](const QStringList& paths) { return CacheScanner::moveToTrash(paths); };
+    return [](const QStringList& paths, const AsListed& listed) { return CacheScanner::moveToTrash(paths, listed); };
 }
 
 std::function<bool(const ProcessPortItem&)> OneClickPorts::defaultEndProcess()
@@ -58,9 +58,9 @@ std::function<PrivacyScanResult(const Platform::ScanStop&)> PrivacyPorts::defaul
     return [](const Platform::ScanStop&) { return PrivacyService::scan(); };
 }
 
-std::function<PrivacyService::MoveResult(const QStringList&)> PrivacyPorts::defaultMove()
+ListedMove<PrivacyService::MoveResult> PrivacyPorts::defaultMove()
 {
-    return [](const QStringList& paths) { return PrivacyService::moveToTrash(paths); };
+    return [](const QStringList& paths, const AsListed& listed) { return PrivacyService::moveToTrash(paths, listed); };
 }
 
 } // namespace Sweep

@@ -24,8 +24,9 @@ struct OneClickPorts {
 
     // The three-stage scan; blocks its pool thread until the result is in.
     std::function<OneClickScanResult(Progress, const Platform::ScanStop&)> scan = defaultScan();
-    // One batch of at most maxBatch cache paths; may throw.
-    std::function<BatchMoveResult(const QStringList&)> cleanCaches = defaultCleanCaches();
+    // One batch of at most maxBatch cache paths, held to what the scan
+    // listed; may throw.
+    ListedMove<BatchMoveResult> cleanCaches = defaultCleanCaches();
     int maxBatch = 10;
     // Ends one process as the scan listed it; true when the signal was sent.
     std::function<bool(const ProcessPortItem&)> endProcess = defaultEndProcess();
@@ -33,7 +34,7 @@ struct OneClickPorts {
     std::function<AutostartActionResult(const AutostartItem&)> removeAutostart = defaultRemove();
 
     static std::function<OneClickScanResult(Progress, const Platform::ScanStop&)> defaultScan();
-    static std::function<BatchMoveResult(const QStringList&)> defaultCleanCaches();
+    static ListedMove<BatchMoveResult> defaultCleanCaches();
     static std::function<bool(const ProcessPortItem&)> defaultEndProcess();
     static std::function<AutostartActionResult(const AutostartItem&)> defaultDisable();
     static std::function<AutostartActionResult(const AutostartItem&)> defaultRemove();
@@ -52,12 +53,12 @@ struct WhiteListPorts {
 
 struct PrivacyPorts {
     std::function<PrivacyScanResult(const Platform::ScanStop&)> scan = defaultScan();
-    // All paths in one call, on the GUI thread.
-    std::function<PrivacyService::MoveResult(const QStringList&)> move = defaultMove();
+    // All paths in one call, on the GUI thread, held to what the scan listed.
+    ListedMove<PrivacyService::MoveResult> move = defaultMove();
     DesktopPorts desktop{};
 
     static std::function<PrivacyScanResult(const Platform::ScanStop&)> defaultScan();
-    static std::function<PrivacyService::MoveResult(const QStringList&)> defaultMove();
+    static ListedMove<PrivacyService::MoveResult> defaultMove();
 };
 
 } // namespace Sweep

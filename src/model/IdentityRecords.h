@@ -1,0 +1,77 @@
+#pragma once
+// What a scan saw of an entry and of the folder it walked, so that a move
+// acts only on what was listed: the entry is compared by device and inode
+// (a file also by size and modification time), the engine's folder by
+// device, inode and real path. Plain values; an all-zero identity is
+// unknown and never matches anything.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+struct EntryIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 mtimeMs = 0;     // modification time, ms since the epoch
+    bool folder = false;    // a folder: only device and inode are compared
+
+    bool known() const { return device != 0 || inode != 0; }
+    bool operator==(const EntryIdentity&) const = default;
+};
+
+// A folder an engine walked or listed: `path` as the engine names its root.
+struct FolderIdentity {
+    QString path;
+    quint64 device = 0;
+    quint64 inode = 0;
+    QString realPath;       // every link resolved
+
+    bool known() const { return device != 0 || inode != 0; }
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+// The expectation a move is held to: the roots the scan walked and each
+// listed entry by its path as listed. Without roots nothing is expected
+// (moves called with a bare path list). With roots, a move refuses a root
+// that is not one of them (or is another folder now) and an entry that is
+// not listed or has changed.
+struct AsListed {
+    QList<FolderIdentity> roots;
+    QHash<QString, EntryIdentity> entries;
+
+    bool inForce() const { return !roots.isEmpty(); }
+
+    std::optional<FolderIdentity> rootFor(const QString& root) const
+    {
+        for (const FolderIdentity& r : roots) {
+            if (r.path == root)
+                return r;
+        }
+        return std::nullopt;
+    }
+    // The entry listed at `path`, or else at `standardized`.
+    std::optional<EntryIdentity> entryFor(const QString& path, const QString& standardized = QString()) const
+    {
+        if (const auto it = entries.constFind(path); it != entries.cend())
+            return *it;
+        if (!standardized.isEmpty()) {
+            if (const auto it = entries.constFind(standardized); it != entries.cend())
+                return *it;
+        }
+        return std::nullopt;
+    }
+
+    // Listed items of a scan result (records with `path` and `identity`)
+    // with the result's roots.
+    template <typename Item>
+    static AsListed of(const QList<FolderIdentity>& roots, const QList<Item>& items)
+    {
+        AsListed listed;
+        listed.roots = roots;
+        for (const Item& item : items)
+            listed.entries.insert(item.path, item.identity);
+        return listed;
+    }
+};

@@ -1,0 +1,81 @@
+#include "platform/TrashMoveIdentity.h"
+
+#include "platform/FileTime.h"
+#include "platform/Mounts.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Platform {
+
+QString rootReplacedText(const QString& path)
+{
+    return QStringLiteral("扫描后所在文件夹已被替换为其他文件夹，未移动：") + path;
+}
+
+QString changedSinceScanText(const QString& path)
+{
+    return QStringLiteral("条目在扫描后已变化，未移动：") + path;
+}
+
+EntryIdentity entryIdentity(const struct stat& st)
+{
+    EntryIdentity id;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.mtimeMs = mtimeMs(st);
+    id.folder = S_ISDIR(st.st_mode);
+    return id;
+}
+
+EntryIdentity entryIdentityOf(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || path.contains(QChar(u'\0')) || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return EntryIdentity();
+    return entryIdentity(st);
+}
+
+bool matchesListed(const EntryIdentity& listed, const struct stat& st)
+{
+    if (!listed.known() || listed.device != quint64(st.st_dev) || listed.inode != quint64(st.st_ino))
+        return false;
+    if (listed.folder != S_ISDIR(st.st_mode))
+        return false;
+    return listed.folder || (listed.size == qint64(st.st_size) && listed.mtimeMs == mtimeMs(st));
+}
+
+FolderIdentity folderIdentityOfOpen(const QString& path, int dirFd)
+{
+    FolderIdentity id;
+    id.path = path;
+    struct stat st;
+    if (dirFd < 0 || ::fstat(dirFd, &st) != 0 || !S_ISDIR(st.st_mode))
+        return id;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.realPath = pathOfOpenFolder(dirFd);
+    return id;
+}
+
+FolderIdentity folderIdentityOf(const QString& path)
+{
+    if (path.isEmpty() || path.contains(QChar(u'\0')))
+        return folderIdentityOfOpen(path, -1);
+    const int folder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    FolderIdentity id = folderIdentityOfOpen(path, folder);
+    if (folder >= 0)
+        ::close(folder);
+    return id;
+}
+
+bool sameFolder(const FolderIdentity& listed, const FolderIdentity& now)
+{
+    return listed.known() && now.known() && now.device == listed.device && now.inode == listed.inode
+        && (listed.realPath.isEmpty() || now.realPath == listed.realPath);
+}
+
+} // namespace Platform

@@ -1,0 +1,530 @@
+// A move acts only on what the scan listed. Each engine's scan records the
+// identity of its folder and of every entry; between the scan and the move
+// the folder is swapped for a link to another folder holding a same-named,
+// same-sized item, or the entry is replaced by one of the same size: the
+// move refuses, and nothing else reaches the Trash. The duplicate scan
+// reads a file being saved by rename as one version; a folder whose name
+// ends in " (deleted)" is an ordinary folder.
+
+#include "engines/AutostartScanner.h"
+#include "engines/CacheScanner.h"
+#include "engines/DownloadScanner.h"
+#include "engines/DuplicateScanner.h"
+#include "engines/InstalledAppScanner.h"
+#include "engines/InstallerScanner.h"
+#include "engines/LargeFileScanner.h"
+#include "engines/LargeFolderScanner.h"
+#include "engines/PrivacyService.h"
+#include "engines/ResidualScanner.h"
+#include "engines/TrashService.h"
+#include "platform/DesktopAutostart.h"
+#include "platform/Mounts.h"
+#include "platform/Platform.h"
+#include "platform/Trash.h"
+#include "platform/TrashMove.h"
+#include "platform/UserFolders.h"
+#include "support/FixtureHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool lexists(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// `tag` repeated to `size` bytes: items of one size that differ.
+QByteArray content(const QByteArray& tag, qint64 size)
+{
+    QByteArray out;
+    out.reserve(size);
+    while (out.size() < size)
+        out.append(tag);
+    out.truncate(size);
+    return out;
+}
+
+constexpr qint64 itemSize = 300000; // above the duplicate scan's floor
+
+struct Line {
+    bool ok = false;
+    QString error;
+};
+
+// The fixture home, a folder outside it, and a fake launchctl and system
+// folders so that no real ones are touched.
+struct World {
+    FixtureHome home;
+    QTemporaryDir outside{FixtureHome::realHome() + QStringLiteral("/.sweep-outside-XXXXXX")};
+    QString H, O;
+
+    World()
+    {
+        H = home.path();
+        O = QDir(outside.path()).absolutePath();
+        const QString tool = home.makeFileWithContent(QStringLiteral("bin/launchctl"), "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        Platform::setToolPathForTesting(Platform::Tool::Launchctl, tool);
+        Platform::setSystemRootForTesting(H + QStringLiteral("/sys"));
+    }
+    ~World()
+    {
+        Platform::setToolPathForTesting(Platform::Tool::Launchctl, std::nullopt);
+        Platform::setSystemRootForTesting(std::nullopt);
+    }
+};
+
+// Where an engine's item lies: the engine's own folder (what a swap
+// replaces) and the item relative to it.
+struct Spec {
+    QString root;
+    QString item;
+    bool isFolder = false;
+};
+
+Spec specFor(const World& w, const QString& engine)
+{
+    if (engine == QStringLiteral("file"))
+        return {w.H, QStringLiteral("work/big.bin"), false};
+    if (engine == QStringLiteral("installer"))
+        return {w.H, QStringLiteral("work/setup.dmg"), false};
+    if (engine == QStringLiteral("duplicates"))
+        return {w.H, QStringLiteral("b/copy.bin"), false};
+    if (engine == QStringLiteral("folder"))
+        return {w.H, QStringLiteral(".quirmdale"), true}; // one of the folders measured on their own
+    if (engine == QStringLiteral("downloads"))
+        return {DownloadScanner::downloadsRoot(), QStringLiteral("report.pdf"), false};
+    if (engine == QStringLiteral("cache"))
+        return {CacheScanner::cachesRoot(), QStringLiteral("app.cache"), true};
+    if (engine == QStringLiteral("residual"))
+        return {ResidualScanner::supportRoot(), QStringLiteral("org.example.Gone"), true};
+    if (engine == QStringLiteral("apps"))
+        return {w.H + QStringLiteral("/Applications"), QStringLiteral("Tool.app"), true};
+    if (engine == QStringLiteral("appimage"))
+        return {Platform::appImagesFolder(), QStringLiteral("Tool.AppImage"), false};
+    if (engine == QStringLiteral("privacy"))
+        return {w.H, QStringLiteral(".aws/credentials"), false};
+    if (Platform::autostartStyle() == Platform::AutostartStyle::freedesktop)
+        return {Platform::DesktopAutostart::userAutostartFolder(), QStringLiteral("a.desktop"), false};
+    return {w.H + QStringLiteral("/Library/LaunchAgents"), QStringLiteral("a.plist"), false};
+}
+
+// The item (a file, or a folder holding one) with `tag` content.
+bool makeItem(const QString& path, bool isFolder, const QByteArray& tag)
+{
+    if (isFolder)
+        return writeFile(path + QStringLiteral("/inner.bin"), content(tag, itemSize));
+    if (path.endsWith(QLatin1String(".desktop")))
+        return writeFile(path, "[Desktop Entry]\nType=Application\nName=A\nExec=/bin/true\n#" + content(tag, 64));
+    if (path.endsWith(QLatin1String(".plist")))
+        return writeFile(path, "<?xml version=\"1.0\"?><plist><dict><key>Label</key><string>a</string></dict></plist><!--"
+                                   + content(tag, 64) + "-->");
+    return writeFile(path, content(tag, itemSize));
+}
+
+QByteArray itemContent(const QString& path, bool isFolder)
+{
+    return readAll(isFolder ? path + QStringLiteral("/inner.bin") : path);
+}
+
+// What the scan listed: the expectation a move is held to, and for the
+// autostart engine the item itself.
+struct Scanned {
+    AsListed listed;
+    AutostartItem autostart;
+};
+
+Scanned scanWith(const QString& engine, const QString& path)
+{
+    Scanned s;
+    if (engine == QStringLiteral("file")) {
+        const LargeScanResult r = LargeFileScanner::scan(0, 100000);
+        s.listed = AsListed::of(r.roots, r.items);
+    } else if (engine == QStringLiteral("installer")) {
+        const InstallerScanResult r = InstallerScanner::scan();
+        s.listed = AsListed::of(r.roots, r.items);
+    } else if (engine == QStringLiteral("duplicates")) {
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        s.listed = AsListed::of(r.roots, r.items);
+    } else if (engine == QStringLiteral("folder")) {
+        const LargeFolderScanResult r = LargeFolderScanner::scan(0);
+        s.listed = AsListed::of(r.roots, r.items);
+    } else if (engine == QStringLiteral("downloads")) {
+        const DownloadScanResult r = DownloadScanner::scan();
+        s.listed = AsListed::of(r.roots, r.items);
+    } else if (engine == QStringLiteral("cache")) {
+        const CacheScanResult r = CacheScanner::scan();
+        s.listed = AsListed::of(r.roots, r.items);
+    } else if (engine == QStringLiteral("residual")) {
+        const ResidualScanResult r = ResidualScanner::scan();
+        s.listed = AsListed::of(r.roots, r.items);
+    } else if (engine == QStringLiteral("apps") || engine == QStringLiteral("appimage")) {
+        const InstalledAppScanResult r = InstalledAppScanner::scan();
+        s.listed = AsListed::of(r.roots, r.items);
+    } else if (engine == QStringLiteral("privacy")) {
+        const PrivacyScanResult r = PrivacyService::scan();
+        s.listed = AsListed::of(r.roots, r.items);
+    } else {
+        for (const AutostartItem& item : AutostartScanner::scan().items) {
+            if (item.path == path) {
+                s.autostart = item;
+                s.listed.roots = {item.folder};
+                s.listed.entries.insert(item.path, item.identity);
+            }
+        }
+    }
+    return s;
+}
+
+// The listed path through the engine's move, held to what was listed.
+Line moveWith(const QString& engine, const QString& path, const Scanned& s)
+{
+    const auto first = [](const BatchMoveResult& r) {
+        return Line{r.results.first().ok, r.results.first().error.value_or(QString())};
+    };
+    if (engine == QStringLiteral("file") || engine == QStringLiteral("duplicates"))
+        return first(LargeFileScanner::moveToTrash({path}, s.listed));
+    if (engine == QStringLiteral("installer"))
+        return first(InstallerScanner::moveToTrash({path}, s.listed));
+    if (engine == QStringLiteral("folder"))
+        return first(LargeFolderScanner::moveToTrash({path}, s.listed));
+    if (engine == QStringLiteral("downloads"))
+        return first(DownloadScanner::moveToTrash({path}, s.listed));
+    if (engine == QStringLiteral("cache"))
+        return first(CacheScanner::moveToTrash({path}, s.listed));
+    if (engine == QStringLiteral("residual"))
+        return first(ResidualScanner::moveToTrash({path}, s.listed));
+    if (engine == QStringLiteral("apps") || engine == QStringLiteral("appimage"))
+        return first(InstalledAppScanner::moveToTrash({path}, s.listed));
+    if (engine == QStringLiteral("privacy")) {
+        const PrivacyService::MoveResult r = PrivacyService::moveToTrash({path}, s.listed);
+        return Line{r.ok == 1, r.failures.isEmpty() ? QString() : r.failures.first().reason};
+    }
+    const AutostartActionResult r = AutostartScanner::remove(s.autostart);
+    return Line{r.ok, r.ok ? QString() : r.message};
+}
+
+// Sets the item up (with its duplicate's original where the engine needs
+// one), scans, and checks that the scan listed it.
+bool setUpAndScan(const World& w, const QString& engine, const Spec& spec, const QString& path, Scanned& scanned)
+{
+    if (!makeItem(path, spec.isFolder, "LISTED-1"))
+        return false;
+    if (engine == QStringLiteral("duplicates") && !makeItem(w.H + QStringLiteral("/a/copy.bin"), false, "LISTED-1"))
+        return false;
+    if (engine == QStringLiteral("apps") && !writeFile(path + QStringLiteral("/Contents/Info.plist"), "<plist/>"))
+        return false;
+    if (engine == QStringLiteral("privacy"))
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+    scanned = scanWith(engine, path);
+    return scanned.listed.inForce() && scanned.listed.entries.contains(path)
+        && scanned.listed.entries.value(path).known();
+}
+
+QStringList trashNames()
+{
+    return QDir(Platform::trashFilesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+const char* const movingEngines[] = {"file",  "installer", "duplicates", "folder",  "downloads", "cache",
+                                     "residual", "apps",   "appimage",   "privacy", "autostart"};
+
+} // namespace
+
+class AsListedTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unchangedEntryMoves_data();
+    void unchangedEntryMoves();
+    void rootSwappedSinceTheScan_data();
+    void rootSwappedSinceTheScan();
+    void entryReplacedSinceTheScan_data();
+    void entryReplacedSinceTheScan();
+    void trashEntryReplacedSinceTheScanStays();
+    void fileSavedDuringTheDuplicateScanIsNoDuplicate();
+    void folderNamedDeletedIsMovable();
+    void removedFolderIsToldByItsDescriptor();
+};
+
+void AsListedTest::unchangedEntryMoves_data()
+{
+    QTest::addColumn<QString>("engine");
+    for (const char* engine : movingEngines)
+        QTest::newRow(engine) << QString::fromLatin1(engine);
+}
+
+// The identities a scan records are those the move finds: nothing changed,
+// the listed entry moves.
+void AsListedTest::unchangedEntryMoves()
+{
+    QFETCH(QString, engine);
+    World w;
+    QVERIFY(w.home.isValid() && w.outside.isValid());
+    const Spec spec = specFor(w, engine);
+    const QString path = spec.root + QStringLiteral("/") + spec.item;
+    Scanned scanned;
+    QVERIFY2(setUpAndScan(w, engine, spec, path, scanned), "the scan lists the item");
+
+    const Line line = moveWith(engine, path, scanned);
+    QVERIFY2(line.ok, qPrintable(line.error));
+    QVERIFY(!lexists(path));
+    QCOMPARE(trashNames().size(), 1);
+}
+
+void AsListedTest::rootSwappedSinceTheScan_data()
+{
+    QTest::addColumn<QString>("engine");
+    for (const char* engine : movingEngines)
+        QTest::newRow(engine) << QString::fromLatin1(engine);
+}
+
+// The engine's own folder is replaced by a link to another folder that
+// holds an item of the same name and size: the move refuses, naming the
+// swap, and neither item moves.
+void AsListedTest::rootSwappedSinceTheScan()
+{
+    QFETCH(QString, engine);
+    World w;
+    QVERIFY(w.home.isValid() && w.outside.isValid());
+    const Spec spec = specFor(w, engine);
+    const QString path = spec.root + QStringLiteral("/") + spec.item;
+    Scanned scanned;
+    QVERIFY2(setUpAndScan(w, engine, spec, path, scanned), "the scan lists the item");
+
+    // The other folder: outside home when home itself is the root.
+    const QString other = spec.root == w.H ? w.O + QStringLiteral("/other-home") : w.H + QStringLiteral("/Documents");
+    const QString otherItem = other + QStringLiteral("/") + spec.item;
+    QVERIFY(makeItem(otherItem, spec.isFolder, "OTHER--2"));
+    if (engine == QStringLiteral("privacy"))
+        ::chmod(QFile::encodeName(otherItem).constData(), 0644);
+    const QString parked = spec.root + QStringLiteral(".listed");
+    QVERIFY(QFile::rename(spec.root, parked));
+    QVERIFY(QFile::link(other, spec.root));
+
+    const Line line = moveWith(engine, path, scanned);
+    const QStringList trashed = trashNames();
+    // Put the folder back before anything can fail.
+    QFile::remove(spec.root);
+    QVERIFY(QFile::rename(parked, spec.root));
+
+    QVERIFY(!line.ok);
+    QVERIFY2(line.error.contains(QStringLiteral("已被替换为其他文件夹")), qPrintable(line.error));
+    QVERIFY(itemContent(otherItem, spec.isFolder).contains("OTHER--2"));
+    QVERIFY(itemContent(path, spec.isFolder).contains("LISTED-1"));
+    QCOMPARE(trashed, QStringList{});
+    QCOMPARE(trashNames(), QStringList{});
+}
+
+void AsListedTest::entryReplacedSinceTheScan_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("inPlace"); // rewritten in place (same inode) instead of renamed over
+    for (const char* engine : movingEngines) {
+        QTest::addRow("%s: another entry of the same size", engine) << QString::fromLatin1(engine) << false;
+        if (!QSet<QString>{QStringLiteral("folder"), QStringLiteral("cache"), QStringLiteral("residual"), QStringLiteral("apps")}
+                 .contains(QString::fromLatin1(engine)))
+            QTest::addRow("%s: rewritten in place, same size", engine) << QString::fromLatin1(engine) << true;
+    }
+}
+
+// The listed entry is replaced by one of the same size (another file or
+// folder under the name, or the same file written anew): the move
+// refuses, and the replacement stays where it is.
+void AsListedTest::entryReplacedSinceTheScan()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, inPlace);
+    World w;
+    QVERIFY(w.home.isValid() && w.outside.isValid());
+    const Spec spec = specFor(w, engine);
+    const QString path = spec.root + QStringLiteral("/") + spec.item;
+    Scanned scanned;
+    QVERIFY2(setUpAndScan(w, engine, spec, path, scanned), "the scan lists the item");
+
+    if (inPlace) {
+        const QByteArray before = readAll(path);
+        QByteArray after = before;
+        after.replace("LISTED-1", "CHANGED2");
+        QCOMPARE(after.size(), before.size());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QCOMPARE(f.write(after), after.size());
+        f.close();
+        // A later modification time, whatever the clock's grain.
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        const struct timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec + 10, st.st_mtim.tv_nsec}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    } else {
+        const QString fresh = path + QStringLiteral(".new");
+        QVERIFY(makeItem(fresh, spec.isFolder, "CHANGED2"));
+        if (spec.isFolder)
+            QVERIFY(QDir(path).removeRecursively());
+        QCOMPARE(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
+    }
+    if (engine == QStringLiteral("privacy"))
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+
+    const Line line = moveWith(engine, path, scanned);
+    QVERIFY(!line.ok);
+    QVERIFY2(line.error.contains(QStringLiteral("在扫描后已变化")), qPrintable(line.error));
+    QVERIFY(itemContent(path, spec.isFolder).contains("CHANGED2"));
+    QCOMPARE(trashNames(), QStringList{});
+}
+
+// Removal from the Trash for good is held to the scan too: an entry put in
+// the Trash under a listed name since the scan stays; the listed one goes.
+void AsListedTest::trashEntryReplacedSinceTheScanStays()
+{
+    World w;
+    QVERIFY(w.home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString kept = Platform::trashFilesPath() + QStringLiteral("/report.pdf");
+    const QString gone = Platform::trashFilesPath() + QStringLiteral("/old.bin");
+    QVERIFY(writeFile(kept, content("LISTED-1", itemSize)));
+    QVERIFY(writeFile(gone, content("LISTED-1", itemSize)));
+    const TrashScanResult scanned = TrashService::scan();
+    QCOMPARE(scanned.items.size(), 2);
+
+    const QString fresh = Platform::trashFilesPath() + QStringLiteral("/../fresh.pdf");
+    QVERIFY(writeFile(fresh, content("CHANGED2", itemSize)));
+    QCOMPARE(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(kept).constData()), 0);
+
+    const TrashService::DeleteResult r =
+        TrashService::deleteSelected({kept, gone}, AsListed::of(scanned.roots, scanned.items));
+    QVERIFY(!r.results.at(0).ok);
+    QVERIFY2(r.results.at(0).error.value_or(QString()).contains(QStringLiteral("在扫描后已变化")),
+             qPrintable(r.results.at(0).error.value_or(QString())));
+    QVERIFY(readAll(kept).startsWith("CHANGED2"));
+    QVERIFY(r.results.at(1).ok);
+    QVERIFY(!lexists(gone));
+}
+
+// b/doc.bin is saved over and over by rename, each time as one of two
+// versions that each differ from a/doc.bin in one piece only. A scan that
+// read b/doc.bin piece by piece from both versions would find it equal to
+// a/doc.bin; no scan may group them.
+void AsListedTest::fileSavedDuringTheDuplicateScanIsNoDuplicate()
+{
+    World w;
+    QVERIFY(w.home.isValid());
+    constexpr qint64 mib = 1048576;
+    QByteArray x(3 * mib, Qt::Uninitialized);
+    quint32 seed = 5;
+    for (char& c : x) {
+        seed = seed * 1664525u + 1013904223u;
+        c = char(seed >> 24);
+    }
+    QByteArray v2 = x;
+    v2[qsizetype(mib + mib / 2)] = char(v2[qsizetype(mib + mib / 2)] ^ 0xFF); // differs in the second piece
+    QByteArray v3 = x;
+    v3[qsizetype(mib / 2)] = char(v3[qsizetype(mib / 2)] ^ 0xFF); // differs in the first piece
+    QVERIFY(writeFile(w.H + QStringLiteral("/a/doc.bin"), x));
+    QVERIFY(writeFile(w.H + QStringLiteral("/.stash/v2"), v2));
+    QVERIFY(writeFile(w.H + QStringLiteral("/.stash/v3"), v3));
+    QVERIFY(writeFile(w.H + QStringLiteral("/b/doc.bin"), v2));
+
+    const QByteArray target = QFile::encodeName(w.H + QStringLiteral("/b/doc.bin"));
+    const QByteArray tmp = QFile::encodeName(w.H + QStringLiteral("/.stash/tmp"));
+    const QByteArray versions[2] = {QFile::encodeName(w.H + QStringLiteral("/.stash/v2")),
+                                    QFile::encodeName(w.H + QStringLiteral("/.stash/v3"))};
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread saver([&] {
+        for (int which = 0; !stop.load(); which ^= 1) {
+            ::unlink(tmp.constData());
+            if (::link(versions[which].constData(), tmp.constData()) == 0
+                && ::rename(tmp.constData(), target.constData()) == 0)
+                swaps.fetch_add(1);
+        }
+    });
+    int scans = 0;
+    int falseGroups = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (; scans < 300 && clock.elapsed() < 15000; ++scans) {
+        for (const DuplicateItem& item : DuplicateScanner::scan().items) {
+            if (item.path.endsWith(QLatin1String("/doc.bin")))
+                ++falseGroups;
+        }
+    }
+    stop = true;
+    saver.join();
+    QVERIFY(swaps.load() > scans);
+    QVERIFY(scans >= 50);
+    QCOMPARE(falseGroups, 0);
+}
+
+// A folder whose name ends in " (deleted)" is an ordinary folder: what the
+// scan lists in it moves like anything else.
+void AsListedTest::folderNamedDeletedIsMovable()
+{
+    World w;
+    QVERIFY(w.home.isValid());
+    const QString path = w.H + QStringLiteral("/work/backup (deleted)/big.iso");
+    QVERIFY(writeFile(path, content("ISO", 3 * 1048576)));
+    const LargeScanResult scanned = LargeFileScanner::scan(1);
+    QCOMPARE(scanned.items.size(), 1);
+    QCOMPARE(scanned.items.first().path, path);
+
+    const BatchMoveResult moved =
+        LargeFileScanner::moveToTrash({path}, AsListed::of(scanned.roots, scanned.items));
+    QVERIFY2(moved.results.first().ok, qPrintable(moved.results.first().error.value_or(QString())));
+    QVERIFY(!lexists(path));
+    QCOMPARE(trashNames(), QStringList{QStringLiteral("big.iso")});
+    QCOMPARE(moved.freed, 3 * 1048576);
+}
+
+// Whether an open folder was removed is told by the folder, not by the
+// text the system gives for its path: a removed folder has no path, even
+// when another folder carries the name the system writes for it.
+void AsListedTest::removedFolderIsToldByItsDescriptor()
+{
+    World w;
+    QVERIFY(w.home.isValid());
+    const QString named = w.home.makeDir(QStringLiteral("keep (deleted)"));
+    const QString removed = w.home.makeDir(QStringLiteral("gone"));
+    const int namedFd = ::open(QFile::encodeName(named).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int removedFd = ::open(QFile::encodeName(removed).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(namedFd >= 0 && removedFd >= 0);
+    QVERIFY(QDir().rmdir(removed));
+    // Another folder now bears the name the removed one reads back as.
+    w.home.makeDir(QStringLiteral("gone (deleted)"));
+
+    const QString namedPath = Platform::pathOfOpenFolder(namedFd);
+    const QString removedPath = Platform::pathOfOpenFolder(removedFd);
+    ::close(namedFd);
+    ::close(removedFd);
+    QCOMPARE(namedPath, QFileInfo(named).canonicalFilePath());
+    QCOMPARE(removedPath, QString());
+}
+
+QTEST_GUILESS_MAIN(AsListedTest)
+#include "tst_as_listed.moc"
