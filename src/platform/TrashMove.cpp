@@ -196,9 +196,24 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
 #else
     constexpr int access = O_RDONLY;
 #endif
+    // Without a listing there is nothing to tell a swapped root by, so a
+    // root below the home folder may not be a link then: ~/Downloads
+    // replaced by a link to ~/Documents would otherwise lead the move among
+    // unlisted items. The home folder itself may be reached through a link.
+    struct stat rootEntry {};
+    const bool rootHeldAsIs = !request.asListed && root != homePath();
+    if (rootHeldAsIs) {
+        if (::lstat(QFile::encodeName(root).constData(), &rootEntry) != 0)
+            return outcome(errno == ENOENT ? TrashMoveStatus::missing : TrashMoveStatus::failed, systemText(errno));
+        if (S_ISLNK(rootEntry.st_mode))
+            return outcome(TrashMoveStatus::leavesRoot, systemText(ELOOP));
+    }
     Fd folder(::open(QFile::encodeName(root).constData(), access | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
         return outcome(errno == ENOENT ? TrashMoveStatus::missing : TrashMoveStatus::failed, systemText(errno));
+    struct stat opened;
+    if (rootHeldAsIs && (::fstat(folder.get(), &opened) != 0 || !sameEntry(opened, rootEntry)))
+        return outcome(TrashMoveStatus::leavesRoot, systemText(ELOOP));
     // The folder opened must be the one the scan walked: a root swapped for
     // a link to another folder (or for another folder) since then lists
     // other items under the same names.

@@ -271,6 +271,9 @@ private slots:
     void fileSavedDuringTheDuplicateScanIsNoDuplicate();
     void folderNamedDeletedIsMovable();
     void removedFolderIsToldByItsDescriptor();
+    void swappedRootWithoutAListing_data();
+    void swappedRootWithoutAListing();
+    void linkedRootMovesAsListed();
 };
 
 void AsListedTest::unchangedEntryMoves_data()
@@ -524,6 +527,66 @@ void AsListedTest::removedFolderIsToldByItsDescriptor()
     ::close(removedFd);
     QCOMPARE(namedPath, QFileInfo(named).canonicalFilePath());
     QCOMPARE(removedPath, QString());
+}
+
+void AsListedTest::swappedRootWithoutAListing_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("downloads") << QStringLiteral("downloads");
+    QTest::newRow("cache") << QStringLiteral("cache");
+}
+
+// A move called with bare paths has no listing to hold the root to: its
+// own folder replaced by a link to ~/Documents leads it nowhere, neither to
+// a same-named folder nor to a same-sized file there.
+void AsListedTest::swappedRootWithoutAListing()
+{
+    QFETCH(QString, engine);
+    World w;
+    QVERIFY(w.home.isValid());
+    const QString root = engine == QStringLiteral("cache") ? CacheScanner::cachesRoot()
+                                                           : Platform::downloadsScanRoot();
+    QVERIFY(writeFile(root + QStringLiteral("/proj/a"), "listed download"));
+    QVERIFY(writeFile(root + QStringLiteral("/report.pdf"), "listed pdf"));
+    const QString documents = w.H + QStringLiteral("/Documents");
+    QVERIFY(writeFile(documents + QStringLiteral("/proj/thesis.txt"), "THESIS never listed"));
+    QVERIFY(writeFile(documents + QStringLiteral("/report.pdf"), "OTHER pdf!"));
+    QVERIFY(QFile::rename(root, root + QStringLiteral(".real")));
+    QVERIFY(QFile::link(documents, root));
+
+    const QStringList paths = {root + QStringLiteral("/proj"), root + QStringLiteral("/report.pdf")};
+    const BatchMoveResult moved = engine == QStringLiteral("cache") ? CacheScanner::moveToTrash(paths)
+                                                                   : DownloadScanner::moveToTrash(paths);
+    QCOMPARE(moved.results.size(), 2);
+    QVERIFY(!moved.results.at(0).ok && !moved.results.at(1).ok);
+    QCOMPARE(moved.freed, 0);
+    QCOMPARE(trashNames(), QStringList{});
+    QCOMPARE(readAll(documents + QStringLiteral("/proj/thesis.txt")), QByteArray("THESIS never listed"));
+    QCOMPARE(readAll(documents + QStringLiteral("/report.pdf")), QByteArray("OTHER pdf!"));
+}
+
+// A Downloads folder that is a link to a folder of the home is walked by
+// the scan and moved from as listed; without the listing it is refused.
+void AsListedTest::linkedRootMovesAsListed()
+{
+    World w;
+    QVERIFY(w.home.isValid());
+    const QString root = Platform::downloadsScanRoot();
+    const QString real = w.H + QStringLiteral("/disk/Downloads");
+    QVERIFY(writeFile(real + QStringLiteral("/setup.zip"), "zip"));
+    QVERIFY(writeFile(real + QStringLiteral("/notes.txt"), "notes"));
+    QVERIFY(QFile::link(real, root));
+
+    const DownloadScanResult scanned = DownloadScanner::scan();
+    QCOMPARE(scanned.items.size(), 2);
+    const QString zip = root + QStringLiteral("/setup.zip");
+    const QString notes = root + QStringLiteral("/notes.txt");
+    QVERIFY(!DownloadScanner::moveToTrash({notes}).results.first().ok);
+    QVERIFY(lexists(real + QStringLiteral("/notes.txt")));
+    const BatchMoveResult moved = DownloadScanner::moveToTrash({zip}, AsListed::of(scanned.roots, scanned.items));
+    QVERIFY2(moved.results.first().ok, qPrintable(moved.results.first().error.value_or(QString())));
+    QVERIFY(!lexists(real + QStringLiteral("/setup.zip")));
+    QCOMPARE(trashNames(), QStringList{QStringLiteral("setup.zip")});
 }
 
 QTEST_GUILESS_MAIN(AsListedTest)

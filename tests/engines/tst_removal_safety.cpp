@@ -307,9 +307,11 @@ void RemovalSafetyTest::moves_data()
         << QStringList{QStringLiteral("$C/id_rsa")} << QStringLiteral("0") << QStringList{};
     QTest::newRow("cache: Caches linked out of home") << QStringLiteral("cache") << QStringList{QStringLiteral("r:Library/Caches"), QStringLiteral("l:$O|Library/Caches")}
         << QStringList{QStringLiteral("$C/o.bin")} << QStringLiteral("0") << QStringList{};
-    QTest::newRow("cache: Caches linked inside home stays usable") << QStringLiteral("cache")
+    // Bare paths carry no listing to tell a swapped folder by: a caches
+    // folder that is a link moves only what a scan of it listed.
+    QTest::newRow("cache: Caches linked inside home, no listing") << QStringLiteral("cache")
         << QStringList{QStringLiteral("r:Library/Caches"), QStringLiteral("f:cache-disk/c.bin"), QStringLiteral("l:$H/cache-disk|Library/Caches")}
-        << QStringList{QStringLiteral("$C/c.bin")} << QStringLiteral("1") << QStringList{QStringLiteral("cache-disk/c.bin")};
+        << QStringList{QStringLiteral("$C/c.bin")} << QStringLiteral("0") << QStringList{};
     QTest::newRow("cache: NUL cutting to a folder") << QStringLiteral("cache") << QStringList{QStringLiteral("f:Library/Caches/app/a")}
         << QStringList{withNul(QStringLiteral("$C/app"), QStringLiteral("/a"))} << QStringLiteral("0") << QStringList{};
 
