@@ -8,6 +8,10 @@
 // the screen shows itself busy; afterwards the acted-on ticks are emptied,
 // the outcome goes to the result bar and a rescan starts 0.5 s later
 // (unless a scan is already running). No cleanup report is made.
+//
+// The parts live in their own files: OneClickProgress (progress area and
+// statistics), OneClickSections (the three result sections), OneClickRows
+// (their rows) and OneClickActions.cpp (requests, confirmations, acts).
 
 #include "app/ScreenHost.h"
 #include "app/components/StatCard.h"
@@ -21,13 +25,13 @@
 #include <optional>
 
 class QLabel;
-class QProgressBar;
-class QStackedWidget;
 
 namespace Sweep {
 
-class HintBanner;
 class OneClickList;
+class OneClickProgress;
+class OneClickResults;
+class OneClickStats;
 
 class OneClickScanTabView : public ScreenFrame {
     Q_OBJECT
@@ -56,9 +60,10 @@ public:
     QList<AutostartItem> selectedAutostartItems() const;
     QString stageText() const;
     QString timeText() const;
-    OneClickList* cacheList() const { return m_cacheList; }
-    OneClickList* processList() const { return m_processList; }
-    OneClickList* autostartList() const { return m_autostartList; }
+    OneClickList* cacheList() const;
+    OneClickList* processList() const;
+    OneClickList* autostartList() const;
+    OneClickResults* results() const { return m_results; }
 
     // --- Actions ----------------------------------------------------------------
     void startScan();
@@ -91,8 +96,8 @@ private:
     void refreshAfterAction();
     void render();
     void renderSections();
-    QWidget* buildSection(const QString& heading, QLabel** summary, QPushButton** selectAll, const QList<QPushButton*>& actions,
-                          HintBanner** banner, QStackedWidget** stack, OneClickList* list, const QString& emptyText);
+    // The working caption of the section an act is busy in.
+    static QString busyText(PendingAction kind);
 
     ScreenContext m_context;
     Ports m_ports;
@@ -110,35 +115,15 @@ private:
 
     QLabel* m_finishedLabel;
     QPushButton* m_scanButton;
-    QLabel* m_stageLabel;
-    QLabel* m_timeLabel;
-    QProgressBar* m_bar;
-    StatCard* m_cacheCard;
-    StatCard* m_processCard;
-    StatCard* m_autostartCard;
-    StatCard* m_totalCard;
+    OneClickProgress* m_progressArea;
+    OneClickStats* m_stats;
     QWidget* m_emptyPage;
     QWidget* m_resultPage;
-
-    QLabel* m_cacheSummary = nullptr;
-    QLabel* m_processSummary = nullptr;
-    QLabel* m_autostartSummary = nullptr;
-    QPushButton* m_cacheAll = nullptr;
-    QPushButton* m_processAll = nullptr;
-    QPushButton* m_autostartAll = nullptr;
+    OneClickResults* m_results;
     QPushButton* m_cleanButton;
     QPushButton* m_killButton;
     QPushButton* m_disableButton;
     QPushButton* m_removeButton;
-    HintBanner* m_cacheBanner = nullptr;
-    HintBanner* m_processBanner = nullptr;
-    HintBanner* m_autostartBanner = nullptr;
-    QStackedWidget* m_cacheStack = nullptr;
-    QStackedWidget* m_processStack = nullptr;
-    QStackedWidget* m_autostartStack = nullptr;
-    OneClickList* m_cacheList;
-    OneClickList* m_processList;
-    OneClickList* m_autostartList;
 };
 
 } // namespace Sweep
