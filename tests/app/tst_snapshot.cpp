@@ -4,12 +4,14 @@
 
 #include "app/ContentView.h"
 #include "app/ReportView.h"
+#include "app/ScreenHost.h"
 #include "app/SweepbarrowApp.h"
 #include "app/components/ConfirmPanel.h"
 #include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
 #include "platform/DesktopServices.h"
 #include "platform/DiskCapacity.h"
+#include "screens/sweep/OneClickScanTabView.h"
 #include "support/FixtureHome.h"
 #include "support/RecordingDesktopServices.h"
 
@@ -198,6 +200,25 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      t.keep(panel)->show();
                      return panel;
                  }});
+    // The one-click screen with a finished scan of the fixture home, at the
+    // opening size and at the smallest window.
+    for (const bool narrow : {false, true}) {
+        list.append({narrow ? QStringLiteral("main-one-click-narrow") : QStringLiteral("main-one-click"), [narrow](TstSnapshot& t) {
+                         for (const char* name : {"pip/wheels/a.whl", "thumbnails/large/1.png", "fontconfig/x.cache-8", "mesa_shader_cache/index"})
+                             t.m_home->makeFileWithContent(QStringLiteral(".cache/") + QString::fromLatin1(name), QByteArray(40000, 'x'));
+                         t.m_home->makeFileWithContent(QStringLiteral(".config/autostart/notes.desktop"),
+                                                       "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes --tray\n");
+                         QWidget* w = t.mainWindowOn(ScanMode::oneClick);
+                         if (narrow)
+                             w->resize(860, 640);
+                         auto* screen = qobject_cast<OneClickScanTabView*>(t.m_app->window()->contentView()->screenHost()->currentScreen());
+                         if (screen && QTest::qWaitFor([screen] { return screen->result().has_value() && !screen->isScanning(); }, 60000))
+                             screen->selectAllCache();
+                         QTest::qWait(50);
+                         QApplication::processEvents();
+                         return w;
+                     }});
+    }
     // Screens of the scan modes add their rows here, for example:
     //   list.append({"main-trash", [](TstSnapshot& t) { return t.mainWindowOn(ScanMode::trash); }});
     return list;

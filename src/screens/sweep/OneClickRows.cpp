@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace Sweep {
 
@@ -309,11 +310,18 @@ QRect OneClickList::rowRect(int row) const
     return visualRect(m_model->index(row));
 }
 
+int OneClickList::shownRows() const
+{
+    // Whole rows only: as many as the height bound holds, never fewer than
+    // the floor, whatever is ticked.
+    const int bound = std::max(minimumRows, (m_maxHeight - 4) / m_delegate->rowHeight());
+    const int rows = static_cast<int>(m_model->rows().size());
+    return std::clamp(rows, minimumRows, bound);
+}
+
 QSize OneClickList::sizeHint() const
 {
-    const int rows = static_cast<int>(m_model->rows().size());
-    const int h = std::min(m_maxHeight, rows * m_delegate->rowHeight() + 4);
-    return {400, std::max(h, m_delegate->rowHeight())};
+    return {400, shownRows() * m_delegate->rowHeight() + 4};
 }
 
 QSize OneClickList::minimumSizeHint() const

@@ -104,10 +104,14 @@ private:
     int m_lineCount;
 };
 
-// The list of one section: at most `maxHeight` px high, scrolling beyond.
+// The list of one section: as many whole rows as fit in `maxHeight` px,
+// scrolling beyond, and room for at least three rows however few there
+// are. Its height depends on the number of rows alone.
 class OneClickList : public QListView {
     Q_OBJECT
 public:
+    static constexpr int minimumRows = 3;
+
     // `lineCount`: the detail lines under the title (1 or 2).
     OneClickList(int lineCount, int maxHeight, QWidget* parent = nullptr);
 
@@ -115,6 +119,9 @@ public:
     const QList<OneClickRowLook>& rows() const { return m_model->rows(); }
     // The rectangle of a row (viewport coordinates), for clicks in tests.
     QRect rowRect(int row) const;
+    int rowHeight() const { return m_delegate->rowHeight(); }
+    // How many rows the list has room for.
+    int shownRows() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -23,21 +23,43 @@ const QString kHint = QStringLiteral(
     "所有处置动作都需逐项勾选并二次确认。");
 const QString kEmpty = QStringLiteral("点击「开始一键扫描」，一次扫描缓存文件、后台程序与开机自启动项");
 
-// A vertical scroll area whose content is as wide as the viewport and as
-// high as it needs (refit() after the content changed its size).
-class FitScroll : public QScrollArea {
+} // namespace
+
+// The screen's one vertical scroll: its content is as wide as the viewport
+// and as high as it needs, at least as high as the viewport (so a short
+// content still fills the screen). It follows the content's size changes.
+class OneClickScroll : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    explicit OneClickScroll(QWidget* parent) : QScrollArea(parent)
+    {
+        setWidgetResizable(false);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        Theme::styleScrollBars(this);
+        viewport()->setAutoFillBackground(false);
+    }
+
+    void hold(QWidget* content)
+    {
+        content->setAutoFillBackground(false);
+        setWidget(content);
+        content->installEventFilter(this);
+        refit();
+    }
+
     void refit()
     {
         QWidget* content = widget();
-        if (!content)
+        if (!content || m_fitting)
             return;
+        m_fitting = true;
         if (content->layout())
             content->layout()->activate();
         const int w = viewport()->width();
         const int h = content->hasHeightForWidth() ? content->heightForWidth(w) : content->sizeHint().height();
-        content->resize(w, std::max(h, content->minimumSizeHint().height()));
+        content->resize(w, std::max({h, content->minimumSizeHint().height(), viewport()->height()}));
+        m_fitting = false;
     }
 
 protected:
@@ -46,9 +68,17 @@ protected:
         QScrollArea::resizeEvent(event);
         refit();
     }
-};
 
-} // namespace
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            QMetaObject::invokeMethod(this, [this] { refit(); }, Qt::QueuedConnection);
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    bool m_fitting = false;
+};
 
 OneClickScanTabView::OneClickScanTabView(const ScreenContext& context, Ports ports, QWidget* parent)
     : ScreenFrame(parent), m_context(context), m_ports(std::move(ports))
@@ -56,7 +86,9 @@ OneClickScanTabView::OneClickScanTabView(const ScreenContext& context, Ports por
     setObjectName(QStringLiteral("oneClickTab"));
 
     // 1. Top bar.
-    auto* top = new QHBoxLayout();
+    auto* topBar = new QWidget(this);
+    auto* top = new QHBoxLayout(topBar);
+    top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(12);
     top->addWidget(Theme::plainLabel(QStringLiteral("一键扫描"), ThemeFont::system(13, QFont::DemiBold), ThemeColors::secondaryLabel(), this));
     m_finishedLabel = Theme::plainLabel(QString(), ThemeFont::body(11.5), ThemeColors::ink3(), this);
@@ -66,7 +98,7 @@ OneClickScanTabView::OneClickScanTabView(const ScreenContext& context, Ports por
     m_scanButton = button(QString(), QStringLiteral("scanButton"), Theme::ButtonStyle::Prominent, ThemeColors::brandPrimary(), this);
     connect(m_scanButton, &QPushButton::clicked, this, &OneClickScanTabView::startScan);
     top->addWidget(m_scanButton);
-    addRow(top);
+    addRow(topBar);
 
     // 2. Hint.
     auto* hint = new HintBanner(kHint, this);
@@ -99,21 +131,16 @@ OneClickScanTabView::OneClickScanTabView(const ScreenContext& context, Ports por
     connect(m_disableButton, &QPushButton::clicked, this, [this] { request(PendingAction::disableAutostart); });
     connect(m_removeButton, &QPushButton::clicked, this, [this] { request(PendingAction::removeAutostart); });
 
-    auto* scroll = new FitScroll(this);
-    scroll->setObjectName(QStringLiteral("resultScroll"));
-    scroll->setWidgetResizable(false);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget(scroll);
-    auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 4, 0);
-    m_results = new OneClickResults({m_cleanButton}, {m_killButton}, {m_disableButton, m_removeButton}, holder);
-    holderLayout->addWidget(m_results);
-    holderLayout->addStretch(1);
-    scroll->setWidget(holder);
-    m_resultPage = scroll;
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("resultPage"));
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_results = new OneClickResults({m_cleanButton}, {m_killButton}, {m_disableButton, m_removeButton}, page);
+    pageLayout->addWidget(m_results);
+    pageLayout->addStretch(1);
+    m_resultPage = page;
     addPage(m_resultPage);
+    scrollAsAWhole();
 
     connect(m_results->cache()->selectAll(), &QPushButton::clicked, this, &OneClickScanTabView::selectAllCache);
     connect(m_results->process()->selectAll(), &QPushButton::clicked, this, &OneClickScanTabView::selectAllProcesses);
@@ -138,6 +165,34 @@ OneClickScanTabView::OneClickScanTabView(const ScreenContext& context, Ports por
             m_pending.reset();
     });
     render();
+}
+
+void OneClickScanTabView::scrollAsAWhole()
+{
+    // Every part of the screen (top bar, hint, result bar, progress,
+    // statistics, sections) moves into one vertical scroll, so the sections
+    // keep their height when the window is small instead of being squeezed.
+    QLayout* frame = layout();
+    auto* scroll = new OneClickScroll(this);
+    scroll->setObjectName(QStringLiteral("screenScroll"));
+    auto* body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("screenBody"));
+    auto* column = new QVBoxLayout(body);
+    const QMargins margins = frame->contentsMargins();
+    // Room for the scroll bar at the right edge.
+    column->setContentsMargins(margins.left(), margins.top(), margins.right(), margins.bottom());
+    column->setSpacing(frame->spacing());
+    while (QLayoutItem* item = frame->takeAt(0)) {
+        QWidget* widget = item->widget();
+        const int stretch = widget && widget->objectName() == QStringLiteral("content") ? 1 : 0;
+        delete item;
+        if (widget)
+            column->addWidget(widget, stretch);
+    }
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll);
+    scroll->hold(body);
+    m_scroll = scroll;
 }
 
 OneClickList* OneClickScanTabView::cacheList() const
@@ -445,7 +500,7 @@ void OneClickScanTabView::renderSections()
     cache->showRows(std::move(cacheRows), busyFor({PendingAction::cleanCache}));
     process->showRows(std::move(processRows), busyFor({PendingAction::killProcesses}));
     autostart->showRows(std::move(autostartRows), busyFor({PendingAction::disableAutostart, PendingAction::removeAutostart}));
-    static_cast<FitScroll*>(m_resultPage)->refit();
+    m_scroll->refit();
 }
 
 } // namespace Sweep

@@ -29,6 +29,7 @@ class QLabel;
 namespace Sweep {
 
 class OneClickList;
+class OneClickScroll;
 class OneClickProgress;
 class OneClickResults;
 class OneClickStats;
@@ -96,6 +97,7 @@ private:
     void refreshAfterAction();
     void render();
     void renderSections();
+    void scrollAsAWhole();
     // The working caption of the section an act is busy in.
     static QString busyText(PendingAction kind);
 
@@ -119,6 +121,7 @@ private:
     OneClickStats* m_stats;
     QWidget* m_emptyPage;
     QWidget* m_resultPage;
+    OneClickScroll* m_scroll = nullptr;
     OneClickResults* m_results;
     QPushButton* m_cleanButton;
     QPushButton* m_killButton;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace Sweep {
 
@@ -95,13 +96,12 @@ void OneClickSection::showRows(QList<OneClickRowLook> rows, const std::optional<
     } else {
         m_stack->setCurrentWidget(empty ? static_cast<QWidget*>(m_empty) : m_list);
     }
-    // The section is as high as the page it shows.
-    for (int i = 0; i < m_stack->count(); ++i) {
-        QWidget* page = m_stack->widget(i);
-        const bool current = page == m_stack->currentWidget();
-        page->setSizePolicy(QSizePolicy::Preferred, current ? QSizePolicy::Fixed : QSizePolicy::Ignored);
-    }
-    m_stack->setFixedHeight(m_stack->currentWidget()->sizeHint().height());
+    // The section keeps one height for one result: the list's room (the
+    // busy view takes the same place), or the empty line. Ticks, panels and
+    // acts never move what lies below.
+    for (int i = 0; i < m_stack->count(); ++i)
+        m_stack->widget(i)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    m_stack->setFixedHeight(empty ? m_empty->sizeHint().height() : std::max(m_list->sizeHint().height(), m_busy->minimumHeight()));
 }
 
 OneClickResults::OneClickResults(const QList<QPushButton*>& cacheActions, const QList<QPushButton*>& processActions,
