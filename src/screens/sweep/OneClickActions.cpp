@@ -32,86 +32,134 @@ void OneClickScanTabView::request(PendingAction kind)
 {
     if (!m_result || m_acting)
         return;
-    QList<ConfirmItem> items;
-    QString title, message, confirm;
+    bool none = false;
+    QString warning;
+    switch (kind) {
+    case PendingAction::cleanCache:
+        none = selectedCacheItems().isEmpty();
+        warning = QStringLiteral("请先勾选要清理的缓存条目");
+        break;
+    case PendingAction::killProcesses:
+        none = selectedProcessItems().isEmpty();
+        warning = QStringLiteral("请先勾选要结束的进程");
+        break;
+    case PendingAction::disableAutostart:
+        none = selectedAutostartItems().isEmpty();
+        warning = QStringLiteral("请先勾选要禁用的自启动项");
+        break;
+    case PendingAction::removeAutostart:
+        none = selectedAutostartItems().isEmpty();
+        warning = QStringLiteral("请先勾选要移除的自启动项");
+        break;
+    }
+    if (none) {
+        setBar(BarMessage{warning, BarKind::warn});
+        return;
+    }
+    // The act covers what the panel listed and nothing ticked after it
+    // opened (the keyboard still reaches the rows and buttons beneath).
+    m_listed = Listed{.cache = m_selectedCache, .process = m_selectedProcess, .autostart = m_selectedAutostart};
+    openPanel(kind);
+}
+
+OneClickScanTabView::Panel OneClickScanTabView::panelFor(PendingAction kind) const
+{
+    // The listed ticks that are still ticked and still eligible: exactly
+    // what confirming acts on.
+    const Listed listed = m_listed.value_or(Listed{});
+    Panel panel;
     switch (kind) {
     case PendingAction::cleanCache: {
-        const QList<CacheItem> list = selectedCacheItems();
-        if (list.isEmpty()) {
-            setBar(BarMessage{QStringLiteral("请先勾选要清理的缓存条目"), BarKind::warn});
-            return;
-        }
         qint64 total = 0;
-        for (const CacheItem& item : list) {
+        int count = 0;
+        for (const CacheItem& item : selectedCacheItems()) {
+            if (!listed.cache.contains(item.path))
+                continue;
             total += item.size;
-            items << ConfirmItem{.size = item.size, .text = item.name};
+            ++count;
+            panel.items << ConfirmItem{.size = item.size, .text = item.name};
+            panel.keys << item.path + QLatin1Char('\n') + QString::number(item.size);
         }
-        title = QStringLiteral("清理缓存确认");
-        message = QStringLiteral("将把以下 %1 个缓存条目（共 %2）移入回收站，可从回收站恢复：").arg(list.size()).arg(FileUtils::humanSize(total));
-        confirm = QStringLiteral("确定清理");
+        panel.title = QStringLiteral("清理缓存确认");
+        panel.message = QStringLiteral("将把以下 %1 个缓存条目（共 %2）移入回收站，可从回收站恢复：").arg(count).arg(FileUtils::humanSize(total));
+        panel.confirm = QStringLiteral("确定清理");
         break;
     }
     case PendingAction::killProcesses: {
-        const QList<ProcessPortItem> list = selectedProcessItems();
-        if (list.isEmpty()) {
-            setBar(BarMessage{QStringLiteral("请先勾选要结束的进程"), BarKind::warn});
-            return;
+        for (const ProcessPortItem& item : selectedProcessItems()) {
+            if (!listed.process.contains(item.id()))
+                continue;
+            panel.items << ConfirmItem{.size = 0, .text = QStringLiteral("%1（PID %2）").arg(item.name).arg(item.pid)};
+            panel.keys << panel.items.last().text;
         }
-        for (const ProcessPortItem& item : list)
-            items << ConfirmItem{.size = 0, .text = QStringLiteral("%1（PID %2）").arg(item.name).arg(item.pid)};
-        title = QStringLiteral("结束进程确认");
-        message = QStringLiteral("将结束以下 %1 个进程（不会删除文件，但可能导致未保存内容丢失）：").arg(list.size());
-        confirm = QStringLiteral("确定结束");
+        panel.title = QStringLiteral("结束进程确认");
+        panel.message = QStringLiteral("将结束以下 %1 个进程（不会删除文件，但可能导致未保存内容丢失）：").arg(panel.items.size());
+        panel.confirm = QStringLiteral("确定结束");
         break;
     }
     case PendingAction::disableAutostart:
     case PendingAction::removeAutostart: {
-        const bool removing = kind == PendingAction::removeAutostart;
-        const QList<AutostartItem> list = selectedAutostartItems();
-        if (list.isEmpty()) {
-            setBar(BarMessage{removing ? QStringLiteral("请先勾选要移除的自启动项") : QStringLiteral("请先勾选要禁用的自启动项"), BarKind::warn});
-            return;
+        for (const AutostartItem& item : selectedAutostartItems()) {
+            if (!listed.autostart.contains(item.id))
+                continue;
+            panel.items << ConfirmItem{.size = 0, .text = item.name + QStringLiteral("［") + rawValue(item.source) + QStringLiteral("］")};
+            panel.keys << item.id.toString();
         }
-        for (const AutostartItem& item : list)
-            items << ConfirmItem{.size = 0, .text = item.name + QStringLiteral("［") + rawValue(item.source) + QStringLiteral("］")};
-        if (removing) {
-            title = QStringLiteral("移除自启动项确认");
-            message = QStringLiteral("将移除以下 %1 个自启动项（登录项直接移出登录项列表；用户级 plist 移入回收站可恢复）：").arg(list.size());
-            confirm = QStringLiteral("确定移除");
+        if (kind == PendingAction::removeAutostart) {
+            panel.title = QStringLiteral("移除自启动项确认");
+            panel.message =
+                QStringLiteral("将移除以下 %1 个自启动项（登录项直接移出登录项列表；用户级 plist 移入回收站可恢复）：").arg(panel.items.size());
+            panel.confirm = QStringLiteral("确定移除");
         } else {
-            title = QStringLiteral("禁用自启动项确认");
-            message = QStringLiteral("将禁用以下 %1 个用户级自启动项（plist 保留，可随时恢复）：").arg(list.size());
-            confirm = QStringLiteral("确定禁用");
+            panel.title = QStringLiteral("禁用自启动项确认");
+            panel.message = QStringLiteral("将禁用以下 %1 个用户级自启动项（plist 保留，可随时恢复）：").arg(panel.items.size());
+            panel.confirm = QStringLiteral("确定禁用");
         }
         break;
     }
     }
-    // The act covers what the panel listed and nothing ticked after it
-    // opened (the keyboard still reaches the rows and buttons beneath).
-    const QSet<QString> listedCache = m_selectedCache;
-    const QSet<qint64> listedProcess = m_selectedProcess;
-    const QSet<QUuid> listedAutostart = m_selectedAutostart;
+    return panel;
+}
+
+void OneClickScanTabView::openPanel(PendingAction kind)
+{
+    Panel panel = panelFor(kind);
+    // Opening closes a panel already open, which forgets its ticks.
+    const Listed listed = m_listed.value_or(Listed{});
     openConfirm(ConfirmSpec{
-        .title = title,
-        .message = message,
-        .items = items,
-        .confirmTitle = confirm,
+        .title = panel.title,
+        .message = panel.message,
+        .items = panel.items,
+        .confirmTitle = panel.confirm,
         .destructive = true,
         .onConfirm =
-            [this, kind, listedCache, listedProcess, listedAutostart] {
+            [this, kind, listed] {
                 closeConfirm();
                 if (m_acting)
                     return;
                 if (kind == PendingAction::cleanCache)
-                    m_selectedCache.intersect(listedCache);
+                    m_selectedCache.intersect(listed.cache);
                 else if (kind == PendingAction::killProcesses)
-                    m_selectedProcess.intersect(listedProcess);
+                    m_selectedProcess.intersect(listed.process);
                 else
-                    m_selectedAutostart.intersect(listedAutostart);
+                    m_selectedAutostart.intersect(listed.autostart);
                 execute(kind);
             },
     });
     m_pending = kind;
+    m_listed = listed;
+    m_panelKeys = panel.keys;
+}
+
+void OneClickScanTabView::refreshPanel()
+{
+    // An open panel follows the ticks it lists: when some of them go (a
+    // rescan empties every tick), it is drawn again with what is left, so
+    // it never names an entry its confirm would not act on.
+    if (!m_pending || !isConfirmVisible())
+        return;
+    if (panelFor(*m_pending).keys != m_panelKeys)
+        openPanel(*m_pending);
 }
 
 void OneClickScanTabView::execute(PendingAction kind)

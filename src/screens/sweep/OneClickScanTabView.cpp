@@ -161,8 +161,10 @@ OneClickScanTabView::OneClickScanTabView(const ScreenContext& context, Ports por
     m_clock.setInterval(200);
     connect(&m_clock, &QTimer::timeout, this, [this] { m_progressArea->setTime(timeText()); });
     connect(this, &ScreenFrame::confirmVisibleChanged, this, [this](bool visible) {
-        if (!visible)
+        if (!visible) {
             m_pending.reset();
+            m_listed.reset();
+        }
     });
     render();
 }
@@ -440,6 +442,7 @@ void OneClickScanTabView::render()
     } else {
         showPage(m_emptyPage, Content::nothing);
     }
+    refreshPanel();
 }
 
 void OneClickScanTabView::renderSections()

@@ -91,6 +91,24 @@ private:
         QStringList failures;
     };
 
+    // The ticks an open panel was opened with.
+    struct Listed {
+        QSet<QString> cache{};
+        QSet<qint64> process{};
+        QSet<QUuid> autostart{};
+    };
+    // What a confirmation panel shows.
+    struct Panel {
+        QString title{};
+        QString message{};
+        QList<ConfirmItem> items{};
+        QString confirm{};
+        QStringList keys{};   // identifies the listed entries
+    };
+
+    Panel panelFor(PendingAction kind) const;
+    void openPanel(PendingAction kind);
+    void refreshPanel();
     void applyProgress(double value, OneClickStage stage);
     void storeResult(OneClickScanResult result);
     void finishAct(const Outcome& outcome);
@@ -113,6 +131,8 @@ private:
     QSet<QUuid> m_selectedAutostart;
     std::optional<PendingAction> m_pending;
     std::optional<PendingAction> m_acting;
+    std::optional<Listed> m_listed;
+    QStringList m_panelKeys;
     QTimer m_clock;
 
     QLabel* m_finishedLabel;
