@@ -12,6 +12,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/DiskCapacity.h"
 #include "screens/sweep/OneClickScanTabView.h"
+#include "screens/sweep/OneClickSections.h"
 #include "support/FixtureHome.h"
 #include "support/RecordingDesktopServices.h"
 
@@ -23,6 +24,8 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -201,9 +204,13 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      return panel;
                  }});
     // The one-click screen with a finished scan of the fixture home, at the
-    // opening size and at the smallest window.
-    for (const bool narrow : {false, true}) {
-        list.append({narrow ? QStringLiteral("main-one-click-narrow") : QStringLiteral("main-one-click"), [narrow](TstSnapshot& t) {
+    // opening size and at the smallest window (top, and scrolled to the end).
+    for (const int shape : {0, 1, 2}) {
+        const bool narrow = shape > 0;
+        const QString name = shape == 0 ? QStringLiteral("main-one-click")
+                             : shape == 1 ? QStringLiteral("main-one-click-narrow")
+                                          : QStringLiteral("main-one-click-narrow-end");
+        list.append({name, [narrow, shape](TstSnapshot& t) {
                          for (const char* name : {"pip/wheels/a.whl", "thumbnails/large/1.png", "fontconfig/x.cache-8", "mesa_shader_cache/index"})
                              t.m_home->makeFileWithContent(QStringLiteral(".cache/") + QString::fromLatin1(name), QByteArray(40000, 'x'));
                          t.m_home->makeFileWithContent(QStringLiteral(".config/autostart/notes.desktop"),
@@ -216,6 +223,13 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                              screen->selectAllCache();
                          QTest::qWait(50);
                          QApplication::processEvents();
+                         if (screen && shape == 2) {
+                             for (QScrollArea* scroll : screen->findChildren<QScrollArea*>()) {
+                                 if (scroll->widget() && scroll->widget()->isAncestorOf(screen->results()))
+                                     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                             }
+                             QApplication::processEvents();
+                         }
                          return w;
                      }});
     }

@@ -1,17 +1,21 @@
 // The one-click screen in the main window at the smallest and the opening
 // window size: every section shows at least three rows, the screen scrolls
-// as a whole, and nothing moves when ticks change or a panel opens.
+// as a whole, and nothing moves when ticks change or a panel opens. Its
+// rows draw the application's one tick box.
 
 #include "app/ContentView.h"
 #include "app/ScreenHost.h"
 #include "app/SweepbarrowApp.h"
 #include "app/components/ConfirmPanel.h"
+#include "app/components/Theme.h"
+#include "app/components/TickBox.h"
 #include "screens/sweep/OneClickRows.h"
 #include "screens/sweep/OneClickScanTabView.h"
 #include "shell_test_support.h"
 #include "sweep_fixtures.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -56,6 +60,7 @@ private slots:
     void sectionsShowThreeRows();
     void geometryHoldsStill_data();
     void geometryHoldsStill();
+    void rowsDrawTheSharedTickBox();
 
 private:
     OneClickScanTabView* openScreen(const QSize& size);
@@ -179,6 +184,43 @@ void TstOneClickLayout::geometryHoldsStill()
     QTest::qWait(30);
     QApplication::processEvents();
     QCOMPARE(sectionGeometry(view), before);
+}
+
+void TstOneClickLayout::rowsDrawTheSharedTickBox()
+{
+    // Ticked and not, active and not: each row's box is what TickBox::paint
+    // draws on the row's own background.
+    const QList<QPair<bool, bool>> states = {{true, true}, {false, true}, {true, false}, {false, false}};
+    QList<OneClickRowLook> rows;
+    for (const auto& [checked, active] : states)
+        rows << OneClickRowLook{.active = active, .checked = checked, .title = QStringLiteral("row"), .tags = {}, .lines = {}, .right = {}};
+    OneClickList list(1, 400);
+    list.setRows(rows);
+    list.resize(500, list.sizeHint().height());
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const QImage seen = list.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int i = 0; i < states.size(); ++i) {
+        const QRectF box = list.checkBoxRect(i);
+        const QColor background = seen.pixelColor(int(box.left()) - 3, int(box.center().y()));
+        QImage expected(seen.size(), QImage::Format_ARGB32);
+        expected.fill(background);
+        QPainter painter(&expected);
+        TickBox::paint(&painter, box, states.at(i).first, states.at(i).second);
+        painter.end();
+        int differing = 0;
+        const QRect area = box.toAlignedRect();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor a = seen.pixelColor(x, y);
+                const QColor b = expected.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24)
+                    ++differing;
+            }
+        }
+        QVERIFY2(differing <= area.width() * area.height() / 50,
+                 qPrintable(QStringLiteral("row %1: %2 pixels differ").arg(i).arg(differing)));
+    }
 }
 
 QTEST_MAIN(TstOneClickLayout)

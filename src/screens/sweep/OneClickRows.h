@@ -21,6 +21,7 @@
 
 namespace Sweep {
 
+// The row's tick box: the application's one tick box (TickBox.h).
 struct OneClickCheckBox {
     static constexpr int size = 16;
     // The 16 × 16 box at `topLeft`.
@@ -91,6 +92,8 @@ public:
     OneClickRowDelegate(int lineCount, QObject* parent = nullptr);
 
     int rowHeight() const;
+    // Where a row's tick box lies.
+    static QRectF checkBoxRect(const QRect& row);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -119,6 +122,7 @@ public:
     const QList<OneClickRowLook>& rows() const { return m_model->rows(); }
     // The rectangle of a row (viewport coordinates), for clicks in tests.
     QRect rowRect(int row) const;
+    QRectF checkBoxRect(int row) const;
     int rowHeight() const { return m_delegate->rowHeight(); }
     // How many rows the list has room for.
     int shownRows() const;

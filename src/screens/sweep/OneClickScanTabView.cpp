@@ -175,6 +175,11 @@ void OneClickScanTabView::scrollAsAWhole()
     // statistics, sections) moves into one vertical scroll, so the sections
     // keep their height when the window is small instead of being squeezed.
     QLayout* frame = layout();
+    for (int i = 0; i < frame->count(); ++i) {
+        // A frame that already scrolls as a whole is left as it is.
+        if (qobject_cast<QAbstractScrollArea*>(frame->itemAt(i)->widget()))
+            return;
+    }
     auto* scroll = new OneClickScroll(this);
     scroll->setObjectName(QStringLiteral("screenScroll"));
     auto* body = new QWidget(scroll);
@@ -503,7 +508,8 @@ void OneClickScanTabView::renderSections()
     cache->showRows(std::move(cacheRows), busyFor({PendingAction::cleanCache}));
     process->showRows(std::move(processRows), busyFor({PendingAction::killProcesses}));
     autostart->showRows(std::move(autostartRows), busyFor({PendingAction::disableAutostart, PendingAction::removeAutostart}));
-    m_scroll->refit();
+    if (m_scroll)
+        m_scroll->refit();
 }
 
 } // namespace Sweep
