@@ -11,7 +11,9 @@
 //
 // The parts live in their own files: OneClickProgress (progress area and
 // statistics), OneClickSections (the three result sections), OneClickRows
-// (their rows) and OneClickActions.cpp (requests, confirmations, acts).
+// (their rows), OneClickScroll (the screen's one vertical scroll),
+// OneClickScan.cpp (scanning) and OneClickActions.cpp (requests,
+// confirmations, acts).
 
 #include "app/ScreenHost.h"
 #include "app/components/StatCard.h"
