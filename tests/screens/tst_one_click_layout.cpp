@@ -11,6 +11,7 @@
 #include "app/components/TickBox.h"
 #include "screens/sweep/OneClickRows.h"
 #include "screens/sweep/OneClickScanTabView.h"
+#include "screens/sweep/OneClickSections.h"
 #include "shell_test_support.h"
 #include "sweep_fixtures.h"
 
@@ -67,6 +68,7 @@ private:
 
     std::unique_ptr<ScreenTest::ShellWorld> m_world;
     std::unique_ptr<MainWindow> m_window;
+    bool m_wholeAtOnce = false;
 };
 
 void TstOneClickLayout::init()
@@ -98,6 +100,11 @@ OneClickScanTabView* TstOneClickLayout::openScreen(const QSize& size)
     auto* view = qobject_cast<OneClickScanTabView*>(content->screenHost()->currentScreen());
     if (!QTest::qWaitFor([&] { return view->result().has_value() && !view->isScanning(); }, 5000))
         return nullptr;
+    // Whether every section had its whole height as soon as the result
+    // was shown (none squeezed while the layouts settle).
+    m_wholeAtOnce = true;
+    for (QWidget* section : view->results()->findChildren<OneClickSection*>())
+        m_wholeAtOnce = m_wholeAtOnce && section->height() >= section->minimumSizeHint().height();
     QTest::qWait(50);
     QApplication::processEvents();
     return view;
@@ -116,6 +123,7 @@ void TstOneClickLayout::sectionsShowThreeRows()
     OneClickScanTabView* view = openScreen(size);
     QVERIFY(view);
     QCOMPARE(m_window->size(), size);
+    QVERIFY(m_wholeAtOnce);
     auto* hint = view->findChild<QWidget*>(QStringLiteral("hint"));
     QVERIFY(hint);
     for (OneClickList* list : {view->cacheList(), view->processList(), view->autostartList()}) {
@@ -181,6 +189,8 @@ void TstOneClickLayout::geometryHoldsStill()
         QVERIFY(view->isConfirmVisible());
     else
         QVERIFY(!view->selectedCache().isEmpty() || !view->selectedProcess().isEmpty() || !view->selectedAutostart().isEmpty());
+    // Nothing moves, neither at once nor once the layouts have settled.
+    QCOMPARE(sectionGeometry(view), before);
     QTest::qWait(30);
     QApplication::processEvents();
     QCOMPARE(sectionGeometry(view), before);

@@ -288,6 +288,9 @@ void OneClickScanTabView::render()
     } else {
         showPage(m_emptyPage, Content::nothing);
     }
+    // The scroll takes the new heights at once, not a few turns later.
+    if (m_scroll)
+        m_scroll->refit();
     refreshPanel();
 }
 
@@ -349,8 +352,6 @@ void OneClickScanTabView::renderSections()
     cache->showRows(std::move(cacheRows), busyFor({PendingAction::cleanCache}));
     process->showRows(std::move(processRows), busyFor({PendingAction::killProcesses}));
     autostart->showRows(std::move(autostartRows), busyFor({PendingAction::disableAutostart, PendingAction::removeAutostart}));
-    if (m_scroll)
-        m_scroll->refit();
 }
 
 } // namespace Sweep

@@ -29,12 +29,31 @@ void OneClickScroll::hold(QWidget* content)
 
 void OneClickScroll::refit()
 {
+    fit(true);
+}
+
+void OneClickScroll::fit(bool afresh)
+{
     QWidget* content = widget();
     if (!content || m_fitting)
         return;
     m_fitting = true;
-    if (content->layout())
-        content->layout()->activate();
+    // Every nested layout measures afresh (each would otherwise wait for its
+    // own posted request, and the content would be sized from stale hints
+    // for a few turns of the event loop, squeezing the sections meanwhile).
+    // A fit that follows such a request only reads the settled hints, so
+    // fits do not chase each other.
+    if (afresh) {
+        for (QWidget* child : content->findChildren<QWidget*>()) {
+            if (child->layout() && !child->isHidden())
+                child->updateGeometry();
+        }
+    }
+    if (QLayout* layout = content->layout()) {
+        if (afresh)
+            layout->invalidate();
+        layout->activate();
+    }
     const int w = viewport()->width();
     const int h = content->hasHeightForWidth() ? content->heightForWidth(w) : content->sizeHint().height();
     content->resize(w, std::max({h, content->minimumSizeHint().height(), viewport()->height()}));
@@ -50,7 +69,7 @@ void OneClickScroll::resizeEvent(QResizeEvent* event)
 bool OneClickScroll::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == widget() && event->type() == QEvent::LayoutRequest)
-        QMetaObject::invokeMethod(this, [this] { refit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { fit(false); }, Qt::QueuedConnection);
     return QScrollArea::eventFilter(watched, event);
 }
 

@@ -23,6 +23,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fit(bool afresh);
+
     bool m_fitting = false;
 };
 
