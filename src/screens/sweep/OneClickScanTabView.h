@@ -7,7 +7,11 @@
 // removed, each after a confirmation. The acts run on a pool thread while
 // the screen shows itself busy; afterwards the acted-on ticks are emptied,
 // the outcome goes to the result bar and a rescan starts 0.5 s later
-// (unless a scan is already running). No cleanup report is made.
+// (unless a scan is already running). No cleanup report is made. An open
+// confirmation lists exactly what its confirm acts on: when ticks it lists
+// go (the rescan empties them all), it is drawn again with what is left.
+// The screen scrolls as a whole; each section keeps one height for one
+// result (room for at least three rows), whatever is ticked or open.
 //
 // The parts live in their own files: OneClickProgress (progress area and
 // statistics), OneClickSections (the three result sections), OneClickRows
