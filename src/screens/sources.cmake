@@ -36,7 +36,12 @@ add_library(sweep_screens STATIC
   # One-click, deep clean and privacy screens.
   ${SCREENS_DIR}/sweep/SweepPorts.h ${SCREENS_DIR}/sweep/SweepPorts.cpp
   ${SCREENS_DIR}/sweep/OneClickRows.h ${SCREENS_DIR}/sweep/OneClickRows.cpp
+  ${SCREENS_DIR}/sweep/OneClickProgress.h ${SCREENS_DIR}/sweep/OneClickProgress.cpp
+  ${SCREENS_DIR}/sweep/OneClickSections.h ${SCREENS_DIR}/sweep/OneClickSections.cpp
   ${SCREENS_DIR}/sweep/OneClickScanTabView.h ${SCREENS_DIR}/sweep/OneClickScanTabView.cpp
+  ${SCREENS_DIR}/sweep/OneClickScan.cpp
+  ${SCREENS_DIR}/sweep/OneClickActions.cpp
+  ${SCREENS_DIR}/sweep/OneClickScroll.h ${SCREENS_DIR}/sweep/OneClickScroll.cpp
   ${SCREENS_DIR}/sweep/PaneParts.h ${SCREENS_DIR}/sweep/PaneParts.cpp
   ${SCREENS_DIR}/sweep/CachePane.h ${SCREENS_DIR}/sweep/CachePane.cpp
   ${SCREENS_DIR}/sweep/ResidualPane.h ${SCREENS_DIR}/sweep/ResidualPane.cpp

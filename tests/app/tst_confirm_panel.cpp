@@ -165,6 +165,81 @@ private slots:
         w->close();
     }
 
+    void focusRingInBrandColour_data()
+    {
+        QTest::addColumn<bool>("destructive");
+        QTest::addColumn<bool>("onConfirm");
+        QTest::newRow("red confirm") << true << true;
+        QTest::newRow("brand confirm") << false << true;
+        QTest::newRow("cancel") << true << false;
+    }
+
+    // The button Tab reaches shows a brand-coloured ring along its edge,
+    // with a white line inside it; a button without the focus shows none.
+    // Enter on it still confirms nothing.
+    void focusRingInBrandColour()
+    {
+        QFETCH(bool, destructive);
+        QFETCH(bool, onConfirm);
+        Counts counts;
+        ConfirmPanel* panel = makePanel(counts, 2, destructive);
+        QWidget* w = Snapshot::host(panel, 540);
+        QApplication::setActiveWindow(w);
+        QPushButton* button = onConfirm ? panel->confirmButton() : panel->cancelButton();
+        QPushButton* other = onConfirm ? panel->cancelButton() : panel->confirmButton();
+        // Share of the points along the straight edges, `inset` px inside,
+        // that are close to `colour`.
+        const auto edgeShare = [](const QImage& image, int inset, const QColor& colour) {
+            int hits = 0;
+            int total = 0;
+            const auto near = [&](int x, int y) {
+                const QColor c = image.pixelColor(x, y);
+                ++total;
+                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) < 40)
+                    ++hits;
+            };
+            const int w = image.width();
+            const int h = image.height();
+            for (int x = 10; x < w - 10; x += 2) {
+                near(x, inset);
+                near(x, h - 1 - inset);
+            }
+            for (int y = 8; y < h - 8; y += 2) {
+                near(inset, y);
+                near(w - 1 - inset, y);
+            }
+            return total ? double(hits) / total : 0.0;
+        };
+        const auto ringed = [&](QPushButton* b) {
+            const QImage image = b->grab().toImage();
+            return edgeShare(image, 0, ThemeColors::brandPrimary()) > 0.9 && edgeShare(image, 1, ThemeColors::brandPrimary()) > 0.9 &&
+                   edgeShare(image, 2, ThemeColors::surface()) > 0.9;
+        };
+        other->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QVERIFY(!ringed(button));
+
+        // Tab from the other button puts the focus on this one.
+        QTest::keyClick(other, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
+        QApplication::processEvents();
+        QVERIFY(ringed(button));
+        QVERIFY(!ringed(other));
+        if (onConfirm && destructive)
+            Snapshot::save(w, QStringLiteral("confirm_panel_focus_ring"));
+
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter);
+        QCOMPARE(counts.confirmed, 0);
+        QVERIFY(!panel->confirmButton()->isDefault() && !panel->confirmButton()->autoDefault());
+
+        // Focus gone, ring gone.
+        other->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QVERIFY(!ringed(button));
+        w->close();
+    }
+
     void layoutAndColours_data()
     {
         QTest::addColumn<bool>("destructive");

@@ -10,6 +10,8 @@
 #include "app/components/Theme.h"
 #include "platform/DesktopServices.h"
 #include "platform/DiskCapacity.h"
+#include "screens/sweep/OneClickScanTabView.h"
+#include "screens/sweep/OneClickSections.h"
 #include "support/FixtureHome.h"
 #include "support/RecordingDesktopServices.h"
 
@@ -21,6 +23,8 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -114,6 +118,36 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      QApplication::processEvents();
                      return w;
                  }});
+    // The one-click screen with a finished scan of the fixture home, at the
+    // opening size and at the smallest window (top, and scrolled to the end).
+    for (const int shape : {0, 1, 2}) {
+        const bool narrow = shape > 0;
+        const QString name = shape == 0 ? QStringLiteral("main-one-click")
+                             : shape == 1 ? QStringLiteral("main-one-click-narrow")
+                                          : QStringLiteral("main-one-click-narrow-end");
+        list.append({name, [narrow, shape](TstSnapshot& t) {
+                         for (const char* name : {"pip/wheels/a.whl", "thumbnails/large/1.png", "fontconfig/x.cache-8", "mesa_shader_cache/index"})
+                             t.m_home->makeFileWithContent(QStringLiteral(".cache/") + QString::fromLatin1(name), QByteArray(40000, 'x'));
+                         t.m_home->makeFileWithContent(QStringLiteral(".config/autostart/notes.desktop"),
+                                                       "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes --tray\n");
+                         QWidget* w = t.mainWindowOn(ScanMode::oneClick);
+                         if (narrow)
+                             w->resize(860, 640);
+                         auto* screen = qobject_cast<OneClickScanTabView*>(t.m_app->window()->contentView()->screenHost()->currentScreen());
+                         if (screen && QTest::qWaitFor([screen] { return screen->result().has_value() && !screen->isScanning(); }, 60000))
+                             screen->selectAllCache();
+                         QTest::qWait(50);
+                         QApplication::processEvents();
+                         if (screen && shape == 2) {
+                             for (QScrollArea* scroll : screen->findChildren<QScrollArea*>()) {
+                                 if (scroll->widget() && scroll->widget()->isAncestorOf(screen->results()))
+                                     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                             }
+                             QApplication::processEvents();
+                         }
+                         return w;
+                     }});
+    }
     list.append({QStringLiteral("main-report"), [](TstSnapshot& t) {
                      QWidget* w = t.mainWindowOn(ScanMode::home);
                      t.m_app->window()->contentView()->showReport(sampleReport());

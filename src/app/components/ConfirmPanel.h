@@ -7,7 +7,9 @@
 //
 // The confirm button is never a default button: Enter and Return do not
 // confirm; only a click (or Space on the focused button) does. Focus starts
-// on the cancel button; Escape cancels.
+// on the cancel button; Escape cancels. The focused button shows the
+// theme's brand-coloured focus ring, so Space never acts on a button the
+// user cannot see is chosen.
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,5 @@
 #include "app/components/Theme.h"
+#include "app/components/ThemeFocusRing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -356,6 +357,8 @@ void styleButton(QAbstractButton* button, ButtonStyle style, const QColor& tint)
     }
     button->setStyleSheet(sheet);
     button->setCursor(Qt::PointingHandCursor);
+    // The keyboard focus shows as a brand-coloured ring on every style.
+    FocusRing::attach(button, style == ButtonStyle::Plain ? 4 : 6);
 }
 
 QString plainToolTip(const QString& text)

@@ -141,7 +141,9 @@ enum class ButtonStyle {
     Plain,       // no frame, no fill
 };
 // `tint` is used by Prominent (fill) and Plain (text); an invalid colour
-// means accent() for Prominent and ink for Plain.
+// means accent() for Prominent and ink for Plain. Every styled button
+// shows the brand-coloured focus ring while it has the keyboard focus
+// (ThemeFocusRing.h).
 void styleButton(QAbstractButton* button, ButtonStyle style, const QColor& tint = QColor());
 
 // A label showing `text` as plain text (never rich text), in `font` and

@@ -1,12 +1,14 @@
 #include "screens/sweep/OneClickRows.h"
 
 #include "app/components/Theme.h"
+#include "app/components/TickBox.h"
 #include "safety/FileUtils.h"
 #include "platform/PlaceTexts.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace Sweep {
 
@@ -39,24 +41,8 @@ int detailHeight()
 
 void OneClickCheckBox::paint(QPainter* painter, const QPointF& topLeft, bool checked, bool enabled)
 {
-    painter->save();
-    painter->setOpacity(enabled ? 1.0 : 0.5);
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QRectF box(topLeft.x() + 0.6, topLeft.y() + 0.6, size - 1.2, size - 1.2);
-    QPainterPath path;
-    path.addRoundedRect(box, 4, 4);
-    if (checked && enabled)
-        painter->fillPath(path, ThemeColors::withOpacity(ThemeColors::brandPrimary(), 0.14));
-    const QColor border = !enabled ? ThemeColors::line() : (checked ? ThemeColors::brandPrimary() : ThemeColors::lineStrong());
-    painter->setPen(QPen(border, 1.2));
-    painter->drawPath(path);
-    if (checked) {
-        QFont mark = ThemeFont::system(9, QFont::Bold);
-        painter->setFont(mark);
-        painter->setPen(enabled ? ThemeColors::brandPrimary() : ThemeColors::ink3());
-        painter->drawText(QRectF(topLeft, QSizeF(size, size)), Qt::AlignCenter, QStringLiteral("✓"));
-    }
-    painter->restore();
+    // The application's one tick box, as every list draws it.
+    TickBox::paint(painter, QRectF(topLeft, QSizeF(size, size)), checked, enabled);
 }
 
 QFont OneClickTag::font()
@@ -177,6 +163,13 @@ QVariant OneClickRowModel::data(const QModelIndex& index, int role) const
 
 OneClickRowDelegate::OneClickRowDelegate(int lineCount, QObject* parent) : QStyledItemDelegate(parent), m_lineCount(lineCount) {}
 
+QRectF OneClickRowDelegate::checkBoxRect(const QRect& row)
+{
+    const QRect tile = row.adjusted(0, kRowSpacing / 2, 0, -kRowSpacing / 2);
+    const QRect inner = tile.adjusted(kPadH, kPadV, -kPadH, -kPadV);
+    return {QPointF(inner.left(), inner.center().y() - OneClickCheckBox::size / 2.0), QSizeF(OneClickCheckBox::size, OneClickCheckBox::size)};
+}
+
 int OneClickRowDelegate::rowHeight() const
 {
     const int title = std::max(lineHeight(titleFont()), OneClickTag::height());
@@ -205,7 +198,7 @@ void OneClickRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->drawPath(shape);
 
     const QRect inner = tile.adjusted(kPadH, kPadV, -kPadH, -kPadV);
-    OneClickCheckBox::paint(painter, QPointF(inner.left(), inner.center().y() - OneClickCheckBox::size / 2.0), row.checked, row.active);
+    OneClickCheckBox::paint(painter, checkBoxRect(option.rect).topLeft(), row.checked, row.active);
 
     // The right-hand column.
     int rightWidth = 0;
@@ -310,11 +303,23 @@ QRect OneClickList::rowRect(int row) const
     return visualRect(m_model->index(row));
 }
 
+QRectF OneClickList::checkBoxRect(int row) const
+{
+    return OneClickRowDelegate::checkBoxRect(rowRect(row));
+}
+
+int OneClickList::shownRows() const
+{
+    // Whole rows only: as many as the height bound holds, never fewer than
+    // the floor, whatever is ticked.
+    const int bound = std::max(minimumRows, (m_maxHeight - 4) / m_delegate->rowHeight());
+    const int rows = static_cast<int>(m_model->rows().size());
+    return std::clamp(rows, minimumRows, bound);
+}
+
 QSize OneClickList::sizeHint() const
 {
-    const int rows = static_cast<int>(m_model->rows().size());
-    const int h = std::min(m_maxHeight, rows * m_delegate->rowHeight() + 4);
-    return {400, std::max(h, m_delegate->rowHeight())};
+    return {400, shownRows() * m_delegate->rowHeight() + 4};
 }
 
 QSize OneClickList::minimumSizeHint() const

@@ -21,6 +21,7 @@
 
 namespace Sweep {
 
+// The row's tick box: the application's one tick box (TickBox.h).
 struct OneClickCheckBox {
     static constexpr int size = 16;
     // The 16 × 16 box at `topLeft`.
@@ -91,6 +92,8 @@ public:
     OneClickRowDelegate(int lineCount, QObject* parent = nullptr);
 
     int rowHeight() const;
+    // Where a row's tick box lies.
+    static QRectF checkBoxRect(const QRect& row);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -104,10 +107,14 @@ private:
     int m_lineCount;
 };
 
-// The list of one section: at most `maxHeight` px high, scrolling beyond.
+// The list of one section: as many whole rows as fit in `maxHeight` px,
+// scrolling beyond, and room for at least three rows however few there
+// are. Its height depends on the number of rows alone.
 class OneClickList : public QListView {
     Q_OBJECT
 public:
+    static constexpr int minimumRows = 3;
+
     // `lineCount`: the detail lines under the title (1 or 2).
     OneClickList(int lineCount, int maxHeight, QWidget* parent = nullptr);
 
@@ -115,6 +122,10 @@ public:
     const QList<OneClickRowLook>& rows() const { return m_model->rows(); }
     // The rectangle of a row (viewport coordinates), for clicks in tests.
     QRect rowRect(int row) const;
+    QRectF checkBoxRect(int row) const;
+    int rowHeight() const { return m_delegate->rowHeight(); }
+    // How many rows the list has room for.
+    int shownRows() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

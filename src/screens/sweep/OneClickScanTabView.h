@@ -7,7 +7,17 @@
 // removed, each after a confirmation. The acts run on a pool thread while
 // the screen shows itself busy; afterwards the acted-on ticks are emptied,
 // the outcome goes to the result bar and a rescan starts 0.5 s later
-// (unless a scan is already running). No cleanup report is made.
+// (unless a scan is already running). No cleanup report is made. An open
+// confirmation lists exactly what its confirm acts on: when ticks it lists
+// go (the rescan empties them all), it is drawn again with what is left.
+// The screen scrolls as a whole; each section keeps one height for one
+// result (room for at least three rows), whatever is ticked or open.
+//
+// The parts live in their own files: OneClickProgress (progress area and
+// statistics), OneClickSections (the three result sections), OneClickRows
+// (their rows), OneClickScroll (the screen's one vertical scroll),
+// OneClickScan.cpp (scanning) and OneClickActions.cpp (requests,
+// confirmations, acts).
 
 #include "app/ScreenHost.h"
 #include "app/components/StatCard.h"
@@ -21,13 +31,14 @@
 #include <optional>
 
 class QLabel;
-class QProgressBar;
-class QStackedWidget;
 
 namespace Sweep {
 
-class HintBanner;
 class OneClickList;
+class OneClickScroll;
+class OneClickProgress;
+class OneClickResults;
+class OneClickStats;
 
 class OneClickScanTabView : public ScreenFrame {
     Q_OBJECT
@@ -56,9 +67,10 @@ public:
     QList<AutostartItem> selectedAutostartItems() const;
     QString stageText() const;
     QString timeText() const;
-    OneClickList* cacheList() const { return m_cacheList; }
-    OneClickList* processList() const { return m_processList; }
-    OneClickList* autostartList() const { return m_autostartList; }
+    OneClickList* cacheList() const;
+    OneClickList* processList() const;
+    OneClickList* autostartList() const;
+    OneClickResults* results() const { return m_results; }
 
     // --- Actions ----------------------------------------------------------------
     void startScan();
@@ -85,14 +97,33 @@ private:
         QStringList failures;
     };
 
+    // The ticks an open panel was opened with.
+    struct Listed {
+        QSet<QString> cache{};
+        QSet<qint64> process{};
+        QSet<QUuid> autostart{};
+    };
+    // What a confirmation panel shows.
+    struct Panel {
+        QString title{};
+        QString message{};
+        QList<ConfirmItem> items{};
+        QString confirm{};
+        QStringList keys{};   // identifies the listed entries
+    };
+
+    Panel panelFor(PendingAction kind) const;
+    void openPanel(PendingAction kind);
+    void refreshPanel();
     void applyProgress(double value, OneClickStage stage);
     void storeResult(OneClickScanResult result);
     void finishAct(const Outcome& outcome);
     void refreshAfterAction();
     void render();
     void renderSections();
-    QWidget* buildSection(const QString& heading, QLabel** summary, QPushButton** selectAll, const QList<QPushButton*>& actions,
-                          HintBanner** banner, QStackedWidget** stack, OneClickList* list, const QString& emptyText);
+    void scrollAsAWhole();
+    // The working caption of the section an act is busy in.
+    static QString busyText(PendingAction kind);
 
     ScreenContext m_context;
     Ports m_ports;
@@ -106,39 +137,22 @@ private:
     QSet<QUuid> m_selectedAutostart;
     std::optional<PendingAction> m_pending;
     std::optional<PendingAction> m_acting;
+    std::optional<Listed> m_listed;
+    QStringList m_panelKeys;
     QTimer m_clock;
 
     QLabel* m_finishedLabel;
     QPushButton* m_scanButton;
-    QLabel* m_stageLabel;
-    QLabel* m_timeLabel;
-    QProgressBar* m_bar;
-    StatCard* m_cacheCard;
-    StatCard* m_processCard;
-    StatCard* m_autostartCard;
-    StatCard* m_totalCard;
+    OneClickProgress* m_progressArea;
+    OneClickStats* m_stats;
     QWidget* m_emptyPage;
     QWidget* m_resultPage;
-
-    QLabel* m_cacheSummary = nullptr;
-    QLabel* m_processSummary = nullptr;
-    QLabel* m_autostartSummary = nullptr;
-    QPushButton* m_cacheAll = nullptr;
-    QPushButton* m_processAll = nullptr;
-    QPushButton* m_autostartAll = nullptr;
+    OneClickScroll* m_scroll = nullptr;
+    OneClickResults* m_results;
     QPushButton* m_cleanButton;
     QPushButton* m_killButton;
     QPushButton* m_disableButton;
     QPushButton* m_removeButton;
-    HintBanner* m_cacheBanner = nullptr;
-    HintBanner* m_processBanner = nullptr;
-    HintBanner* m_autostartBanner = nullptr;
-    QStackedWidget* m_cacheStack = nullptr;
-    QStackedWidget* m_processStack = nullptr;
-    QStackedWidget* m_autostartStack = nullptr;
-    OneClickList* m_cacheList;
-    OneClickList* m_processList;
-    OneClickList* m_autostartList;
 };
 
 } // namespace Sweep
