@@ -8,6 +8,7 @@
 #include "app/components/ConfirmPanel.h"
 #include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
+#include "layout_fixtures.h"
 #include "platform/DesktopServices.h"
 #include "platform/DiskCapacity.h"
 #include "support/FixtureHome.h"
@@ -198,8 +199,29 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      t.keep(panel)->show();
                      return panel;
                  }});
-    // Screens of the scan modes add their rows here, for example:
-    //   list.append({"main-trash", [](TstSnapshot& t) { return t.mainWindowOn(ScanMode::trash); }});
+    // Every screen of a scan mode at the window's least size, with fixture
+    // results and a result bar.
+    const QList<QPair<ScanMode, QString>> screens = {
+        {ScanMode::oneClick, QStringLiteral("one-click")},       {ScanMode::trash, QStringLiteral("trash")},
+        {ScanMode::largeFiles, QStringLiteral("large-files")},   {ScanMode::largeFolders, QStringLiteral("large-folders")},
+        {ScanMode::duplicates, QStringLiteral("duplicates")},    {ScanMode::installers, QStringLiteral("installers")},
+        {ScanMode::downloads, QStringLiteral("downloads")},      {ScanMode::runningApps, QStringLiteral("running-apps")},
+        {ScanMode::installedApps, QStringLiteral("installed-apps")}, {ScanMode::deepClean, QStringLiteral("deep-clean")},
+        {ScanMode::monitor, QStringLiteral("monitor")},          {ScanMode::privacy, QStringLiteral("privacy")},
+    };
+    for (const auto& [mode, name] : screens) {
+        list.append({QStringLiteral("screen-%1-860x640").arg(name), [mode](TstSnapshot& t) -> QWidget* {
+                         QWidget* w = t.mainWindowOn(mode);
+                         w->resize(860, 640);
+                         QWidget* screen = t.m_app->window()->contentView()->screenHost()->currentScreen();
+                         if (!screen || !QTest::qWaitFor([screen] { return LayoutFixtures::settled(screen); }, 5000))
+                             return nullptr;
+                         LayoutFixtures::showBars(screen);
+                         QTest::qWait(20);
+                         QApplication::processEvents();
+                         return w;
+                     }});
+    }
     return list;
 }
 
@@ -210,6 +232,7 @@ void TstSnapshot::initTestCase()
     Platform::setCapacitySourcesForTesting(
         [](const QString&) { return Platform::VolumeCapacity{994 * kGiB, 182 * kGiB}; }, {});
     m_app = std::make_unique<SweepbarrowApp>(*qApp);
+    LayoutFixtures::registerFixtureScreens();
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")));
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
     QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Noto Sans CJK SC"));
@@ -222,6 +245,7 @@ void TstSnapshot::cleanupTestCase()
 {
     m_widgets.clear();
     m_app.reset();
+    registerAppScreens();
     Platform::setCapacitySourcesForTesting({}, {});
     Platform::DesktopServices::setInstance(nullptr);
     QApplication::processEvents();

@@ -1,0 +1,246 @@
+// Every screen of the window at its least size (860 × 640) and at the size
+// it opens at, fed with fixture results and showing a result bar: the hint
+// banners and result bars show their whole text, nothing is squeezed below
+// its least height, every list is at least three rows high, and every
+// column of a painted row (its buttons included) lies inside the list's
+// viewport, clear of the scroll bar.
+
+#include "app/ContentView.h"
+#include "app/SweepbarrowApp.h"
+#include "app/components/HintBanner.h"
+#include "app/components/ResultBar.h"
+#include "app/components/StatCard.h"
+#include "layout_fixtures.h"
+#include "platform/DesktopServices.h"
+#include "platform/DiskCapacity.h"
+#include "screens/files/FolderCard.h"
+#include "screens/kit/ListPanel.h"
+#include "support/FixtureHome.h"
+#include "support/RecordingDesktopServices.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+using namespace Sweep;
+
+Q_DECLARE_METATYPE(Sweep::ScanMode)
+
+namespace {
+
+bool shown(const QWidget* w, const QWidget* window)
+{
+    return w->isVisibleTo(window) && w->width() > 0;
+}
+
+QString where(const QWidget* w)
+{
+    return QStringLiteral("%1 (%2)").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+}
+
+// A wrapped text whose label is lower than its text needs at its width.
+void checkWrapped(const QList<QLabel*>& labels, const QString& what, QStringList& faults)
+{
+    for (QLabel* label : labels) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const int need = label->heightForWidth(label->width());
+        if (label->height() < need)
+            faults << QStringLiteral("%1 cut: %2 px high, its text needs %3 px at %4 px")
+                          .arg(what).arg(label->height()).arg(need).arg(label->width());
+    }
+}
+
+} // namespace
+
+class TstLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyScreenHasAFixture();
+    void screensHoldTheirLayout_data();
+    void screensHoldTheirLayout();
+
+private:
+    QWidget* screenOn(ScanMode mode, const QSize& size);
+
+    std::unique_ptr<FixtureHome> m_home;
+    std::unique_ptr<SweepbarrowApp> m_app;
+};
+
+void TstLayout::initTestCase()
+{
+    m_home = std::make_unique<FixtureHome>();
+    QVERIFY(m_home->isValid());
+    Platform::setCapacitySourcesForTesting(
+        [](const QString&) { return Platform::VolumeCapacity{994 * LayoutFixtures::kGiB, 182 * LayoutFixtures::kGiB}; }, {});
+    m_app = std::make_unique<SweepbarrowApp>(*qApp);
+    if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")))
+        QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
+    static Platform::RecordingDesktopServices recorder;
+    Platform::DesktopServices::setInstance(&recorder);
+    LayoutFixtures::registerFixtureScreens();
+}
+
+void TstLayout::cleanupTestCase()
+{
+    m_app.reset();
+    registerAppScreens();
+    Platform::setCapacitySourcesForTesting({}, {});
+    Platform::DesktopServices::setInstance(nullptr);
+    QApplication::processEvents();
+    m_home.reset();
+}
+
+void TstLayout::everyScreenHasAFixture()
+{
+    // A registered screen without a fixture would go untested below.
+    registerAppScreens();
+    const auto fixtures = LayoutFixtures::factories();
+    for (ScanMode mode : allCases<ScanMode>()) {
+        if (mode != ScanMode::home && ScreenHost::hasFactory(mode))
+            QVERIFY2(fixtures.contains(mode), qPrintable(rawValue(mode)));
+    }
+    LayoutFixtures::registerFixtureScreens();
+}
+
+void TstLayout::screensHoldTheirLayout_data()
+{
+    QTest::addColumn<ScanMode>("mode");
+    QTest::addColumn<QSize>("size");
+    const QSize least(MainWindow::minimumWidth, MainWindow::minimumHeight);
+    const QSize opening = m_app->window()->openingSize(QSize(1920, 1080));
+    for (ScanMode mode : allCases<ScanMode>()) {
+        if (!ScreenHost::hasFactory(mode))
+            continue;
+        QTest::newRow(qPrintable(rawValue(mode) + QStringLiteral(" 860×640"))) << mode << least;
+        QTest::newRow(qPrintable(rawValue(mode) + QStringLiteral(" opening"))) << mode << opening;
+    }
+}
+
+QWidget* TstLayout::screenOn(ScanMode mode, const QSize& size)
+{
+    MainWindow* window = m_app->window();
+    window->resize(size);
+    if (!window->isVisible()) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return nullptr;
+    }
+    ContentView* view = window->contentView();
+    view->setMode(mode);
+    ScreenHost* host = view->screenHost();
+    if (!QTest::qWaitFor([&] { return host->builtMode() == mode && host->currentScreen(); }, 5000))
+        return nullptr;
+    QWidget* screen = host->currentScreen();
+    if (!QTest::qWaitFor([&] { return LayoutFixtures::settled(screen); }, 5000))
+        return nullptr;
+    LayoutFixtures::showBars(screen);
+    QTest::qWait(20);
+    QApplication::processEvents();
+    return screen;
+}
+
+void TstLayout::screensHoldTheirLayout()
+{
+    QFETCH(ScanMode, mode);
+    QFETCH(QSize, size);
+    QWidget* screen = screenOn(mode, size);
+    QVERIFY(screen);
+    QWidget* window = m_app->window();
+    QCOMPARE(window->size(), size);
+    QStringList faults;
+
+    // Wrapped texts are whole.
+    for (HintBanner* banner : screen->findChildren<HintBanner*>()) {
+        if (shown(banner, window))
+            checkWrapped({banner->label()}, QStringLiteral("hint banner"), faults);
+    }
+    for (ResultBar* bar : screen->findChildren<ResultBar*>()) {
+        if (shown(bar, window))
+            checkWrapped(bar->findChildren<QLabel*>(), QStringLiteral("result bar"), faults);
+    }
+
+    // Nothing squeezed below its least height.
+    for (QWidget* w : screen->findChildren<QWidget*>()) {
+        if (!shown(w, window) || !(qobject_cast<StatCard*>(w) || qobject_cast<QPushButton*>(w)))
+            continue;
+        if (w->height() < w->minimumSizeHint().height())
+            faults << QStringLiteral("%1 squeezed to %2 px (needs %3)").arg(where(w)).arg(w->height()).arg(w->minimumSizeHint().height());
+        // ... and nothing runs past the screen's right edge.
+        const int right = w->mapTo(screen, QPoint(w->width(), 0)).x();
+        if (right > screen->width())
+            faults << QStringLiteral("%1 runs %2 px past the screen").arg(where(w)).arg(right - screen->width());
+    }
+
+    // Lists: three rows at least.
+    for (QAbstractItemView* list : screen->findChildren<QAbstractItemView*>()) {
+        if (!shown(list, window) || !list->model() || list->model()->rowCount() == 0)
+            continue;
+        const int rows = std::min(3, list->model()->rowCount());
+        int need = 0;
+        for (int r = 0; r < rows; ++r)
+            need += list->sizeHintForRow(r);
+        if (list->viewport()->height() < need)
+            faults << QStringLiteral("%1 only %2 px high, %3 rows need %4").arg(where(list)).arg(list->viewport()->height()).arg(rows).arg(need);
+    }
+    for (QScrollArea* cards : screen->findChildren<QScrollArea*>(QStringLiteral("folderList"))) {
+        const QList<FolderCard*> list = cards->widget()->findChildren<FolderCard*>();
+        if (!shown(cards, window) || list.size() < 3)
+            continue;
+        const int need = list.at(2)->geometry().bottom() - list.at(0)->geometry().top() + 1;
+        if (cards->viewport()->height() < need)
+            faults << QStringLiteral("folder cards only %1 px high, three need %2").arg(cards->viewport()->height()).arg(need);
+    }
+
+    // Columns: inside the viewport, buttons inside their column.
+    for (CheckListView* list : screen->findChildren<CheckListView*>()) {
+        if (!shown(list, window))
+            continue;
+        const int right = list->viewport()->width();
+        const ListLayout& layout = list->rowDelegate()->layout();
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            const QRect row = list->visualRect(list->model()->index(r, 0));
+            const QList<QRect> cols = RowGeometry::columns(layout, row);
+            for (int c = 0; c < cols.size(); ++c) {
+                if (cols.at(c).right() >= right)
+                    faults << QStringLiteral("%1 column %2 ends at %3, the viewport at %4").arg(where(list)).arg(c).arg(cols.at(c).right()).arg(right);
+            }
+            const RowCells cells = list->checkModel()->cellsAt(r);
+            const QList<QRect> buttons = list->rowDelegate()->actionRects(cells, row);
+            int b = 0;
+            for (int c = 0; c < cells.cells.size(); ++c) {
+                for (int a = 0; a < cells.cells.at(c).actions.size(); ++a, ++b) {
+                    const QRect button = buttons.value(b);
+                    const QRect column = cols.value(c + 1);
+                    if (button.left() < column.left() || button.right() > column.right() || button.right() >= right)
+                        faults << QStringLiteral("%1 row %2: button \"%3\" at %4..%5 outside its column %6..%7")
+                                      .arg(where(list)).arg(r).arg(cells.cells.at(c).actions.at(a).text)
+                                      .arg(button.left()).arg(button.right()).arg(column.left()).arg(column.right());
+                }
+            }
+            if (!faults.isEmpty())
+                break;
+        }
+    }
+    for (SelectAllBar* header : screen->findChildren<SelectAllBar*>()) {
+        if (!shown(header, window))
+            continue;
+        for (QLabel* title : header->titles()) {
+            if (title->geometry().right() >= header->width())
+                faults << QStringLiteral("list title \"%1\" runs past its header").arg(title->text());
+        }
+    }
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TstLayout)
+#include "tst_layout.moc"
