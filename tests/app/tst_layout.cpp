@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -233,7 +234,9 @@ void TstLayout::screensHoldTheirLayout()
     for (SelectAllBar* header : screen->findChildren<SelectAllBar*>()) {
         if (!shown(header, window))
             continue;
-        for (QLabel* title : header->titles()) {
+        for (QLabel* title : header->findChildren<QLabel*>()) {
+            if (!title->isVisible())
+                continue;
             if (title->geometry().right() >= header->width())
                 faults << QStringLiteral("list title \"%1\" runs past its header").arg(title->text());
         }
