@@ -22,6 +22,8 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -210,17 +212,32 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
         {ScanMode::monitor, QStringLiteral("monitor")},          {ScanMode::privacy, QStringLiteral("privacy")},
     };
     for (const auto& [mode, name] : screens) {
-        list.append({QStringLiteral("screen-%1-860x640").arg(name), [mode](TstSnapshot& t) -> QWidget* {
-                         QWidget* w = t.mainWindowOn(mode);
-                         w->resize(860, 640);
-                         QWidget* screen = t.m_app->window()->contentView()->screenHost()->currentScreen();
-                         if (!screen || !QTest::qWaitFor([screen] { return LayoutFixtures::settled(screen); }, 5000))
-                             return nullptr;
-                         LayoutFixtures::showBars(screen);
-                         QTest::qWait(20);
-                         QApplication::processEvents();
-                         return w;
-                     }});
+        for (const bool end : {false, true}) {
+            list.append({QStringLiteral("screen-%1-860x640%2").arg(name, end ? QStringLiteral("-end") : QString()),
+                         [mode, end](TstSnapshot& t) -> QWidget* {
+                             QWidget* w = t.mainWindowOn(mode);
+                             w->resize(860, 640);
+                             QWidget* screen = t.m_app->window()->contentView()->screenHost()->currentScreen();
+                             if (!screen || !QTest::qWaitFor([screen] { return LayoutFixtures::settled(screen); }, 5000))
+                                 return nullptr;
+                             LayoutFixtures::showBars(screen);
+                             // Two ticked rows a list, to show the tick box.
+                             for (CheckListView* rows : screen->findChildren<CheckListView*>()) {
+                                 const int tick = rows->checkModel()->tickedCount() == 0 ? 2 : 0;
+                                 for (int r = 0; r < std::min(tick, rows->checkModel()->rowCount()); ++r)
+                                     rows->checkModel()->toggle(r);
+                             }
+                             QTest::qWait(20);
+                             QApplication::processEvents();
+                             // The second picture: scrolled to the end of the screen.
+                             if (end) {
+                                 for (QScrollArea* area : screen->findChildren<QScrollArea*>(QStringLiteral("screenScroll")))
+                                     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                                 QApplication::processEvents();
+                             }
+                             return w;
+                         }});
+        }
     }
     return list;
 }

@@ -1,6 +1,7 @@
 #include "screens/kit/CheckListView.h"
 
 #include "app/components/Theme.h"
+#include "app/components/TickBox.h"
 #include "screens/kit/RowParts.h"
 
 #include <QApplication>
@@ -9,14 +10,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyleOptionButton>
 #include <QToolTip>
 
 namespace Sweep {
 
 namespace {
 
-constexpr int kBox = 16;
+constexpr int kBox = TickBox::size;
 constexpr int kSymbolButton = 22;
 constexpr int kSymbolSize = 11;
 constexpr int kBadgeGap = 6;
@@ -255,19 +255,8 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     if (ticked && m_layout.tintTicked)
         painter->fillRect(row, ThemeColors::withOpacity(ThemeColors::brandPrimary(), 0.08));
 
-    QStyleOptionButton box;
-    box.rect = checkBoxRect(row);
-    box.state = QStyle::State_Active | (ticked ? QStyle::State_On : QStyle::State_Off);
-    if (model->isCheckable(index.row()))
-        box.state |= QStyle::State_Enabled;
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
     // A box that cannot be ticked is drawn faded, as a disabled box is.
-    const bool enabled = model->isCheckable(index.row());
-    if (!enabled)
-        painter->setOpacity(0.4);
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
-    painter->setOpacity(1.0);
+    TickBox::paint(painter, QRectF(checkBoxRect(row)), ticked, model->isCheckable(index.row()));
 
     const QList<QRect> cols = RowGeometry::columns(m_layout, row.adjusted(0, m_layout.padV, 0, -m_layout.padV));
     const QList<QRect> buttons = actionRects(cells, row);

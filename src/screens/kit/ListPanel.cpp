@@ -1,6 +1,7 @@
 #include "screens/kit/ListPanel.h"
 
 #include "app/components/Theme.h"
+#include "app/components/TickBox.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -19,6 +20,7 @@ SelectAllBar::SelectAllBar(const ListLayout& layout, CheckListModel* model, int 
     // titles follow the rows when the columns narrow.
     m_box = new QCheckBox(this);
     m_box->setObjectName(QStringLiteral("selectAll"));
+    TickBox::apply(m_box);
     m_box->setFocusPolicy(Qt::TabFocus);
     const QFont font = ThemeFont::system(11, QFont::DemiBold);
     m_tickTitle = Theme::plainLabel(layout.tickTitle, font, ThemeColors::ink2(), this);
