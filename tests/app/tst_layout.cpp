@@ -10,11 +10,13 @@
 #include "app/components/HintBanner.h"
 #include "app/components/ResultBar.h"
 #include "app/components/StatCard.h"
+#include "app/components/TickBox.h"
 #include "layout_fixtures.h"
 #include "platform/DesktopServices.h"
 #include "platform/DiskCapacity.h"
 #include "screens/files/FolderCard.h"
 #include "screens/kit/ListPanel.h"
+#include "screens/kit/RowParts.h"
 #include "support/FixtureHome.h"
 #include "support/RecordingDesktopServices.h"
 
@@ -22,6 +24,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPainter>
+#include <QStyleOptionButton>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -68,6 +72,7 @@ private slots:
     void everyScreenHasAFixture();
     void screensHoldTheirLayout_data();
     void screensHoldTheirLayout();
+    void oneTickBoxEverywhere();
 
 private:
     QWidget* screenOn(ScanMode mode, const QSize& size);
@@ -243,6 +248,82 @@ void TstLayout::screensHoldTheirLayout()
     }
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// The painted rows, the select-all box and a folder card's box all draw the
+// one tick box, ticked and unticked.
+void TstLayout::oneTickBoxEverywhere()
+{
+    const auto reference = [](bool ticked) {
+        QImage image(TickBox::size, TickBox::size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        TickBox::paint(&painter, QRectF(0, 0, TickBox::size, TickBox::size), ticked);
+        return image;
+    };
+    // The box as a widget or a row shows it, cut out at `rect` (on white).
+    const auto cut = [](QWidget* widget, const QRect& rect) {
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.copy(rect);
+    };
+    const auto same = [](const QImage& a, const QImage& b) {
+        int off = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                off += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 60 ? 1 : 0;
+            }
+        }
+        return off <= a.width(); // anti-aliasing at most
+    };
+
+    CheckListModel model;
+    const QList<QUuid> ids{QUuid::createUuid(), QUuid::createUuid()};
+    model.reset(ids);
+    model.setCells([](int, bool) { return RowCells{.cells = {RowParts::textCell(QStringLiteral("a"), ThemeFont::system(12), ThemeColors::ink())}}; });
+    ListLayout layout{.columns = {ListColumn{.title = QStringLiteral("名称"), .width = 0}}, .tintTicked = false};
+    ListPanel panel(layout, &model);
+    panel.resize(400, 300);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    model.toggle(1);
+    QApplication::processEvents();
+    CheckListView* rows = panel.view();
+    const auto rowBox = [&](int row) {
+        const QRect box = rows->checkBoxRect(row);
+        return cut(rows->viewport(), box);
+    };
+    QVERIFY2(same(rowBox(0), reference(false)), "unticked row");
+    QVERIFY2(same(rowBox(1), reference(true)), "ticked row");
+
+    QCheckBox* all = panel.header()->checkBox();
+    const auto headerBox = [&] {
+        QStyleOptionButton option;
+        option.initFrom(all);
+        const QRect indicator = all->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, all);
+        return cut(all, indicator);
+    };
+    QVERIFY2(same(headerBox(), reference(false)), "unticked select-all");
+    model.toggleAll();
+    QApplication::processEvents();
+    QVERIFY(all->isChecked());
+    QVERIFY2(same(headerBox(), reference(true)), "ticked select-all");
+
+    LargeFolder folder{.path = QStringLiteral("/home/demo/x"), .display = QStringLiteral("~/x"), .name = QStringLiteral("x"), .size = 1,
+                       .category = QStringLiteral("cache"), .purpose = QString(), .advice = QStringLiteral("safe"),
+                       .appHint = std::nullopt, .safe = true};
+    FolderCard card(folder, true, {}, {}, {});
+    card.resize(600, 120);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QCheckBox* box = card.checkBox();
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QCOMPARE(indicator.size(), QSize(TickBox::size, TickBox::size));
+    QVERIFY2(same(cut(box, indicator), reference(true)), "ticked folder card");
 }
 
 QTEST_MAIN(TstLayout)
