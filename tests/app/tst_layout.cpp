@@ -73,6 +73,7 @@ private slots:
     void screensHoldTheirLayout_data();
     void screensHoldTheirLayout();
     void oneTickBoxEverywhere();
+    void tickedDownloadsRowHasNoBackground();
 
 private:
     QWidget* screenOn(ScanMode mode, const QSize& size);
@@ -324,6 +325,27 @@ void TstLayout::oneTickBoxEverywhere()
     const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
     QCOMPARE(indicator.size(), QSize(TickBox::size, TickBox::size));
     QVERIFY2(same(cut(box, indicator), reference(true)), "ticked folder card");
+}
+
+void TstLayout::tickedDownloadsRowHasNoBackground()
+{
+    std::unique_ptr<QWidget> screen(LayoutFixtures::factories().value(ScanMode::downloads)(ScreenContext{}));
+    screen->resize(944, 700);
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    QVERIFY(QTest::qWaitFor([&] { return LayoutFixtures::settled(screen.get()); }, 5000));
+    CheckListView* rows = screen->findChild<CheckListView*>();
+    QVERIFY(rows && rows->checkModel()->rowCount() >= 2);
+    rows->checkModel()->toggle(0);
+    QApplication::processEvents();
+    QImage image(rows->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    rows->viewport()->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Just right of the tick box, where a row shows nothing but its background.
+    const QRect ticked = rows->visualRect(rows->model()->index(0, 0));
+    const QRect plain = rows->visualRect(rows->model()->index(1, 0));
+    const int x = rows->checkBoxRect(0).right() + 6;
+    QCOMPARE(image.pixelColor(x, ticked.top() + 3), image.pixelColor(x, plain.top() + 3));
 }
 
 QTEST_MAIN(TstLayout)
