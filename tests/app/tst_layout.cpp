@@ -7,6 +7,7 @@
 
 #include "app/ContentView.h"
 #include "app/SweepbarrowApp.h"
+#include "app/VoiceBar.h"
 #include "app/components/HintBanner.h"
 #include "app/components/ResultBar.h"
 #include "app/components/StatCard.h"
@@ -72,6 +73,8 @@ private slots:
     void everyScreenHasAFixture();
     void screensHoldTheirLayout_data();
     void screensHoldTheirLayout();
+    void voiceStatusShowsWhole_data();
+    void voiceStatusShowsWhole();
     void oneTickBoxEverywhere();
     void tickedDownloadsRowHasNoBackground();
 
@@ -249,6 +252,40 @@ void TstLayout::screensHoldTheirLayout()
     }
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TstLayout::voiceStatusShowsWhole_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("860×640") << QSize(MainWindow::minimumWidth, MainWindow::minimumHeight);
+    QTest::newRow("opening") << m_app->window()->openingSize(QSize(1920, 1080));
+}
+
+// The longest status the bar shows on Linux (no recognition service here):
+// whole, on as many lines as it takes, inside the window.
+void TstLayout::voiceStatusShowsWhole()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the Linux voice back ends");
+#endif
+    QFETCH(QSize, size);
+    QVERIFY(screenOn(ScanMode::home, size));
+    MainWindow* window = m_app->window();
+    auto* bar = window->findChild<VoiceBar*>();
+    QVERIFY(bar);
+    if (!bar->statusLineText().startsWith(QStringLiteral("⚠")))
+        QTest::mouseClick(bar->toggleButton(), Qt::LeftButton);
+    QTRY_VERIFY(bar->statusLineText().startsWith(QStringLiteral("⚠ 语音识别不可用")));
+    QTest::qWait(20);
+    QApplication::processEvents();
+    auto* status = bar->findChild<QWidget*>(QStringLiteral("voiceStatus"));
+    QVERIFY(status);
+    const QRect need = QFontMetrics(status->font()).boundingRect(QRect(0, 0, status->width(), 10000),
+                                                                 Qt::AlignRight | Qt::TextWordWrap, bar->statusLineText());
+    QVERIFY2(need.height() <= status->height(),
+             qPrintable(QStringLiteral("%1 px wide, %2 px high; the text needs %3 px").arg(status->width()).arg(status->height()).arg(need.height())));
+    QVERIFY(status->mapTo(window, QPoint(status->width(), 0)).x() <= window->width());
+    QVERIFY(status->mapTo(window, QPoint(0, 0)).x() >= 0);
 }
 
 // The painted rows, the select-all box and a folder card's box all draw the

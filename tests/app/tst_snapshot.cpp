@@ -5,6 +5,7 @@
 #include "app/ContentView.h"
 #include "app/ReportView.h"
 #include "app/SweepbarrowApp.h"
+#include "app/VoiceBar.h"
 #include "app/components/ConfirmPanel.h"
 #include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
@@ -201,6 +202,21 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      t.keep(panel)->show();
                      return panel;
                  }});
+    // The longest voice status (no recognition service here), wrapped.
+    for (const int width : {860, 944}) {
+        list.append({QStringLiteral("main-voice-unavailable-%1").arg(width), [width](TstSnapshot& t) -> QWidget* {
+                         QWidget* w = t.mainWindowOn(ScanMode::home);
+                         w->resize(width, 640);
+                         auto* bar = w->findChild<VoiceBar*>();
+                         if (!bar)
+                             return nullptr;
+                         if (!bar->statusLineText().startsWith(QStringLiteral("⚠")))
+                             QTest::mouseClick(bar->toggleButton(), Qt::LeftButton);
+                         QTest::qWait(20);
+                         QApplication::processEvents();
+                         return w;
+                     }});
+    }
     // Every screen of a scan mode at the window's least size, with fixture
     // results and a result bar.
     const QList<QPair<ScanMode, QString>> screens = {
