@@ -15,6 +15,7 @@
 #include "layout_fixtures.h"
 #include "platform/DesktopServices.h"
 #include "platform/DiskCapacity.h"
+#include "screens/apps/DetailSheet.h"
 #include "screens/files/FolderCard.h"
 #include "screens/kit/ListPanel.h"
 #include "screens/kit/RowParts.h"
@@ -76,6 +77,7 @@ private slots:
     void voiceStatusShowsWhole_data();
     void voiceStatusShowsWhole();
     void oneTickBoxEverywhere();
+    void detailSheetShowsTheWholeName();
     void tickedDownloadsRowHasNoBackground();
 
 private:
@@ -383,6 +385,31 @@ void TstLayout::tickedDownloadsRowHasNoBackground()
     const QRect plain = rows->visualRect(rows->model()->index(1, 0));
     const int x = rows->checkBoxRect(0).right() + 6;
     QCOMPARE(image.pixelColor(x, ticked.top() + 3), image.pixelColor(x, plain.top() + 3));
+}
+
+// A process name far wider than the sheet: wrapped onto lines, not cut.
+void TstLayout::detailSheetShowsTheWholeName()
+{
+    // One word, about one and a half times the width of the sheet.
+    const QString name = QStringLiteral("renderer") + QString(90, QLatin1Char('x')) + QStringLiteral("end");
+    DetailSheet sheet(AppFixtures::process(50, name, 3, 1, {8080}, true, false, QStringLiteral("/opt/app/") + name));
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QApplication::processEvents();
+    QWidget* row = sheet.findChild<QWidget*>(QStringLiteral("row:名称"));
+    QVERIFY(row);
+    auto* value = row->findChild<QLabel*>(QStringLiteral("value"));
+    QVERIFY(value);
+    QCOMPARE(value->text(), name);
+    const int need = value->heightForWidth(value->width());
+    QVERIFY2(value->fontMetrics().horizontalAdvance(name) > value->width(), "the name fits one line");
+    QVERIFY2(need >= 2 * value->fontMetrics().height(), "the name is on one line");
+    QVERIFY2(value->height() >= need, qPrintable(QStringLiteral("%1 px high, needs %2").arg(value->height()).arg(need)));
+    QVERIFY(value->geometry().right() < row->width());
+    // The rows below keep their place under it.
+    QWidget* next = sheet.findChild<QWidget*>(QStringLiteral("row:CPU 占用"));
+    QVERIFY(next && next->geometry().top() >= row->geometry().bottom());
+    QCOMPARE(sheet.value(QStringLiteral("名称")), name);
 }
 
 QTEST_MAIN(TstLayout)
