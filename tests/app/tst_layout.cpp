@@ -346,6 +346,10 @@ void TstLayout::oneTickBoxEverywhere()
         return cut(all, indicator);
     };
     QVERIFY2(same(headerBox(), reference(false)), "unticked select-all");
+    // ... standing over the rows' boxes.
+    const int headerX = all->mapTo(&panel, all->rect().center()).x();
+    const int rowX = rows->viewport()->mapTo(&panel, rows->checkBoxRect(0).center()).x();
+    QVERIFY2(std::abs(headerX - rowX) <= 1, qPrintable(QStringLiteral("%1 vs %2").arg(headerX).arg(rowX)));
     model.toggleAll();
     QApplication::processEvents();
     QVERIFY(all->isChecked());

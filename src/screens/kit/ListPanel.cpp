@@ -58,7 +58,9 @@ QSize SelectAllBar::minimumSizeHint() const
 void SelectAllBar::resizeEvent(QResizeEvent*)
 {
     const QList<QRect> cols = RowGeometry::columns(m_layout, QRect(0, 0, width() - m_trailingExtra, height()));
-    const QSize box = m_box->sizeHint();
+    // Just the indicator, centred as the rows centre theirs.
+    const QSize box(m_box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_box),
+                    m_box->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, m_box));
     const QRect tick = cols.first();
     m_box->setGeometry(tick.left() + (tick.width() - box.width()) / 2, tick.top() + (tick.height() - box.height()) / 2,
                        box.width(), box.height());
