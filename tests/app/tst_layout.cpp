@@ -85,6 +85,7 @@ private:
 
     std::unique_ptr<FixtureHome> m_home;
     std::unique_ptr<SweepbarrowApp> m_app;
+    QSize m_opening;
 };
 
 void TstLayout::initTestCase()
@@ -99,6 +100,13 @@ void TstLayout::initTestCase()
     static Platform::RecordingDesktopServices recorder;
     Platform::DesktopServices::setInstance(&recorder);
     LayoutFixtures::registerFixtureScreens();
+    // The window opens on the home screen, at the size that shows it whole.
+    MainWindow* window = m_app->window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitFor([window] { return window->contentView()->screenHost()->currentScreen() != nullptr; }, 5000));
+    m_opening = window->openingSize(QSize(1920, 1080));
+    QVERIFY(m_opening.height() > MainWindow::minimumHeight);
 }
 
 void TstLayout::cleanupTestCase()
@@ -128,12 +136,12 @@ void TstLayout::screensHoldTheirLayout_data()
     QTest::addColumn<ScanMode>("mode");
     QTest::addColumn<QSize>("size");
     const QSize least(MainWindow::minimumWidth, MainWindow::minimumHeight);
-    const QSize opening = m_app->window()->openingSize(QSize(1920, 1080));
+    const QSize opening = m_opening;
     for (ScanMode mode : allCases<ScanMode>()) {
         if (!ScreenHost::hasFactory(mode))
             continue;
         QTest::newRow(qPrintable(rawValue(mode) + QStringLiteral(" 860×640"))) << mode << least;
-        QTest::newRow(qPrintable(rawValue(mode) + QStringLiteral(" opening"))) << mode << opening;
+        QTest::newRow(qPrintable(rawValue(mode) + QStringLiteral(" %1×%2").arg(opening.width()).arg(opening.height()))) << mode << opening;
     }
 }
 
@@ -260,7 +268,7 @@ void TstLayout::voiceStatusShowsWhole_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::newRow("860×640") << QSize(MainWindow::minimumWidth, MainWindow::minimumHeight);
-    QTest::newRow("opening") << m_app->window()->openingSize(QSize(1920, 1080));
+    QTest::newRow("opening") << m_opening;
 }
 
 // The longest status the bar shows on Linux (no recognition service here):

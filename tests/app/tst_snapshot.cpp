@@ -255,6 +255,20 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                          }});
         }
     }
+    // At the opening size the list takes the room left.
+    list.append({QStringLiteral("screen-downloads-opening"), [](TstSnapshot& t) -> QWidget* {
+                     // Sized while the home screen is on show, as the window opens.
+                     t.mainWindowOn(ScanMode::home);
+                     const QSize opening = t.mainWindowOn(ScanMode::home)->size();
+                     QWidget* w = t.mainWindowOn(ScanMode::downloads);
+                     w->resize(opening);
+                     QWidget* screen = t.m_app->window()->contentView()->screenHost()->currentScreen();
+                     if (!screen || !QTest::qWaitFor([screen] { return LayoutFixtures::settled(screen); }, 5000))
+                         return nullptr;
+                     QTest::qWait(20);
+                     QApplication::processEvents();
+                     return w;
+                 }});
     return list;
 }
 
