@@ -74,6 +74,8 @@ private slots:
     void everyScreenHasAFixture();
     void screensHoldTheirLayout_data();
     void screensHoldTheirLayout();
+    void columnsNarrowToFit_data();
+    void columnsNarrowToFit();
     void voiceStatusShowsWhole_data();
     void voiceStatusShowsWhole();
     void oneTickBoxEverywhere();
@@ -262,6 +264,40 @@ void TstLayout::screensHoldTheirLayout()
     }
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TstLayout::columnsNarrowToFit_data()
+{
+    QTest::addColumn<QList<int>>("fixed");   // 0: the flexible column
+    QTest::addColumn<QList<bool>>("keep");
+    QTest::addColumn<int>("available");
+    QTest::addColumn<QList<int>>("expected");
+    // Tick 24 and 10 between columns: the five Downloads columns need 756.
+    const QList<int> downloads{240, 110, 90, 140, 102};
+    const QList<bool> lastKept{false, false, false, false, true};
+    QTest::newRow("room enough") << downloads << lastKept << 800 << downloads;
+    QTest::newRow("exactly") << downloads << lastKept << 756 << downloads;
+    // 36 short: taken from the text columns by their room above half (the
+    // last text column takes what rounding leaves).
+    QTest::newRow("36 short") << downloads << lastKept << 720 << QList<int>{226, 104, 85, 129, 102};
+    QTest::newRow("far too narrow") << downloads << lastKept << 300 << QList<int>{120, 55, 45, 70, 102};
+    QTest::newRow("flexible first") << QList<int>{0, 90, 102} << QList<bool>{false, false, true} << 300
+                                    << QList<int>{54, 90, 102};
+    QTest::newRow("flexible at its least") << QList<int>{0, 90, 102} << QList<bool>{false, false, true} << 250
+                                           << QList<int>{40, 54, 102};
+}
+
+// How the columns of a row give way when it is narrower than they are.
+void TstLayout::columnsNarrowToFit()
+{
+    QFETCH(QList<int>, fixed);
+    QFETCH(QList<bool>, keep);
+    QFETCH(int, available);
+    QFETCH(QList<int>, expected);
+    ListLayout layout;
+    for (int i = 0; i < fixed.size(); ++i)
+        layout.columns.append(ListColumn{.title = QString(), .width = fixed.at(i), .align = Qt::AlignLeft, .keep = keep.at(i)});
+    QCOMPARE(RowGeometry::widths(layout, available), expected);
 }
 
 void TstLayout::voiceStatusShowsWhole_data()
