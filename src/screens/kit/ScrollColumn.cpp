@@ -1,8 +1,9 @@
 #include "screens/kit/ScrollColumn.h"
 
+#include "app/components/Theme.h"
+
 #include <QEvent>
 #include <QScrollBar>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace Sweep {
@@ -16,6 +17,7 @@ ScrollColumn::ScrollColumn(QWidget* parent) : QScrollArea(parent)
     setWidgetResizable(false);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    Theme::styleScrollBars(this);
     m_body = new QWidget();
     m_body->setObjectName(QStringLiteral("screenBody"));
     m_body->setAutoFillBackground(false);
@@ -43,7 +45,7 @@ void ScrollColumn::refit()
     int need = neededBodyHeight(width);
     const bool scrolls = need > full.height();
     if (scrolls) {
-        width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+        width -= verticalScrollBar()->sizeHint().width();
         need = neededBodyHeight(width);
     }
     setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
