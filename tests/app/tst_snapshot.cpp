@@ -227,7 +227,9 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
         {ScanMode::installedApps, QStringLiteral("installed-apps")}, {ScanMode::deepClean, QStringLiteral("deep-clean")},
         {ScanMode::monitor, QStringLiteral("monitor")},          {ScanMode::privacy, QStringLiteral("privacy")},
     };
-    for (const auto& [mode, name] : screens) {
+    for (const auto& screenCase : screens) {
+        const ScanMode mode = screenCase.first;
+        const QString name = screenCase.second;
         for (const bool end : {false, true}) {
             list.append({QStringLiteral("screen-%1-860x640%2").arg(name, end ? QStringLiteral("-end") : QString()),
                          [mode, end](TstSnapshot& t) -> QWidget* {
