@@ -322,13 +322,15 @@ inline QList<ScreenFrame*> framesOf(QWidget* screen)
     return frames;
 }
 
-// True once no frame of the screen is loading and the one-click scan is in.
+// True once every frame of the screen shows its scan's outcome (not the
+// loading view, not the empty area before the first scan) and the
+// one-click scan is in.
 inline bool settled(QWidget* screen)
 {
     if (auto* oneClick = qobject_cast<OneClickScanTabView*>(screen); oneClick && oneClick->isScanning())
         return false;
     for (ScreenFrame* frame : framesOf(screen)) {
-        if (frame->content() == ScreenFrame::Content::loading)
+        if (frame->content() == ScreenFrame::Content::loading || frame->content() == ScreenFrame::Content::nothing)
             return false;
     }
     return true;

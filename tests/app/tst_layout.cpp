@@ -83,7 +83,7 @@ private slots:
     void tickedDownloadsRowHasNoBackground();
 
 private:
-    QWidget* screenOn(ScanMode mode, const QSize& size);
+    QWidget* screenOn(ScanMode mode, const QSize& size, int pane = -1);
 
     std::unique_ptr<FixtureHome> m_home;
     std::unique_ptr<SweepbarrowApp> m_app;
@@ -136,18 +136,28 @@ void TstLayout::everyScreenHasAFixture()
 void TstLayout::screensHoldTheirLayout_data()
 {
     QTest::addColumn<ScanMode>("mode");
+    QTest::addColumn<int>("pane"); // the deep clean screen's pane, -1 for the others
     QTest::addColumn<QSize>("size");
     const QSize least(MainWindow::minimumWidth, MainWindow::minimumHeight);
     const QSize opening = m_opening;
     for (ScanMode mode : allCases<ScanMode>()) {
         if (!ScreenHost::hasFactory(mode))
             continue;
-        QTest::newRow(qPrintable(rawValue(mode) + QStringLiteral(" 860×640"))) << mode << least;
-        QTest::newRow(qPrintable(rawValue(mode) + QStringLiteral(" %1×%2").arg(opening.width()).arg(opening.height()))) << mode << opening;
+        QList<int> panes{-1};
+        if (mode == ScanMode::deepClean)
+            panes = {int(DeepCleanTabView::SubTab::cache), int(DeepCleanTabView::SubTab::residual),
+                     int(DeepCleanTabView::SubTab::whiteList)};
+        for (int pane : panes) {
+            const QString name = rawValue(mode)
+                + (pane < 0 ? QString() : QLatin1Char('/') + DeepCleanTabView::caption(DeepCleanTabView::SubTab(pane)));
+            QTest::newRow(qPrintable(name + QStringLiteral(" 860×640"))) << mode << pane << least;
+            QTest::newRow(qPrintable(name + QStringLiteral(" %1×%2").arg(opening.width()).arg(opening.height())))
+                << mode << pane << opening;
+        }
     }
 }
 
-QWidget* TstLayout::screenOn(ScanMode mode, const QSize& size)
+QWidget* TstLayout::screenOn(ScanMode mode, const QSize& size, int pane)
 {
     MainWindow* window = m_app->window();
     window->resize(size);
@@ -162,6 +172,9 @@ QWidget* TstLayout::screenOn(ScanMode mode, const QSize& size)
     if (!QTest::qWaitFor([&] { return host->builtMode() == mode && host->currentScreen(); }, 5000))
         return nullptr;
     QWidget* screen = host->currentScreen();
+    if (auto* deep = qobject_cast<DeepCleanTabView*>(screen); deep && pane >= 0)
+        deep->setSubTab(DeepCleanTabView::SubTab(pane));
+    QTest::qWait(0);
     if (!QTest::qWaitFor([&] { return LayoutFixtures::settled(screen); }, 5000))
         return nullptr;
     LayoutFixtures::showBars(screen);
@@ -173,8 +186,9 @@ QWidget* TstLayout::screenOn(ScanMode mode, const QSize& size)
 void TstLayout::screensHoldTheirLayout()
 {
     QFETCH(ScanMode, mode);
+    QFETCH(int, pane);
     QFETCH(QSize, size);
-    QWidget* screen = screenOn(mode, size);
+    QWidget* screen = screenOn(mode, size, pane);
     QVERIFY(screen);
     QWidget* window = m_app->window();
     QCOMPARE(window->size(), size);
@@ -203,9 +217,11 @@ void TstLayout::screensHoldTheirLayout()
     }
 
     // Lists: three rows at least.
+    int lists = 0;
     for (QAbstractItemView* list : screen->findChildren<QAbstractItemView*>()) {
         if (!shown(list, window) || !list->model() || list->model()->rowCount() == 0)
             continue;
+        ++lists;
         const int rows = std::min(3, list->model()->rowCount());
         int need = 0;
         for (int r = 0; r < rows; ++r)
@@ -217,6 +233,7 @@ void TstLayout::screensHoldTheirLayout()
         const QList<FolderCard*> list = cards->widget()->findChildren<FolderCard*>();
         if (!shown(cards, window) || list.size() < 3)
             continue;
+        ++lists;
         const int need = list.at(2)->geometry().bottom() - list.at(0)->geometry().top() + 1;
         if (cards->viewport()->height() < need)
             faults << QStringLiteral("folder cards only %1 px high, three need %2").arg(cards->viewport()->height()).arg(need);
@@ -262,6 +279,9 @@ void TstLayout::screensHoldTheirLayout()
                 faults << QStringLiteral("list title \"%1\" runs past its header").arg(title->text());
         }
     }
+    // Every scan screen shows its fixture list here.
+    if (!LayoutFixtures::framesOf(screen).isEmpty() && lists == 0)
+        faults << QStringLiteral("no list on show");
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
