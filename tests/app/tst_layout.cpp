@@ -244,6 +244,8 @@ void TstLayout::screensHoldTheirLayout()
         if (!shown(list, window))
             continue;
         const int right = list->viewport()->width();
+        if (list->horizontalScrollBar()->maximum() > 0)
+            faults << QStringLiteral("%1 is wider than its viewport by %2 px").arg(where(list)).arg(list->horizontalScrollBar()->maximum());
         const ListLayout& layout = list->rowDelegate()->layout();
         for (int r = 0; r < list->model()->rowCount(); ++r) {
             const QRect row = list->visualRect(list->model()->index(r, 0));

@@ -240,7 +240,10 @@ QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
         for (const RowCell& cell : model->cellsAt(index.row()).cells)
             h = std::max(h, cellHeight(cell) + (cell.sub.isEmpty() || cell.tile > 0 ? 0 : m_layout.subGap));
     }
-    return QSize(option.rect.width(), h + 2 * m_layout.padV);
+    // No width of its own: a row is as wide as the viewport (the list's
+    // content never gets wider than the viewport, so it never scrolls
+    // sideways).
+    return QSize(0, h + 2 * m_layout.padV);
 }
 
 void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
