@@ -23,14 +23,21 @@ QFont buttonFont()
 
 } // namespace
 
-// One line, right-aligned, cut off with "…" when the header is too narrow;
-// the whole text is then its tooltip.
+// The status, right-aligned, always whole: on one line when the header has
+// the room, else wrapped onto more lines (the header grows). It gives way
+// to no less than kStatusLeast pixels; the hint below it elides first.
+namespace {
+constexpr int kStatusLeast = 120;
+} // namespace
+
 class VoiceBar::StatusLine : public QWidget {
 public:
     explicit StatusLine(QWidget* parent) : QWidget(parent)
     {
         setFont(ThemeFont::system(12, QFont::Medium));
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
 
     void set(const QString& text, const QColor& color)
@@ -38,43 +45,79 @@ public:
         m_text = text;
         m_color = color;
         updateGeometry();
-        updateTip();
         update();
     }
     QString text() const { return m_text; }
     QColor color() const { return m_color; }
 
-    QSize sizeHint() const override
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
     {
         const QFontMetrics fm(font());
-        return QSize(fm.horizontalAdvance(m_text) + 1, fm.height());
+        return std::max(fm.height(), fm.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), flags(), shown()).height());
     }
-    QSize minimumSizeHint() const override { return QSize(0, QFontMetrics(font()).height()); }
+    QSize sizeHint() const override
+    {
+        const int line = QFontMetrics(font()).horizontalAdvance(shown()) + 1;
+        return QSize(line, heightForWidth(line));
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int least = std::min(sizeHint().width(), kStatusLeast);
+        return QSize(least, heightForWidth(least));
+    }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { updateTip(); }
-
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setFont(font());
         p.setPen(m_color);
-        p.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, shown());
+        p.drawText(rect(), flags(), shown());
     }
 
 private:
-    QString oneLine() const
+    static int flags() { return Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap; }
+    // Line breaks of a message are shown as blanks: the status wraps only
+    // where the width asks for it.
+    QString shown() const
     {
         QString line = m_text;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
         return line;
     }
-    QString shown() const { return QFontMetrics(font()).elidedText(oneLine(), Qt::ElideRight, width()); }
-    void updateTip() { setToolTip(shown() == oneLine() ? QString() : m_text); }
 
     QString m_text;
     QColor m_color;
 };
+
+namespace {
+
+// The hint under the status: right-aligned, elided with "…" when the status
+// needs the room.
+class ElidedHint : public QLabel {
+public:
+    ElidedHint(const QString& text, QWidget* parent) : QLabel(text, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(ThemeFont::body(10));
+        Theme::setTextColor(this, ThemeColors::ink3());
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
+} // namespace
 
 VoiceToggleButton::VoiceToggleButton(QWidget* parent) : QAbstractButton(parent)
 {
@@ -164,10 +207,10 @@ VoiceBar::VoiceBar(VoiceController* voice, QWidget* parent) : QWidget(parent), m
     m_status = new StatusLine(this);
     m_status->setObjectName(QStringLiteral("voiceStatus"));
     column->addWidget(m_status);
-    QLabel* hint = Theme::plainLabel(hintText(), ThemeFont::body(10), ThemeColors::ink3(), this);
+    QLabel* hint = new ElidedHint(hintText(), this);
     hint->setObjectName(QStringLiteral("voiceHint"));
-    hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    column->addWidget(hint, 0, Qt::AlignRight);
+    hint->setToolTip(hintText());
+    column->addWidget(hint);
     row->addLayout(column, 1);
 
     m_button = new VoiceToggleButton(this);

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QThread>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -49,11 +50,56 @@ namespace {
 
 using namespace FolderEngineSupport;
 
+// The name an entry had where it was trashed from: the last component of
+// the Path= line of its .trashinfo (Linux), which keeps it when the entry
+// was renamed on a collision ("a.bin" for "a.bin-0001"); else `name`. The
+// info file is read only when it is a plain file, never followed through a
+// link, and at most its first 64 KiB.
+QString originalName(const QString& entryPath, const QString& name)
+{
+    const QString info = Platform::trashInfoFileFor(entryPath);
+    if (info.isEmpty())
+        return name;
+    const int fd = ::open(QFile::encodeName(info).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return name;
+    QByteArray text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buffer[4096];
+        while (text.size() < 65536) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            text.append(buffer, n);
+        }
+    }
+    ::close(fd);
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.startsWith("Path="))
+            continue;
+        const QString path = QUrl::fromPercentEncoding(line.mid(5).trimmed());
+        const QString original = Platform::lastPathComponent(path);
+        return original.isEmpty() ? name : original;
+    }
+    return name;
+}
+
+// A name's extension; the dots a hidden name starts with do not count
+// (".hiddenfile" has none, ".config.json" has "json").
+QString extensionOf(const QString& name)
+{
+    qsizetype start = 0;
+    while (start < name.size() && name.at(start) == QLatin1Char('.'))
+        ++start;
+    return Platform::pathExtension(name.mid(start));
+}
+
 QString kindOf(const QString& name, bool isFolder)
 {
     if (isFolder)
         return QStringLiteral("文件夹");
-    const QString extension = Platform::pathExtension(name);
+    const QString extension = extensionOf(name);
     if (extension.isEmpty())
         return QStringLiteral("文件");
     return extension.toLower().toUpper() + QStringLiteral(" 文件");
@@ -142,7 +188,7 @@ TrashScanResult scan()
         const bool isFolder = isFolderFollowingLinks(path);
         const qint64 size = own ? entrySize(path, *own) : 0;
         const QString date = own ? modificationDay(*own) : QString(QLatin1String(""));
-        entries.append(Entry{name.toUcs4(), TrashItem(name, kindOf(name, isFolder), size, date, path, isFolder)});
+        entries.append(Entry{name.toUcs4(), TrashItem(name, kindOf(originalName(path, name), isFolder), size, date, path, isFolder)});
         if (own)
             entries.last().item.identity = Platform::entryIdentity(*own);
     }
@@ -194,6 +240,8 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
 
             const bool isFolder = isFolderFollowingLinks(standardized);
             const qint64 size = entrySize(standardized, *st);
+            // Read while the entry's .trashinfo is still there.
+            const QString kind = kindOf(originalName(standardized, name), isFolder);
 
             // A failed removal reports the system's own text, as it is.
             const int folderFd =
@@ -231,7 +279,7 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             item.size = size;
             outcome.freed += size;
             outcome.removed.append(
-                TrashItem(name, kindOf(name, isFolder), size, QString(QLatin1String("")), standardized, isFolder));
+                TrashItem(name, kind, size, QString(QLatin1String("")), standardized, isFolder));
         }();
         outcome.results.append(item);
     }

@@ -5,9 +5,11 @@
 #include "app/ContentView.h"
 #include "app/ReportView.h"
 #include "app/SweepbarrowApp.h"
+#include "app/VoiceBar.h"
 #include "app/components/ConfirmPanel.h"
 #include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
+#include "layout_fixtures.h"
 #include "platform/DesktopServices.h"
 #include "platform/DiskCapacity.h"
 #include "screens/sweep/OneClickScanTabView.h"
@@ -232,8 +234,75 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      t.keep(panel)->show();
                      return panel;
                  }});
-    // Screens of the scan modes add their rows here, for example:
-    //   list.append({"main-trash", [](TstSnapshot& t) { return t.mainWindowOn(ScanMode::trash); }});
+    // The longest voice status (no recognition service here), wrapped.
+    for (const int width : {860, 944}) {
+        list.append({QStringLiteral("main-voice-unavailable-%1").arg(width), [width](TstSnapshot& t) -> QWidget* {
+                         QWidget* w = t.mainWindowOn(ScanMode::home);
+                         w->resize(width, 640);
+                         auto* bar = w->findChild<VoiceBar*>();
+                         if (!bar)
+                             return nullptr;
+                         if (!bar->statusLineText().startsWith(QStringLiteral("⚠")))
+                             QTest::mouseClick(bar->toggleButton(), Qt::LeftButton);
+                         QTest::qWait(20);
+                         QApplication::processEvents();
+                         return w;
+                     }});
+    }
+    // Every screen of a scan mode at the window's least size, with fixture
+    // results and a result bar.
+    const QList<QPair<ScanMode, QString>> screens = {
+        {ScanMode::oneClick, QStringLiteral("one-click")},       {ScanMode::trash, QStringLiteral("trash")},
+        {ScanMode::largeFiles, QStringLiteral("large-files")},   {ScanMode::largeFolders, QStringLiteral("large-folders")},
+        {ScanMode::duplicates, QStringLiteral("duplicates")},    {ScanMode::installers, QStringLiteral("installers")},
+        {ScanMode::downloads, QStringLiteral("downloads")},      {ScanMode::runningApps, QStringLiteral("running-apps")},
+        {ScanMode::installedApps, QStringLiteral("installed-apps")}, {ScanMode::deepClean, QStringLiteral("deep-clean")},
+        {ScanMode::monitor, QStringLiteral("monitor")},          {ScanMode::privacy, QStringLiteral("privacy")},
+    };
+    for (const auto& screenCase : screens) {
+        const ScanMode mode = screenCase.first;
+        const QString name = screenCase.second;
+        for (const bool end : {false, true}) {
+            list.append({QStringLiteral("screen-%1-860x640%2").arg(name, end ? QStringLiteral("-end") : QString()),
+                         [mode, end](TstSnapshot& t) -> QWidget* {
+                             QWidget* w = t.mainWindowOn(mode);
+                             w->resize(860, 640);
+                             QWidget* screen = t.m_app->window()->contentView()->screenHost()->currentScreen();
+                             if (!screen || !QTest::qWaitFor([screen] { return LayoutFixtures::settled(screen); }, 5000))
+                                 return nullptr;
+                             LayoutFixtures::showBars(screen);
+                             // Two ticked rows a list, to show the tick box.
+                             for (CheckListView* rows : screen->findChildren<CheckListView*>()) {
+                                 const int tick = rows->checkModel()->tickedCount() == 0 ? 2 : 0;
+                                 for (int r = 0; r < std::min(tick, rows->checkModel()->rowCount()); ++r)
+                                     rows->checkModel()->toggle(r);
+                             }
+                             QTest::qWait(20);
+                             QApplication::processEvents();
+                             // The second picture: scrolled to the end of the screen.
+                             if (end) {
+                                 for (QScrollArea* area : screen->findChildren<QScrollArea*>(QStringLiteral("screenScroll")))
+                                     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                                 QApplication::processEvents();
+                             }
+                             return w;
+                         }});
+        }
+    }
+    // At the opening size the list takes the room left.
+    list.append({QStringLiteral("screen-downloads-opening"), [](TstSnapshot& t) -> QWidget* {
+                     // Sized while the home screen is on show, as the window opens.
+                     t.mainWindowOn(ScanMode::home);
+                     const QSize opening = t.mainWindowOn(ScanMode::home)->size();
+                     QWidget* w = t.mainWindowOn(ScanMode::downloads);
+                     w->resize(opening);
+                     QWidget* screen = t.m_app->window()->contentView()->screenHost()->currentScreen();
+                     if (!screen || !QTest::qWaitFor([screen] { return LayoutFixtures::settled(screen); }, 5000))
+                         return nullptr;
+                     QTest::qWait(20);
+                     QApplication::processEvents();
+                     return w;
+                 }});
     return list;
 }
 
@@ -244,6 +313,7 @@ void TstSnapshot::initTestCase()
     Platform::setCapacitySourcesForTesting(
         [](const QString&) { return Platform::VolumeCapacity{994 * kGiB, 182 * kGiB}; }, {});
     m_app = std::make_unique<SweepbarrowApp>(*qApp);
+    LayoutFixtures::registerFixtureScreens();
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")));
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
     QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Noto Sans CJK SC"));
@@ -256,6 +326,7 @@ void TstSnapshot::cleanupTestCase()
 {
     m_widgets.clear();
     m_app.reset();
+    registerAppScreens();
     Platform::setCapacitySourcesForTesting({}, {});
     Platform::DesktopServices::setInstance(nullptr);
     QApplication::processEvents();

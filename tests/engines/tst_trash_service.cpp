@@ -53,7 +53,7 @@ QString putInTrash(const QString& name, qint64 size)
     const QString top = Platform::trashFilesPath() + QStringLiteral("/") + name.section(QLatin1Char('/'), 0, 0);
     QFile info(Platform::trashInfoFileFor(top));
     if (info.open(QIODevice::WriteOnly))
-        info.write("[Trash Info]\nPath=/x\nDeletionDate=2024-01-01T00:00:00\n");
+        info.write("[Trash Info]\nPath=/somewhere/" + QUrl::toPercentEncoding(QFileInfo(top).fileName()) + "\nDeletionDate=2024-01-01T00:00:00\n");
     return path;
 }
 
@@ -67,6 +67,7 @@ private slots:
     void scanListsTheTopLevel();
     void missingTrashIsEmpty();
     void roundTripThroughThePlatformTrash();
+    void kindFollowsTheOriginalName();
     void batchLimits();
     void refusals_data();
     void refusals();
@@ -145,6 +146,56 @@ void TrashServiceTest::missingTrashIsEmpty()
     QCOMPARE(r.count, qint64(0));
     QCOMPARE(r.totalBytes, qint64(0));
     QVERIFY(r.items.isEmpty());
+}
+
+// An entry renamed on a name collision, and a hidden file: the kind is that
+// of the name the entry had before it was trashed (its .trashinfo), and a
+// hidden name's leading dot is no extension.
+void TrashServiceTest::kindFollowsTheOriginalName()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    for (const QString& rel : {QStringLiteral("a/dup1.bin"), QStringLiteral("b/dup1.bin"), QStringLiteral("c/.hiddenfile"),
+                               QStringLiteral("d/.config.json"), QStringLiteral("e/报告 %25 final.PDF")}) {
+        const Platform::TrashMoveResult moved = Platform::moveToTrash(home.makeFile(rel, 10));
+        QVERIFY2(moved.ok, qPrintable(moved.error));
+    }
+    // No .trashinfo: the entry's own name.
+    const QString t = Platform::trashFilesPath();
+    QFile bare(t + QStringLiteral("/archive.tar.gz"));
+    QVERIFY(bare.open(QIODevice::WriteOnly));
+    bare.close();
+    // A .trashinfo that is no plain file is not read (and does not block).
+    QFile odd(t + QStringLiteral("/odd.txt"));
+    QVERIFY(odd.open(QIODevice::WriteOnly));
+    odd.close();
+    QCOMPARE(::mkfifo(QFile::encodeName(Platform::trashInfoFileFor(odd.fileName())).constData(), 0600), 0);
+
+    const TrashScanResult r = TrashService::scan();
+    QStringList kinds;
+    QStringList dups;
+    for (const TrashItem& item : r.items) {
+        kinds << item.name + QLatin1Char('=') + item.kind;
+        if (item.name.startsWith(QStringLiteral("dup1.bin")))
+            dups << item.kind;
+    }
+    QCOMPARE(dups, QStringList({QStringLiteral("BIN 文件"), QStringLiteral("BIN 文件")}));
+    QVERIFY2(kinds.contains(QStringLiteral(".hiddenfile=文件")), qPrintable(kinds.join(QLatin1Char(' '))));
+    QVERIFY2(kinds.contains(QStringLiteral(".config.json=JSON 文件")), qPrintable(kinds.join(QLatin1Char(' '))));
+    QVERIFY2(kinds.contains(QStringLiteral("报告 %25 final.PDF=PDF 文件")), qPrintable(kinds.join(QLatin1Char(' '))));
+    QVERIFY2(kinds.contains(QStringLiteral("archive.tar.gz=GZ 文件")), qPrintable(kinds.join(QLatin1Char(' '))));
+    QVERIFY2(kinds.contains(QStringLiteral("odd.txt=TXT 文件")), qPrintable(kinds.join(QLatin1Char(' '))));
+
+    // The removed entries of a deletion carry the same kind.
+    QString renamed;
+    for (const TrashItem& item : r.items) {
+        if (item.name.startsWith(QStringLiteral("dup1.bin")) && item.name != QStringLiteral("dup1.bin"))
+            renamed = item.path;
+    }
+    QVERIFY(!renamed.isEmpty());
+    const TrashService::DeleteResult removed = TrashService::deleteSelected({renamed});
+    QCOMPARE(removed.removed.size(), 1);
+    QCOMPARE(removed.removed.at(0).kind, QStringLiteral("BIN 文件"));
 }
 
 void TrashServiceTest::roundTripThroughThePlatformTrash()

@@ -32,12 +32,12 @@ ListLayout RunningAppRow::layout()
 {
     return ListLayout{
         .columns = {
-            ListColumn{.title = QString(), .width = 26, .align = Qt::AlignLeft},
+            ListColumn{.title = QString(), .width = 26, .align = Qt::AlignLeft, .keep = true},
             ListColumn{.title = QStringLiteral("应用（名称 / Bundle ID）"), .width = 0, .align = Qt::AlignLeft},
             ListColumn{.title = QStringLiteral("PID"), .width = 70, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("启动时间"), .width = 132, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("运行时长"), .width = 96, .align = Qt::AlignRight},
-            ListColumn{.title = QStringLiteral("操作"), .width = 96, .align = Qt::AlignRight},
+            ListColumn{.title = QStringLiteral("操作"), .width = 96, .align = Qt::AlignRight, .keep = true},
         },
     };
 }

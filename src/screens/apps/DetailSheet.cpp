@@ -1,45 +1,78 @@
 #include "screens/apps/DetailSheet.h"
 
 #include "app/components/Theme.h"
-#include "screens/kit/RowParts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QTextLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace Sweep {
 
 namespace {
 
-// A one-line label that cuts a long text in the middle; the whole text
-// stays in its tooltip and accessible name.
-class MiddleElidedLabel : public QLabel {
+// A value, right-aligned and always whole: it wraps onto as many lines as
+// its width needs, between words where it can and anywhere inside a word
+// too long for a line (process names rarely have blanks).
+class WrappedValue : public QLabel {
 public:
-    MiddleElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), m_full(text)
+    WrappedValue(const QString& text, QWidget* parent) : QLabel(text, parent)
     {
         setTextFormat(Qt::PlainText);
-        setToolTip(RowParts::plainTooltip(text));
         setAccessibleName(text);
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
-    QString fullText() const { return m_full; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        QTextLayout layout;
+        return lay(layout, width);
+    }
+    QSize sizeHint() const override
+    {
+        const int line = fontMetrics().horizontalAdvance(text()) + 1;
+        return {line, heightForWidth(line)};
+    }
+    QSize minimumSizeHint() const override { return {40, fontMetrics().height()}; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override
+    void paintEvent(QPaintEvent*) override
     {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width()));
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        QTextLayout layout;
+        lay(layout, width());
+        layout.draw(&painter, QPointF(0, 0));
     }
-    QSize sizeHint() const override { return QSize(fontMetrics().horizontalAdvance(m_full), QLabel::sizeHint().height()); }
-    QSize minimumSizeHint() const override { return QSize(40, QLabel::minimumSizeHint().height()); }
 
 private:
-    QString m_full;
+    // Lays the text out at `width`; answers its height.
+    int lay(QTextLayout& layout, int width) const
+    {
+        layout.setText(text());
+        layout.setFont(font());
+        QTextOption option(Qt::AlignRight);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        return std::max(fontMetrics().height(), static_cast<int>(std::ceil(y)));
+    }
 };
 
 } // namespace
@@ -105,6 +138,9 @@ DetailSheet::DetailSheet(const ProcessPortItem& item, QWidget* parent) : QDialog
     m_command->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_command->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 10px; padding: 4px; }")
                                  .arg(ThemeColors::warmBackground().name(), ThemeColors::warmBorder().name()));
+    // A long name takes its lines first; the command box keeps two lines
+    // at least and scrolls inside itself.
+    m_command->setMinimumHeight(2 * QFontMetrics(m_command->font()).lineSpacing() + 28);
     column->addWidget(m_command, 1);
 }
 
@@ -115,8 +151,8 @@ QWidget* DetailSheet::labelRow(const QString& label, const QString& value)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(Theme::plainLabel(label, ThemeFont::system(12), ThemeColors::ink2(), row));
-    auto* shown = new MiddleElidedLabel(value, row);
+    layout->addWidget(Theme::plainLabel(label, ThemeFont::system(12), ThemeColors::ink2(), row), 0, Qt::AlignTop);
+    auto* shown = new WrappedValue(value, row);
     shown->setObjectName(QStringLiteral("value"));
     shown->setFont(ThemeFont::system(12, QFont::Medium));
     Theme::setTextColor(shown, ThemeColors::ink());

@@ -42,7 +42,7 @@ ListLayout InstalledAppRow::layout()
 {
     return ListLayout{
         .columns = {
-            ListColumn{.title = QString(), .width = 26, .align = Qt::AlignLeft},
+            ListColumn{.title = QString(), .width = 26, .align = Qt::AlignLeft, .keep = true},
             ListColumn{.title = QStringLiteral("程序（名称 / Bundle ID）"), .width = 0, .align = Qt::AlignLeft},
             ListColumn{.title = QStringLiteral("安装路径"), .width = 260, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("大小"), .width = 92, .align = Qt::AlignRight},

@@ -14,7 +14,7 @@ ListLayout ProcessRow::layout()
             ListColumn{.title = QStringLiteral("CPU"), .width = 56, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("内存"), .width = 56, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("监听端口"), .width = 110, .align = Qt::AlignRight},
-            ListColumn{.title = QString(), .width = 90, .align = Qt::AlignHCenter},
+            ListColumn{.title = QString(), .width = 90, .align = Qt::AlignHCenter, .keep = true},
         },
         .padH = 14,
         .padV = 7,

@@ -37,10 +37,12 @@ ListLayout DownloadRow::layout()
             ListColumn{.title = QStringLiteral("类型"), .width = 110, .align = Qt::AlignLeft},
             ListColumn{.title = QStringLiteral("大小"), .width = 90, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("修改日期"), .width = 140, .align = Qt::AlignRight},
-            ListColumn{.title = QStringLiteral("操作"), .width = 102, .align = Qt::AlignRight},
+            ListColumn{.title = QStringLiteral("操作"), .width = 102, .align = Qt::AlignRight, .keep = true},
         },
         .padV = 7,
         .subGap = 3,
+        // A ticked entry shows only its tick: the row has no background.
+        .tintTicked = false,
     };
 }
 

@@ -36,7 +36,7 @@ ListLayout DuplicateItemRow::layout()
             ListColumn{.title = QStringLiteral("MD5"), .width = 90, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("大小"), .width = 90, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("修改日期"), .width = 140, .align = Qt::AlignRight},
-            ListColumn{.title = QStringLiteral("操作"), .width = 102, .align = Qt::AlignRight},
+            ListColumn{.title = QStringLiteral("操作"), .width = 102, .align = Qt::AlignRight, .keep = true},
         },
     };
 }

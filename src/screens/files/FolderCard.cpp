@@ -1,6 +1,7 @@
 #include "screens/files/FolderCard.h"
 
 #include "app/components/Theme.h"
+#include "app/components/TickBox.h"
 #include "safety/FileUtils.h"
 #include "platform/PlaceTexts.h"
 
@@ -194,6 +195,7 @@ FolderCard::FolderCard(const LargeFolder& folder, bool ticked, std::function<voi
     top->setSpacing(10);
     m_box = new QCheckBox(this);
     m_box->setObjectName(QStringLiteral("folderTick"));
+    TickBox::apply(m_box);
     m_box->setFixedWidth(22);
     connect(m_box, &QCheckBox::clicked, this, [this, onToggle = std::move(onToggle)] {
         if (onToggle)

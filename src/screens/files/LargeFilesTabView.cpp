@@ -27,7 +27,7 @@ ListLayout LargeFileRow::layout()
             ListColumn{.title = QStringLiteral("文件（完整路径）"), .width = 0, .align = Qt::AlignLeft},
             ListColumn{.title = QStringLiteral("大小"), .width = 90, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("修改日期"), .width = 140, .align = Qt::AlignRight},
-            ListColumn{.title = QStringLiteral("操作"), .width = 102, .align = Qt::AlignRight},
+            ListColumn{.title = QStringLiteral("操作"), .width = 102, .align = Qt::AlignRight, .keep = true},
         },
     };
 }

@@ -340,6 +340,12 @@ void LargeFoldersTabView::rebuildCards()
         m_cardColumn->insertWidget(m_cardColumn->count() - 1, card);
         m_cards.append(card);
     }
+    // The card list is never lower than three cards.
+    const QMargins margins = m_cardColumn->contentsMargins();
+    int least = margins.top() + margins.bottom();
+    for (int i = 0; i < std::min<qsizetype>(3, m_cards.size()); ++i)
+        least += m_cards.at(i)->sizeHint().height() + (i > 0 ? m_cardColumn->spacing() : 0);
+    m_scroll->setMinimumHeight(least + 2 * m_scroll->frameWidth());
     m_cardHost->setUpdatesEnabled(true);
 }
 

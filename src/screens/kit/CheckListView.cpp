@@ -1,6 +1,7 @@
 #include "screens/kit/CheckListView.h"
 
 #include "app/components/Theme.h"
+#include "app/components/TickBox.h"
 #include "screens/kit/RowParts.h"
 
 #include <QApplication>
@@ -9,17 +10,20 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyleOptionButton>
 #include <QToolTip>
 
 namespace Sweep {
 
 namespace {
 
-constexpr int kBox = 16;
+constexpr int kBox = TickBox::size;
 constexpr int kSymbolButton = 22;
 constexpr int kSymbolSize = 11;
 constexpr int kBadgeGap = 6;
+// The least width of the flexible column, and of a fixed text column
+// (besides half its width) when the row is too narrow.
+constexpr int kFlexibleLeast = 40;
+constexpr int kFixedLeast = 40;
 
 int lineHeight(const QFont& font)
 {
@@ -120,26 +124,57 @@ void paintTile(QPainter* painter, const RowCell& cell, const QRect& rect)
 
 namespace RowGeometry {
 
+QList<int> widths(const ListLayout& layout, int available)
+{
+    int fixed = layout.tickWidth;
+    bool hasFlexible = false;
+    for (const ListColumn& c : layout.columns) {
+        fixed += std::max(0, c.width) + layout.spacing;
+        hasFlexible = hasFlexible || c.width <= 0;
+    }
+    const int flexible = hasFlexible ? std::max(kFlexibleLeast, available - fixed) : 0;
+    QList<int> out;
+    for (const ListColumn& c : layout.columns)
+        out.append(c.width > 0 ? c.width : flexible);
+    // Too narrow for the fixed widths: the text columns give way together.
+    int deficit = fixed + flexible - available;
+    int room = 0;
+    for (const ListColumn& c : layout.columns) {
+        if (c.width > 0 && !c.keep)
+            room += c.width - std::max(kFixedLeast, c.width / 2);
+    }
+    if (deficit <= 0 || room <= 0)
+        return out;
+    deficit = std::min(deficit, room);
+    int taken = 0;
+    int lastText = -1;
+    for (int i = 0; i < layout.columns.size(); ++i) {
+        const ListColumn& c = layout.columns.at(i);
+        if (c.width <= 0 || c.keep)
+            continue;
+        const int give = (c.width - std::max(kFixedLeast, c.width / 2)) * deficit / room;
+        out[i] -= give;
+        taken += give;
+        lastText = i;
+    }
+    // Rounding: the last text column gives what is left.
+    if (lastText >= 0)
+        out[lastText] -= std::min(deficit - taken, out[lastText] - std::max(kFixedLeast, layout.columns.at(lastText).width / 2));
+    return out;
+}
+
 QList<QRect> columns(const ListLayout& layout, const QRect& row)
 {
     QList<QRect> rects;
     const int left = row.left() + layout.padH;
     const int right = row.right() - layout.padH;
-    const int available = right - left + 1;
-    int fixed = layout.tickWidth;
-    bool hasFlexible = false;
-    for (const ListColumn& c : layout.columns) {
-        fixed += c.width + layout.spacing;
-        hasFlexible = hasFlexible || c.width <= 0;
-    }
-    const int flexible = hasFlexible ? std::max(40, available - fixed) : 0;
+    const QList<int> w = widths(layout, right - left + 1);
     int x = left;
     rects.append(QRect(x, row.top(), layout.tickWidth, row.height()));
     x += layout.tickWidth + layout.spacing;
-    for (const ListColumn& c : layout.columns) {
-        const int w = c.width > 0 ? c.width : flexible;
-        rects.append(QRect(x, row.top(), w, row.height()));
-        x += w + layout.spacing;
+    for (int width : w) {
+        rects.append(QRect(x, row.top(), width, row.height()));
+        x += width + layout.spacing;
     }
     return rects;
 }
@@ -191,6 +226,12 @@ QList<QRect> RowDelegate::actionRects(const RowCells& cells, const QRect& row) c
     return out;
 }
 
+int RowDelegate::rowHeight() const
+{
+    const int lines = lineHeight(ThemeFont::system(13, QFont::Medium)) + lineHeight(ThemeFont::system(11)) + m_layout.subGap;
+    return std::max(kBox, lines) + 2 * m_layout.padV;
+}
+
 QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* model = qobject_cast<const CheckListModel*>(index.model());
@@ -199,7 +240,10 @@ QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
         for (const RowCell& cell : model->cellsAt(index.row()).cells)
             h = std::max(h, cellHeight(cell) + (cell.sub.isEmpty() || cell.tile > 0 ? 0 : m_layout.subGap));
     }
-    return QSize(option.rect.width(), h + 2 * m_layout.padV);
+    // No width of its own: a row is as wide as the viewport (the list's
+    // content never gets wider than the viewport, so it never scrolls
+    // sideways).
+    return QSize(0, h + 2 * m_layout.padV);
 }
 
 void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -211,22 +255,11 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     const RowCells cells = model->cellsAt(index.row());
     painter->save();
-    if (ticked)
+    if (ticked && m_layout.tintTicked)
         painter->fillRect(row, ThemeColors::withOpacity(ThemeColors::brandPrimary(), 0.08));
 
-    QStyleOptionButton box;
-    box.rect = checkBoxRect(row);
-    box.state = QStyle::State_Active | (ticked ? QStyle::State_On : QStyle::State_Off);
-    if (model->isCheckable(index.row()))
-        box.state |= QStyle::State_Enabled;
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
     // A box that cannot be ticked is drawn faded, as a disabled box is.
-    const bool enabled = model->isCheckable(index.row());
-    if (!enabled)
-        painter->setOpacity(0.4);
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
-    painter->setOpacity(1.0);
+    TickBox::paint(painter, QRectF(checkBoxRect(row)), ticked, model->isCheckable(index.row()));
 
     const QList<QRect> cols = RowGeometry::columns(m_layout, row.adjusted(0, m_layout.padV, 0, -m_layout.padV));
     const QList<QRect> buttons = actionRects(cells, row);
@@ -396,6 +429,34 @@ CheckListView::CheckListView(CheckListModel* model, ListLayout layout, QWidget* 
     setAutoFillBackground(false);
     connect(m_delegate, &RowDelegate::actionTriggered, this, &CheckListView::actionTriggered);
     connect(m_delegate, &RowDelegate::rowDoubleClicked, this, &CheckListView::rowDoubleClicked);
+    // Rows of another kind may be higher: the least height follows.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { updateGeometry(); });
+}
+
+QRect CheckListView::visualRect(const QModelIndex& index) const
+{
+    // A row spans the viewport, never more (the list view keeps the width
+    // of its widest layout pass when the viewport narrows).
+    QRect rect = QListView::visualRect(index);
+    if (rect.isValid())
+        rect.setRight(viewport()->width() - 1);
+    return rect;
+}
+
+int CheckListView::rowHeight() const
+{
+    if (m_model->rowCount() > 0) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = QRect(0, 0, viewport()->width(), 0);
+        return m_delegate->sizeHint(option, m_model->index(0)).height();
+    }
+    return m_delegate->rowHeight();
+}
+
+QSize CheckListView::minimumSizeHint() const
+{
+    return {QListView::minimumSizeHint().width(), 3 * rowHeight() + 2 * frameWidth()};
 }
 
 void CheckListView::keyPressEvent(QKeyEvent* event)

@@ -10,7 +10,8 @@
 // index of the action in its cell, counted over the whole row); a double
 // click elsewhere on the row emits rowDoubleClicked(row). Tooltips come from
 // the badges and buttons. Space ticks the row with the keyboard focus. The
-// vertical scroll bar is always shown.
+// vertical scroll bar is always shown. The list is never less than three
+// rows high.
 //
 // Tests click at checkBoxRect(row) and actionRect(row, i) (viewport
 // coordinates).
@@ -28,6 +29,9 @@ namespace RowGeometry {
 // The rectangles of the columns (tick column first) inside `row`; the
 // horizontal insets of the layout are applied here.
 QList<QRect> columns(const ListLayout& layout, const QRect& row);
+// The widths of the columns after the tick column in a row whose room
+// between the insets is `available` (see ListColumn for how they narrow).
+QList<int> widths(const ListLayout& layout, int available);
 // The buttons of an actions cell, placed by the column's alignment.
 QList<QRect> actions(const ListLayout& layout, const RowCell& cell, const QRect& cellRect, Qt::Alignment align);
 } // namespace RowGeometry
@@ -38,6 +42,7 @@ public:
     RowDelegate(ListLayout layout, QObject* parent = nullptr);
 
     const ListLayout& layout() const { return m_layout; }
+    // The height of a row of two-line name cells (before any row exists).
     int rowHeight() const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -68,6 +73,11 @@ public:
     RowDelegate* rowDelegate() const { return m_delegate; }
     QRect checkBoxRect(int row) const;
     QRect actionRect(int row, int action) const;
+    QRect visualRect(const QModelIndex& index) const override;
+    // The height of one row (the first row's, or a typical one).
+    int rowHeight() const;
+    // Never less than three rows high.
+    QSize minimumSizeHint() const override;
 
 signals:
     void actionTriggered(int row, int action);

@@ -1,9 +1,9 @@
 #include "screens/kit/ListPanel.h"
 
 #include "app/components/Theme.h"
+#include "app/components/TickBox.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
@@ -13,45 +13,28 @@
 namespace Sweep {
 
 SelectAllBar::SelectAllBar(const ListLayout& layout, CheckListModel* model, int trailingExtra, QWidget* parent)
-    : QWidget(parent), m_model(model)
+    : QWidget(parent), m_model(model), m_layout(layout), m_trailingExtra(trailingExtra)
 {
     setObjectName(QStringLiteral("listHeader"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(layout.padH, layout.headerPadV, layout.padH + trailingExtra, layout.headerPadV);
-    row->setSpacing(layout.spacing);
-
-    auto* tick = new QWidget(this);
-    tick->setFixedWidth(layout.tickWidth);
-    auto* tickLayout = new QHBoxLayout(tick);
-    tickLayout->setContentsMargins(0, 0, 0, 0);
-    m_box = new QCheckBox(tick);
+    // Placed by hand at the rows' column rectangles (resizeEvent), so the
+    // titles follow the rows when the columns narrow.
+    m_box = new QCheckBox(this);
     m_box->setObjectName(QStringLiteral("selectAll"));
+    TickBox::apply(m_box);
     m_box->setFocusPolicy(Qt::TabFocus);
-    tickLayout->addWidget(m_box, 0, Qt::AlignCenter);
-    if (!layout.selectAll) {
-        // A list without select-all: the column's title instead of the box.
-        m_box->hide();
-        auto* title = Theme::plainLabel(layout.tickTitle, ThemeFont::system(11, QFont::DemiBold), ThemeColors::ink2(), tick);
-        title->setAlignment(Qt::AlignCenter);
-        tickLayout->addWidget(title, 0, Qt::AlignCenter);
-    }
-    row->addWidget(tick);
-
-    bool flexible = false;
+    const QFont font = ThemeFont::system(11, QFont::DemiBold);
+    m_tickTitle = Theme::plainLabel(layout.tickTitle, font, ThemeColors::ink2(), this);
+    m_tickTitle->setAlignment(Qt::AlignCenter);
+    if (layout.selectAll)
+        m_tickTitle->hide();
+    else
+        m_box->hide(); // a list without select-all: the column's title instead of the box
     for (const ListColumn& column : layout.columns) {
-        auto* title = Theme::plainLabel(column.title, ThemeFont::system(11, QFont::DemiBold), ThemeColors::ink2(), this);
+        auto* title = Theme::plainLabel(column.title, font, ThemeColors::ink2(), this);
         title->setAlignment((column.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
-        if (column.width > 0) {
-            title->setFixedWidth(column.width);
-            row->addWidget(title);
-        } else {
-            flexible = true;
-            title->setMinimumWidth(40);
-            row->addWidget(title, 1);
-        }
+        m_titles.append(title);
     }
-    if (!flexible)
-        row->addStretch(1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     connect(m_box, &QCheckBox::clicked, this, [this] {
         m_model->toggleAll();
@@ -59,6 +42,35 @@ SelectAllBar::SelectAllBar(const ListLayout& layout, CheckListModel* model, int 
     });
     connect(m_model, &CheckListModel::tickedChanged, this, &SelectAllBar::sync);
     sync();
+}
+
+QSize SelectAllBar::sizeHint() const
+{
+    const int line = std::max(QFontMetrics(ThemeFont::system(11, QFont::DemiBold)).height(), m_box->sizeHint().height());
+    return {m_layout.padH * 2 + m_layout.tickWidth, line + 2 * m_layout.headerPadV};
+}
+
+QSize SelectAllBar::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void SelectAllBar::resizeEvent(QResizeEvent*)
+{
+    const QList<QRect> cols = RowGeometry::columns(m_layout, QRect(0, 0, width() - m_trailingExtra, height()));
+    // Just the indicator, centred as the rows centre theirs.
+    const QSize box(m_box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_box),
+                    m_box->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, m_box));
+    const QRect tick = cols.first();
+    m_box->setGeometry(tick.left() + (tick.width() - box.width()) / 2, tick.top() + (tick.height() - box.height()) / 2,
+                       box.width(), box.height());
+    m_tickTitle->setGeometry(tick);
+    for (int i = 0; i < m_titles.size() && i + 1 < cols.size(); ++i) {
+        QLabel* title = m_titles.at(i);
+        const QString full = m_layout.columns.at(i).title;
+        title->setGeometry(cols.at(i + 1));
+        title->setText(title->fontMetrics().elidedText(full, Qt::ElideRight, cols.at(i + 1).width()));
+    }
 }
 
 void SelectAllBar::sync()

@@ -21,6 +21,8 @@
 #include "app/components/QuenlaCard.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QList>
 #include <QStackedWidget>
 #include <QWidget>
 
@@ -34,13 +36,24 @@ public:
     QCheckBox* checkBox() const { return m_box; }
     // Sets the box from the model.
     void sync();
+    // The titles, one per column after the tick column (elided to their
+    // column's width).
+    const QList<QLabel*>& titles() const { return m_titles; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     CheckListModel* m_model;
+    ListLayout m_layout;
+    int m_trailingExtra;
     QCheckBox* m_box;
+    QLabel* m_tickTitle;
+    QList<QLabel*> m_titles;
 };
 
 class ListPanel : public QuenlaCard {

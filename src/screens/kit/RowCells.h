@@ -64,10 +64,15 @@ struct RowCells {
     QString tickTooltip{};
 };
 
+// When a row is narrower than its columns' widths, the flexible column
+// gives way first (down to its least), then the fixed text columns narrow
+// together, in proportion, to no less than half their width (their texts
+// elide); a column marked `keep` (buttons, icons) never narrows.
 struct ListColumn {
     QString title{};
     int width = 0;                               // 0: flexible
     Qt::Alignment align = Qt::AlignLeft;
+    bool keep = false;
 };
 
 struct ListLayout {
@@ -83,6 +88,8 @@ struct ListLayout {
     // The header's tick column: the select-all box, or else this title.
     bool selectAll = true;
     QString tickTitle{};
+    // A ticked row is tinted (brand colour at 0.08).
+    bool tintTicked = true;
 };
 
 } // namespace Sweep

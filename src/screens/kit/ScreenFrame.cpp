@@ -1,15 +1,62 @@
 #include "screens/kit/ScreenFrame.h"
 #include "app/components/ConfirmOverlay.h"
+#include "screens/kit/ScrollColumn.h"
 
 #include <QShowEvent>
 
 namespace Sweep {
 
-ScreenFrame::ScreenFrame(QWidget* parent) : QWidget(parent), m_jobs(this)
+namespace {
+
+// The content area: as high as the page on show needs at least, never as
+// high as the tallest page; its height does not follow its width (a wrapped
+// banner page answers its minimum at the current width).
+class ContentStack : public QStackedWidget {
+public:
+    using QStackedWidget::QStackedWidget;
+    bool hasHeightForWidth() const override { return false; }
+    QSize minimumSizeHint() const override
+    {
+        QWidget* page = currentWidget();
+        if (!page)
+            return {0, 0};
+        QLayout* layout = page->layout();
+        if (layout && layout->hasHeightForWidth())
+            return {0, layout->totalMinimumHeightForWidth(width())};
+        return {0, std::max(page->minimumSizeHint().height(), page->minimumHeight())};
+    }
+    // What the rows around it get first: the area itself takes what is left.
+    QSize sizeHint() const override { return minimumSizeHint(); }
+};
+
+} // namespace
+
+ScreenFrame::ScreenFrame(QWidget* parent, Scrolling scrolling) : QWidget(parent), m_jobs(this)
 {
-    m_layout = new QVBoxLayout(this);
+    QWidget* body = this;
+    if (scrolling == Scrolling::whole) {
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        m_scroll = new ScrollColumn(this);
+        outer->addWidget(m_scroll);
+        body = m_scroll->body();
+        m_layout = m_scroll->stack();
+    } else {
+        m_layout = new QVBoxLayout(body);
+    }
     m_layout->setContentsMargins(16, 16, 16, 16);
     m_layout->setSpacing(12);
+}
+
+void ScreenFrame::setInsets(const QMargins& margins, int spacing)
+{
+    m_layout->setContentsMargins(margins);
+    m_layout->setSpacing(spacing);
+}
+
+QWidget* ScreenFrame::body() const
+{
+    return m_scroll ? m_scroll->body() : const_cast<ScreenFrame*>(this);
 }
 
 ScreenFrame::~ScreenFrame()
@@ -30,7 +77,7 @@ void ScreenFrame::addRow(QLayout* layout)
 
 void ScreenFrame::addResultBar()
 {
-    m_resultBar = new ResultBar(QString(), BarKind::ok, this);
+    m_resultBar = new ResultBar(QString(), BarKind::ok, body());
     m_resultBar->setObjectName(QStringLiteral("resultBar"));
     m_resultBar->hide();
     m_layout->addWidget(m_resultBar);
@@ -38,7 +85,7 @@ void ScreenFrame::addResultBar()
 
 void ScreenFrame::addContent()
 {
-    m_stack = new QStackedWidget(this);
+    m_stack = new ContentStack(body());
     m_stack->setObjectName(QStringLiteral("content"));
     m_nothing = new QWidget(m_stack);
     m_loading = new LoadingView(QString(), m_stack);
@@ -52,6 +99,7 @@ void ScreenFrame::showNothing()
 {
     m_content = Content::nothing;
     m_stack->setCurrentWidget(m_nothing);
+    m_stack->updateGeometry();
 }
 
 void ScreenFrame::showLoading(const QString& text)
@@ -59,6 +107,7 @@ void ScreenFrame::showLoading(const QString& text)
     m_content = Content::loading;
     m_loading->setText(text);
     m_stack->setCurrentWidget(m_loading);
+    m_stack->updateGeometry();
 }
 
 void ScreenFrame::addPage(QWidget* page, bool topAligned)
@@ -85,6 +134,7 @@ void ScreenFrame::showPage(QWidget* page, Content content)
     addPage(page, content == Content::banner);
     m_content = content;
     m_stack->setCurrentWidget(m_stack->indexOf(page) >= 0 ? page : page->parentWidget());
+    m_stack->updateGeometry();
 }
 
 void ScreenFrame::showBanner(QWidget* banner)

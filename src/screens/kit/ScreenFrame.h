@@ -13,6 +13,10 @@
 // - the confirmation: openConfirm() lays a ConfirmPanel over the window
 //   (dimmed layer; a click on it, or cancel, closes it); closeConfirm();
 // - background jobs bound to this screen (jobs(), see ScreenJobs.h);
+// - one vertical scroll: when the rows and the content area at its least
+//   (a list three rows high) do not fit, the screen scrolls as a whole;
+//   nothing is squeezed (a screen set inside another one's scroll passes
+//   Scrolling::none);
 // - show once: appeared() runs on the first real show only, never again
 //   when the window is restored or uncovered (spontaneous show events) or
 //   shown again by code.
@@ -38,6 +42,8 @@
 
 namespace Sweep {
 
+class ScrollColumn;
+
 // What a confirmation panel shows.
 struct ConfirmSpec {
     QString title{};
@@ -53,7 +59,9 @@ class ScreenFrame : public QWidget {
 public:
     enum class Content { nothing, loading, banner, list };
 
-    explicit ScreenFrame(QWidget* parent = nullptr);
+    enum class Scrolling { whole, none };
+
+    explicit ScreenFrame(QWidget* parent = nullptr, Scrolling scrolling = Scrolling::whole);
     ~ScreenFrame() override;
 
     // --- Building, top to bottom --------------------------------------------
@@ -61,6 +69,12 @@ public:
     void addRow(QLayout* layout);
     void addResultBar();
     void addContent();
+    // The insets around the rows and the space between them (16 and 12).
+    void setInsets(const QMargins& margins, int spacing);
+    // The widget the rows are laid out in (the scrolled body, or the frame
+    // itself without scrolling).
+    QWidget* body() const;
+    ScrollColumn* scrollColumn() const { return m_scroll; }
 
     // --- Content area ---------------------------------------------------------
     // Takes a page of the content area (a list, a banner) into the area,
@@ -107,6 +121,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    ScrollColumn* m_scroll = nullptr;
     QVBoxLayout* m_layout;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_nothing = nullptr;

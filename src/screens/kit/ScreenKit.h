@@ -9,7 +9,8 @@
 //
 //   ScreenFrame      the screen's root widget: rows top to bottom, result
 //                    bar, content area (nothing / loading / banner / list),
-//                    confirmation overlay, jobs, show-once (appeared()).
+//                    confirmation overlay, jobs, show-once (appeared());
+//                    scrolls as a whole when it does not fit (ScrollColumn).
 //   ScreenJobs       scan() on the long-scan pool with a stop token that is
 //                    requested when the screen goes; run() for short work;
 //                    finish() for work that must complete. Hand-back only on
@@ -72,5 +73,6 @@
 #include "screens/kit/RowParts.h"
 #include "screens/kit/ScreenFrame.h"
 #include "screens/kit/ScreenJobs.h"
+#include "screens/kit/ScrollColumn.h"
 #include "screens/kit/SegmentedPicker.h"
 #include "screens/kit/StatTexts.h"

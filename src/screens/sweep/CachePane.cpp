@@ -23,7 +23,7 @@ ListLayout CacheRow::layout()
             ListColumn{.title = QStringLiteral("类型"), .width = 100, .align = Qt::AlignLeft},
             ListColumn{.title = QStringLiteral("大小"), .width = 90, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("状态"), .width = 110, .align = Qt::AlignRight},
-            ListColumn{.title = QStringLiteral("操作"), .width = 80, .align = Qt::AlignRight},
+            ListColumn{.title = QStringLiteral("操作"), .width = 80, .align = Qt::AlignRight, .keep = true},
         },
         .padV = 7,
     };
@@ -52,7 +52,7 @@ CachePane::Ports CachePane::enginePorts()
 }
 
 CachePane::CachePane(const ScreenContext& context, Ports ports, QWidget* parent)
-    : ScreenFrame(parent), m_context(context), m_ports(std::move(ports))
+    : ScreenFrame(parent, Scrolling::none), m_context(context), m_ports(std::move(ports))
 {
     PaneParts::setUpFrame(this, QStringLiteral("cachePane"));
 

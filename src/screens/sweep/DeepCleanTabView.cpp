@@ -1,6 +1,7 @@
 #include "screens/sweep/DeepCleanTabView.h"
 
 #include "app/components/HintBanner.h"
+#include "screens/kit/ScrollColumn.h"
 #include "screens/kit/SegmentedPicker.h"
 
 #include <QVBoxLayout>
@@ -32,16 +33,22 @@ DeepCleanTabView::DeepCleanTabView(const ScreenContext& context, Ports ports, QW
     : QWidget(parent), m_context(context), m_ports(std::move(ports))
 {
     setObjectName(QStringLiteral("deepCleanTab"));
-    m_layout = new QVBoxLayout(this);
+    // One scroll for the hint, the picker and the pane together.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new ScrollColumn(this);
+    outer->addWidget(scroll);
+    m_layout = scroll->stack();
     m_layout->setContentsMargins(16, 16, 16, 16);
     m_layout->setSpacing(12);
 
-    auto* hint = new HintBanner(kHint, this);
+    QWidget* body = scroll->body();
+    auto* hint = new HintBanner(kHint, body);
     hint->setObjectName(QStringLiteral("hint"));
     m_layout->addWidget(hint);
 
     m_picker = new SegmentedPicker({caption(SubTab::cache), caption(SubTab::residual), caption(SubTab::whiteList)}, 0,
-                                   [this](int index) { setSubTab(static_cast<SubTab>(index)); }, this);
+                                   [this](int index) { setSubTab(static_cast<SubTab>(index)); }, body);
     m_picker->setMaximumWidth(380);
     m_layout->addWidget(m_picker, 0, Qt::AlignLeft);
     buildPane();
@@ -66,13 +73,13 @@ void DeepCleanTabView::buildPane()
     }
     switch (m_subTab) {
     case SubTab::cache:
-        m_pane = new CachePane(m_context, m_ports.cache, this);
+        m_pane = new CachePane(m_context, m_ports.cache, m_layout->parentWidget());
         break;
     case SubTab::residual:
-        m_pane = new ResidualPane(m_context, m_ports.residual, this);
+        m_pane = new ResidualPane(m_context, m_ports.residual, m_layout->parentWidget());
         break;
     case SubTab::whiteList:
-        m_pane = new WhiteListPane(m_ports.whiteList, this);
+        m_pane = new WhiteListPane(m_ports.whiteList, m_layout->parentWidget());
         break;
     }
     m_layout->addWidget(m_pane, 1);

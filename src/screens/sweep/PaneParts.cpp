@@ -12,8 +12,7 @@ namespace Sweep::PaneParts {
 void setUpFrame(ScreenFrame* pane, const QString& objectName)
 {
     pane->setObjectName(objectName);
-    pane->layout()->setContentsMargins(0, 0, 0, 0);
-    pane->layout()->setSpacing(10);
+    pane->setInsets(QMargins(0, 0, 0, 0), 10);
     pane->addResultBar();
 }
 

@@ -15,7 +15,7 @@ ListLayout ResidualRow::layout()
             ListColumn{.title = QStringLiteral("目录名称"), .width = 0, .align = Qt::AlignLeft},
             ListColumn{.title = QStringLiteral("大小"), .width = 90, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("状态"), .width = 130, .align = Qt::AlignRight},
-            ListColumn{.title = QStringLiteral("操作"), .width = 80, .align = Qt::AlignRight},
+            ListColumn{.title = QStringLiteral("操作"), .width = 80, .align = Qt::AlignRight, .keep = true},
         },
         .padV = 7,
     };
@@ -44,7 +44,7 @@ ResidualPane::Ports ResidualPane::enginePorts()
 }
 
 ResidualPane::ResidualPane(const ScreenContext& context, Ports ports, QWidget* parent)
-    : ScreenFrame(parent), m_context(context), m_ports(std::move(ports))
+    : ScreenFrame(parent, Scrolling::none), m_context(context), m_ports(std::move(ports))
 {
     PaneParts::setUpFrame(this, QStringLiteral("residualPane"));
 

@@ -1,0 +1,70 @@
+#include "screens/kit/ScrollColumn.h"
+
+#include "app/components/Theme.h"
+
+#include <QEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace Sweep {
+
+ScrollColumn::ScrollColumn(QWidget* parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("screenScroll"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    Theme::styleScrollBars(this);
+    m_body = new QWidget();
+    m_body->setObjectName(QStringLiteral("screenBody"));
+    m_body->setAutoFillBackground(false);
+    m_stack = new QVBoxLayout(m_body);
+    setWidget(m_body);
+    m_body->installEventFilter(this);
+}
+
+int ScrollColumn::neededBodyHeight(int width) const
+{
+    QLayout* layout = m_body->layout();
+    layout->activate();
+    if (layout->hasHeightForWidth())
+        return layout->totalHeightForWidth(width);
+    return layout->totalSizeHint().height();
+}
+
+void ScrollColumn::refit()
+{
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    const QSize full = maximumViewportSize();
+    int width = full.width();
+    int need = neededBodyHeight(width);
+    const bool scrolls = need > full.height();
+    if (scrolls) {
+        width -= verticalScrollBar()->sizeHint().width();
+        need = neededBodyHeight(width);
+    }
+    setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_body->resize(std::max(0, width), std::max(full.height(), need));
+    m_fitting = false;
+}
+
+void ScrollColumn::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    refit();
+}
+
+bool ScrollColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    // The body's layout has already run when its request reaches a filter.
+    if (watched == m_body && event->type() == QEvent::LayoutRequest)
+        refit();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+} // namespace Sweep

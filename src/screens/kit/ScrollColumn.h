@@ -1,0 +1,44 @@
+#pragma once
+// A vertical stack that scrolls as a whole only when it must: its body is
+// as wide as the viewport and as high as the viewport, or as high as the
+// body needs at that width (texts wrapped at that width) when that is
+// taller; only then does the vertical scroll bar show, and the body is laid
+// out again at the narrower width. Nothing in the body is ever squeezed
+// below its minimum. No horizontal scrolling, no frame, no background of
+// its own.
+//
+//   auto* column = new ScrollColumn(this);
+//   column->stack()->addWidget(...);
+
+#include <QScrollArea>
+
+class QVBoxLayout;
+
+namespace Sweep {
+
+class ScrollColumn : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ScrollColumn(QWidget* parent = nullptr);
+
+    QWidget* body() const { return m_body; }
+    QVBoxLayout* stack() const { return m_stack; }
+    // The height the body needs at `width`: every part at its preferred
+    // height, wrapped texts whole (a part that takes the room left, such as
+    // a screen's content area, prefers its least height).
+    int neededBodyHeight(int width) const;
+    // Sizes the body to the viewport again (done on every resize and every
+    // layout change of the body).
+    void refit();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_body;
+    QVBoxLayout* m_stack;
+    bool m_fitting = false;
+};
+
+} // namespace Sweep
