@@ -232,7 +232,7 @@ int RowDelegate::rowHeight() const
     return std::max(kBox, lines) + 2 * m_layout.padV;
 }
 
-QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize RowDelegate::sizeHint(const QStyleOptionViewItem& /*option*/, const QModelIndex& index) const
 {
     const auto* model = qobject_cast<const CheckListModel*>(index.model());
     int h = kBox;
