@@ -42,7 +42,6 @@ add_library(sweep_screens STATIC
   ${SCREENS_DIR}/sweep/OneClickScanTabView.h ${SCREENS_DIR}/sweep/OneClickScanTabView.cpp
   ${SCREENS_DIR}/sweep/OneClickScan.cpp
   ${SCREENS_DIR}/sweep/OneClickActions.cpp
-  ${SCREENS_DIR}/sweep/OneClickScroll.h ${SCREENS_DIR}/sweep/OneClickScroll.cpp
   ${SCREENS_DIR}/sweep/PaneParts.h ${SCREENS_DIR}/sweep/PaneParts.cpp
   ${SCREENS_DIR}/sweep/CachePane.h ${SCREENS_DIR}/sweep/CachePane.cpp
   ${SCREENS_DIR}/sweep/ResidualPane.h ${SCREENS_DIR}/sweep/ResidualPane.cpp

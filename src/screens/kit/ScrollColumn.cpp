@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace Sweep {
 
@@ -31,15 +32,30 @@ int ScrollColumn::neededBodyHeight(int width) const
     QLayout* layout = m_body->layout();
     layout->activate();
     if (layout->hasHeightForWidth())
-        return layout->totalHeightForWidth(width);
-    return layout->totalSizeHint().height();
+        return std::max(layout->totalHeightForWidth(width), layout->totalMinimumHeightForWidth(width));
+    return std::max(layout->totalSizeHint().height(), layout->totalMinimumSize().height());
 }
 
 void ScrollColumn::refit()
 {
+    fit(true);
+}
+
+void ScrollColumn::fit(bool afresh)
+{
     if (m_fitting)
         return;
     m_fitting = true;
+    if (afresh) {
+        // Every nested layout measures afresh (each would otherwise wait for
+        // its own posted request, and the body would be sized from stale
+        // hints meanwhile, squeezing its parts).
+        for (QWidget* child : m_body->findChildren<QWidget*>()) {
+            if (child->layout() && !child->isHidden())
+                child->updateGeometry();
+        }
+        m_body->layout()->invalidate();
+    }
     const QSize full = maximumViewportSize();
     int width = full.width();
     int need = neededBodyHeight(width);
@@ -61,9 +77,10 @@ void ScrollColumn::resizeEvent(QResizeEvent* event)
 
 bool ScrollColumn::eventFilter(QObject* watched, QEvent* event)
 {
-    // The body's layout has already run when its request reaches a filter.
+    // The body's layout has already run when its request reaches a filter:
+    // only its settled hints are read.
     if (watched == m_body && event->type() == QEvent::LayoutRequest)
-        refit();
+        fit(false);
     return QScrollArea::eventFilter(watched, event);
 }
 

@@ -7,6 +7,11 @@
 // below its minimum. No horizontal scrolling, no frame, no background of
 // its own.
 //
+// A screen that changes several parts at once (rows shown, heights fixed)
+// calls refit() afterwards: every nested layout then measures afresh and
+// the body takes its new height at once, not a few turns of the event loop
+// later while each nested layout waits for its own posted request.
+//
 //   auto* column = new ScrollColumn(this);
 //   column->stack()->addWidget(...);
 
@@ -27,8 +32,10 @@ public:
     // height, wrapped texts whole (a part that takes the room left, such as
     // a screen's content area, prefers its least height).
     int neededBodyHeight(int width) const;
-    // Sizes the body to the viewport again (done on every resize and every
-    // layout change of the body).
+    // Sizes the body to the viewport again, every nested layout measured
+    // afresh from its parts' current hints (done on every resize; a layout
+    // change of the body only reads the settled hints, so fits never chase
+    // each other).
     void refit();
 
 protected:
@@ -36,6 +43,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fit(bool afresh);
+
     QWidget* m_body;
     QVBoxLayout* m_stack;
     bool m_fitting = false;

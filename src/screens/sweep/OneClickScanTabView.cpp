@@ -3,9 +3,9 @@
 #include "app/components/EmptyStateView.h"
 #include "app/components/HintBanner.h"
 #include "safety/FileUtils.h"
+#include "screens/kit/ScrollColumn.h"
 #include "screens/sweep/OneClickProgress.h"
 #include "screens/sweep/OneClickRows.h"
-#include "screens/sweep/OneClickScroll.h"
 #include "screens/sweep/OneClickSections.h"
 
 #include <QLabel>
@@ -82,7 +82,6 @@ OneClickScanTabView::OneClickScanTabView(const ScreenContext& context, Ports por
     pageLayout->addStretch(1);
     m_resultPage = page;
     addPage(m_resultPage);
-    scrollAsAWhole();
 
     connect(m_results->cache()->selectAll(), &QPushButton::clicked, this, &OneClickScanTabView::selectAllCache);
     connect(m_results->process()->selectAll(), &QPushButton::clicked, this, &OneClickScanTabView::selectAllProcesses);
@@ -109,39 +108,6 @@ OneClickScanTabView::OneClickScanTabView(const ScreenContext& context, Ports por
         }
     });
     render();
-}
-
-void OneClickScanTabView::scrollAsAWhole()
-{
-    // Every part of the screen (top bar, hint, result bar, progress,
-    // statistics, sections) moves into one vertical scroll, so the sections
-    // keep their height when the window is small instead of being squeezed.
-    QLayout* frame = layout();
-    for (int i = 0; i < frame->count(); ++i) {
-        // A frame that already scrolls as a whole is left as it is.
-        if (qobject_cast<QAbstractScrollArea*>(frame->itemAt(i)->widget()))
-            return;
-    }
-    auto* scroll = new OneClickScroll(this);
-    scroll->setObjectName(QStringLiteral("screenScroll"));
-    auto* body = new QWidget(scroll);
-    body->setObjectName(QStringLiteral("screenBody"));
-    auto* column = new QVBoxLayout(body);
-    const QMargins margins = frame->contentsMargins();
-    // Room for the scroll bar at the right edge.
-    column->setContentsMargins(margins.left(), margins.top(), margins.right(), margins.bottom());
-    column->setSpacing(frame->spacing());
-    while (QLayoutItem* item = frame->takeAt(0)) {
-        QWidget* widget = item->widget();
-        const int stretch = widget && widget->objectName() == QStringLiteral("content") ? 1 : 0;
-        delete item;
-        if (widget)
-            column->addWidget(widget, stretch);
-    }
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(scroll);
-    scroll->hold(body);
-    m_scroll = scroll;
 }
 
 OneClickList* OneClickScanTabView::cacheList() const
@@ -288,9 +254,10 @@ void OneClickScanTabView::render()
     } else {
         showPage(m_emptyPage, Content::nothing);
     }
-    // The scroll takes the new heights at once, not a few turns later.
-    if (m_scroll)
-        m_scroll->refit();
+    // The screen's scroll takes the new heights at once, not a few turns
+    // later.
+    if (ScrollColumn* scroll = scrollColumn())
+        scroll->refit();
     refreshPanel();
 }
 

@@ -10,13 +10,13 @@
 // (unless a scan is already running). No cleanup report is made. An open
 // confirmation lists exactly what its confirm acts on: when ticks it lists
 // go (the rescan empties them all), it is drawn again with what is left.
-// The screen scrolls as a whole; each section keeps one height for one
-// result (room for at least three rows), whatever is ticked or open.
+// The screen scrolls as a whole (its frame's scroll); each section keeps one
+// height for one result (room for at least three rows), whatever is ticked
+// or open.
 //
 // The parts live in their own files: OneClickProgress (progress area and
 // statistics), OneClickSections (the three result sections), OneClickRows
-// (their rows), OneClickScroll (the screen's one vertical scroll),
-// OneClickScan.cpp (scanning) and OneClickActions.cpp (requests,
+// (their rows), OneClickScan.cpp (scanning) and OneClickActions.cpp (requests,
 // confirmations, acts).
 
 #include "app/ScreenHost.h"
@@ -35,7 +35,6 @@ class QLabel;
 namespace Sweep {
 
 class OneClickList;
-class OneClickScroll;
 class OneClickProgress;
 class OneClickResults;
 class OneClickStats;
@@ -121,7 +120,6 @@ private:
     void refreshAfterAction();
     void render();
     void renderSections();
-    void scrollAsAWhole();
     // The working caption of the section an act is busy in.
     static QString busyText(PendingAction kind);
 
@@ -147,7 +145,6 @@ private:
     OneClickStats* m_stats;
     QWidget* m_emptyPage;
     QWidget* m_resultPage;
-    OneClickScroll* m_scroll = nullptr;
     OneClickResults* m_results;
     QPushButton* m_cleanButton;
     QPushButton* m_killButton;
