@@ -45,8 +45,8 @@ protected:
 private:
     void fit(bool afresh);
 
-    QWidget* m_body;
-    QVBoxLayout* m_stack;
+    QWidget* m_body = nullptr;
+    QVBoxLayout* m_stack = nullptr;
     bool m_fitting = false;
 };
 
