@@ -21,6 +21,7 @@
 #include "platform/Trash.h"
 #include "platform/UserFolders.h"
 #include "support/FixtureHome.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,24 +40,9 @@
 
 namespace {
 
-bool lexists(const QString& path)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::lexists;
+using TestFiles::readAll;
+using TestFiles::writeFile;
 
 struct Line {
     bool ok = false;

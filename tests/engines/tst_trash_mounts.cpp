@@ -16,6 +16,7 @@
 #include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,20 +31,10 @@
 
 namespace {
 
+using TestFiles::lexists;
+using TestFiles::writeFile;
+
 bool g_isolated = false;
-
-bool lexists(const QString& path)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
 
 // Mounts made by one test, undone (lazily) before its fixture is removed.
 class Mounts {
