@@ -24,6 +24,7 @@
 #include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
 #include "support/FixtureHome.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,24 +41,9 @@
 
 namespace {
 
-bool lexists(const QString& path)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::lexists;
+using TestFiles::readAll;
+using TestFiles::writeFile;
 
 // `tag` repeated to `size` bytes: items of one size that differ.
 QByteArray content(const QByteArray& tag, qint64 size)
@@ -255,6 +241,34 @@ QStringList trashNames()
 const char* const movingEngines[] = {"file",  "installer", "duplicates", "folder",  "downloads", "cache",
                                      "residual", "apps",   "appimage",   "privacy", "autostart"};
 
+// One row per engine that moves what its scan listed.
+void addEngineRows()
+{
+    QTest::addColumn<QString>("engine");
+    for (const char* engine : movingEngines)
+        QTest::newRow(engine) << QString::fromLatin1(engine);
+}
+
+// An engine's item in a fresh world: where it lies, and what the scan
+// listed once scan() has set it up.
+struct Listed {
+    explicit Listed(const QString& engine)
+        : engine(engine)
+        , spec(specFor(w, engine))
+        , path(spec.root + QStringLiteral("/") + spec.item)
+    {
+    }
+    bool valid() const { return w.home.isValid() && w.outside.isValid(); }
+    bool scan() { return setUpAndScan(w, engine, spec, path, scanned); }
+    Line move() const { return moveWith(engine, path, scanned); }
+
+    const QString engine;
+    World w;
+    const Spec spec;
+    const QString path;
+    Scanned scanned;
+};
+
 } // namespace
 
 class AsListedTest : public QObject {
@@ -278,9 +292,7 @@ private slots:
 
 void AsListedTest::unchangedEntryMoves_data()
 {
-    QTest::addColumn<QString>("engine");
-    for (const char* engine : movingEngines)
-        QTest::newRow(engine) << QString::fromLatin1(engine);
+    addEngineRows();
 }
 
 // The identities a scan records are those the move finds: nothing changed,
@@ -288,24 +300,19 @@ void AsListedTest::unchangedEntryMoves_data()
 void AsListedTest::unchangedEntryMoves()
 {
     QFETCH(QString, engine);
-    World w;
-    QVERIFY(w.home.isValid() && w.outside.isValid());
-    const Spec spec = specFor(w, engine);
-    const QString path = spec.root + QStringLiteral("/") + spec.item;
-    Scanned scanned;
-    QVERIFY2(setUpAndScan(w, engine, spec, path, scanned), "the scan lists the item");
+    Listed it(engine);
+    QVERIFY(it.valid());
+    QVERIFY2(it.scan(), "the scan lists the item");
 
-    const Line line = moveWith(engine, path, scanned);
+    const Line line = it.move();
     QVERIFY2(line.ok, qPrintable(line.error));
-    QVERIFY(!lexists(path));
+    QVERIFY(!lexists(it.path));
     QCOMPARE(trashNames().size(), 1);
 }
 
 void AsListedTest::rootSwappedSinceTheScan_data()
 {
-    QTest::addColumn<QString>("engine");
-    for (const char* engine : movingEngines)
-        QTest::newRow(engine) << QString::fromLatin1(engine);
+    addEngineRows();
 }
 
 // The engine's own folder is replaced by a link to another folder that
@@ -314,15 +321,14 @@ void AsListedTest::rootSwappedSinceTheScan_data()
 void AsListedTest::rootSwappedSinceTheScan()
 {
     QFETCH(QString, engine);
-    World w;
-    QVERIFY(w.home.isValid() && w.outside.isValid());
-    const Spec spec = specFor(w, engine);
-    const QString path = spec.root + QStringLiteral("/") + spec.item;
-    Scanned scanned;
-    QVERIFY2(setUpAndScan(w, engine, spec, path, scanned), "the scan lists the item");
+    Listed it(engine);
+    QVERIFY(it.valid());
+    QVERIFY2(it.scan(), "the scan lists the item");
+    const Spec& spec = it.spec;
+    const QString& path = it.path;
 
     // The other folder: outside home when home itself is the root.
-    const QString other = spec.root == w.H ? w.O + QStringLiteral("/other-home") : w.H + QStringLiteral("/Documents");
+    const QString other = spec.root == it.w.H ? it.w.O + QStringLiteral("/other-home") : it.w.H + QStringLiteral("/Documents");
     const QString otherItem = other + QStringLiteral("/") + spec.item;
     QVERIFY(makeItem(otherItem, spec.isFolder, "OTHER--2"));
     if (engine == QStringLiteral("privacy"))
@@ -331,7 +337,7 @@ void AsListedTest::rootSwappedSinceTheScan()
     QVERIFY(QFile::rename(spec.root, parked));
     QVERIFY(QFile::link(other, spec.root));
 
-    const Line line = moveWith(engine, path, scanned);
+    const Line line = it.move();
     const QStringList trashed = trashNames();
     // Put the folder back before anything can fail.
     QFile::remove(spec.root);
@@ -364,12 +370,11 @@ void AsListedTest::entryReplacedSinceTheScan()
 {
     QFETCH(QString, engine);
     QFETCH(bool, inPlace);
-    World w;
-    QVERIFY(w.home.isValid() && w.outside.isValid());
-    const Spec spec = specFor(w, engine);
-    const QString path = spec.root + QStringLiteral("/") + spec.item;
-    Scanned scanned;
-    QVERIFY2(setUpAndScan(w, engine, spec, path, scanned), "the scan lists the item");
+    Listed it(engine);
+    QVERIFY(it.valid());
+    QVERIFY2(it.scan(), "the scan lists the item");
+    const Spec& spec = it.spec;
+    const QString& path = it.path;
 
     if (inPlace) {
         const QByteArray before = readAll(path);
@@ -395,7 +400,7 @@ void AsListedTest::entryReplacedSinceTheScan()
     if (engine == QStringLiteral("privacy"))
         ::chmod(QFile::encodeName(path).constData(), 0644);
 
-    const Line line = moveWith(engine, path, scanned);
+    const Line line = it.move();
     QVERIFY(!line.ok);
     QVERIFY2(line.error.contains(QStringLiteral("在扫描后已变化")), qPrintable(line.error));
     QVERIFY(itemContent(path, spec.isFolder).contains("CHANGED2"));
