@@ -7,7 +7,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -137,20 +136,11 @@ QByteArray readRegularFile(const QByteArray& path, qsizetype limit)
     if (fd < 0)
         return QByteArray();
     struct stat st {};
-    QByteArray data;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buffer[4096];
-        while (data.size() < limit) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            data.append(buffer, qsizetype(n));
-        }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return QByteArray();
     }
-    ::close(fd);
-    return data;
+    return readAndClose(fd, limit);
 }
 
 // The leaders of the login sessions logind knows ("LEADER=PID" in its

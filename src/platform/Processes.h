@@ -19,6 +19,9 @@ namespace Platform {
 // Reads a small file of /proc whole (their stat size is 0), at most about
 // limit bytes; empty when it cannot be opened.
 QByteArray readProcFile(const QByteArray& path, qsizetype limit);
+// Reads an open descriptor to its end, or to about limit bytes, and
+// closes it.
+QByteArray readAndClose(int fd, qsizetype limit);
 #endif
 
 // The program's own process id.

@@ -23,6 +23,11 @@ QByteArray readProcFile(const QByteArray& path, qsizetype limit)
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return QByteArray();
+    return readAndClose(fd, limit);
+}
+
+QByteArray readAndClose(int fd, qsizetype limit)
+{
     QByteArray data;
     char buffer[8192];
     for (;;) {
@@ -38,6 +43,7 @@ QByteArray readProcFile(const QByteArray& path, qsizetype limit)
     ::close(fd);
     return data;
 }
+
 namespace {
 
 QByteArray procPath(qint32 pid, const char* leaf)
