@@ -1,19 +1,30 @@
 #pragma once
-// The modification time of a stat() result, in milliseconds since the
-// epoch. The one place that knows where each system keeps it.
+// The modification and status-change times of a stat() result. The one
+// place that knows where each system keeps them.
 
 #include <QtGlobal>
 #include <sys/stat.h>
 
 namespace Platform {
 
+// Where the system keeps the two times.
+#if defined(__APPLE__)
+inline const struct timespec& mtimeSpec(const struct stat& st) { return st.st_mtimespec; }
+inline const struct timespec& ctimeSpec(const struct stat& st) { return st.st_ctimespec; }
+#else
+inline const struct timespec& mtimeSpec(const struct stat& st) { return st.st_mtim; }
+inline const struct timespec& ctimeSpec(const struct stat& st) { return st.st_ctim; }
+#endif
+
+inline qint64 nanoseconds(const struct timespec& t)
+{
+    return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_nsec);
+}
+
+// The modification time in milliseconds since the epoch.
 inline qint64 mtimeMs(const struct stat& st)
 {
-#if defined(__APPLE__)
-    const struct timespec& t = st.st_mtimespec;
-#else
-    const struct timespec& t = st.st_mtim;
-#endif
+    const struct timespec& t = mtimeSpec(st);
     return qint64(t.tv_sec) * 1000 + qint64(t.tv_nsec / 1000000);
 }
 
@@ -21,22 +32,12 @@ inline qint64 mtimeMs(const struct stat& st)
 // what tells one version of a file from the next.
 inline qint64 mtimeNs(const struct stat& st)
 {
-#if defined(__APPLE__)
-    const struct timespec& t = st.st_mtimespec;
-#else
-    const struct timespec& t = st.st_mtim;
-#endif
-    return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_nsec);
+    return nanoseconds(mtimeSpec(st));
 }
 
 inline qint64 ctimeNs(const struct stat& st)
 {
-#if defined(__APPLE__)
-    const struct timespec& t = st.st_ctimespec;
-#else
-    const struct timespec& t = st.st_ctim;
-#endif
-    return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_nsec);
+    return nanoseconds(ctimeSpec(st));
 }
 
 } // namespace Platform
