@@ -7,12 +7,11 @@
 #include "app/OverlayLayer.h"
 #include "app/ReportView.h"
 #include "app/UpdateFlow.h"
-#include "app/components/Theme.h"
 #include "model/CleanupReport.h"
 #include "platform/DesktopServices.h"
-#include "platform/DiskCapacity.h"
 #include "support/FixtureHome.h"
 #include "support/RecordingDesktopServices.h"
+#include "support/WindowTestSetup.h"
 #include "update/ui/UpdatePanel.h"
 
 #include <QAbstractButton>
@@ -24,8 +23,6 @@
 using namespace Sweep;
 
 namespace {
-
-constexpr qint64 kGiB = 1024LL * 1024 * 1024;
 
 CleanupReport sampleReport()
 {
@@ -81,18 +78,8 @@ class TstOverlayFocus : public QObject {
     std::unique_ptr<FixtureHome> m_home;
 
 private slots:
-    void initTestCase()
-    {
-        Theme::apply(*qApp);
-        Platform::setCapacitySourcesForTesting([](const QString&) { return Platform::VolumeCapacity{400 * kGiB, 100 * kGiB}; },
-                                               {});
-        Platform::DesktopServices::setInstance(&m_desktop);
-    }
-    void cleanupTestCase()
-    {
-        Platform::DesktopServices::setInstance(nullptr);
-        Platform::setCapacitySourcesForTesting({}, {});
-    }
+    void initTestCase() { SweepTest::setUpWindowTest(m_desktop); }
+    void cleanupTestCase() { SweepTest::tearDownWindowTest(); }
     void init() { m_home = std::make_unique<FixtureHome>(); }
     void cleanup()
     {

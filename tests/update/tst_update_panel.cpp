@@ -11,12 +11,11 @@
 #include "app/OverlayLayer.h"
 #include "app/SweepbarrowApp.h"
 #include "app/UpdateFlow.h"
-#include "app/components/Theme.h"
 #include "model/CleanupReport.h"
 #include "platform/DesktopServices.h"
-#include "platform/DiskCapacity.h"
 #include "support/FixtureHome.h"
 #include "support/RecordingDesktopServices.h"
+#include "support/WindowTestSetup.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -32,8 +31,6 @@ using Sweep::UpdatePanel;
 using UpdateManager::UpdateInfo;
 
 namespace {
-
-const qint64 kGiB = 1024LL * 1024 * 1024;
 
 UpdateInfo sampleOffer(const QString& note = QStringLiteral("修复了若干问题，扫描更快。"))
 {
@@ -115,19 +112,9 @@ class TstUpdatePanel : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        Theme::apply(*qApp);
-        Platform::setCapacitySourcesForTesting([](const QString&) { return Platform::VolumeCapacity{400 * kGiB, 100 * kGiB}; },
-                                               {});
-        Platform::DesktopServices::setInstance(&m_desktop);
-    }
+    void initTestCase() { SweepTest::setUpWindowTest(m_desktop); }
 
-    void cleanupTestCase()
-    {
-        Platform::DesktopServices::setInstance(nullptr);
-        Platform::setCapacitySourcesForTesting({}, {});
-    }
+    void cleanupTestCase() { SweepTest::tearDownWindowTest(); }
 
     void init()
     {
