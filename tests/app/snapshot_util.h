@@ -1,6 +1,6 @@
 #pragma once
 // Renders a widget offscreen into ${SWEEP_BUILD_DIR}/snapshots/components/
-// so the look can be checked by eye.
+// (or another folder of snapshots/) so the look can be checked by eye.
 
 #include <QApplication>
 #include <QDir>
@@ -12,12 +12,14 @@
 
 namespace Snapshot {
 
-inline QString dir()
+// ${SWEEP_BUILD_DIR}/snapshots/<folder> (the working folder without it),
+// made if missing.
+inline QString dir(const QString& folder = QStringLiteral("components"))
 {
     QString base = qEnvironmentVariable("SWEEP_BUILD_DIR");
     if (base.isEmpty())
         base = QDir::currentPath();
-    const QString d = base + QStringLiteral("/snapshots/components");
+    const QString d = base + QStringLiteral("/snapshots/") + folder;
     QDir().mkpath(d);
     return d;
 }

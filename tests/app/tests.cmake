@@ -8,7 +8,7 @@ endforeach()
 # Every screen on a Linux fixture home names the places this build reads.
 if(NOT APPLE)
   sweep_add_test(NAME tst_place_texts
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_place_texts.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_place_texts.cpp ${CMAKE_CURRENT_LIST_DIR}/snapshot_util.h
     LIBS sweep_ui)
 endif()
 # Every screen at the window's least and opening sizes, with fixture results;
@@ -18,3 +18,4 @@ foreach(test tst_snapshot tst_layout)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/layout_fixtures.h
     LIBS sweep_ui)
 endforeach()
+target_sources(tst_snapshot PRIVATE ${CMAKE_CURRENT_LIST_DIR}/snapshot_util.h)

@@ -20,11 +20,11 @@
 #include "screens/sweep/OneClickScanTabView.h"
 #include "support/FixtureHome.h"
 #include "support/RecordingDesktopServices.h"
+#include "snapshot_util.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDir>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,7 +142,6 @@ private:
     QWidget* show(ScanMode mode);
     void settle(QWidget* screen);
     void save(const QString& name);
-    QString snapshotDir() const;
 
     std::unique_ptr<FixtureHome> m_home;
     std::unique_ptr<SweepbarrowApp> m_app;
@@ -198,16 +197,6 @@ void TstPlaceTexts::cleanupTestCase()
     m_home.reset();
 }
 
-QString TstPlaceTexts::snapshotDir() const
-{
-    QString base = qEnvironmentVariable("SWEEP_BUILD_DIR");
-    if (base.isEmpty())
-        base = QDir::currentPath();
-    const QString dir = base + QStringLiteral("/snapshots/places");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 void TstPlaceTexts::settle(QWidget* screen)
 {
     // Until no spinner shows (a scan still running), at most 20 s.
@@ -243,7 +232,7 @@ QWidget* TstPlaceTexts::show(ScanMode mode)
 void TstPlaceTexts::save(const QString& name)
 {
     const QImage image = m_app->window()->grab().toImage();
-    QVERIFY(image.save(snapshotDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    QVERIFY(image.save(Snapshot::dir(QStringLiteral("places")) + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
 void TstPlaceTexts::screensNameLinuxPlaces_data()

@@ -16,6 +16,7 @@
 #include "screens/sweep/OneClickSections.h"
 #include "support/FixtureHome.h"
 #include "support/RecordingDesktopServices.h"
+#include "snapshot_util.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -103,7 +104,6 @@ private:
     QWidget* mainWindowOn(ScanMode mode);
     QWidget* keep(QWidget* widget);
     static QList<QPair<QString, Maker>> cases();
-    QString snapshotDir() const;
 
     std::unique_ptr<FixtureHome> m_home;
     std::unique_ptr<SweepbarrowApp> m_app;
@@ -333,16 +333,6 @@ void TstSnapshot::cleanupTestCase()
     m_home.reset();
 }
 
-QString TstSnapshot::snapshotDir() const
-{
-    QString base = qEnvironmentVariable("SWEEP_BUILD_DIR");
-    if (base.isEmpty())
-        base = QDir::currentPath();
-    const QString dir = base + QStringLiteral("/snapshots/app");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 QWidget* TstSnapshot::keep(QWidget* widget)
 {
     m_widgets.emplace_back(widget);
@@ -388,7 +378,7 @@ void TstSnapshot::snapshots()
     QApplication::processEvents();
     const QImage image = widget->grab().toImage();
     QVERIFY(!image.isNull());
-    const QString path = snapshotDir() + QLatin1Char('/') + entry.first + QStringLiteral(".png");
+    const QString path = Snapshot::dir(QStringLiteral("app")) + QLatin1Char('/') + entry.first + QStringLiteral(".png");
     QVERIFY(image.save(path));
     const Ink ink = inkOf(image);
     QVERIFY2(ink.colours >= 8 && ink.share > 0.01,
