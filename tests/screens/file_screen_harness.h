@@ -77,6 +77,13 @@ struct FileHarness {
     bool settle() { return QTest::qWaitFor([this] { return !view->isLoading(); }, 5000); }
     bool waitReports(int n) { return QTest::qWaitFor([this, n] { return reports.size() >= n; }, 5000); }
     QPushButton* button(const char* name) const { return view->template findChild<QPushButton*>(QLatin1String(name)); }
+    // Ticks every row, presses `act` and confirms in the panel that opens.
+    void tickAllAndConfirm(const char* act = "moveButton")
+    {
+        view->model().toggleAll();
+        QTest::mouseClick(button(act), Qt::LeftButton);
+        QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    }
 };
 
 inline QString statValue(QWidget* view, const QString& title)

@@ -319,9 +319,7 @@ void TstFileScreensGuards::folderInsideAnotherCountsOnce()
     ports.maxBatch = 1;
     LargeFoldersTabView* view = h.open(ports);
     QVERIFY(view && h.settle());
-    view->model().toggleAll();
-    QTest::mouseClick(h.button("moveButton"), Qt::LeftButton);
-    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    h.tickAllAndConfirm();
     QVERIFY(h.waitReports(1));
     QCOMPARE(h.reports.first().successCount, 3);
     // ~/.cache held ~/.cache/vm: what went is ~/.cache as measured, plus
@@ -440,9 +438,7 @@ void TstFileScreensGuards::fileReplacedSinceScanStays()
     ports.move = fake.fn();
     QVERIFY(h.open(ports));
     QVERIFY(h.settle());
-    h.view->model().toggleAll();
-    QTest::mouseClick(h.button("moveButton"), Qt::LeftButton);
-    QTest::mouseClick(h.view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    h.tickAllAndConfirm();
     QVERIFY(h.waitReports(1));
     QCOMPARE(pathsMoved(fake), 1);
     QCOMPARE(fake.state->batches.first(), QStringList{kept});
@@ -486,9 +482,7 @@ void checkMoveGetsWhatWasListed(const Result& result)
     };
     QVERIFY(h.open(ports));
     QVERIFY(h.settle());
-    h.view->model().toggleAll();
-    QTest::mouseClick(h.button("moveButton"), Qt::LeftButton);
-    QTest::mouseClick(h.view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    h.tickAllAndConfirm();
     QVERIFY(h.waitReports(1));
     QCOMPARE(h.reports.first().successCount, result.items.size());
     QCOMPARE(seen->size(), 1);
@@ -561,14 +555,10 @@ void TstFileScreensGuards::realMovesHoldToWhatTheScanListed()
         QVERIFY(QFile::rename(fresh, path));
     }
     if (downloads) {
-        d.view->model().toggleAll();
-        QTest::mouseClick(d.button("moveButton"), Qt::LeftButton);
-        QTest::mouseClick(d.view->confirmPanel()->confirmButton(), Qt::LeftButton);
+        d.tickAllAndConfirm();
         QVERIFY(d.waitReports(1));
     } else {
-        l.view->model().toggleAll();
-        QTest::mouseClick(l.button("moveButton"), Qt::LeftButton);
-        QTest::mouseClick(l.view->confirmPanel()->confirmButton(), Qt::LeftButton);
+        l.tickAllAndConfirm();
         QVERIFY(l.waitReports(1));
     }
     const CleanupReport report = reports->first();
