@@ -56,6 +56,14 @@ bool scanDone(const OneClickScanTabView& view)
     return QTest::qWaitFor([&] { return view.result().has_value() && !view.isScanning(); }, 5000);
 }
 
+// Shows the screen at its usual size and waits for its first scan.
+bool showScanned(OneClickScanTabView& view)
+{
+    view.resize(1032, 760);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view) && scanDone(view);
+}
+
 // The texts of the panel's list (none without a list box).
 QStringList listed(const ConfirmPanel* panel)
 {
@@ -127,10 +135,7 @@ void TstOneClickPanels::rescanEmptiesAnOpenPanel()
     const Kind k = static_cast<Kind>(kind);
     Fixture fx;
     OneClickScanTabView view({}, fx.ports());
-    view.resize(1032, 760);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY(scanDone(view));
+    QVERIFY(showScanned(view));
     selectAll(view, k);
     view.request(k);
     QVERIFY(view.isConfirmVisible());
@@ -171,10 +176,7 @@ void TstOneClickPanels::untickedEntryLeavesThePanel()
     const Kind k = static_cast<Kind>(kind);
     Fixture fx;
     OneClickScanTabView view({}, fx.ports());
-    view.resize(1032, 760);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY(scanDone(view));
+    QVERIFY(showScanned(view));
     const OneClickScanResult r = *view.result();
     selectAll(view, k);
     view.request(k);
