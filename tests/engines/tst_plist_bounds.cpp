@@ -126,6 +126,14 @@ QByteArray readLimited(const QString& path, qint64 extraBytes, int timeoutMs, qi
     return o.exited ? o.output : QByteArray();
 }
 
+// `bytes` saved at `relative` in a fresh fixture home, read as above.
+QByteArray readSavedLimited(const QString& relative, const QByteArray& bytes, qint64 extraBytes, int timeoutMs,
+                            qint64* elapsedMs = nullptr)
+{
+    FixtureHome home;
+    return readLimited(home.makeFileWithContent(relative, bytes), extraBytes, timeoutMs, elapsedMs);
+}
+
 constexpr qint64 mib = 1024 * 1024;
 
 } // namespace
@@ -159,9 +167,7 @@ void TestPlistBounds::binaryMemoryStaysBounded()
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, expected);
     QVERIFY(bytes.size() <= PlistReader::maxFileSize);
-    FixtureHome home;
-    const QString path = home.makeFileWithContent(QStringLiteral("Applications/X.app/Contents/Info.plist"), bytes);
-    const QByteArray result = readLimited(path, 100 * mib, 60000);
+    const QByteArray result = readSavedLimited(QStringLiteral("Applications/X.app/Contents/Info.plist"), bytes, 100 * mib, 60000);
     QVERIFY2(!result.isEmpty(), "the reader ran out of memory or time");
     QCOMPARE(result, expected);
 }
@@ -183,10 +189,8 @@ void TestPlistBounds::xmlTimeStaysBounded()
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, expected);
     QVERIFY(bytes.size() <= PlistReader::maxFileSize);
-    FixtureHome home;
-    const QString path = home.makeFileWithContent(QStringLiteral("Library/LaunchAgents/a.plist"), bytes);
     qint64 elapsed = 0;
-    const QByteArray result = readLimited(path, 512 * mib, 10000, &elapsed);
+    const QByteArray result = readSavedLimited(QStringLiteral("Library/LaunchAgents/a.plist"), bytes, 512 * mib, 10000, &elapsed);
     QVERIFY2(!result.isEmpty(), qPrintable(QStringLiteral("not done after %1 ms").arg(elapsed)));
     QCOMPARE(result, expected);
 }
