@@ -16,6 +16,7 @@ endif()
 foreach(test tst_snapshot tst_layout)
   sweep_add_test(NAME ${test}
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/layout_fixtures.h
+            ${CMAKE_CURRENT_LIST_DIR}/fixture_app.h
     LIBS sweep_ui)
 endforeach()
 target_sources(tst_snapshot PRIVATE ${CMAKE_CURRENT_LIST_DIR}/snapshot_util.h)

@@ -12,15 +12,13 @@
 #include "app/components/ResultBar.h"
 #include "app/components/StatCard.h"
 #include "app/components/TickBox.h"
+#include "fixture_app.h"
 #include "layout_fixtures.h"
-#include "platform/DesktopServices.h"
-#include "platform/DiskCapacity.h"
 #include "screens/apps/DetailSheet.h"
 #include "screens/files/FolderCard.h"
 #include "screens/kit/ListPanel.h"
 #include "screens/kit/RowParts.h"
 #include "support/FixtureHome.h"
-#include "support/RecordingDesktopServices.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -94,14 +92,9 @@ void TstLayout::initTestCase()
 {
     m_home = std::make_unique<FixtureHome>();
     QVERIFY(m_home->isValid());
-    Platform::setCapacitySourcesForTesting(
-        [](const QString&) { return Platform::VolumeCapacity{994 * LayoutFixtures::kGiB, 182 * LayoutFixtures::kGiB}; }, {});
-    m_app = std::make_unique<SweepbarrowApp>(*qApp);
+    m_app = LayoutFixtures::startFixtureApp();
     if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")))
         QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
-    static Platform::RecordingDesktopServices recorder;
-    Platform::DesktopServices::setInstance(&recorder);
-    LayoutFixtures::registerFixtureScreens();
     // The window opens on the home screen, at the size that shows it whole.
     MainWindow* window = m_app->window();
     window->show();
@@ -113,11 +106,7 @@ void TstLayout::initTestCase()
 
 void TstLayout::cleanupTestCase()
 {
-    m_app.reset();
-    registerAppScreens();
-    Platform::setCapacitySourcesForTesting({}, {});
-    Platform::DesktopServices::setInstance(nullptr);
-    QApplication::processEvents();
+    LayoutFixtures::stopFixtureApp(m_app);
     m_home.reset();
 }
 

@@ -9,13 +9,11 @@
 #include "app/components/ConfirmPanel.h"
 #include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
+#include "fixture_app.h"
 #include "layout_fixtures.h"
-#include "platform/DesktopServices.h"
-#include "platform/DiskCapacity.h"
 #include "screens/sweep/OneClickScanTabView.h"
 #include "screens/sweep/OneClickSections.h"
 #include "support/FixtureHome.h"
-#include "support/RecordingDesktopServices.h"
 #include "snapshot_util.h"
 
 #include <QApplication>
@@ -310,26 +308,17 @@ void TstSnapshot::initTestCase()
 {
     m_home = std::make_unique<FixtureHome>();
     QVERIFY(m_home->isValid());
-    Platform::setCapacitySourcesForTesting(
-        [](const QString&) { return Platform::VolumeCapacity{994 * kGiB, 182 * kGiB}; }, {});
-    m_app = std::make_unique<SweepbarrowApp>(*qApp);
-    LayoutFixtures::registerFixtureScreens();
+    // Saving reveals the file: nothing may open on the test machine.
+    m_app = LayoutFixtures::startFixtureApp();
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC")));
     QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK SC")));
     QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Noto Sans CJK SC"));
-    // Saving reveals the file: nothing may open on the test machine.
-    static Platform::RecordingDesktopServices recorder;
-    Platform::DesktopServices::setInstance(&recorder);
 }
 
 void TstSnapshot::cleanupTestCase()
 {
     m_widgets.clear();
-    m_app.reset();
-    registerAppScreens();
-    Platform::setCapacitySourcesForTesting({}, {});
-    Platform::DesktopServices::setInstance(nullptr);
-    QApplication::processEvents();
+    LayoutFixtures::stopFixtureApp(m_app);
     m_home.reset();
 }
 
