@@ -10,7 +10,7 @@ sweep_add_test(NAME tst_trash_mounts
 # Moves racing against folders swapped for links; process lists racing
 # against processes that change.
 sweep_add_test(NAME tst_move_races
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_move_races.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_move_races.cpp ${CMAKE_CURRENT_LIST_DIR}/move_world.h
   LIBS sweep_engines_files sweep_engines_system)
 # What the scans offer against what their moves accept.
 sweep_add_test(NAME tst_offers_match_moves
@@ -19,5 +19,5 @@ sweep_add_test(NAME tst_offers_match_moves
 # Moves held to what the scan listed: the engine's folder and each entry
 # as the scan saw them; duplicates read as one version.
 sweep_add_test(NAME tst_as_listed
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_as_listed.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_as_listed.cpp ${CMAKE_CURRENT_LIST_DIR}/move_world.h
   LIBS sweep_engines_files sweep_engines_system)

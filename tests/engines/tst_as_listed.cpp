@@ -17,6 +17,7 @@
 #include "engines/PrivacyService.h"
 #include "engines/ResidualScanner.h"
 #include "engines/TrashService.h"
+#include "move_world.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/Mounts.h"
 #include "platform/Platform.h"
@@ -63,28 +64,7 @@ struct Line {
     QString error;
 };
 
-// The fixture home, a folder outside it, and a fake launchctl and system
-// folders so that no real ones are touched.
-struct World {
-    FixtureHome home;
-    QTemporaryDir outside{FixtureHome::realHome() + QStringLiteral("/.sweep-outside-XXXXXX")};
-    QString H, O;
-
-    World()
-    {
-        H = home.path();
-        O = QDir(outside.path()).absolutePath();
-        const QString tool = home.makeFileWithContent(QStringLiteral("bin/launchctl"), "#!/bin/sh\nexit 0\n");
-        QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        Platform::setToolPathForTesting(Platform::Tool::Launchctl, tool);
-        Platform::setSystemRootForTesting(H + QStringLiteral("/sys"));
-    }
-    ~World()
-    {
-        Platform::setToolPathForTesting(Platform::Tool::Launchctl, std::nullopt);
-        Platform::setSystemRootForTesting(std::nullopt);
-    }
-};
+using MoveTest::World;
 
 // Where an engine's item lies: the engine's own folder (what a swap
 // replaces) and the item relative to it.

@@ -16,6 +16,7 @@
 #include "engines/PrivacyService.h"
 #include "engines/ResidualScanner.h"
 #include "engines/TrashService.h"
+#include "move_world.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -82,31 +83,7 @@ Line moveWith(const QString& engine, const QString& path)
     return Line{false, QStringLiteral("unknown engine")};
 }
 
-// The fixture home, a folder outside it (both under the real home folder),
-// and fake launchctl and system folders so that no real ones are touched.
-struct World {
-    FixtureHome home;
-    QTemporaryDir outside{FixtureHome::realHome() + QStringLiteral("/.sweep-outside-XXXXXX")};
-    QString H, O;
-
-    World()
-    {
-        H = home.path();
-        O = QDir(outside.path()).absolutePath();
-        const QString tool = home.makeFileWithContent(QStringLiteral("bin/launchctl"), "#!/bin/sh\nexit 0\n");
-        QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        Platform::setToolPathForTesting(Platform::Tool::Launchctl, tool);
-        Platform::setSystemRootForTesting(H + QStringLiteral("/sys"));
-    }
-    ~World()
-    {
-        Platform::setToolPathForTesting(Platform::Tool::Launchctl, std::nullopt);
-        Platform::setSystemRootForTesting(std::nullopt);
-    }
-    // A path of the engine's own folder, relative to home ("" when it lies
-    // elsewhere).
-    QString relative(const QString& path) const { return path.startsWith(H + QStringLiteral("/")) ? path.mid(H.size() + 1) : QString(); }
-};
+using MoveTest::World;
 
 // Where each engine's items lie, relative to home: the folder that gets
 // swapped and the item below it.
