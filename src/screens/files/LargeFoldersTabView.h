@@ -48,7 +48,11 @@ public:
     CheckListModel& model() { return m_model; }
     QList<LargeFolder> selectedFolders() const;
     QList<LargeFolder> safeItems() const;
+    // The cards built so far, in result order: those in view and a
+    // screenful below; the rest are built as the list scrolls to them.
     QList<FolderCard*> cards() const { return m_cards; }
+    // Cards built in one turn of the event loop.
+    static constexpr int cardBatch = 6;
     EmptyStateView* emptyView() const { return m_empty; }
     bool showsEmpty() const;
 
@@ -66,6 +70,11 @@ protected:
 private:
     void render();
     void rebuildCards();
+    // Builds the next `count` cards of the result.
+    void addCards(int count);
+    // Builds a batch more on the next turn when the built cards do not
+    // reach a screenful below the visible part.
+    void fillCards();
     void syncCards();
     void openMovePanel();
 
@@ -91,6 +100,7 @@ private:
     QVBoxLayout* m_cardColumn;
     EmptyStateView* m_empty;
     QList<FolderCard*> m_cards;
+    bool m_fillQueued = false;
     TCCBanner* m_banner;
 };
 
