@@ -18,3 +18,8 @@ target_link_libraries(bench_screens PRIVATE sweep_ui sweep_warnings)
 # stall of the GUI thread and the peak memory (bench/voice_tour.sh).
 add_executable(bench_voice_tour EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/voice_tour.cpp)
 target_link_libraries(bench_voice_tour PRIVATE sweep_ui sweep_warnings)
+
+# Two screens from the click on their scan button until drawn, with the
+# real engines, against the engines' own time (bench/run.sh screens).
+add_executable(bench_screen_clicks EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_screen_clicks.cpp)
+target_link_libraries(bench_screen_clicks PRIVATE sweep_ui sweep_warnings)
