@@ -183,6 +183,33 @@ struct SlowEvent {
     QString inner;  // the longest event nested in it
 };
 
+// Started first thing in main().
+QElapsedTimer g_sinceMain;
+
+// Milliseconds the process had run when main() began (from the start time
+// the kernel keeps, in clock ticks since boot; -1 when unknown).
+double processAgeMs()
+{
+    char buf[1024];
+    char up[128];
+    if (readProc("/proc/self/stat", buf, sizeof buf) <= 0 || readProc("/proc/uptime", up, sizeof up) <= 0)
+        return -1;
+    const char* close = std::strrchr(buf, ')');
+    if (!close)
+        return -1;
+    // Field 22 (starttime) is the 20th after the command name.
+    const char* p = close + 2;
+    for (int field = 3; field < 22 && p; ++field) {
+        p = std::strchr(p, ' ');
+        if (p)
+            ++p;
+    }
+    if (!p)
+        return -1;
+    const double startS = double(std::atoll(p)) / double(::sysconf(_SC_CLK_TCK));
+    return (std::atof(up) - startS) * 1000.0;
+}
+
 // Times every event delivered on the GUI thread.
 class TimedApplication : public QApplication {
 public:
@@ -190,9 +217,12 @@ public:
 
     QElapsedTimer clock;
     QList<SlowEvent> slow;  // outermost events over 16 ms, in order
+    double firstPaintMs = -1;  // since main() began
 
     bool notify(QObject* receiver, QEvent* event) override
     {
+        if (firstPaintMs < 0 && event->type() == QEvent::Paint)
+            firstPaintMs = double(g_sinceMain.nsecsElapsed()) / 1e6;
         if (!clock.isValid() || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         const int depth = m_depth++;
@@ -243,6 +273,8 @@ struct StepRecord {
 
 int main(int argc, char* argv[])
 {
+    g_sinceMain.start();
+    const double ageAtMain = processAgeMs();
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_voice_tour HOME_FOLDER [STEP_MS=2500] [TAIL_S=60]\n");
         return 2;
@@ -438,6 +470,10 @@ int main(int argc, char* argv[])
     std::printf("longest GUI-thread work between two ticks: %.1f ms\n", busiestMs);
     std::printf("stalls over 100 ms: %d\n", over100);
     std::printf("peak memory (VmHWM): %.1f MiB  target < 400 MiB: %s\n", peak, peak < 400.0 ? "met" : "MISSED");
+    std::printf("start -> first paint: %.1f ms since main() (the process had run %.0f ms before main, to 10 ms)  "
+                "target <= 200 ms: %s\n",
+                qapp.firstPaintMs, ageAtMain, qapp.firstPaintMs + std::max(0.0, ageAtMain) <= 200.0 ? "met" : "MISSED");
+    std::printf("first_paint_ms=%.1f\n", qapp.firstPaintMs + std::max(0.0, ageAtMain));
     std::printf("events over 16 ms on the GUI thread: %lld\n", static_cast<long long>(qapp.slow.size()));
     for (const SlowEvent& e : qapp.slow)
         std::printf("  at %6.2f s %6.1f ms: %s%s%s\n", double(e.endNs) / 1e9, e.ms, qPrintable(e.what),

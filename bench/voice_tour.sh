@@ -10,7 +10,8 @@
 #
 # The tour runs RUNS times (10); each run's full output goes to
 # LOG_DIR/tour-N.txt (default: a folder beside the tree), one line per run
-# is printed (longest stall, the screens shown then, the load average), and
+# is printed (longest stall, peak memory, start to first paint, the load
+# average, the step), then the median start to first paint and
 # last the worst run's stall with the screen and the step that caused it.
 #
 # Environment: FILES (300000), SEED (1), STEP_MS (2500), TAIL_S (60),
@@ -51,6 +52,7 @@ logs=${LOG_DIR:-$home-tour-logs}
 mkdir -p "$logs"
 echo "== voice tour ($step ms a screen), $runs runs; full output in $logs"
 worst_ms=-1
+paints=()
 worst_line=""
 over=0
 for run in $(seq 1 "$runs"); do
@@ -60,7 +62,10 @@ for run in $(seq 1 "$runs"); do
   ms=$(sed -n 's/^stall_ms=\([0-9.]*\).*/\1/p' "$out")
   peak=$(sed -n 's/.*peak_mib=\([0-9.]*\).*/\1/p' "$out")
   what=$(sed -n 's/^worst_step=//p' "$out")
-  printf 'run %2d: longest stall %7.1f ms  peak %6.1f MiB  load %s  during %s\n' "$run" "$ms" "$peak" "$load" "$what"
+  paint=$(sed -n 's/^first_paint_ms=\([0-9.]*\).*/\1/p' "$out")
+  paints+=("$paint")
+  printf 'run %2d: longest stall %7.1f ms  peak %6.1f MiB  first paint %6.1f ms  load %s  during %s\n' "$run" "$ms" "$peak" \
+    "$paint" "$load" "$what"
   if awk -v a="$ms" 'BEGIN { exit !(a > 100) }'; then over=$((over + 1)); fi
   if awk -v a="$ms" -v b="$worst_ms" 'BEGIN { exit !(a > b) }'; then
     worst_ms=$ms
@@ -68,6 +73,7 @@ for run in $(seq 1 "$runs"); do
   fi
 done
 echo "runs over 100 ms: $over of $runs"
+echo "start -> first paint, median of $runs: $(printf '%s\n' "${paints[@]}" | sort -g | awk '{ v[NR] = $1 } END { printf "%.1f", v[int((NR + 1) / 2)] }') ms (target <= 200 ms)"
 echo "worst stall of $runs runs: $worst_ms ms, $worst_line"
 awk -v a="$worst_ms" 'BEGIN { exit !(a <= 100) }' && echo "target <= 100 ms in every run: met" ||
   echo "target <= 100 ms in every run: MISSED"

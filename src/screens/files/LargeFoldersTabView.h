@@ -52,7 +52,7 @@ public:
     // screenful below; the rest are built as the list scrolls to them.
     QList<FolderCard*> cards() const { return m_cards; }
     // Cards built in one turn of the event loop.
-    static constexpr int cardBatch = 6;
+    static constexpr int cardBatch = 3;
     EmptyStateView* emptyView() const { return m_empty; }
     bool showsEmpty() const;
 
