@@ -22,3 +22,7 @@ target_link_libraries(bench_voice_tour PRIVATE sweep_ui sweep_warnings)
 # Emptying the Trash (the tree removal) against rm -rf on wide folders.
 add_executable(bench_trash EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_trash.cpp)
 target_link_libraries(bench_trash PRIVATE sweep_base sweep_warnings)
+# Two screens from the click on their scan button until drawn, with the
+# real engines, against the engines' own time (bench/run.sh screens).
+add_executable(bench_screen_clicks EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_screen_clicks.cpp)
+target_link_libraries(bench_screen_clicks PRIVATE sweep_ui sweep_warnings)

@@ -5,12 +5,14 @@
 //   bench_driver duplicates HOME
 //   bench_driver installers HOME
 //   bench_driver dirsize FOLDER
+//   bench_driver largefolders HOME [MIN_MB=100]
 //
 // The last line is "seconds=<s> peak_kib=<k>" for the script to read.
 
 #include "engines/DuplicateScanner.h"
 #include "engines/InstallerScanner.h"
 #include "engines/LargeFileScanner.h"
+#include "engines/LargeFolderScanner.h"
 #include "safety/FileUtils.h"
 
 #include <QCoreApplication>
@@ -23,7 +25,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s large|duplicates|installers|dirsize HOME [MIN_MB]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s large|duplicates|installers|dirsize|largefolders HOME [MIN_MB]\n", argv[0]);
         return 2;
     }
     const char* what = argv[1];
@@ -47,6 +49,14 @@ int main(int argc, char** argv)
         const InstallerScanResult r = InstallerScanner::scan(InstallerScanner::defaultLimit);
         std::printf("installers: %lld items, %lld bytes, %lld unreadable folders\n", static_cast<long long>(r.count),
                     static_cast<long long>(r.totalBytes), static_cast<long long>(r.permissionErrors));
+    } else if (std::strcmp(what, "largefolders") == 0) {
+        const int minMB = argc > 3 ? std::atoi(argv[3]) : 100;
+        const LargeFolderScanResult r = LargeFolderScanner::scan(minMB);
+        std::printf("large folders >= %d MB: %lld folders, %lld bytes, %lld timed out\n", minMB,
+                    static_cast<long long>(r.count), static_cast<long long>(r.totalBytes),
+                    static_cast<long long>(r.timeoutCount));
+        for (const LargeFolder& f : r.items)
+            std::printf("  %lld\t%s\n", static_cast<long long>(f.size), qPrintable(f.path));
     } else if (std::strcmp(what, "dirsize") == 0) {
         const qint64 bytes = FileUtils::dirSize(QString::fromLocal8Bit(argv[2]));
         std::printf("folder size: %lld bytes (%lld KiB)\n", static_cast<long long>(bytes), static_cast<long long>(bytes / 1024));

@@ -12,12 +12,14 @@
 // "render_ms=<median> render_max_ms=<max> select_all_ms=<median>
 //  idle_kib=<rss idle> peak_kib=<peak rss> above_idle_mib=<peak - idle>".
 
+#include "app/components/ConfirmPanel.h"
 #include "app/components/Theme.h"
 #include "screens/files/DuplicateFilesTabView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListView>
 #include <QThread>
 
 #include <algorithm>
@@ -96,7 +98,7 @@ int main(int argc, char** argv)
     const ScreenContext context{.onReport = {}, .diskSnapshot = [] { return DiskInfo::empty; },
                                 .onNavigate = {}, .diskInfo = {}};
 
-    QList<double> render, selectAll;
+    QList<double> render, selectAll, tick, turnAfter;
     long idle = -1;
     for (int run = 0; run < runs; ++run) {
         auto view = std::make_unique<DuplicateFilesTabView>(context, ports);
@@ -122,17 +124,35 @@ int main(int argc, char** argv)
 
         clock.restart();
         view->model().toggleAll();
-        view->requestMove();
+        tick << double(clock.nsecsElapsed()) / 1e6;
         painted.count = 0;
-        while (painted.count == 0 && clock.elapsed() < 10000)
+        view->requestMove();
+        PaintCounter panelPainted;
+        if (view->confirmPanel() && view->confirmPanel()->listView())
+            view->confirmPanel()->listView()->viewport()->installEventFilter(&panelPainted);
+        while ((painted.count == 0 || panelPainted.count == 0) && clock.elapsed() < 10000)
             QApplication::processEvents();
         selectAll << double(clock.nsecsElapsed()) / 1e6;
+        // What the panel's list does after it shows (the rest of its
+        // rows laid out on later turns): the longest turn of the loop.
+        QElapsedTimer after;
+        after.start();
+        double longestTurn = 0;
+        while (after.elapsed() < 1500) {
+            QElapsedTimer turn;
+            turn.start();
+            QApplication::processEvents();
+            longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
+        }
+        turnAfter << longestTurn;
         view->listPanel()->view()->viewport()->removeEventFilter(&painted);
         view.reset();
         QApplication::processEvents();
     }
     const long peak = statusKib("VmHWM");
     std::printf("rows=%d runs=%d\n", rows, runs);
+    std::printf("tick_all_ms=%.1f (of select_all_ms) longest_turn_after_panel_ms=%.1f (max of runs)\n", median(tick),
+                *std::max_element(turnAfter.cbegin(), turnAfter.cend()));
     std::printf("render_ms=%.1f render_max_ms=%.1f select_all_ms=%.1f idle_kib=%ld peak_kib=%ld above_idle_mib=%.1f\n",
                 median(render), *std::max_element(render.cbegin(), render.cend()), median(selectAll), idle, peak,
                 double(peak - idle) / 1024.0);

@@ -13,10 +13,15 @@
 # run (about 1 GB and 10 GiB); delete them by hand when done.
 #
 # Last, the large files screen moving 500 ticked files (confirm press to
-# report) against one shell loop of mv into the Trash folder ("move"); and
-# emptying the Trash against rm -rf on two wide folders ("trash"): one of
-# TRASH_KEPT subfolders none of which can be removed, one of TRASH_WIDE
-# subfolders that all go.
+# report) against one shell loop of mv into the Trash folder ("move");
+# the screens ("screens"): the duplicates screen from the click on its scan
+# button until 25,000 rows are drawn, beside the scan's own time (on a tree
+# of 500 sets of 51 copies, PARENT_FOLDER/sweepbarrow-bench-dups-screen,
+# about 100 MiB, kept), ticking all of them and opening the confirmation
+# panel, and the large folders screen from the click until drawn, beside the
+# large-file scan of the generated home; and emptying the Trash against
+# rm -rf on two wide folders ("trash"): one of TRASH_KEPT subfolders none of
+# which can be removed, one of TRASH_WIDE subfolders that all go.
 #
 # Environment: FILES (300000), SEED (1), RUNS (warm runs per command, 5),
 # BUILD_DIR (build-bench under the repository), COLD (1: also cold runs
@@ -45,11 +50,12 @@ case "$parent" in
 esac
 home="$parent/sweepbarrow-bench-home-$seed-$files"
 worst="$parent/sweepbarrow-bench-dups-worst-$seed"
+dups_screen="$parent/sweepbarrow-bench-dups-screen"
 wants() { case " $cases " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
 echo "== build ($build)"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_gen bench_gen_dups bench_driver bench_screen_move bench_screens bench_trash -j"$(nproc)" >/dev/null
+cmake --build "$build" --target bench_gen bench_gen_dups bench_driver bench_screen_move bench_screens bench_screen_clicks bench_trash -j"$(nproc)" >/dev/null
 gen="$build/bench_gen"
 gen_dups="$build/bench_gen_dups"
 driver="$build/bench_driver"
@@ -79,7 +85,8 @@ generate() {
     echo "== reusing $tree"
   fi
 }
-if wants ordinary; then generate "$home" "$gen" "$home" "$files" "$seed"; fi
+if wants ordinary || wants screens; then generate "$home" "$gen" "$home" "$files" "$seed"; fi
+if wants screens; then generate "$dups_screen" "$build/bench_screen_clicks" --make-dups "$dups_screen"; fi
 if wants worst; then generate "$worst" "$gen_dups" "$worst" "$seed"; fi
 
 can_drop=0
@@ -224,6 +231,25 @@ if wants screens; then
   notes+=("$(printf '%-28s %9s MiB %s' "  list shown, above idle" "$above_mib" \
     "$(awk -v m="$above_mib" 'BEGIN { print (m < 150) ? "(< 150 MiB: met)" : "(< 150 MiB: MISSED)" }')")")
   notes+=("$(printf '%-28s %9s ms' "  tick all + open panel" "$(screen_field select_all_ms)")")
+
+  echo "== screens from the click to the drawn result, real engines (median of 3; load $(cut -d' ' -f1-3 /proc/loadavg))"
+  clicks=$(QT_QPA_PLATFORM=offscreen "$build/bench_screen_clicks" "$dups_screen" "$home" 3 2>/dev/null)
+  echo "$clicks"
+  click_line=$(tail -1 <<<"$clicks")
+  click_field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$click_line"; }
+  dup_click=$(click_field dup_click_ms)
+  dup_engine=$(click_field dup_engine_ms)
+  dup_rest=$(awk -v a="$dup_click" -v b="$dup_engine" 'BEGIN { printf "%.1f", a - b }')
+  notes+=("$(printf '%-28s %9s ms  engine %s ms, the rest %s ms %s' "duplicates click -> drawn" "$dup_click" "$dup_engine" \
+    "$dup_rest" "$(awk -v m="$dup_rest" 'BEGIN { print (m <= 150) ? "(<= engine + 150 ms: met)" : "(<= engine + 150 ms: MISSED)" }')")")
+  tick_panel=$(click_field tick_panel_ms)
+  notes+=("$(printf '%-28s %9s ms  %s' "  tick all 25000 + panel" "$tick_panel" \
+    "$(awk -v m="$tick_panel" 'BEGIN { print (m <= 150) ? "(<= 150 ms: met)" : "(<= 150 ms: MISSED)" }')")")
+  folders_click=$(click_field folders_click_ms)
+  large_scan=$(click_field large_scan_ms)
+  folders_ratio=$(ratio "$folders_click" "$large_scan")
+  notes+=("$(printf '%-28s %9s ms  large-file scan %s ms, %sx %s' "large folders click -> drawn" "$folders_click" \
+    "$large_scan" "$folders_ratio" "$(verdict "$folders_ratio" 3)")")
 fi
 
 if wants trash; then

@@ -10,7 +10,16 @@
 // HOME and XDG_DATA_HOME point at the generated home; the configuration
 // and cache folders go to a temporary folder beside it, so the tree is
 // only read. Prints one line per step, the screens that were registered,
-// and the totals; the last line is "stall_ms=<ms> peak_mib=<mib>".
+// and the totals; the last line is "stall_ms=<ms> peak_mib=<mib>", and the
+// one before it names what the GUI thread was doing in the longest stall
+// ("worst_step=...").
+//
+// Naming the step: the application times every event it delivers (the
+// outermost one, and the longest one nested in it); an event that takes
+// over 16 ms is kept with its receiver (class, object name and the screen
+// it lies in) and its type (a queued call is a result handed back from a
+// worker, a timer a step of the screen's own, a paint a repaint). Each
+// stall is credited with the longest such event that ended inside it.
 
 #include "app/ContentView.h"
 #include "app/ContentViewVoice.h"
@@ -19,6 +28,8 @@
 #include "screens/kit/ScreenJobs.h"
 
 #include <QApplication>
+#include <QMetaEnum>
+#include <QWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -145,6 +156,100 @@ bool hasChildren()
     return false;
 }
 
+// What one slow event was: its type and where it went.
+QString describe(QObject* receiver, QEvent* event)
+{
+    const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+    QString where = QString::fromLatin1(receiver->metaObject()->className());
+    if (!receiver->objectName().isEmpty())
+        where += QLatin1Char('#') + receiver->objectName();
+    // The nearest named widget that holds it (a screen or a panel).
+    if (auto* widget = qobject_cast<QWidget*>(receiver)) {
+        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+            if (!up->objectName().isEmpty()) {
+                where += QStringLiteral(" in ") + QString::fromLatin1(up->metaObject()->className()) + QLatin1Char('#')
+                         + up->objectName();
+                break;
+            }
+        }
+    }
+    return (type ? QString::fromLatin1(type) : QString::number(int(event->type()))) + QStringLiteral(" to ") + where;
+}
+
+struct SlowEvent {
+    qint64 endNs = 0;
+    double ms = 0;
+    QString what;   // the outermost event
+    QString inner;  // the longest event nested in it
+};
+
+// Started first thing in main().
+QElapsedTimer g_sinceMain;
+
+// Milliseconds the process had run when main() began (from the start time
+// the kernel keeps, in clock ticks since boot; -1 when unknown).
+double processAgeMs()
+{
+    char buf[1024];
+    char up[128];
+    if (readProc("/proc/self/stat", buf, sizeof buf) <= 0 || readProc("/proc/uptime", up, sizeof up) <= 0)
+        return -1;
+    const char* close = std::strrchr(buf, ')');
+    if (!close)
+        return -1;
+    // Field 22 (starttime) is the 20th after the command name.
+    const char* p = close + 2;
+    for (int field = 3; field < 22 && p; ++field) {
+        p = std::strchr(p, ' ');
+        if (p)
+            ++p;
+    }
+    if (!p)
+        return -1;
+    const double startS = double(std::atoll(p)) / double(::sysconf(_SC_CLK_TCK));
+    return (std::atof(up) - startS) * 1000.0;
+}
+
+// Times every event delivered on the GUI thread.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    QElapsedTimer clock;
+    QList<SlowEvent> slow;  // outermost events over 16 ms, in order
+    double firstPaintMs = -1;  // since main() began
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (firstPaintMs < 0 && event->type() == QEvent::Paint)
+            firstPaintMs = double(g_sinceMain.nsecsElapsed()) / 1e6;
+        if (!clock.isValid() || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        const int depth = m_depth++;
+        const qint64 start = clock.nsecsElapsed();
+        if (depth == 0) {
+            m_innerMs = 0;
+            m_inner.clear();
+        }
+        const bool done = QApplication::notify(receiver, event);
+        const qint64 end = clock.nsecsElapsed();
+        const double ms = double(end - start) / 1e6;
+        --m_depth;
+        if (depth == 1 && ms > m_innerMs) {
+            m_innerMs = ms;
+            m_inner = describe(receiver, event) + QStringLiteral(" %1 ms").arg(ms, 0, 'f', 1);
+        }
+        if (depth == 0 && ms > 16.0)
+            slow.append(SlowEvent{.endNs = end, .ms = ms, .what = describe(receiver, event), .inner = m_inner});
+        return done;
+    }
+
+private:
+    int m_depth = 0;
+    double m_innerMs = 0;
+    QString m_inner;
+};
+
 struct Stall {
     double atS = 0;
     double lateMs = 0;
@@ -152,6 +257,7 @@ struct Stall {
     double waitMs = 0;
     qint64 majorFaults = 0;
     QString during;
+    QString step;  // the slowest event that ended in it, if any
 };
 
 struct StepRecord {
@@ -167,6 +273,8 @@ struct StepRecord {
 
 int main(int argc, char* argv[])
 {
+    g_sinceMain.start();
+    const double ageAtMain = processAgeMs();
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_voice_tour HOME_FOLDER [STEP_MS=2500] [TAIL_S=60]\n");
         return 2;
@@ -192,7 +300,7 @@ int main(int argc, char* argv[])
     qputenv("XDG_CACHE_HOME", side.path().toLocal8Bit() + "/cache");
 
     SweepbarrowApp::silenceMessages();
-    QApplication qapp(argc, argv);
+    TimedApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sweepbarrow"));
     QApplication::setOrganizationName(QStringLiteral("Tolvra"));
     SweepbarrowApp app(qapp);
@@ -216,8 +324,26 @@ int main(int argc, char* argv[])
     std::printf("\n");
 
     // The stall probe.
-    QElapsedTimer clock;
+    QElapsedTimer& clock = qapp.clock;
     clock.start();
+    // The slowest event that ended between two ticks of the probe.
+    qsizetype slowSeen = 0;
+    const auto slowestSince = [&](qint64 fromNs) {
+        const SlowEvent* worst = nullptr;
+        for (qsizetype i = slowSeen; i < qapp.slow.size(); ++i) {
+            const SlowEvent& e = qapp.slow.at(i);
+            if (e.endNs >= fromNs && (!worst || e.ms > worst->ms))
+                worst = &e;
+        }
+        slowSeen = qapp.slow.size();
+        if (!worst)
+            return QStringLiteral("no single event over 16 ms");
+        QString text = QStringLiteral("%1 ms: %2").arg(worst->ms, 0, 'f', 1).arg(worst->what);
+        if (!worst->inner.isEmpty())
+            text += QStringLiteral(" (longest inside: %1)").arg(worst->inner);
+        return text;
+    };
+    QString longestStep = QStringLiteral("none");
     qint64 lastTick = clock.nsecsElapsed();
     ThreadTimes lastTimes = threadTimes();
     double longestMs = 0;
@@ -241,6 +367,7 @@ int main(int argc, char* argv[])
         const double cpuMs = double(times.runNs - lastTimes.runNs) / 1e6;
         const double waitMs = double(times.waitNs - lastTimes.waitNs) / 1e6;
         const qint64 faults = times.majorFaults - lastTimes.majorFaults;
+        const QString step = slowestSince(lastTick);
         lastTick = now;
         lastTimes = times;
         if (lateMs > 100.0)
@@ -251,7 +378,8 @@ int main(int argc, char* argv[])
                                 .ranMs = cpuMs,
                                 .waitMs = waitMs,
                                 .majorFaults = faults,
-                                .during = steps.isEmpty() ? QStringLiteral("start") : steps.last().screens});
+                                .during = steps.isEmpty() ? QStringLiteral("start") : steps.last().screens,
+                                .step = step});
         busiestMs = std::max(busiestMs, cpuMs);
         if (!steps.isEmpty() && lateMs > steps.last().longestStallMs) {
             steps.last().longestStallMs = lateMs;
@@ -263,6 +391,7 @@ int main(int argc, char* argv[])
             longestCpuMs = cpuMs;
             longestWaitMs = waitMs;
             longestDuring = steps.isEmpty() ? QStringLiteral("start") : steps.last().screens;
+            longestStep = step;
         }
     });
 
@@ -327,9 +456,10 @@ int main(int argc, char* argv[])
         std::printf("\nstalls over 50 ms (blocked = neither running nor waiting for a CPU):\n");
         for (const Stall& st : stalls)
             std::printf("  at %6.2f s %s %7.1f ms: ran %.1f ms, waited for a CPU %.1f ms, blocked %.1f ms, "
-                        "%lld major page faults\n",
+                        "%lld major page faults\n      step: %s\n",
                         st.atS, padded(st.during, 22).constData(), st.lateMs, st.ranMs, st.waitMs,
-                        std::max(0.0, st.lateMs + 10.0 - st.ranMs - st.waitMs), st.majorFaults);
+                        std::max(0.0, st.lateMs + 10.0 - st.ranMs - st.waitMs), st.majorFaults,
+                        qPrintable(st.step));
     }
     const double peak = mib(statusKib("VmHWM"));
     std::printf("\ntour ended at %.2f s; idle at %.2f s%s\n", tourEnd, settledAt,
@@ -340,6 +470,16 @@ int main(int argc, char* argv[])
     std::printf("longest GUI-thread work between two ticks: %.1f ms\n", busiestMs);
     std::printf("stalls over 100 ms: %d\n", over100);
     std::printf("peak memory (VmHWM): %.1f MiB  target < 400 MiB: %s\n", peak, peak < 400.0 ? "met" : "MISSED");
+    std::printf("start -> first paint: %.1f ms since main() (the process had run %.0f ms before main, to 10 ms)  "
+                "target <= 200 ms: %s\n",
+                qapp.firstPaintMs, ageAtMain, qapp.firstPaintMs + std::max(0.0, ageAtMain) <= 200.0 ? "met" : "MISSED");
+    std::printf("first_paint_ms=%.1f\n", qapp.firstPaintMs + std::max(0.0, ageAtMain));
+    std::printf("events over 16 ms on the GUI thread: %lld\n", static_cast<long long>(qapp.slow.size()));
+    for (const SlowEvent& e : qapp.slow)
+        std::printf("  at %6.2f s %6.1f ms: %s%s%s\n", double(e.endNs) / 1e9, e.ms, qPrintable(e.what),
+                    e.inner.isEmpty() ? "" : " / longest inside: ", qPrintable(e.inner));
+    std::printf("worst_step=%s | ran %.1f ms, waited for a CPU %.1f ms | %s\n", qPrintable(longestDuring),
+                longestCpuMs, longestWaitMs, qPrintable(longestStep));
     std::printf("stall_ms=%.1f peak_mib=%.1f\n", longestMs, peak);
     std::fflush(stdout);
     return 0;

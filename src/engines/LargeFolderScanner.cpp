@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace LargeFolderScanner {
 
@@ -116,20 +117,56 @@ QStringList refusedHomeFolders()
 
 namespace {
 
-// Every regular file of home larger than fileMinBytes, in walk order.
-QStringList walkedLargeFiles(const QString& home, const Platform::ScanStop& stop)
+// What one walk of home gives where there is no search index: every
+// regular file larger than fileMinBytes (in walk order), and the sizes of
+// the measured folders that lie in home, as du would give them.
+struct HomeWalk {
+    QStringList largeFiles;
+    QHash<QString, qint64> measured;
+    bool stopped = false;
+};
+
+// Allocated bytes as `du -sk` prints them (whole KiB, rounded up) x 1024.
+qint64 duFigure(qint64 allocatedBytes)
+{
+    return (allocatedBytes + 1023) / 1024 * 1024;
+}
+
+HomeWalk walkHome(const QString& home, const QStringList& measure, const Platform::ScanStop& stop)
 {
     Platform::FileWalker::Options options;
     options.regularFilesOnly = true;
     options.oneEntryPerFile = true;
     options.movableOnly = true;
     options.minFileSize = fileMinBytes + 1;
+    options.measureAllocated = true;
+    options.allocatedTotalsFor = QSet<QString>(measure.cbegin(), measure.cend());
     const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
-    QStringList paths;
-    paths.reserve(walked.entries.size());
+    HomeWalk out;
+    out.stopped = walked.stopped;
+    out.largeFiles.reserve(walked.entries.size());
     for (const Platform::FileWalker::Entry& e : walked.entries)
-        paths.append(e.path);
-    return paths;
+        out.largeFiles.append(e.path);
+    for (auto it = walked.allocatedTotals.cbegin(); it != walked.allocatedTotals.cend(); ++it)
+        out.measured.insert(it.key(), duFigure(it.value()));
+    if (!walked.rootUnreadable)
+        out.measured.insert(home, duFigure(walked.allocatedBytes));
+    return out;
+}
+
+// A folder outside home measured by a walk of its own, as `du -sk -x`
+// would; nothing when it cannot be listed or the walk was stopped.
+std::optional<qint64> walkedSize(const QString& folder, const Platform::ScanStop& stop)
+{
+    Platform::FileWalker::Options options;
+    options.collectEntries = false;
+    options.followRootLink = false;
+    options.movableOnly = true;
+    options.measureAllocated = true;
+    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(folder, options, stop);
+    if (walked.rootUnreadable || walked.stopped)
+        return std::nullopt;
+    return duFigure(walked.allocatedBytes);
 }
 
 // The depths are counted from the home folder's own depth for a file in
@@ -183,11 +220,17 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
                                      .items = {}};
 
     // The index pass: Spotlight, or where there is none our own walk of
-    // home (hidden folders included, links not followed, each file once).
-    const QStringList lines = Platform::hasSearchIndex() ? FileUtils::runCommand(
+    // home (hidden folders included, links not followed, each file once),
+    // which measures the fallback folders inside home on the way.
+    const bool indexed = Platform::hasSearchIndex();
+    const QStringList fallback = fallbackFolders();
+    HomeWalk walked;
+    if (!indexed)
+        walked = walkHome(home, fallback, stop);
+    const QStringList lines = indexed ? FileUtils::runCommand(
         Platform::toolPath(Platform::Tool::Mdfind),
         {QStringLiteral("-onlyin"), QStringLiteral("/"), QStringLiteral("kMDItemFSSize > %1").arg(fileMinBytes)},
-        mdfindTimeout) : walkedLargeFiles(home, stop);
+        mdfindTimeout) : walked.largeFiles;
     const qint64 scannedCount = lines.size();
 
     const QSet<QString> skipped = skippedFor(home);
@@ -219,10 +262,11 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
             folders.append(makeFolder(key, size, home));
     }
 
-    // The du pass, for what the index misses.
+    // The du pass, for what the index misses. Without an index the walk
+    // above has measured the folders in home already; one outside home
+    // gets a walk of its own.
     qint64 timeoutCount = 0;
     QList<LargeFolder> measured;
-    const QStringList fallback = fallbackFolders();
     QStringList existing;
     for (const QString& folder : fallback) {
         if (targetStat(folder))
@@ -238,8 +282,18 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
     }
     if (!skipFallback) {
         for (const QString& folder : existing) {
-            if (stop.stopRequested())
+            if (stop.stopRequested() || walked.stopped)
                 break;
+            if (!indexed) {
+                // One the walk did not enter (outside home, another
+                // mount, a link) is measured on its own.
+                const std::optional<qint64> bytes = walked.measured.contains(folder)
+                                                        ? std::optional<qint64>(walked.measured.value(folder))
+                                                        : walkedSize(folder, stop);
+                if (bytes && *bytes >= threshold)
+                    measured.append(makeFolder(folder, *bytes, home));
+                continue;
+            }
             const auto [bytes, timedOut] = FileUtils::duSize(folder, timeoutPerDir);
             if (timedOut) {
                 measured.append(makeTimedOutFolder(folder, home));

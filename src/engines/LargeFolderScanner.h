@@ -2,11 +2,14 @@
 // The folders that take the most space on the start-up volume, and the
 // validated move of chosen folders to the Trash.
 //
-// The scan does not walk the disk: it asks the file index (mdfind) for
-// every file above fileMinBytes, adds each file's size to one key folder
-// chosen from its path, then measures a fixed list of usually large
-// folders with du for what the index misses. Where mdfind cannot start
-// (Linux), only the du measurements remain.
+// With a file index (mdfind) the scan does not walk the disk: it asks the
+// index for every file above fileMinBytes, adds each file's size to one
+// key folder chosen from its path, then measures a fixed list of usually
+// large folders with du for what the index misses. Without one (Linux) a
+// single walk of home finds those files and, on the way, measures the
+// fixed folders inside home as `du -sk -x` would (allocated blocks, each
+// file once); a fixed folder the walk did not enter gets a walk of its
+// own. Only du measurements can time out.
 
 #include "engines/LargeFileScanner.h"
 #include "model/FileRecords.h"

@@ -3,7 +3,8 @@
 // running-applications scan and the process and port monitor.
 //
 // Icons are carried as the path of an icon source (a bundle, an image or
-// an icon name); the widgets resolve them on the main thread.
+// an icon name); the application screens decode bundle and image icons on
+// their scanning worker and look theme names up on the main thread.
 
 #include "platform/ActivationPolicy.h"
 #include "model/IdentityRecords.h"

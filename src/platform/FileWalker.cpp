@@ -79,6 +79,11 @@ struct Node {
     std::vector<LinkedFile> linked; // regular files with more than one link
     qint64 bytes = 0;               // regular files with one link
     qint64 files = 0;
+    // With measureAllocated: blocks of the folder and of its entries with
+    // one name, and the entries with several names.
+    qint64 allocated = 0;
+    std::vector<LinkedFile> linkedAllocated;
+    int totalSlot = -1;             // index in allocatedTotalsFor, or -1
     bool unreadable = false;
     bool listed = false;
     std::atomic<bool> dead{false};  // another path of this folder comes first
@@ -147,6 +152,12 @@ public:
         for (const QString& path : options.excludedFolders)
             m_excluded.insert(QFile::encodeName(path).toStdString());
         m_maxThreads = options.threads > 0 ? options.threads : defaultThreads();
+        if (options.measureAllocated) {
+            for (const QString& path : options.allocatedTotalsFor) {
+                m_totalSlots.emplace(QFile::encodeName(path).toStdString(), int(m_totalPaths.size()));
+                m_totalPaths.append(path);
+            }
+        }
         if (options.movableOnly) {
             const int fd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd >= 0) {
@@ -162,6 +173,7 @@ public:
     {
         m_arenas.push_back(std::make_unique<std::deque<Node>>());
         Node* root = &m_arenas[0]->emplace_back();
+        root->totalSlot = slotOf(m_root);
         Task first;
         first.node = root;
         first.path = m_root;
@@ -243,6 +255,24 @@ private:
         return false;
     }
 
+    int slotOf(const std::string& path) const
+    {
+        if (m_totalSlots.empty())
+            return -1;
+        const auto it = m_totalSlots.find(path);
+        return it == m_totalSlots.end() ? -1 : it->second;
+    }
+
+    // Counts the blocks of one entry toward its folder.
+    static void addAllocated(Node* node, const struct stat& st)
+    {
+        const qint64 bytes = qint64(st.st_blocks) * 512;
+        if (!S_ISDIR(st.st_mode) && st.st_nlink > 1)
+            node->linkedAllocated.push_back(LinkedFile{FileKey{st.st_dev, st.st_ino}, bytes});
+        else
+            node->allocated += bytes;
+    }
+
     static bool underDeadFolder(const Node* node)
     {
         for (const Node* n = node; n; n = n->parent) {
@@ -274,6 +304,15 @@ private:
         } else {
             fd = ::open(task.path.c_str(), flags);
         }
+        if (fd < 0 && m_options.measureAllocated) {
+            // A folder that cannot be listed still takes its own blocks.
+            struct stat own;
+            const int got = task.parent ? ::fstatat(task.parent->fd(), task.path.c_str() + task.nameOffset, &own,
+                                                    AT_SYMLINK_NOFOLLOW)
+                                        : ::lstat(task.path.c_str(), &own);
+            if (got == 0 && S_ISDIR(own.st_mode))
+                addAllocated(node, own);
+        }
         task.parent.reset();
         if (fd < 0) {
             node->unreadable = true;
@@ -290,6 +329,8 @@ private:
             node->dead.store(true);
             return;
         }
+        if (m_options.measureAllocated)
+            addAllocated(node, self);
         DIR* dir = ::fdopendir(fd);
         if (!dir) {
             ::close(fd);
@@ -371,6 +412,7 @@ private:
                     continue;
                 Node* child = &arena.emplace_back();
                 child->parent = node;
+                child->totalSlot = slotOf(full);
                 child->rank = int(node->children.size());
                 node->children.push_back(child);
                 Task kid;
@@ -383,6 +425,14 @@ private:
 
             // Anything else is a file: a regular file, a link to something
             // that is not a folder, a socket, a device.
+            if (o.measureAllocated) {
+                if (!haveStat && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                haveStat = true;
+                if (S_ISDIR(st.st_mode))
+                    continue; // replaced by a folder since it was listed
+                addAllocated(node, st);
+            }
             if (o.regularFilesOnly && type != DT_REG)
                 continue;
             if (hidden && o.skipHiddenFiles)
@@ -436,6 +486,13 @@ private:
         result.stopped = m_stopped.load(std::memory_order_relaxed);
         std::unordered_set<FileKey, FileKeyHash> linkedSeen;
         std::unordered_set<FileKey, FileKeyHash> entrySeen;
+        // Allocated blocks: slot 0 is the root, slot i + 1 the folder i of
+        // allocatedTotalsFor.
+        const size_t slotCount = m_options.measureAllocated ? size_t(m_totalPaths.size()) + 1 : 0;
+        std::vector<qint64> allocated(slotCount, 0);
+        std::vector<bool> entered(slotCount, false);
+        std::vector<std::unordered_set<FileKey, FileKeyHash>> allocatedSeen(slotCount);
+        std::vector<size_t> chain;
         std::vector<Node*> stack{root};
         qint64 order = 0;
         while (!stack.empty()) {
@@ -452,6 +509,22 @@ private:
             for (const LinkedFile& linked : node->linked) {
                 if (linkedSeen.insert(linked.key).second)
                     result.regularFileBytes += linked.size;
+            }
+            if (slotCount > 0) {
+                chain.assign(1, 0);
+                for (const Node* n = node; n; n = n->parent) {
+                    if (n->totalSlot >= 0)
+                        chain.push_back(size_t(n->totalSlot) + 1);
+                }
+                if (node->totalSlot >= 0 && node->listed)
+                    entered[size_t(node->totalSlot) + 1] = true;
+                for (const size_t slot : chain) {
+                    allocated[slot] += node->allocated;
+                    for (const LinkedFile& linked : node->linkedAllocated) {
+                        if (allocatedSeen[slot].insert(linked.key).second)
+                            allocated[slot] += linked.size;
+                    }
+                }
             }
             for (Found& f : node->found) {
                 if (m_options.oneEntryPerFile && !f.isFolder
@@ -482,6 +555,13 @@ private:
             for (Node* child : node->children)
                 stack.push_back(child);
         }
+        if (slotCount > 0) {
+            result.allocatedBytes = allocated[0];
+            for (size_t i = 1; i < slotCount; ++i) {
+                if (entered[i])
+                    result.allocatedTotals.insert(m_totalPaths.at(qsizetype(i - 1)), allocated[i]);
+            }
+        }
         return result;
     }
 
@@ -497,6 +577,8 @@ private:
     std::string m_root;
     std::function<bool(const QString&)> m_failHook;
     std::unordered_set<std::string> m_excluded;
+    QStringList m_totalPaths;
+    std::unordered_map<std::string, int> m_totalSlots;
     std::optional<quint64> m_rootMount;
     int m_maxThreads = 1;
     std::atomic<int> m_fdBudget{0};

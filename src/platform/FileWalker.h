@@ -23,6 +23,7 @@
 
 #include "platform/ScanStop.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -72,6 +73,14 @@ struct Options {
     bool movableOnly = false;
     // Worker threads at most; 0 picks a default for this machine.
     int threads = 0;
+    // Allocated sizes the way `du -sk -x` adds them up: the blocks
+    // (st_blocks x 512) of every entry in the folders walked, the folders
+    // themselves and links and other files included whatever the file
+    // rules above drop, a file with several names counted once. Totalled
+    // for the root (Result::allocatedBytes) and for each folder of
+    // allocatedTotalsFor the walk enters (Result::allocatedTotals).
+    bool measureAllocated = false;
+    QSet<QString> allocatedTotalsFor;
 };
 
 struct Entry {
@@ -98,6 +107,10 @@ struct Result {
     qint64 filesSeen = 0;        // files looked at (after the hidden rule)
     qint64 foldersEntered = 0;   // folders listed, the root included
     bool stopped = false;        // a stop request ended the walk early
+    // With Options::measureAllocated: bytes allocated below the root, and
+    // below each folder of allocatedTotalsFor that was entered (by path).
+    qint64 allocatedBytes = 0;
+    QHash<QString, qint64> allocatedTotals;
 };
 
 Result walk(const QString& root, const Options& options = Options(), const ScanStop& stop = {});

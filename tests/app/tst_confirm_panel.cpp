@@ -312,6 +312,37 @@ private slots:
         w2->close();
     }
 
+    // A panel over tens of thousands of entries lays out the rows in view
+    // when it opens and the rest on later turns of the event loop; in the
+    // end every row can be scrolled to, at its own height.
+    void longListLaysOutWhatItShowsFirst()
+    {
+        Counts counts;
+        const int n = 25000;
+        ConfirmPanel* panel = makePanel(counts, n, false);
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        layout->addWidget(panel);
+        host.resize(540, 600);
+        host.show();
+        QApplication::processEvents();
+        QListView* list = panel->listView();
+        QVERIFY(list);
+        list->viewport()->repaint();
+        QVERIFY(list->visualRect(list->model()->index(0, 0)).isValid());
+        QVERIFY2(!list->visualRect(list->model()->index(n - 1, 0)).isValid(),
+                 "every row was measured before the panel showed");
+        QVERIFY(list->height() <= ConfirmPanel::listMaxHeight);
+
+        QTRY_VERIFY_WITH_TIMEOUT(list->visualRect(list->model()->index(n - 1, 0)).isValid(), 20000);
+        list->scrollToBottom();
+        QApplication::processEvents();
+        const QRect last = list->visualRect(list->model()->index(n - 1, 0));
+        QVERIFY(list->viewport()->rect().intersects(last));
+        QCOMPARE(last.height(), QFontMetrics(ThemeFont::system(12)).height());
+        QCOMPARE(list->sizeHintForRow(n - 2), QFontMetrics(ThemeFont::system(12)).height() + 4);
+    }
+
     void overlayOverScreen()
     {
         ScreenWindow sw = makeWindow();

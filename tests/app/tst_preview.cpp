@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -214,12 +215,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
         panel.showFile(QUrl::fromLocalFile(png));
+
+        QTRY_VERIFY(!panel.isLoading());
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
         QCOMPARE(panel.shownImageSize(), QSize(320, 200));
         QVERIFY(panel.infoText().contains(QStringLiteral("320 × 200")));
         Snapshot::save(&panel, QStringLiteral("preview_image"));
 
         panel.showFile(QUrl::fromLocalFile(text));
+
+        QTRY_VERIFY(!panel.isLoading());
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Text);
         QCOMPARE(panel.shownText(), QStringLiteral("第一行 <b>不是粗体</b> & 原样\n第二行\n"));
         Snapshot::save(&panel, QStringLiteral("preview_text"));
@@ -228,20 +233,27 @@ private slots:
             QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
                        "<rect width=\"40\" height=\"30\" fill=\"#FF7A3D\"/></svg>"));
         panel.showFile(QUrl::fromLocalFile(svg));
+        QTRY_VERIFY(!panel.isLoading());
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
 
         panel.showFile(QUrl::fromLocalFile(bigText));
+
+        QTRY_VERIFY(!panel.isLoading());
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Text);
         QCOMPARE(panel.shownText().size(), PreviewPanel::textLimit);
         QVERIFY(panel.infoText().contains(QStringLiteral("64 KB")));
 
         panel.showFile(QUrl::fromLocalFile(pdf));
+
+        QTRY_VERIFY(!panel.isLoading());
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Pdf);
         QVERIFY(panel.infoText().contains(QStringLiteral("共 2 页")));
         QVERIFY(panel.shownImageSize().height() > panel.shownImageSize().width());
         Snapshot::save(&panel, QStringLiteral("preview_pdf"));
 
         panel.showFile(QUrl::fromLocalFile(bin));
+
+        QTRY_VERIFY(!panel.isLoading());
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Generic);
         QCOMPARE(panel.infoText(), QStringLiteral("4.00 KB"));
         Snapshot::save(&panel, QStringLiteral("preview_generic"));
@@ -252,6 +264,22 @@ private slots:
 
         panel.showFile(std::nullopt);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::None);
+
+        // Reading and decoding happen away from the GUI thread: the call
+        // returns with the name shown and the contents still to come; a
+        // file asked for later replaces one still being read.
+        QSignalSpy shown(&panel, &PreviewPanel::shown);
+        panel.showFile(QUrl::fromLocalFile(pdf));
+        QVERIFY(panel.isLoading());
+        QCOMPARE(panel.kind(), PreviewPanel::Kind::None);
+        panel.showFile(QUrl::fromLocalFile(png));
+        QCOMPARE(panel.shownPath(), png);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
+        QCOMPARE(panel.shownImageSize(), QSize(320, 200));
+        QTest::qWait(200);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
     }
 
     void realPanelThroughController()
@@ -270,7 +298,7 @@ private slots:
         QWidget* w = Snapshot::host(button, 80);
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(panel->isVisible());
-        QCOMPARE(panel->kind(), PreviewPanel::Kind::Image);
+        QTRY_COMPARE(panel->kind(), PreviewPanel::Kind::Image);
         QCOMPARE(panel->shownPath(), png);
 
         // Escape closes it; the same row's button opens it again.

@@ -216,6 +216,7 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                          QStringLiteral("第一行：缓存已清理\nsecond line: 1.2 GB freed\n第三行 ✓\n").toUtf8());
                      auto* panel = new PreviewPanel();
                      panel->showFile(QUrl::fromLocalFile(path));
+                     QTest::qWaitFor([panel] { return !panel->isLoading(); }, 5000);
                      t.keep(panel)->show();
                      return panel;
                  }});
@@ -229,6 +230,7 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      image.save(path);
                      auto* panel = new PreviewPanel();
                      panel->showFile(QUrl::fromLocalFile(path));
+                     QTest::qWaitFor([panel] { return !panel->isLoading(); }, 5000);
                      t.keep(panel)->show();
                      return panel;
                  }});

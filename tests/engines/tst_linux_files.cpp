@@ -13,6 +13,7 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -36,6 +37,7 @@ private slots:
     void downloadsSettingBelowHomeIsUsed();
     void homeWalksSkipTheTrashWhereverItLies();
     void largeFolderIndexIsOurOwnWalk();
+    void largeFolderMeasuresWithThatWalkAsDuWould();
 };
 
 void TestLinuxFiles::downloadsRootIsNeverHome_data()
@@ -138,6 +140,65 @@ void TestLinuxFiles::largeFolderIndexIsOurOwnWalk()
     QCOMPARE(sizes.value(home.filePath(QStringLiteral("Videos"))), qint64(4 * 1048576));
     QCOMPARE(sizes.value(home.filePath(QStringLiteral(".var"))), qint64(2 * 1048576));
     QVERIFY(!sizes.contains(home.filePath(QStringLiteral("Links"))));
+}
+
+// `du -sk -x FOLDER` of the real du, in bytes (-1 when it fails).
+qint64 realDu(const QString& folder)
+{
+    QProcess du;
+    du.start(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), QStringLiteral("-x"), folder});
+    if (!du.waitForFinished(30000) || du.exitCode() != 0)
+        return -1;
+    return du.readAllStandardOutput().split('\t').value(0).toLongLong() * 1024;
+}
+
+void TestLinuxFiles::largeFolderMeasuresWithThatWalkAsDuWould()
+{
+    FixtureHome home;
+    const QString h = home.path();
+    // Many small files (a block each however small), a sparse file (its
+    // blocks, not its length), hidden entries, links, empty folders.
+    for (int i = 0; i < 40; ++i)
+        home.makeFile(QStringLiteral(".cache/pip/f%1.txt").arg(i), 1 + i * 97);
+    home.makeSparseFile(QStringLiteral(".cache/sparse.img"), 500000);
+    home.makeFile(QStringLiteral(".cache/.hidden"), 9000);
+    home.makeDir(QStringLiteral(".cache/empty/deeper"));
+    home.makeSymlink(h + QStringLiteral("/bulk"), QStringLiteral(".cache/bulk-link"));
+    home.makeFile(QStringLiteral(".quirmdale/tool.bin"), 300000);
+    home.makeFile(QStringLiteral("bulk/data.bin"), 700000);
+    home.makeFile(QStringLiteral("bulk/small.txt"), 10);
+    // Hard links: two names inside one measured folder count once there;
+    // a name in .cache and one in bulk count in each and once in home.
+    const QString shared = home.makeFile(QStringLiteral(".cache/shared.bin"), 200000);
+    QVERIFY(::link(QFile::encodeName(shared).constData(), QFile::encodeName(h + QStringLiteral("/bulk/shared.bin")).constData()) == 0);
+    const QString twice = home.makeFile(QStringLiteral(".quirmdale/a/twice.bin"), 100000);
+    QVERIFY(::link(QFile::encodeName(twice).constData(), QFile::encodeName(h + QStringLiteral("/.quirmdale/twice.bin")).constData()) == 0);
+    QVERIFY(::mkfifo(QFile::encodeName(h + QStringLiteral("/bulk/pipe")).constData(), 0600) == 0);
+
+    // No du may run: it would walk home a second time.
+    const QString log = h + QStringLiteral("/du-ran");
+    const QString du = home.makeFileWithContent(QStringLiteral("tools/du"),
+                                                "#!/bin/sh\ntouch '" + QFile::encodeName(log) + "'\nprintf '0\\t%s\\n' \"$3\"\n");
+    QFile::setPermissions(du, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    Platform::setToolPathForTesting(Platform::Tool::Du, du);
+    auto restore = qScopeGuard([] { Platform::setToolPathForTesting(Platform::Tool::Du, std::nullopt); });
+
+    const QStringList measuredFolders = {h, h + QStringLiteral("/.cache"), h + QStringLiteral("/.quirmdale")};
+    QHash<QString, qint64> expected;
+    for (const QString& folder : measuredFolders)
+        expected.insert(folder, realDu(folder));
+
+    const LargeFolderScanResult r = LargeFolderScanner::scan(0);
+    QVERIFY2(!QFileInfo::exists(log), "the folders were measured by du");
+    QHash<QString, qint64> sizes;
+    for (const LargeFolder& f : r.items)
+        sizes.insert(f.path, f.size);
+    for (const QString& folder : measuredFolders) {
+        QVERIFY2(expected.value(folder) > 0, qPrintable(folder));
+        QCOMPARE(sizes.value(folder, -1), expected.value(folder));
+    }
+    // The key folder of the large file keeps its length.
+    QCOMPARE(sizes.value(h + QStringLiteral("/bulk")), qint64(700000));
 }
 
 QTEST_GUILESS_MAIN(TestLinuxFiles)

@@ -9,6 +9,8 @@
 #include "engines/InstalledAppScanner.h"
 #include "safety/FileUtils.h"
 #include "screens/apps/AppIcons.h"
+#include "screens/apps/TabParts.h"
+#include "support/FixtureHome.h"
 #include "screens/apps/AppUsageTabView.h"
 #include "screens/apps/DetailSheet.h"
 #include "screens/apps/InstalledAppsTabView.h"
@@ -153,6 +155,7 @@ private slots:
     void runningOutcome();
     void tileLetterIsFirstGrapheme_data();
     void tileLetterIsFirstGrapheme();
+    void iconsAreDecodedWithTheScan();
     // Installed applications.
     void installedStatesAndCounts();
     void installedScanWarning_data();
@@ -785,6 +788,31 @@ void TstAppScreens::runningOutcome()
     QVERIFY(settle(&view));
     QCOMPARE(settles.load(), 1);
     QCOMPARE(*view.bar(), (BarMessage{text, BarKind(kind)}));
+}
+
+void TstAppScreens::iconsAreDecodedWithTheScan()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString png = home.filePath(QStringLiteral("icons/app.png"));
+    QDir().mkpath(home.filePath(QStringLiteral("icons")));
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(QColor(0x2E, 0x86, 0xDE));
+    QVERIFY(picture.save(png));
+    RunningAppItem item = runningApp(5, QStringLiteral("Pic"), QStringLiteral("org.pic"));
+    item.icon = png;
+    const AppUsageScanResult result = usageResult({item});
+    // The scan runs on a worker: the icon is read there, not when a row is
+    // drawn. Once the result is in, the file is no longer needed.
+    // The screen is not shown: no row is drawn before the file goes.
+    AppUsageTabView view(AppUsagePorts{.scan = [result] { return result; }, .terminate = {}, .settle = {}});
+    view.load();
+    QVERIFY(settle(&view));
+    QCOMPARE(view.model().rowCount(), 1);
+    QVERIFY(QFile::remove(png));
+    const RowCells cells = RunningAppRow::cells(item);
+    QVERIFY(!cells.cells.at(0).icon.isNull());
+    QCOMPARE(cells.cells.at(0).icon.width(), 2 * TabParts::iconSize);
 }
 
 void TstAppScreens::tileLetterIsFirstGrapheme_data()

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Sweep;
@@ -91,6 +93,7 @@ private slots:
     void pickerChangesTheNextScanOnly();
     void resultStatsAndCards();
     void cardsFollowTheState();
+    void cardsAreBuiltAsTheyScrollIn();
     void oneClickTicksSafeFolders_data();
     void oneClickTicksSafeFolders();
     void confirmationTextAndBatches_data();
@@ -213,6 +216,41 @@ void TstLargeFoldersScreen::cardsFollowTheState()
     QCOMPARE(s.revealed, QList<QString>{QStringLiteral("/home/u/f1")});
     QCOMPARE(s.copied, QList<QString>{QStringLiteral("/home/u/f1")});
     QCOMPARE(view->model().tickedCount(), 0);
+}
+
+void TstLargeFoldersScreen::cardsAreBuiltAsTheyScrollIn()
+{
+    Screen s;
+    const int n = 200;
+    s.scan.answer([](int, int minMB) { return resultOf(n, {0, 150}, minMB); });
+    LargeFoldersTabView* view = s.open();
+    QVERIFY(view && s.settle());
+    QTest::qWait(50);
+    // What is in view and a screenful below; not the whole result.
+    const qsizetype first = view->cards().size();
+    QVERIFY2(first >= 3 && first < n, qPrintable(QString::number(first)));
+    auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("folderList"));
+    QVERIFY(scroll);
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+
+    // A tick made before a card exists shows on it when it is built.
+    view->toggle(view->result()->items.at(150));
+    QVERIFY(QTest::qWaitFor([&] {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return view->cards().size() == n;
+    }, 10000));
+    for (int i = 0; i < n; ++i)
+        QCOMPARE(view->cards().at(i)->folder().path, view->result()->items.at(i).path);
+    QVERIFY(view->cards().at(150)->isTicked());
+    QVERIFY(!view->cards().at(149)->isTicked());
+
+    // A new result starts again from the top with a screenful.
+    s.scan.answer([](int, int minMB) { return resultOf(n, {}, minMB); });
+    view->load();
+    QVERIFY(s.settle());
+    QTest::qWait(50);
+    QVERIFY(view->cards().size() < n);
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
 }
 
 void TstLargeFoldersScreen::oneClickTicksSafeFolders_data()

@@ -15,10 +15,12 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/components/Theme.h"
+#include "platform/MainQueue.h"
 #include "safety/FileUtils.h"
 
 namespace Sweep {
@@ -88,6 +90,51 @@ std::optional<QString> readText(const QString& path, const QMimeType& mime, bool
 }
 
 } // namespace
+
+// What a file shows as, worked out away from the GUI thread (the file read,
+// the picture or the first PDF page decoded, the text decoded).
+struct PreviewPanel::Decoded {
+    Kind kind = Kind::Generic;
+    QImage image;
+    QString text;
+    QString info;
+};
+
+PreviewPanel::Decoded PreviewPanel::decode(const QString& path)
+{
+    Decoded d;
+    const QFileInfo info(path);
+    const QString size = FileUtils::humanSize(info.size());
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
+
+    if (looksLikePdf(path, mime)) {
+        int pages = 0;
+        d.image = renderFirstPdfPage(path, &pages);
+        if (!d.image.isNull()) {
+            d.kind = Kind::Pdf;
+            d.info = QStringLiteral("PDF · 共 %1 页 · %2").arg(pages).arg(size);
+            return d;
+        }
+    }
+    // Image formats first (an SVG is text too, but shows as a picture).
+    if (mime.name().startsWith(QStringLiteral("image/")) || !mime.inherits(QStringLiteral("text/plain"))) {
+        d.image = readImage(path);
+        if (!d.image.isNull()) {
+            d.kind = Kind::Image;
+            d.info = QStringLiteral("图片 · %1 × %2 · %3").arg(d.image.width()).arg(d.image.height()).arg(size);
+            return d;
+        }
+    }
+    bool truncated = false;
+    if (const std::optional<QString> text = readText(path, mime, &truncated)) {
+        d.kind = Kind::Text;
+        d.text = *text;
+        d.info = truncated ? QStringLiteral("文本 · %1 · 仅显示前 64 KB").arg(size) : QStringLiteral("文本 · %1").arg(size);
+        return d;
+    }
+    d.kind = Kind::Generic;
+    return d;
+}
 
 PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
@@ -241,6 +288,10 @@ void PreviewPanel::orderOut()
 
 void PreviewPanel::showFile(const std::optional<QUrl>& url)
 {
+    // A file still being read for an earlier call is no longer wanted.
+    ++m_generation;
+    m_loading = false;
+    m_emptyLabel->setVisible(true);
     m_image = QImage();
     m_imageLabel->clear();
     m_text->clear();
@@ -262,39 +313,46 @@ void PreviewPanel::showFile(const std::optional<QUrl>& url)
         showGeneric(m_path);
         return;
     }
-    const QString size = FileUtils::humanSize(info.size());
-    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
+    // Reading and decoding happen on a worker; the panel stays blank until
+    // the result is back, then shows it in one step.
+    m_loading = true;
+    m_info->setText(QString());
+    m_emptyLabel->setVisible(false);
+    m_stack->setCurrentIndex(EmptyPage);
+    const quint64 generation = m_generation;
+    const QString path = m_path;
+    QPointer<PreviewPanel> self(this);
+    QThreadPool::globalInstance()->start([self, generation, path] {
+        Decoded decoded = decode(path);
+        Platform::postToMain([self, generation, decoded = std::move(decoded)] {
+            if (self && self->m_generation == generation)
+                self->showDecoded(decoded);
+        });
+    });
+}
 
-    if (looksLikePdf(m_path, mime)) {
-        int pages = 0;
-        const QImage page = renderFirstPdfPage(m_path, &pages);
-        if (!page.isNull()) {
-            m_kind = Kind::Pdf;
-            m_info->setText(QStringLiteral("PDF · 共 %1 页 · %2").arg(pages).arg(size));
-            showImage(page);
-            return;
-        }
-    }
-    // Image formats first (an SVG is text too, but shows as a picture).
-    if (mime.name().startsWith(QStringLiteral("image/")) || !mime.inherits(QStringLiteral("text/plain"))) {
-        const QImage image = readImage(m_path);
-        if (!image.isNull()) {
-            m_kind = Kind::Image;
-            m_info->setText(QStringLiteral("图片 · %1 × %2 · %3").arg(image.width()).arg(image.height()).arg(size));
-            showImage(image);
-            return;
-        }
-    }
-    bool truncated = false;
-    if (const std::optional<QString> text = readText(m_path, mime, &truncated)) {
+void PreviewPanel::showDecoded(const Decoded& decoded)
+{
+    m_loading = false;
+    m_emptyLabel->setVisible(true);
+    switch (decoded.kind) {
+    case Kind::Pdf:
+    case Kind::Image:
+        m_kind = decoded.kind;
+        m_info->setText(decoded.info);
+        showImage(decoded.image);
+        break;
+    case Kind::Text:
         m_kind = Kind::Text;
-        m_text->setPlainText(*text);
-        m_info->setText(truncated ? QStringLiteral("文本 · %1 · 仅显示前 64 KB").arg(size)
-                                  : QStringLiteral("文本 · %1").arg(size));
+        m_text->setPlainText(decoded.text);
+        m_info->setText(decoded.info);
         m_stack->setCurrentIndex(TextPage);
-        return;
+        break;
+    default:
+        showGeneric(m_path);
+        break;
     }
-    showGeneric(m_path);
+    emit shown();
 }
 
 void PreviewPanel::showImage(const QImage& image)

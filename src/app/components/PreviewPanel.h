@@ -35,8 +35,11 @@ public:
     void makeKeyAndOrderFront() override;
     void orderOut() override;
 
-    // Shows one file right away (also used by reloadData()).
+    // Shows one file (also used by reloadData()): its name at once, its
+    // contents once a worker has read and decoded them (shown() then).
     void showFile(const std::optional<QUrl>& url);
+    // A file's contents are still being read.
+    bool isLoading() const { return m_loading; }
 
     // What is shown, for tests.
     Kind kind() const { return m_kind; }
@@ -52,13 +55,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
+signals:
+    // The contents of the file asked for last are on show.
+    void shown();
+
 private:
+    struct Decoded;
+    static Decoded decode(const QString& path);
+    void showDecoded(const Decoded& decoded);
     void showImage(const QImage& image);
     void showGeneric(const QString& path);
     void fitPixmap();
 
     PreviewPanelDataSource* m_source = nullptr;
     Kind m_kind = Kind::None;
+    bool m_loading = false;
+    quint64 m_generation = 0;
     QString m_path;
     QImage m_image;
     QLabel* m_title;

@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <algorithm>
+#include <vector>
 
 #include "app/components/Theme.h"
 
@@ -50,16 +51,28 @@ class SizeTextDelegate : public QStyledItemDelegate {
 public:
     explicit SizeTextDelegate(SizeTextList* view) : QStyledItemDelegate(view), m_view(view) {}
 
-    int lineCount(const QString& text) const
+    // One line or two, measured once per row and text width.
+    int lineCount(const QModelIndex& index) const
     {
-        if (text.contains(QLatin1Char('\n')))
-            return 2;
-        return QFontMetrics(m_view->listStyle().textFont).horizontalAdvance(text) > m_view->textWidth() ? 2 : 1;
+        const int width = m_view->textWidth();
+        if (width != m_measuredWidth || int(m_lines.size()) != index.model()->rowCount()) {
+            m_lines.assign(size_t(index.model()->rowCount()), 0);
+            m_measuredWidth = width;
+        }
+        signed char& lines = m_lines[size_t(index.row())];
+        if (lines == 0) {
+            const QString text = index.data(Qt::DisplayRole).toString();
+            lines = text.contains(QLatin1Char('\n'))
+                            || QFontMetrics(m_view->listStyle().textFont).horizontalAdvance(text) > width
+                        ? 2
+                        : 1;
+        }
+        return lines;
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        const int lines = lineCount(index.data(Qt::DisplayRole).toString());
+        const int lines = lineCount(index);
         const bool last = index.row() == index.model()->rowCount() - 1;
         return QSize(m_view->viewport()->width(), lines * m_view->lineHeight() + (last ? 0 : m_view->listStyle().rowGap));
     }
@@ -116,6 +129,8 @@ public:
 
 private:
     SizeTextList* m_view;
+    mutable std::vector<signed char> m_lines;  // 0: not measured yet
+    mutable int m_measuredWidth = -1;
 };
 
 } // namespace
@@ -135,6 +150,11 @@ SizeTextList::SizeTextList(const QList<SizeTextRow>& rows, const SizeTextListSty
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The rows in view are laid out (and measured) at once, the rest a
+    // batch at a time on later turns of the event loop: a long list
+    // opens without a wait and never holds the window up.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(layoutBatch);
     setMouseTracking(false);
     setModel(new SizeTextModel(rows, this));
     setItemDelegate(new SizeTextDelegate(this));

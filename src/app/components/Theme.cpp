@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
@@ -227,6 +228,12 @@ QPixmap symbolPixmap(const QString& name, const QColor& color, int size, qreal d
 {
     if (!hasSymbol(name) || size <= 0)
         return QPixmap();
+    // Each symbol is parsed and drawn once per colour, size and pixel
+    // ratio: cards and rows ask for the same few again and again.
+    static QHash<QString, QPixmap> drawn;
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(color.rgba()).arg(size).arg(devicePixelRatio);
+    if (const auto it = drawn.constFind(key); it != drawn.constEnd())
+        return *it;
     QSvgRenderer renderer(symbolResource(name));
     if (!renderer.isValid())
         return QPixmap();
@@ -243,6 +250,7 @@ QPixmap symbolPixmap(const QString& name, const QColor& color, int size, qreal d
     }
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    drawn.insert(key, pixmap);
     return pixmap;
 }
 

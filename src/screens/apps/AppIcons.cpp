@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QImageReader>
+#include <QMutex>
 #include <QTextBoundaryFinder>
 
 namespace Sweep::AppIcons {
@@ -32,15 +33,28 @@ QString bundleIconFile(const QString& bundle)
     return QString();
 }
 
-QPixmap imageFile(const QString& path, int pixels)
+QImage imageFile(const QString& path, int pixels)
 {
     QImageReader reader(path);
     if (!reader.canRead())
-        return QPixmap();
+        return QImage();
     const QImage image = reader.read();
     if (image.isNull())
-        return QPixmap();
-    return QPixmap::fromImage(image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        return QImage();
+    return image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// A bundle's or an image file's icon (any thread).
+QImage fileIcon(const QString& source, int pixels)
+{
+    const QFileInfo info(source);
+    if (info.isDir()) {
+        const QString file = bundleIconFile(source);
+        return file.isEmpty() ? QImage() : imageFile(file, pixels);
+    }
+    if (info.isFile() && !QImageReader::imageFormat(source).isEmpty())
+        return imageFile(source, pixels);
+    return QImage();
 }
 
 QPixmap resolve(const QString& source, int pixels)
@@ -51,17 +65,40 @@ QPixmap resolve(const QString& source, int pixels)
         const QIcon themed = QIcon::fromTheme(source);
         return themed.isNull() ? QPixmap() : themed.pixmap(pixels, pixels);
     }
-    const QFileInfo info(source);
-    if (info.isDir()) {
-        const QString file = bundleIconFile(source);
-        return file.isEmpty() ? QPixmap() : imageFile(file, pixels);
-    }
-    if (info.isFile() && !QImageReader::imageFormat(source).isEmpty())
-        return imageFile(source, pixels);
-    return QPixmap();
+    const QImage image = fileIcon(source, pixels);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
+QString cacheKey(const QString& source, int size)
+{
+    return QString::number(size) + QLatin1Char(':') + source;
+}
+
+// Pictures decoded by workers, waiting to become pixmaps on the main
+// thread (a null picture: the source has no icon).
+QMutex g_decodedMutex;
+QHash<QString, QImage> g_decoded;
+
 } // namespace
+
+void decode(const QList<std::optional<QString>>& sources, int size)
+{
+    if (size <= 0)
+        return;
+    for (const std::optional<QString>& source : sources) {
+        if (!source || !source->startsWith(QLatin1Char('/')))
+            continue;
+        const QString key = cacheKey(*source, size);
+        {
+            QMutexLocker lock(&g_decodedMutex);
+            if (g_decoded.contains(key))
+                continue;
+        }
+        const QImage image = fileIcon(*source, size * 2);
+        QMutexLocker lock(&g_decodedMutex);
+        g_decoded.insert(key, image);
+    }
+}
 
 QString tileLetter(const QString& name)
 {
@@ -77,11 +114,18 @@ QPixmap pixmap(const std::optional<QString>& source, int size)
     if (!source || source->isEmpty() || size <= 0)
         return QPixmap();
     static QHash<QString, QPixmap> cache;
-    const QString key = QString::number(size) + QLatin1Char(':') + *source;
+    const QString key = cacheKey(*source, size);
     const auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
-    const QPixmap pm = resolve(*source, size * 2);
+    std::optional<QImage> decoded;
+    {
+        QMutexLocker lock(&g_decodedMutex);
+        const auto found = g_decoded.constFind(key);
+        if (found != g_decoded.constEnd())
+            decoded = *found;
+    }
+    const QPixmap pm = decoded ? (decoded->isNull() ? QPixmap() : QPixmap::fromImage(*decoded)) : resolve(*source, size * 2);
     cache.insert(key, pm);
     return pm;
 }

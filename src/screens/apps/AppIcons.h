@@ -5,9 +5,13 @@
 // An icon source is what the engines put into a record: an application
 // bundle (its Info.plist names the icon file in Contents/Resources), an
 // image file, or an icon name of the desktop's icon theme. Anything else
-// (an AppImage, a missing file) has no icon. Resolved on the main thread
-// only, once per source (cached for the life of the program).
+// (an AppImage, a missing file) has no icon. Bundles and image files are
+// read and decoded on the worker that scanned (decode()), so drawing a row
+// only turns a ready picture into a pixmap; an icon name of the theme is
+// looked up on the main thread. Each source once (cached for the life of
+// the program).
 
+#include <QList>
 #include <QPixmap>
 #include <QString>
 #include <optional>
@@ -22,5 +26,20 @@ QString tileLetter(const QString& name);
 // The icon of `source`, `size` logical pixels square (drawn at twice the
 // resolution); a null pixmap when there is none.
 QPixmap pixmap(const std::optional<QString>& source, int size);
+
+// Reads and decodes the bundle and image-file icons among `sources` for
+// pixmap(source, size), on the calling thread (any thread).
+void decode(const QList<std::optional<QString>>& sources, int size);
+
+// The bundle and image-file icons of `items` (records with an `icon`).
+template <typename Item>
+void decodeIconsOf(const QList<Item>& items, int size)
+{
+    QList<std::optional<QString>> sources;
+    sources.reserve(items.size());
+    for (const Item& item : items)
+        sources.append(item.icon);
+    decode(sources, size);
+}
 
 } // namespace Sweep::AppIcons

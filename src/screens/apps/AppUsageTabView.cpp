@@ -2,6 +2,7 @@
 
 #include "engines/AppUsageScanner.h"
 #include "screens/apps/RowKeys.h"
+#include "screens/apps/AppIcons.h"
 #include "screens/apps/TabParts.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
@@ -136,7 +137,12 @@ void AppUsageTabView::load(bool keepBar)
     if (!keepBar)
         setBar(std::nullopt);
     render();
-    jobs().scan<AppUsageScanResult>([scan = m_ports.scan](const Platform::ScanStop&) { return scan ? scan() : AppUsageScanResult(); },
+    // The icons are read and decoded on the worker too.
+    jobs().scan<AppUsageScanResult>([scan = m_ports.scan](const Platform::ScanStop&) {
+                                        AppUsageScanResult result = scan ? scan() : AppUsageScanResult();
+                                        AppIcons::decodeIconsOf(result.items, TabParts::iconSize);
+                                        return result;
+                                    },
                                     [this](AppUsageScanResult result) {
                                         m_result = std::move(result);
                                         QList<QUuid> ids;

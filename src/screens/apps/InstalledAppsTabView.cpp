@@ -4,6 +4,7 @@
 #include "engines/InstalledAppScanner.h"
 #include "safety/FileUtils.h"
 #include "screens/apps/RowKeys.h"
+#include "screens/apps/AppIcons.h"
 #include "screens/apps/TabParts.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
@@ -159,7 +160,12 @@ void InstalledAppsTabView::load(bool keepBar)
     if (!keepBar)
         setBar(std::nullopt);
     render();
-    jobs().scan<InstalledAppScanResult>(m_ports.scan, [this](InstalledAppScanResult result) {
+    // The icons are read and decoded on the worker too.
+    jobs().scan<InstalledAppScanResult>([scan = m_ports.scan](const Platform::ScanStop& stop) {
+        InstalledAppScanResult result = scan(stop);
+        AppIcons::decodeIconsOf(result.items, TabParts::iconSize);
+        return result;
+    }, [this](InstalledAppScanResult result) {
         m_result = std::move(result);
         QList<QUuid> ids;
         for (const InstalledApp& item : std::as_const(m_result->items))

@@ -52,8 +52,8 @@ QHBoxLayout* actionRow(QPushButton* main, std::function<void()> onRefresh, const
 RowCell iconCell(const std::optional<QString>& icon, const QString& name)
 {
     RowCell cell;
-    cell.tile = 26;
-    cell.icon = AppIcons::pixmap(icon, 26);
+    cell.tile = iconSize;
+    cell.icon = AppIcons::pixmap(icon, iconSize);
     cell.text = AppIcons::tileLetter(name);
     cell.font = ThemeFont::system(12, QFont::Bold);
     cell.color = ThemeColors::ink2();

@@ -31,6 +31,8 @@ QHBoxLayout* actionRow(QPushButton* main, std::function<void()> onRefresh, const
 
 // The application's icon tile (its first letter when it has no icon).
 RowCell iconCell(const std::optional<QString>& icon, const QString& name);
+// The side of that icon's tile.
+inline constexpr int iconSize = 26;
 
 // Name above bundle identifier ("—" when it has none); a protected
 // application wears a lock badge explaining `protectedHelp`.

@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -145,6 +147,9 @@ LargeFoldersTabView::LargeFoldersTabView(const ScreenContext& context, Ports por
     m_cardColumn->setSpacing(10);
     m_cardColumn->addStretch(1);
     m_scroll->setWidget(m_cardHost);
+    // More cards as the list grows or scrolls toward its end.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &LargeFoldersTabView::fillCards);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &LargeFoldersTabView::fillCards);
     m_listStack->addWidget(m_scroll);
     m_empty = new EmptyStateView(QString(), QString(), m_listStack);
     m_empty->setObjectName(QStringLiteral("emptyState"));
@@ -326,12 +331,23 @@ void LargeFoldersTabView::rebuildCards()
     m_cards.clear();
     if (!m_result)
         return;
+    m_scroll->verticalScrollBar()->setValue(0);
+    addCards(cardBatch);
+    fillCards();
+}
+
+void LargeFoldersTabView::addCards(int count)
+{
+    if (!m_result)
+        return;
+    const qsizetype end = std::min(m_result->items.size(), m_cards.size() + count);
     m_cardHost->setUpdatesEnabled(false);
-    for (const LargeFolder& folder : m_result->items) {
+    for (qsizetype i = m_cards.size(); i < end; ++i) {
+        const LargeFolder& folder = m_result->items.at(i);
         const QUuid id = folder.id;
         const QString path = folder.path;
         auto* card = new FolderCard(
-            folder, false,
+            folder, m_model.isTicked(id),
             [this, id] {
                 m_model.toggle(m_model.rowOf(id));
             },
@@ -347,6 +363,22 @@ void LargeFoldersTabView::rebuildCards()
         least += m_cards.at(i)->sizeHint().height() + (i > 0 ? m_cardColumn->spacing() : 0);
     m_scroll->setMinimumHeight(least + 2 * m_scroll->frameWidth());
     m_cardHost->setUpdatesEnabled(true);
+}
+
+void LargeFoldersTabView::fillCards()
+{
+    if (m_fillQueued || !m_result || m_cards.size() >= m_result->items.size())
+        return;
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int page = std::max(m_scroll->viewport()->height(), 1);
+    // Built content below the visible bottom: maximum - value.
+    if (bar->maximum() - bar->value() >= page)
+        return;
+    m_fillQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fillQueued = false;
+        addCards(cardBatch);
+    });
 }
 
 void LargeFoldersTabView::syncCards()

@@ -56,7 +56,11 @@ public:
     // The safe folders that are not protected.
     QList<LargeFolder> safeItems() const;
     bool isProtected(const LargeFolder& folder) const { return m_protected.contains(folder.id); }
+    // The cards built so far, in result order: those in view and a
+    // screenful below; the rest are built as the list scrolls to them.
     QList<FolderCard*> cards() const { return m_cards; }
+    // Cards built in one turn of the event loop.
+    static constexpr int cardBatch = 3;
     EmptyStateView* emptyView() const { return m_empty; }
     bool showsEmpty() const;
 
@@ -74,6 +78,11 @@ protected:
 private:
     void render();
     void rebuildCards();
+    // Builds the next `count` cards of the result.
+    void addCards(int count);
+    // Builds a batch more on the next turn when the built cards do not
+    // reach a screenful below the visible part.
+    void fillCards();
     void syncCards();
     void openMovePanel();
 
@@ -100,6 +109,7 @@ private:
     QVBoxLayout* m_cardColumn;
     EmptyStateView* m_empty;
     QList<FolderCard*> m_cards;
+    bool m_fillQueued = false;
     TCCBanner* m_banner;
 };
 
