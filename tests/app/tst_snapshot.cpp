@@ -216,9 +216,12 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                          QStringLiteral("第一行：缓存已清理\nsecond line: 1.2 GB freed\n第三行 ✓\n").toUtf8());
                      auto* panel = new PreviewPanel();
                      panel->showFile(QUrl::fromLocalFile(path));
-                     QTest::qWaitFor([panel] { return !panel->isLoading(); }, 5000);
-                     t.keep(panel)->show();
-                     return panel;
+                     // A preview still loading is no picture of it.
+                     t.keep(panel);
+                     if (!QTest::qWaitFor([panel] { return !panel->isLoading(); }, 5000))
+                         return static_cast<QWidget*>(nullptr);
+                     panel->show();
+                     return static_cast<QWidget*>(panel);
                  }});
     list.append({QStringLiteral("preview-image"), [](TstSnapshot& t) {
                      QImage image(480, 300, QImage::Format_RGB32);
@@ -230,9 +233,12 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      image.save(path);
                      auto* panel = new PreviewPanel();
                      panel->showFile(QUrl::fromLocalFile(path));
-                     QTest::qWaitFor([panel] { return !panel->isLoading(); }, 5000);
-                     t.keep(panel)->show();
-                     return panel;
+                     // A preview still loading is no picture of it.
+                     t.keep(panel);
+                     if (!QTest::qWaitFor([panel] { return !panel->isLoading(); }, 5000))
+                         return static_cast<QWidget*>(nullptr);
+                     panel->show();
+                     return static_cast<QWidget*>(panel);
                  }});
     // The longest voice status (no recognition service here), wrapped.
     for (const int width : {860, 944}) {
