@@ -11,6 +11,7 @@
 #include "platform/PlaceTexts.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QUrl>
 
@@ -49,6 +50,8 @@ namespace TrashService {
 namespace {
 
 using namespace FolderEngineSupport;
+
+std::function<void(const QString&)> g_beforeRemoval;
 
 // The name an entry had where it was trashed from: the last component of
 // the Path= line of its .trashinfo (Linux), which keeps it when the entry
@@ -123,6 +126,61 @@ QString removalFailureText(const Platform::TreeRemoval& removal, const QString& 
     return TrashServiceError::deleteFailed(QStringLiteral("删除后文件仍存在")).description();
 }
 
+QString changedText(const QString& path)
+{
+    return QStringLiteral("条目在扫描后已变化，未删除：") + path;
+}
+
+// Removes the entry `name` of the open Trash folder (shown as root) for
+// good, but only when it is `expected`. Removal goes by name, so the entry
+// is first taken out of its name: renamed, never replacing anything, to a
+// hidden name of its own in the same folder, and only what then lies
+// under that name is judged and removed. An item that takes the entry's
+// name meanwhile is never touched. Empty when the entry is gone; else why
+// not, with the entry (or what is left of it) back under its name, or
+// where it lies when that name is taken.
+QString removeAsJudged(int folderFd, const QString& root, const QByteArray& name, const EntryIdentity& expected,
+                       const QString& path)
+{
+    QByteArray hidden;
+    for (int n = 0;; ++n) {
+        if (n == 100)
+            return errorText(EEXIST);
+        hidden = ".sweepbarrow-removing-" + QByteArray::number(qint64(::getpid())) + '-'
+            + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        if (Platform::renameAtNoReplace(folderFd, name, folderFd, hidden))
+            break;
+        const int code = errno;
+        if (code == EEXIST)
+            continue;
+        if (code == ENOENT)
+            return TrashServiceError::notExists(path).description();
+        if (code == EBUSY) {
+            // The entry itself is where a file system is mounted.
+            Platform::TreeRemoval mounted;
+            mounted.metMount = true;
+            return removalFailureText(mounted, path);
+        }
+        return errorText(code);
+    }
+    const auto putBack = [&](const QString& why) {
+        if (Platform::renameAtNoReplace(folderFd, hidden, folderFd, name) || errno == ENOENT)
+            return why;
+        return why + QStringLiteral("（条目现位于：") + root + QLatin1Char('/') + QFile::decodeName(hidden)
+            + QStringLiteral("）");
+    };
+    struct stat now;
+    if (::fstatat(folderFd, hidden.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+        || !Platform::matchesListed(expected, now))
+        return putBack(changedText(path));
+    const Platform::TreeRemoval removal = Platform::removeTreeAt(folderFd, hidden);
+    struct stat left;
+    if (removal.removed() && ::fstatat(folderFd, hidden.constData(), &left, AT_SYMLINK_NOFOLLOW) != 0
+        && errno == ENOENT)
+        return QString();
+    return putBack(removalFailureText(removal, path));
+}
+
 // The raw names of an open folder's entries ("." and ".." left out), also
 // those that are not valid text in the file-system encoding.
 std::optional<QList<QByteArray>> rawNamesAt(int folderFd)
@@ -163,6 +221,11 @@ bool isRealFolder(const QString& path)
 }
 
 } // namespace
+
+void setBeforeRemovalForTesting(std::function<void(const QString& path)> hook)
+{
+    g_beforeRemoval = std::move(hook);
+}
 
 QString trashRoot()
 {
@@ -250,27 +313,31 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
                 item.error = errorText(errno);
                 return;
             }
-            // Only what the scan listed, in the Trash folder it listed.
+            // The entry must still be what the scan listed (in the Trash
+            // folder it listed), or without a listing what was looked at above.
+            EntryIdentity expected = Platform::entryIdentity(*st);
             if (listed.inForce()) {
-                struct stat now;
-                const QString refusal =
-                    !Platform::sameFolder(listed.rootFor(root).value_or(FolderIdentity()),
-                                          Platform::folderIdentityOfOpen(root, folderFd))
-                    ? QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path
-                    : ::fstatat(folderFd, QFile::encodeName(name).constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
-                            || !Platform::matchesListed(listed.entryFor(path, standardized).value_or(EntryIdentity()), now)
-                        ? QStringLiteral("条目在扫描后已变化，未删除：") + path
-                        : QString();
-                if (!refusal.isEmpty()) {
+                if (!Platform::sameFolder(listed.rootFor(root).value_or(FolderIdentity()),
+                                          Platform::folderIdentityOfOpen(root, folderFd))) {
                     ::close(folderFd);
-                    item.error = refusal;
+                    item.error = QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path;
                     return;
                 }
+                expected = listed.entryFor(path, standardized).value_or(EntryIdentity());
             }
-            const Platform::TreeRemoval removal = Platform::removeTreeAt(folderFd, QFile::encodeName(name));
+            struct stat now;
+            if (::fstatat(folderFd, QFile::encodeName(name).constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+                || !Platform::matchesListed(expected, now)) {
+                ::close(folderFd);
+                item.error = changedText(path);
+                return;
+            }
+            if (g_beforeRemoval)
+                g_beforeRemoval(standardized);
+            const QString failure = removeAsJudged(folderFd, root, QFile::encodeName(name), expected, path);
             ::close(folderFd);
-            if (!removal.removed() || existsNoFollow(standardized)) {
-                item.error = removalFailureText(removal, path);
+            if (!failure.isEmpty()) {
+                item.error = failure;
                 return;
             }
             removeTrashInfo(standardized);

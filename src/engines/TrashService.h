@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 enum class TrashServiceErrorCase { invalidPath, outsideTrash, notExists, batchTooLarge, deleteFailed, noAccess };
 
 // Why a Trash deletion was refused or failed. Screens show description() only.
@@ -65,7 +67,10 @@ TrashScanResult scan();
 // entered: such an entry stays in part and its line says so. Throws
 // TrashServiceError only for an empty list or more than maxBatch paths;
 // every other fault is that path's line. With listed in force, only
-// entries listed there, in the Trash folder the scan listed, are removed.
+// entries listed there, in the Trash folder the scan listed, are removed;
+// without it, only the entry looked at when the call began. An entry is
+// taken out of its name before it is removed, so an item that takes the
+// name meanwhile stays; one that cannot be removed wholly is put back.
 DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed = {});
 
 // Removes every top-level entry of the Trash for good (those whose names
@@ -74,5 +79,9 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed = {
 // removed is in failures. Throws noAccess when the Trash folder exists but
 // cannot be listed; a missing Trash removes nothing.
 EmptyResult emptyTrash();
+
+// Tests: called with the entry's path once deleteSelected has judged an
+// entry and before it removes it. An empty function removes the hook.
+void setBeforeRemovalForTesting(std::function<void(const QString& path)> hook);
 
 } // namespace TrashService

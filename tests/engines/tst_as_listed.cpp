@@ -262,6 +262,8 @@ private slots:
     void entryReplacedSinceTheScan_data();
     void entryReplacedSinceTheScan();
     void trashEntryReplacedSinceTheScanStays();
+    void trashEntrySwappedAfterTheCheckStays_data();
+    void trashEntrySwappedAfterTheCheckStays();
     void fileSavedDuringTheDuplicateScanIsNoDuplicate();
     void folderNamedDeletedIsMovable();
     void removedFolderIsToldByItsDescriptor();
@@ -413,6 +415,63 @@ void AsListedTest::trashEntryReplacedSinceTheScanStays()
     QVERIFY(readAll(kept).startsWith("CHANGED2"));
     QVERIFY(r.results.at(1).ok);
     QVERIFY(!lexists(gone));
+}
+
+void AsListedTest::trashEntrySwappedAfterTheCheckStays_data()
+{
+    QTest::addColumn<bool>("isFolder");
+    QTest::addColumn<bool>("withListing");
+    QTest::addRow("file, as listed") << false << true;
+    QTest::addRow("folder, as listed") << true << true;
+    QTest::addRow("file, without a listing") << false << false;
+}
+
+// The entry is swapped for another of the same name after the deletion
+// judged it and before it removes it: the item that took the name was
+// never listed nor looked at, so it stays, and so does everything else.
+void AsListedTest::trashEntrySwappedAfterTheCheckStays()
+{
+    QFETCH(bool, isFolder);
+    QFETCH(bool, withListing);
+    World w;
+    QVERIFY(w.home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString trash = Platform::trashFilesPath();
+    const QString path = trash + QStringLiteral("/report.pdf");
+    const QString info = Platform::trashInfoPath() + QStringLiteral("/report.pdf.trashinfo");
+    QVERIFY(makeItem(path, isFolder, "LISTED-1"));
+    QVERIFY(writeFile(info, "[Trash Info]\nPath=/home/u/report.pdf\nDeletionDate=2026-01-01T00:00:00\n"));
+    const QString other = trash + QStringLiteral("/../other.pdf");
+    const QString movedAway = trash + QStringLiteral("/../listed.pdf");
+    QVERIFY(makeItem(other, isFolder, "CHANGED2"));
+    const TrashScanResult scanned = TrashService::scan();
+    QCOMPARE(scanned.items.size(), 1);
+
+    int calls = 0;
+    TrashService::setBeforeRemovalForTesting([&](const QString& at) {
+        ++calls;
+        if (at != path)
+            return;
+        QCOMPARE(::rename(QFile::encodeName(path).constData(), QFile::encodeName(movedAway).constData()), 0);
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    });
+    const TrashService::DeleteResult r = withListing
+        ? TrashService::deleteSelected({path}, AsListed::of(scanned.roots, scanned.items))
+        : TrashService::deleteSelected({path});
+    TrashService::setBeforeRemovalForTesting({});
+
+    QCOMPARE(calls, 1);
+    QCOMPARE(r.results.size(), 1);
+    QVERIFY(!r.results.first().ok);
+    QCOMPARE(r.results.first().error.value_or(QString()), QStringLiteral("条目在扫描后已变化，未删除：") + path);
+    QCOMPARE(r.freed, 0);
+    QVERIFY(r.removed.isEmpty());
+    // The item that took the name stays under it, the listed one where the
+    // swap put it, and nothing else is left in the Trash.
+    QVERIFY(itemContent(path, isFolder).startsWith("CHANGED2"));
+    QVERIFY(itemContent(movedAway, isFolder).startsWith("LISTED-1"));
+    QCOMPARE(trashNames(), QStringList{QStringLiteral("report.pdf")});
+    QVERIFY(lexists(info));
 }
 
 // b/doc.bin is saved over and over by rename, each time as one of two

@@ -146,12 +146,19 @@ void TrashMountsTest::deletingAnEntryNeverEntersAMount()
     Mounts mounts;
     QVERIFY(mounts.bind(home.path() + QStringLiteral("/Documents"), trash + QStringLiteral("/a/docs")));
     QVERIFY(mounts.tmpfs(trash + QStringLiteral("/b/t")));
+    QVERIFY(mounts.tmpfs(trash + QStringLiteral("/c")));
 
-    const TrashService::DeleteResult r = TrashService::deleteSelected({trash + QStringLiteral("/a"), trash + QStringLiteral("/b")});
+    const TrashService::DeleteResult r = TrashService::deleteSelected(
+        {trash + QStringLiteral("/a"), trash + QStringLiteral("/b"), trash + QStringLiteral("/c")});
+    QCOMPARE(r.results.size(), 3);
     for (const ReportItem& line : r.results) {
         QVERIFY(!line.ok);
         QVERIFY(line.error.value_or(QString()).contains(QStringLiteral("挂载")));
     }
+    // What stays is back under its own name, nothing under another.
+    QCOMPARE(QDir(trash).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    QVERIFY(lexists(trash + QStringLiteral("/c/on-tmpfs.txt")));
     QCOMPARE(r.freed, 0);
     QVERIFY(r.removed.isEmpty());
     QVERIFY(lexists(home.path() + QStringLiteral("/Documents/report.txt")));

@@ -353,6 +353,9 @@ void TrashServiceTest::failedDeletionKeepsTheEntry()
     QVERIFY(lexists(Platform::trashInfoPath() + QStringLiteral("/locked.trashinfo")));
     QCOMPARE(lines.at(1).toObject().value(QStringLiteral("ok")).toBool(), true);
     QVERIFY(!lexists(t + QStringLiteral("/fine.bin")));
+    // What is left of the entry is back under its own name, nothing under another.
+    QCOMPARE(QDir(t).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("locked")});
 }
 
 void TrashServiceTest::emptyTrashRemovesEverything()
