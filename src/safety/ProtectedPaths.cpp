@@ -24,6 +24,20 @@ QStringList protectedFolders()
     return Platform::protectedPlaces().folders;
 }
 
+namespace {
+
+// A home folder two or more levels below a system folder (/var/home/name,
+// /srv/users/name) is the user's own: what lies in it is judged by the
+// home folder's rules, not by that system folder's.
+bool homeDeepBelow(const QString& home, const QString& prefix, const QString& path)
+{
+    if (home.isEmpty() || prefix == QLatin1String("/") || !isAtOrBelow(path, home) || !isAtOrBelow(home, prefix))
+        return false;
+    return home.mid(prefix.size() + 1).count(QLatin1Char('/')) >= 1;
+}
+
+} // namespace
+
 bool isProtected(const QString& path)
 {
     const QString standardized = Platform::standardizePath(path);
@@ -32,14 +46,14 @@ bool isProtected(const QString& path)
         return true;
 
     const Platform::ProtectedPlaces places = Platform::protectedPlaces();
+    const QString home = Platform::homePath();
     for (const QString& prefix : places.prefixes) {
-        if (isAtOrBelow(standardized, prefix))
+        if (isAtOrBelow(standardized, prefix) && !homeDeepBelow(home, prefix, standardized))
             return true;
     }
     if (places.folders.contains(standardized))
         return true;
 
-    const QString home = Platform::homePath();
     if (!home.isEmpty() && isAtOrBelow(standardized, home)) {
         QString rest;
         if (standardized != home)

@@ -176,6 +176,16 @@ private slots:
         row("home below /root: beside", "/root/work/me", none, "/root/work/other", false);
         row("home below /root: inside", "/root/work/me", none, "/root/work/me/Documents", false);
         row("home /home/alice: Documents", alice, none, "/home/alice/Documents", false);
+        // A home folder deeper below a system folder is the user's own.
+        const char* const silverblue = "/var/home/me";
+        row("home /var/home/me: Documents", silverblue, none, "/var/home/me/Documents/x", false);
+        row("home /var/home/me: itself", silverblue, none, "/var/home/me", false);
+        row("home /var/home/me: .config", silverblue, none, "/var/home/me/.config", true);
+        row("home /var/home/me: beside", silverblue, none, "/var/home/other/x", true);
+        row("home /var/home/me: above", silverblue, none, "/var/home", true);
+        row("home /var/home/me: /var/lib", silverblue, none, "/var/lib/x", true);
+        row("home /srv/users/me: inside", "/srv/users/me", none, "/srv/users/me/Projects/a", false);
+        row("home one level below /var", "/var/me", none, "/var/me/a", true);
         row("home /home/alice: .cache", alice, none, "/home/alice/.cache/x", true);
 
         // The base folders and the Trash wherever the settings put them.
