@@ -6,6 +6,7 @@
 //   bench_driver installers HOME
 //   bench_driver dirsize FOLDER
 //   bench_driver largefolders HOME [MIN_MB=100]
+//   bench_driver protected HOME [CALLS=200000]   (the protected-path check alone)
 //
 // The last line is "seconds=<s> peak_kib=<k>" for the script to read.
 
@@ -14,6 +15,7 @@
 #include "engines/LargeFileScanner.h"
 #include "engines/LargeFolderScanner.h"
 #include "safety/FileUtils.h"
+#include "safety/ProtectedPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,7 +27,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s large|duplicates|installers|dirsize|largefolders HOME [MIN_MB]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s large|duplicates|installers|dirsize|largefolders|protected HOME [MIN_MB]\n", argv[0]);
         return 2;
     }
     const char* what = argv[1];
@@ -60,6 +62,13 @@ int main(int argc, char** argv)
     } else if (std::strcmp(what, "dirsize") == 0) {
         const qint64 bytes = FileUtils::dirSize(QString::fromLocal8Bit(argv[2]));
         std::printf("folder size: %lld bytes (%lld KiB)\n", static_cast<long long>(bytes), static_cast<long long>(bytes / 1024));
+    } else if (std::strcmp(what, "protected") == 0) {
+        const int calls = argc > 3 ? std::atoi(argv[3]) : 200000;
+        const QString base = QString::fromLocal8Bit(argv[2]) + QStringLiteral("/Documents/project/file");
+        int hits = 0;
+        for (int i = 0; i < calls; ++i)
+            hits += ProtectedPaths::isProtected(base + QString::number(i % 1000)) ? 1 : 0;
+        std::printf("protected checks: %d calls, %d protected\n", calls, hits);
     } else {
         std::fprintf(stderr, "unknown engine %s\n", what);
         return 2;
