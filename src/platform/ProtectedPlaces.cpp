@@ -1,12 +1,38 @@
 #include "platform/ProtectedPlaces.h"
 
+#include <QByteArrayList>
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <atomic>
+#include <optional>
 
 namespace Platform {
 
 namespace {
 
 std::atomic<bool> macForTesting{false};
+
+// The places are worked out again only when what they are made from
+// changes: the home folder and the base folder settings. The protected-path
+// rules ask for them on every call, folder by folder during a home walk.
+struct Cache {
+    QMutex mutex;
+    std::optional<QByteArrayList> key;
+    ProtectedPlaces places;
+};
+
+Cache& cache()
+{
+    static Cache c;
+    return c;
+}
+
+QByteArrayList currentKey()
+{
+    return {qgetenv("HOME"), qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_DATA_HOME"), qgetenv("XDG_STATE_HOME"),
+            qgetenv("XDG_CACHE_HOME")};
+}
 
 } // namespace
 
@@ -29,7 +55,14 @@ ProtectedPlaces protectedPlaces()
 {
     if (macForTesting.load())
         return macProtectedPlaces();
-    return native::protectedPlaces();
+    QByteArrayList key = currentKey();
+    Cache& c = cache();
+    QMutexLocker lock(&c.mutex);
+    if (c.key != key) {
+        c.places = native::protectedPlaces();
+        c.key = std::move(key);
+    }
+    return c.places;
 }
 
 void setMacProtectedPlacesForTesting(bool on)
