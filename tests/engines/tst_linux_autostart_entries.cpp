@@ -1,8 +1,9 @@
 // Autostart entries of a freedesktop home as the privacy check and the
 // autostart engine read and act on them: what a scan offers its move
 // accepts (links that lead nowhere included), no launchd folder is read,
-// a value ends at a NUL byte, and an entry with a name near the file-name
-// limit can be disabled.
+// a value ends at a NUL byte, an entry with a name near the file-name
+// limit can be disabled, and a pipe or an oversized file in place of an
+// entry is not read.
 
 #include "engines/AutostartScanner.h"
 #include "engines/PrivacyService.h"
@@ -13,6 +14,7 @@
 #include "tst_sweep_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
 
@@ -249,6 +251,40 @@ private slots:
                                                                              | QDir::NoDotAndDotDot),
                  QStringList{name});
         QVERIFY(!AutostartScanner::scan().items.first().isEnabled);
+    }
+
+    void pipeOrHugeEntryIsNotRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << QStringLiteral("pipe");
+        QTest::newRow("link to a pipe") << QStringLiteral("link to a pipe");
+        QTest::newRow("huge file") << QStringLiteral("huge file");
+    }
+    // Nobody writes to the pipe: a reader that opened it blocking, or read
+    // it at all, would wait forever. The huge file is never taken whole.
+    void pipeOrHugeEntryIsNotRead()
+    {
+        QFETCH(QString, kind);
+        const QString entry = autostart(QStringLiteral("agent.desktop"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral(".config/autostart"))));
+        if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+        } else if (kind == QLatin1String("link to a pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe"))).constData(), 0600), 0);
+            home->makeSymlink(path(QStringLiteral("pipe")), QStringLiteral(".config/autostart/agent.desktop"));
+        } else {
+            QByteArray content = "[Desktop Entry]\nType=Application\nName=Huge\nExec=/usr/bin/agent\n";
+            content.append(QByteArray(8 * 1024 * 1024, '#'));
+            home->makeFileWithContent(QStringLiteral(".config/autostart/agent.desktop"), content);
+        }
+
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!Platform::DesktopEntries::readMainGroup(entry).has_value());
+        const AutostartScanResult r = AutostartScanner::scan();
+        for (const AutostartItem& item : r.items)
+            QVERIFY(item.name != QLatin1String("Huge"));
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     }
 };
 
