@@ -328,31 +328,31 @@ private:
         }
     }
 
-    // An ASCII (0x5) or UTF-16 big-endian (0x6) string; a NUL character is
-    // refused (nothing real holds one, and it would cut the text short
-    // wherever it is handed on as a C string).
     // The characters a string object claims, when its bytes lie within
-    // the objects.
-    std::optional<quint64> stringLength(qint64 markerPos) const
+    // the objects; `body` (when given) is where they start.
+    std::optional<quint64> stringLength(qint64 markerPos, qint64* body = nullptr) const
     {
         const bool wide = (m_bytes[markerPos] >> 4) == 0x6;
         qint64 pos = 0;
         const std::optional<quint64> count = countAt(markerPos, pos);
         if (!count || *count > quint64(m_objectsEnd) || !fits(pos, wide ? *count * 2 : *count))
             return std::nullopt;
+        if (body)
+            *body = pos;
         return count;
     }
 
+    // An ASCII (0x5) or UTF-16 big-endian (0x6) string; a NUL character is
+    // refused (nothing real holds one, and it would cut the text short
+    // wherever it is handed on as a C string).
     std::optional<QString> readString(qint64 markerPos) const
     {
         const bool wide = (m_bytes[markerPos] >> 4) == 0x6;
         qint64 pos = 0;
-        const std::optional<quint64> count = countAt(markerPos, pos);
-        if (!count || *count > quint64(m_objectsEnd))
+        const std::optional<quint64> count = stringLength(markerPos, &pos);
+        if (!count)
             return std::nullopt;
         const quint64 length = wide ? *count * 2 : *count;
-        if (!fits(pos, length))
-            return std::nullopt;
         const uchar* p = m_bytes + pos;
         if (!wide) {
             if (std::memchr(p, 0, size_t(length)))
