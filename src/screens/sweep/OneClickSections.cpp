@@ -112,38 +112,38 @@ OneClickResults::OneClickResults(const QList<QPushButton*>& cacheActions, const 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(0);
-    m_cache = new OneClickSection(OneClickSectionSpec{.heading = QStringLiteral("① 缓存文件"),
-                                                      .selectAllText = QStringLiteral("全选可清理"),
-                                                      .selectAllName = QStringLiteral("cacheSelectAll"),
-                                                      .listName = QStringLiteral("cacheList"),
-                                                      .emptyText = QStringLiteral("未发现缓存条目"),
-                                                      .lineCount = 1,
-                                                      .maxHeight = 220},
-                                  cacheActions, this);
-    m_process = new OneClickSection(OneClickSectionSpec{.heading = QStringLiteral("② 后台运行程序"),
-                                                        .selectAllText = QStringLiteral("全选可结束"),
-                                                        .selectAllName = QStringLiteral("processSelectAll"),
-                                                        .listName = QStringLiteral("processList"),
-                                                        .emptyText = QStringLiteral("未获取到进程数据"),
-                                                        .lineCount = 1,
-                                                        .maxHeight = 240},
-                                    processActions, this);
-    m_autostart = new OneClickSection(OneClickSectionSpec{.heading = QStringLiteral("③ 开机自启动项"),
-                                                          .selectAllText = QStringLiteral("全选用户级"),
-                                                          .selectAllName = QStringLiteral("autostartSelectAll"),
-                                                          .listName = QStringLiteral("autostartList"),
-                                                          .emptyText = QStringLiteral("未发现开机自启动项"),
-                                                          .lineCount = 2,
-                                                          .maxHeight = 260},
-                                      autostartActions, this);
-    m_cache->setObjectName(QStringLiteral("cacheSection"));
-    m_process->setObjectName(QStringLiteral("processSection"));
-    m_autostart->setObjectName(QStringLiteral("autostartSection"));
-    layout->addWidget(m_cache);
+    const auto section = [&](const OneClickSectionSpec& spec, const QList<QPushButton*>& actions, const QString& name) {
+        auto* part = new OneClickSection(spec, actions, this);
+        part->setObjectName(name);
+        layout->addWidget(part);
+        return part;
+    };
+    m_cache = section({.heading = QStringLiteral("① 缓存文件"),
+                       .selectAllText = QStringLiteral("全选可清理"),
+                       .selectAllName = QStringLiteral("cacheSelectAll"),
+                       .listName = QStringLiteral("cacheList"),
+                       .emptyText = QStringLiteral("未发现缓存条目"),
+                       .lineCount = 1,
+                       .maxHeight = 220},
+                      cacheActions, QStringLiteral("cacheSection"));
     layout->addWidget(rule(this));
-    layout->addWidget(m_process);
+    m_process = section({.heading = QStringLiteral("② 后台运行程序"),
+                         .selectAllText = QStringLiteral("全选可结束"),
+                         .selectAllName = QStringLiteral("processSelectAll"),
+                         .listName = QStringLiteral("processList"),
+                         .emptyText = QStringLiteral("未获取到进程数据"),
+                         .lineCount = 1,
+                         .maxHeight = 240},
+                        processActions, QStringLiteral("processSection"));
     layout->addWidget(rule(this));
-    layout->addWidget(m_autostart);
+    m_autostart = section({.heading = QStringLiteral("③ 开机自启动项"),
+                           .selectAllText = QStringLiteral("全选用户级"),
+                           .selectAllName = QStringLiteral("autostartSelectAll"),
+                           .listName = QStringLiteral("autostartList"),
+                           .emptyText = QStringLiteral("未发现开机自启动项"),
+                           .lineCount = 2,
+                           .maxHeight = 260},
+                          autostartActions, QStringLiteral("autostartSection"));
     layout->addSpacing(10);
     auto* footnote = Theme::plainLabel(Platform::placeText(kFootnote), ThemeFont::body(10.5), ThemeColors::ink3(), this);
     footnote->setWordWrap(true);
