@@ -72,6 +72,9 @@ OneClickSection::OneClickSection(const OneClickSectionSpec& spec, const QList<QP
     m_busy->setObjectName(QStringLiteral("busy"));
     m_busy->setFixedHeight(96);
     m_stack->addWidget(m_busy);
+    // The pages' own heights never size the stack: showRows() fixes it.
+    for (QWidget* page : {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_empty), static_cast<QWidget*>(m_busy)})
+        page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     column->addWidget(m_stack);
 }
 
@@ -100,8 +103,6 @@ void OneClickSection::showRows(QList<OneClickRowLook> rows, const std::optional<
     // The section keeps one height for one result: the list's room (the
     // busy view takes the same place), or the empty line. Ticks, panels and
     // acts never move what lies below.
-    for (int i = 0; i < m_stack->count(); ++i)
-        m_stack->widget(i)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_stack->setFixedHeight(empty ? m_empty->sizeHint().height() : std::max(m_list->sizeHint().height(), m_busy->minimumHeight()));
 }
 
