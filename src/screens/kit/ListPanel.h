@@ -36,9 +36,6 @@ public:
     QCheckBox* checkBox() const { return m_box; }
     // Sets the box from the model.
     void sync();
-    // The titles, one per column after the tick column (elided to their
-    // column's width).
-    const QList<QLabel*>& titles() const { return m_titles; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -53,6 +50,7 @@ private:
     int m_trailingExtra;
     QCheckBox* m_box;
     QLabel* m_tickTitle;
+    // One per column after the tick column, elided to its width.
     QList<QLabel*> m_titles;
 };
 

@@ -42,9 +42,22 @@ RowCell textCell(const QString& text, const QFont& font, const QColor& color)
     return cell;
 }
 
+namespace {
+
+// The reveal action's tooltip. Rows are drawn from cells built afresh on
+// every paint: the fixed wording is placed once.
+const QString& revealTooltip()
+{
+    static const QString text = Platform::placeText(QStringLiteral("在 Finder 中打开"));
+    return text;
+}
+
+} // namespace
+
 QString previewTooltip()
 {
-    return Platform::placeText(QStringLiteral("QuickLook 大图预览（图片/视频/PDF/文档）"));
+    static const QString text = Platform::placeText(QStringLiteral("QuickLook 大图预览（图片/视频/PDF/文档）"));
+    return text;
 }
 
 RowCell fileActions()
@@ -52,7 +65,7 @@ RowCell fileActions()
     RowCell cell;
     cell.font = ThemeFont::system(11);
     cell.actions = {
-        RowAction{.symbol = QStringLiteral("folder"), .tooltip = Platform::placeText(QStringLiteral("在 Finder 中打开")), .name = QStringLiteral("reveal")},
+        RowAction{.symbol = QStringLiteral("folder"), .tooltip = revealTooltip(), .name = QStringLiteral("reveal")},
         RowAction{.symbol = QStringLiteral("doc.on.doc"), .tooltip = QStringLiteral("复制路径"), .name = QStringLiteral("copy")},
         RowAction{.symbol = QStringLiteral("eye"), .tooltip = previewTooltip(), .name = QStringLiteral("preview")},
     };
@@ -64,7 +77,7 @@ RowCell linkActions()
     RowCell cell;
     cell.font = ThemeFont::system(11);
     cell.actions = {
-        RowAction{.text = QStringLiteral("打开"), .tooltip = Platform::placeText(QStringLiteral("在 Finder 中打开")), .name = QStringLiteral("reveal")},
+        RowAction{.text = QStringLiteral("打开"), .tooltip = revealTooltip(), .name = QStringLiteral("reveal")},
         RowAction{.text = QStringLiteral("复制路径"), .tooltip = QStringLiteral("复制路径"), .name = QStringLiteral("copy")},
     };
     return cell;

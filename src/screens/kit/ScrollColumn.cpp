@@ -3,6 +3,7 @@
 #include "app/components/Theme.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -72,7 +73,9 @@ void ScrollColumn::fit(bool afresh)
 void ScrollColumn::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
-    refit();
+    // Only a new width changes what the parts need (wrapped texts, the
+    // content area's least height); a new height only changes the room.
+    fit(event->size().width() != event->oldSize().width());
 }
 
 bool ScrollColumn::eventFilter(QObject* watched, QEvent* event)

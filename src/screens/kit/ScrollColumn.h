@@ -33,9 +33,9 @@ public:
     // a screen's content area, prefers its least height).
     int neededBodyHeight(int width) const;
     // Sizes the body to the viewport again, every nested layout measured
-    // afresh from its parts' current hints (done on every resize; a layout
-    // change of the body only reads the settled hints, so fits never chase
-    // each other).
+    // afresh from its parts' current hints (done on every change of width;
+    // a change of height or of the body's layout only reads the settled
+    // hints, so fits never chase each other).
     void refit();
 
 protected:

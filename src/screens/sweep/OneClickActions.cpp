@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace Sweep {
 
@@ -33,26 +34,20 @@ void OneClickScanTabView::request(PendingAction kind)
 {
     if (!m_result || m_acting)
         return;
-    bool none = false;
-    QString warning;
-    switch (kind) {
-    case PendingAction::cleanCache:
-        none = selectedCacheItems().isEmpty();
-        warning = QStringLiteral("请先勾选要清理的缓存条目");
-        break;
-    case PendingAction::killProcesses:
-        none = selectedProcessItems().isEmpty();
-        warning = QStringLiteral("请先勾选要结束的进程");
-        break;
-    case PendingAction::disableAutostart:
-        none = selectedAutostartItems().isEmpty();
-        warning = QStringLiteral("请先勾选要禁用的自启动项");
-        break;
-    case PendingAction::removeAutostart:
-        none = selectedAutostartItems().isEmpty();
-        warning = QStringLiteral("请先勾选要移除的自启动项");
-        break;
-    }
+    // Whether nothing eligible is ticked for `kind`, and the warning then.
+    const auto [none, warning] = [&]() -> std::pair<bool, QString> {
+        switch (kind) {
+        case PendingAction::cleanCache:
+            return {selectedCacheItems().isEmpty(), QStringLiteral("请先勾选要清理的缓存条目")};
+        case PendingAction::killProcesses:
+            return {selectedProcessItems().isEmpty(), QStringLiteral("请先勾选要结束的进程")};
+        case PendingAction::disableAutostart:
+            return {selectedAutostartItems().isEmpty(), QStringLiteral("请先勾选要禁用的自启动项")};
+        case PendingAction::removeAutostart:
+            return {selectedAutostartItems().isEmpty(), QStringLiteral("请先勾选要移除的自启动项")};
+        }
+        return {true, QString()};
+    }();
     if (none) {
         setBar(BarMessage{warning, BarKind::warn});
         return;

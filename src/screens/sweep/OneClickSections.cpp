@@ -72,6 +72,9 @@ OneClickSection::OneClickSection(const OneClickSectionSpec& spec, const QList<QP
     m_busy->setObjectName(QStringLiteral("busy"));
     m_busy->setFixedHeight(96);
     m_stack->addWidget(m_busy);
+    // The pages' own heights never size the stack: showRows() fixes it.
+    for (QWidget* page : {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_empty), static_cast<QWidget*>(m_busy)})
+        page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     column->addWidget(m_stack);
 }
 
@@ -100,8 +103,6 @@ void OneClickSection::showRows(QList<OneClickRowLook> rows, const std::optional<
     // The section keeps one height for one result: the list's room (the
     // busy view takes the same place), or the empty line. Ticks, panels and
     // acts never move what lies below.
-    for (int i = 0; i < m_stack->count(); ++i)
-        m_stack->widget(i)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_stack->setFixedHeight(empty ? m_empty->sizeHint().height() : std::max(m_list->sizeHint().height(), m_busy->minimumHeight()));
 }
 
@@ -112,38 +113,38 @@ OneClickResults::OneClickResults(const QList<QPushButton*>& cacheActions, const 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(0);
-    m_cache = new OneClickSection(OneClickSectionSpec{.heading = QStringLiteral("① 缓存文件"),
-                                                      .selectAllText = QStringLiteral("全选可清理"),
-                                                      .selectAllName = QStringLiteral("cacheSelectAll"),
-                                                      .listName = QStringLiteral("cacheList"),
-                                                      .emptyText = QStringLiteral("未发现缓存条目"),
-                                                      .lineCount = 1,
-                                                      .maxHeight = 220},
-                                  cacheActions, this);
-    m_process = new OneClickSection(OneClickSectionSpec{.heading = QStringLiteral("② 后台运行程序"),
-                                                        .selectAllText = QStringLiteral("全选可结束"),
-                                                        .selectAllName = QStringLiteral("processSelectAll"),
-                                                        .listName = QStringLiteral("processList"),
-                                                        .emptyText = QStringLiteral("未获取到进程数据"),
-                                                        .lineCount = 1,
-                                                        .maxHeight = 240},
-                                    processActions, this);
-    m_autostart = new OneClickSection(OneClickSectionSpec{.heading = QStringLiteral("③ 开机自启动项"),
-                                                          .selectAllText = QStringLiteral("全选用户级"),
-                                                          .selectAllName = QStringLiteral("autostartSelectAll"),
-                                                          .listName = QStringLiteral("autostartList"),
-                                                          .emptyText = QStringLiteral("未发现开机自启动项"),
-                                                          .lineCount = 2,
-                                                          .maxHeight = 260},
-                                      autostartActions, this);
-    m_cache->setObjectName(QStringLiteral("cacheSection"));
-    m_process->setObjectName(QStringLiteral("processSection"));
-    m_autostart->setObjectName(QStringLiteral("autostartSection"));
-    layout->addWidget(m_cache);
+    const auto section = [&](const OneClickSectionSpec& spec, const QList<QPushButton*>& actions, const QString& name) {
+        auto* part = new OneClickSection(spec, actions, this);
+        part->setObjectName(name);
+        layout->addWidget(part);
+        return part;
+    };
+    m_cache = section({.heading = QStringLiteral("① 缓存文件"),
+                       .selectAllText = QStringLiteral("全选可清理"),
+                       .selectAllName = QStringLiteral("cacheSelectAll"),
+                       .listName = QStringLiteral("cacheList"),
+                       .emptyText = QStringLiteral("未发现缓存条目"),
+                       .lineCount = 1,
+                       .maxHeight = 220},
+                      cacheActions, QStringLiteral("cacheSection"));
     layout->addWidget(rule(this));
-    layout->addWidget(m_process);
+    m_process = section({.heading = QStringLiteral("② 后台运行程序"),
+                         .selectAllText = QStringLiteral("全选可结束"),
+                         .selectAllName = QStringLiteral("processSelectAll"),
+                         .listName = QStringLiteral("processList"),
+                         .emptyText = QStringLiteral("未获取到进程数据"),
+                         .lineCount = 1,
+                         .maxHeight = 240},
+                        processActions, QStringLiteral("processSection"));
     layout->addWidget(rule(this));
-    layout->addWidget(m_autostart);
+    m_autostart = section({.heading = QStringLiteral("③ 开机自启动项"),
+                           .selectAllText = QStringLiteral("全选用户级"),
+                           .selectAllName = QStringLiteral("autostartSelectAll"),
+                           .listName = QStringLiteral("autostartList"),
+                           .emptyText = QStringLiteral("未发现开机自启动项"),
+                           .lineCount = 2,
+                           .maxHeight = 260},
+                          autostartActions, QStringLiteral("autostartSection"));
     layout->addSpacing(10);
     auto* footnote = Theme::plainLabel(Platform::placeText(kFootnote), ThemeFont::body(10.5), ThemeColors::ink3(), this);
     footnote->setWordWrap(true);
