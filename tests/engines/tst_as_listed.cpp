@@ -34,6 +34,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <fcntl.h>
@@ -270,6 +271,8 @@ private slots:
     void swappedRootWithoutAListing_data();
     void swappedRootWithoutAListing();
     void linkedRootMovesAsListed();
+    void pipeItemsNeverHoldARoad_data();
+    void pipeItemsNeverHoldARoad();
 };
 
 void AsListedTest::unchangedEntryMoves_data()
@@ -631,6 +634,91 @@ void AsListedTest::linkedRootMovesAsListed()
     QVERIFY2(moved.results.first().ok, qPrintable(moved.results.first().error.value_or(QString())));
     QVERIFY(!lexists(real + QStringLiteral("/setup.zip")));
     QCOMPARE(trashNames(), QStringList{QStringLiteral("setup.zip")});
+}
+
+void AsListedTest::pipeItemsNeverHoldARoad_data()
+{
+    addEngineRows();
+    QTest::newRow("trash") << QStringLiteral("trash");
+}
+
+// The item is a named pipe (a folder item holds one): nothing opens it, so
+// neither the scan nor the move waits for a writer. What the scan lists,
+// its move (or the Trash deletion) accepts; what it leaves out, the move
+// refuses, and the pipe stays.
+void AsListedTest::pipeItemsNeverHoldARoad()
+{
+    QFETCH(QString, engine);
+    World w;
+    QVERIFY(w.home.isValid() && w.outside.isValid());
+    const bool trash = engine == QStringLiteral("trash");
+    if (trash)
+        QVERIFY(Platform::ensureTrashFolders());
+    const Spec spec = trash ? Spec{Platform::trashFilesPath(), QStringLiteral("pipe.bin"), false} : specFor(w, engine);
+    const QString path = spec.root + QStringLiteral("/") + spec.item;
+    const QString pipe = spec.isFolder ? path + QStringLiteral("/inner.bin") : path;
+    QVERIFY(QDir().mkpath(QFileInfo(pipe).absolutePath()));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    if (engine == QStringLiteral("apps"))
+        QVERIFY(writeFile(path + QStringLiteral("/Contents/Info.plist"), "<plist/>"));
+    if (engine == QStringLiteral("duplicates"))
+        QCOMPARE(::mkfifo(QFile::encodeName(w.H + QStringLiteral("/a/copy.bin")).constData(), 0600) == 0
+                     || QDir().mkpath(w.H + QStringLiteral("/a")),
+                 true);
+
+    // A reader left waiting on a pipe is let go (and noted) after a while.
+    std::atomic<bool> done{false};
+    std::atomic<bool> blocked{false};
+    std::thread watchdog([&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done.load()) {
+            if (clock.elapsed() > 20000) {
+                const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    blocked = true;
+                    ::close(fd);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+
+    bool listed = false;
+    Line line;
+    if (trash) {
+        const TrashScanResult scanned = TrashService::scan();
+        listed = scanned.items.size() == 1;
+        const TrashService::DeleteResult r =
+            TrashService::deleteSelected({path}, AsListed::of(scanned.roots, scanned.items));
+        line = Line{r.results.first().ok, r.results.first().error.value_or(QString())};
+    } else {
+        const Scanned scanned = scanWith(engine, path);
+        listed = scanned.listed.entries.contains(path) || (engine == QStringLiteral("autostart") && scanned.autostart.path == path);
+        if (listed || engine != QStringLiteral("autostart"))
+            line = moveWith(engine, path, scanned);
+    }
+    done = true;
+    watchdog.join();
+
+    QVERIFY2(!blocked, "a pipe was opened");
+    // At the 0 MB threshold the large-file scan lists every entry its walk
+    // finds, pipes too (its own test holds it to the walk); its move refuses
+    // them as not regular files.
+    if (listed && engine == QStringLiteral("file")) {
+        QVERIFY(!line.ok);
+        QVERIFY2(line.error.startsWith(QStringLiteral("不是普通文件")), qPrintable(line.error));
+        QVERIFY(lexists(pipe));
+        QCOMPARE(trashNames(), QStringList{});
+    } else if (listed) {
+        QVERIFY2(line.ok, qPrintable(line.error));
+        QVERIFY(!lexists(path));
+        QCOMPARE(trashNames(), trash ? QStringList{} : QStringList{spec.item.section(QLatin1Char('/'), -1)});
+    } else {
+        QVERIFY(!line.ok);
+        QVERIFY(lexists(pipe));
+        QCOMPARE(trashNames(), QStringList{});
+    }
 }
 
 QTEST_GUILESS_MAIN(AsListedTest)
