@@ -263,6 +263,8 @@ private slots:
     void entryReplacedSinceTheScan_data();
     void entryReplacedSinceTheScan();
     void trashEntryReplacedSinceTheScanStays();
+    void trashFolderSwappedSinceTheScan_data();
+    void trashFolderSwappedSinceTheScan();
     void trashEntrySwappedAfterTheCheckStays_data();
     void trashEntrySwappedAfterTheCheckStays();
     void fileSavedDuringTheDuplicateScanIsNoDuplicate();
@@ -418,6 +420,59 @@ void AsListedTest::trashEntryReplacedSinceTheScanStays()
     QVERIFY(readAll(kept).startsWith("CHANGED2"));
     QVERIFY(r.results.at(1).ok);
     QVERIFY(!lexists(gone));
+}
+
+void AsListedTest::trashFolderSwappedSinceTheScan_data()
+{
+    QTest::addColumn<bool>("asLink");
+    QTest::newRow("another folder") << false;
+    QTest::newRow("a link to Documents") << true;
+}
+
+// The Trash folder is replaced since the scan (by another folder, or by a
+// link to ~/Documents) that holds the listed entry under its name as a
+// second name of the same file: the entry there is the very file listed,
+// but that name was never listed. The deletion refuses and the name stays.
+void AsListedTest::trashFolderSwappedSinceTheScan()
+{
+    QFETCH(bool, asLink);
+    World w;
+    QVERIFY(w.home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString trash = Platform::trashFilesPath();
+    const QString path = trash + QStringLiteral("/report.pdf");
+    QVERIFY(writeFile(path, content("LISTED-1", itemSize)));
+    const TrashScanResult scanned = TrashService::scan();
+    QCOMPARE(scanned.items.size(), 1);
+
+    const QString parked = trash + QStringLiteral(".listed");
+    const QString other = asLink ? w.H + QStringLiteral("/Documents") : trash;
+    QVERIFY(QFile::rename(trash, parked));
+    QVERIFY(QDir().mkpath(other));
+    QCOMPARE(::link(QFile::encodeName(parked + QStringLiteral("/report.pdf")).constData(),
+                    QFile::encodeName(other + QStringLiteral("/report.pdf")).constData()),
+             0);
+    if (asLink)
+        QVERIFY(QFile::link(other, trash));
+
+    const TrashService::DeleteResult r =
+        TrashService::deleteSelected({path}, AsListed::of(scanned.roots, scanned.items));
+    const bool secondNameStays = lexists(other + QStringLiteral("/report.pdf"));
+    const bool listedStays = lexists(parked + QStringLiteral("/report.pdf"));
+    // Put the Trash folder back before anything can fail.
+    if (asLink)
+        QFile::remove(trash);
+    else
+        QDir(trash).removeRecursively();
+    QVERIFY(QFile::rename(parked, trash));
+
+    QCOMPARE(r.results.size(), 1);
+    QVERIFY(!r.results.first().ok);
+    if (!asLink)
+        QCOMPARE(r.results.first().error.value_or(QString()), QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path);
+    QCOMPARE(r.freed, 0);
+    QVERIFY(secondNameStays);
+    QVERIFY(listedStays);
 }
 
 void AsListedTest::trashEntrySwappedAfterTheCheckStays_data()
