@@ -273,8 +273,8 @@ private slots:
     void swappedRootWithoutAListing_data();
     void swappedRootWithoutAListing();
     void linkedRootMovesAsListed();
-    void pipeItemsNeverHoldARoad_data();
-    void pipeItemsNeverHoldARoad();
+    void oddItemsNeverHoldARoad_data();
+    void oddItemsNeverHoldARoad();
 };
 
 void AsListedTest::unchangedEntryMoves_data()
@@ -691,35 +691,48 @@ void AsListedTest::linkedRootMovesAsListed()
     QCOMPARE(trashNames(), QStringList{QStringLiteral("setup.zip")});
 }
 
-void AsListedTest::pipeItemsNeverHoldARoad_data()
+void AsListedTest::oddItemsNeverHoldARoad_data()
 {
-    addEngineRows();
-    QTest::newRow("trash") << QStringLiteral("trash");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("huge"); // a sparse file of 64 GiB instead of a pipe
+    for (bool huge : {false, true}) {
+        for (const char* engine : movingEngines)
+            QTest::addRow("%s: %s", engine, huge ? "huge" : "pipe") << QString::fromLatin1(engine) << huge;
+        QTest::addRow("trash: %s", huge ? "huge" : "pipe") << QStringLiteral("trash") << huge;
+    }
 }
 
-// The item is a named pipe (a folder item holds one): nothing opens it, so
-// neither the scan nor the move waits for a writer. What the scan lists,
-// its move (or the Trash deletion) accepts; what it leaves out, the move
-// refuses, and the pipe stays.
-void AsListedTest::pipeItemsNeverHoldARoad()
+// The item is a named pipe or a huge file (a folder item holds one):
+// nothing opens the pipe, nothing reads the huge file through, so neither
+// the scan nor the move waits for a writer or on the disk. What the scan
+// lists, its move (or the Trash deletion) accepts; what it leaves out, the
+// move refuses, and the item stays.
+void AsListedTest::oddItemsNeverHoldARoad()
 {
     QFETCH(QString, engine);
+    QFETCH(bool, huge);
     World w;
     QVERIFY(w.home.isValid() && w.outside.isValid());
     const bool trash = engine == QStringLiteral("trash");
     if (trash)
         QVERIFY(Platform::ensureTrashFolders());
-    const Spec spec = trash ? Spec{Platform::trashFilesPath(), QStringLiteral("pipe.bin"), false} : specFor(w, engine);
+    const Spec spec = trash ? Spec{Platform::trashFilesPath(), QStringLiteral("odd.bin"), false} : specFor(w, engine);
     const QString path = spec.root + QStringLiteral("/") + spec.item;
-    const QString pipe = spec.isFolder ? path + QStringLiteral("/inner.bin") : path;
-    QVERIFY(QDir().mkpath(QFileInfo(pipe).absolutePath()));
-    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString odd = spec.isFolder ? path + QStringLiteral("/inner.bin") : path;
+    QVERIFY(QDir().mkpath(QFileInfo(odd).absolutePath()));
+    if (huge) {
+        const int fd = ::open(QFile::encodeName(odd).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        const bool sized = ::ftruncate(fd, qint64(64) << 30) == 0;
+        ::close(fd);
+        QVERIFY(sized);
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(odd).constData(), 0600), 0);
+    }
     if (engine == QStringLiteral("apps"))
         QVERIFY(writeFile(path + QStringLiteral("/Contents/Info.plist"), "<plist/>"));
-    if (engine == QStringLiteral("duplicates"))
-        QCOMPARE(::mkfifo(QFile::encodeName(w.H + QStringLiteral("/a/copy.bin")).constData(), 0600) == 0
-                     || QDir().mkpath(w.H + QStringLiteral("/a")),
-                 true);
+    if (engine == QStringLiteral("privacy"))
+        ::chmod(QFile::encodeName(path).constData(), 0644);
 
     // A reader left waiting on a pipe is let go (and noted) after a while.
     std::atomic<bool> done{false};
@@ -728,8 +741,8 @@ void AsListedTest::pipeItemsNeverHoldARoad()
         QElapsedTimer clock;
         clock.start();
         while (!done.load()) {
-            if (clock.elapsed() > 20000) {
-                const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (!huge && clock.elapsed() > 20000) {
+                const int fd = ::open(QFile::encodeName(odd).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                 if (fd >= 0) {
                     blocked = true;
                     ::close(fd);
@@ -738,6 +751,8 @@ void AsListedTest::pipeItemsNeverHoldARoad()
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
+    QElapsedTimer clock;
+    clock.start();
 
     bool listed = false;
     Line line;
@@ -753,17 +768,20 @@ void AsListedTest::pipeItemsNeverHoldARoad()
         if (listed || engine != QStringLiteral("autostart"))
             line = moveWith(engine, path, scanned);
     }
+    const qint64 elapsed = clock.elapsed();
     done = true;
     watchdog.join();
 
     QVERIFY2(!blocked, "a pipe was opened");
+    // Many times what a scan and a move of one item take.
+    QVERIFY2(elapsed < 15000, qPrintable(QString::number(elapsed)));
     // At the 0 MB threshold the large-file scan lists every entry its walk
     // finds, pipes too (its own test holds it to the walk); its move refuses
     // them as not regular files.
-    if (listed && engine == QStringLiteral("file")) {
+    if (listed && engine == QStringLiteral("file") && !huge) {
         QVERIFY(!line.ok);
         QVERIFY2(line.error.startsWith(QStringLiteral("不是普通文件")), qPrintable(line.error));
-        QVERIFY(lexists(pipe));
+        QVERIFY(lexists(odd));
         QCOMPARE(trashNames(), QStringList{});
     } else if (listed) {
         QVERIFY2(line.ok, qPrintable(line.error));
@@ -771,7 +789,7 @@ void AsListedTest::pipeItemsNeverHoldARoad()
         QCOMPARE(trashNames(), trash ? QStringList{} : QStringList{spec.item.section(QLatin1Char('/'), -1)});
     } else {
         QVERIFY(!line.ok);
-        QVERIFY(lexists(pipe));
+        QVERIFY(lexists(odd));
         QCOMPARE(trashNames(), QStringList{});
     }
 }
