@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -273,6 +274,7 @@ private slots:
     void swappedRootWithoutAListing_data();
     void swappedRootWithoutAListing();
     void linkedRootMovesAsListed();
+    void autostartEntrySavedWhileTheScanReadsIt();
     void oddItemsNeverHoldARoad_data();
     void oddItemsNeverHoldARoad();
 };
@@ -689,6 +691,75 @@ void AsListedTest::linkedRootMovesAsListed()
     QVERIFY2(moved.results.first().ok, qPrintable(moved.results.first().error.value_or(QString())));
     QVERIFY(!lexists(real + QStringLiteral("/setup.zip")));
     QCOMPARE(trashNames(), QStringList{QStringLiteral("setup.zip")});
+}
+
+// An autostart entry is saved over and over by rename, each version
+// named by its number. What a scan lists for it is held to the version it
+// saw before it read the entry, never to a later one: a removal then moves
+// only a file whose content the list showed, or nothing.
+void AsListedTest::autostartEntrySavedWhileTheScanReadsIt()
+{
+    if (Platform::autostartStyle() != Platform::AutostartStyle::freedesktop)
+        QSKIP("autostart entries are read from desktop files here only");
+    World w;
+    QVERIFY(w.home.isValid());
+    const QString folder = Platform::DesktopAutostart::userAutostartFolder();
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray target = QFile::encodeName(folder + QStringLiteral("/a.desktop"));
+    const QByteArray tmp = QFile::encodeName(folder + QStringLiteral("/.a.tmp"));
+    const auto save = [&](int version) {
+        const QByteArray text = "[Desktop Entry]\nType=Application\nName=V" + QByteArray::number(version) + "\nExec=/bin/true\n";
+        const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return quint64(0);
+        const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
+        struct stat st {};
+        ::fstat(fd, &st);
+        ::close(fd);
+        return written ? quint64(st.st_ino) : quint64(0);
+    };
+    // Each saved version's inode; a new file is written before the old one
+    // is let go, so no inode comes back while the test runs.
+    QHash<quint64, int> versionOf;
+    QMutex lock;
+    std::atomic<bool> stop{false};
+    const quint64 first = save(0);
+    QVERIFY(first != 0 && ::rename(tmp.constData(), target.constData()) == 0);
+    versionOf.insert(first, 0);
+    const QString keepDir = w.H + QStringLiteral("/.kept-versions");
+    QVERIFY(QDir().mkpath(keepDir));
+    std::thread saver([&] {
+        for (int version = 1; !stop.load(); ++version) {
+            // The version going away keeps a name of its own, so its inode
+            // is never reused.
+            ::link(target.constData(), QFile::encodeName(keepDir + QStringLiteral("/%1").arg(version)).constData());
+            const quint64 inode = save(version);
+            {
+                QMutexLocker locked(&lock);
+                versionOf.insert(inode, version);
+            }
+            ::rename(tmp.constData(), target.constData());
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    int scans = 0;
+    int later = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (; scans < 200 && clock.elapsed() < 8000; ++scans) {
+        for (const AutostartItem& item : AutostartScanner::scan().items) {
+            if (item.label != QStringLiteral("a") || !item.name.startsWith(QLatin1Char('V')) || !item.identity.known())
+                continue;
+            QMutexLocker locked(&lock);
+            const int shown = item.name.mid(1).toInt();
+            if (versionOf.value(item.identity.inode, -1) > shown)
+                ++later;
+        }
+    }
+    stop = true;
+    saver.join();
+    QVERIFY(scans >= 10);
+    QCOMPARE(later, 0);
 }
 
 void AsListedTest::oddItemsNeverHoldARoad_data()
