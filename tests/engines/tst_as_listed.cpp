@@ -770,6 +770,7 @@ void AsListedTest::oddItemsNeverHoldARoad_data()
         for (const char* engine : movingEngines)
             QTest::addRow("%s: %s", engine, huge ? "huge" : "pipe") << QString::fromLatin1(engine) << huge;
         QTest::addRow("trash: %s", huge ? "huge" : "pipe") << QStringLiteral("trash") << huge;
+        QTest::addRow("emptied trash: %s", huge ? "huge" : "pipe") << QStringLiteral("empty") << huge;
     }
 }
 
@@ -784,7 +785,8 @@ void AsListedTest::oddItemsNeverHoldARoad()
     QFETCH(bool, huge);
     World w;
     QVERIFY(w.home.isValid() && w.outside.isValid());
-    const bool trash = engine == QStringLiteral("trash");
+    const bool emptied = engine == QStringLiteral("empty");
+    const bool trash = emptied || engine == QStringLiteral("trash");
     if (trash)
         QVERIFY(Platform::ensureTrashFolders());
     const Spec spec = trash ? Spec{Platform::trashFilesPath(), QStringLiteral("odd.bin"), false} : specFor(w, engine);
@@ -827,7 +829,11 @@ void AsListedTest::oddItemsNeverHoldARoad()
 
     bool listed = false;
     Line line;
-    if (trash) {
+    if (emptied) {
+        const TrashService::EmptyResult r = TrashService::emptyTrash();
+        listed = r.before.items.size() == 1;
+        line = Line{r.complete(), r.failures.isEmpty() ? QString() : r.failures.first().error.value_or(QString())};
+    } else if (trash) {
         const TrashScanResult scanned = TrashService::scan();
         listed = scanned.items.size() == 1;
         const TrashService::DeleteResult r =
