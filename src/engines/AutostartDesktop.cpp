@@ -3,6 +3,7 @@
 #include "engines/AutostartScanner.h"
 #include "engines/SweepFs.h"
 #include "platform/DesktopAutostart.h"
+#include "platform/FileOps.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -90,8 +91,36 @@ QString userFolderOf(UserItem kind)
                                                             : Platform::DesktopAutostart::userAutostartFolder());
 }
 
+// The identities of the entries of the user folders (the unit folder's
+// ".wants" and ".requires" folders included) and of the folders, keyed by
+// standardised path. Taken before the entries are read, so that an entry
+// changed while or after it is read is no longer the one listed.
+QHash<QString, EntryIdentity> userEntryIdentities()
+{
+    QHash<QString, EntryIdentity> identities;
+    const auto note = [&identities](const QString& folder, bool withSubfolders) {
+        if (folder.isEmpty())
+            return;
+        const std::optional<QStringList> names = Platform::listFolderNames(folder);
+        for (const QString& name : names.value_or(QStringList())) {
+            const QString path = folder + QLatin1Char('/') + name;
+            identities.insert(path, Platform::entryIdentityOf(path));
+            if (withSubfolders && (name.endsWith(QLatin1String(".wants")) || name.endsWith(QLatin1String(".requires")))) {
+                for (const QString& sub : Platform::listFolderNames(path).value_or(QStringList()))
+                    identities.insert(path + QLatin1Char('/') + sub, Platform::entryIdentityOf(path + QLatin1Char('/') + sub));
+            }
+        }
+    };
+    note(userFolderOf(UserItem::autostartFile), false);
+    note(userFolderOf(UserItem::unit), true);
+    return identities;
+}
+
 QList<AutostartItem> listItems()
 {
+    const QHash<QString, EntryIdentity> before = userEntryIdentities();
+    const FolderIdentity autostartFolder = Platform::folderIdentityOf(userFolderOf(UserItem::autostartFile));
+    const FolderIdentity unitFolder = Platform::folderIdentityOf(userFolderOf(UserItem::unit));
     QList<AutostartItem> items;
     const auto add = [&items](const QList<Platform::DesktopAutostart::Entry>& entries) {
         for (const auto& e : entries)
@@ -105,8 +134,10 @@ QList<AutostartItem> listItems()
         const UserItem kind = userItemKind(item);
         if (kind == UserItem::none)
             continue;
-        item.identity = Platform::entryIdentityOf(Platform::standardizePath(item.path));
-        item.folder = Platform::folderIdentityOf(userFolderOf(kind));
+        // An entry that was not there before it was read has no identity:
+        // it is never removed as listed.
+        item.identity = before.value(Platform::standardizePath(item.path));
+        item.folder = kind == UserItem::unit ? unitFolder : autostartFolder;
     }
     return items;
 }

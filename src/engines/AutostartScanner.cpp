@@ -170,11 +170,17 @@ QList<AutostartItem> readLaunchDir(const QString& folder, AutostartSource source
     std::optional<QSet<QString>> labels;
     if (source == AutostartSource::userAgent)
         labels = loadedLabels();
+    // What a removal is held to: the folder (read once) and each entry,
+    // taken before the entry is read so that a version saved later is not
+    // the one listed.
+    const bool held = source == AutostartSource::userAgent;
+    const FolderIdentity folderIdentity = held ? Platform::folderIdentityOf(Platform::standardizePath(folder)) : FolderIdentity();
 
     for (const QString& name : *names) {
         if (!name.endsWith(QLatin1String(".plist")) || name.startsWith(QLatin1Char('.')))
             continue;
         const QString path = folder + QLatin1Char('/') + name;
+        const EntryIdentity identity = held ? Platform::entryIdentityOf(path) : EntryIdentity();
         const std::optional<QVariantMap> dict = PlistReader::readDictionary(path);
         QString label;
         if (dict) {
@@ -186,10 +192,9 @@ QList<AutostartItem> readLaunchDir(const QString& folder, AutostartSource source
             label = QString(name).remove(QStringLiteral(".plist"));
         const bool enabled = labels ? labels->contains(label) : true;
         items.append(AutostartItem(label, label, path, source, detailOf(dict), enabled));
-        // What a removal is held to: the entry and the folder it lies in.
-        if (source == AutostartSource::userAgent) {
-            items.last().identity = Platform::entryIdentityOf(path);
-            items.last().folder = Platform::folderIdentityOf(Platform::standardizePath(folder));
+        if (held) {
+            items.last().identity = identity;
+            items.last().folder = folderIdentity;
         }
     }
     return items;

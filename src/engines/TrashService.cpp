@@ -275,6 +275,9 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
         throw TrashServiceError::invalidPath(QStringLiteral("空路径列表"));
 
     const QString root = trashRoot();
+    // Resolved once for the batch; each entry's own folder is resolved only
+    // when it is not the Trash folder as named.
+    const QString realRoot = Platform::FileWalker::realPath(root);
     DeleteResult outcome;
     for (const QString& path : paths) {
         ReportItem item(path, 0, false, std::nullopt);
@@ -291,8 +294,7 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             // folder it lies in.
             const QString name = Platform::lastPathComponent(standardized);
             const QString parent = standardized.left(standardized.size() - name.size() - 1);
-            const QString realParent = Platform::FileWalker::realPath(parent);
-            const QString realRoot = Platform::FileWalker::realPath(root);
+            const QString realParent = parent == root ? realRoot : Platform::FileWalker::realPath(parent);
             if (realParent.isEmpty() || realRoot.isEmpty())
                 return fail(TrashServiceError::notExists(path));
             if (realParent != realRoot || !isRealFolder(root))

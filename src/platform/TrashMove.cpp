@@ -155,15 +155,13 @@ QString asListedRefusal(const QString& root, const QString& path, const AsListed
 {
     if (!listed.inForce())
         return QString();
-    TrashMoveRequest request;
-    request.root = root;
-    request.path = path;
-    expectAsListed(request, listed, pathAsPassed);
-    if (!sameFolder(request.listedRoot, folderIdentityOf(withoutTrailingSlash(root))))
+    const QString folder = withoutTrailingSlash(root);
+    if (!sameFolder(listed.rootFor(folder).value_or(FolderIdentity()), folderIdentityOf(folder)))
         return rootReplacedText(pathAsPassed);
     // A path that is gone is the move's own to report.
     struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !matchesListed(request.listedEntry, st))
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0
+        && !matchesListed(listed.entryFor(pathAsPassed, path).value_or(EntryIdentity()), st))
         return changedSinceScanText(pathAsPassed);
     return QString();
 }

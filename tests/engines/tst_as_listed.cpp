@@ -30,10 +30,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <fcntl.h>
@@ -262,6 +264,8 @@ private slots:
     void entryReplacedSinceTheScan_data();
     void entryReplacedSinceTheScan();
     void trashEntryReplacedSinceTheScanStays();
+    void trashFolderSwappedSinceTheScan_data();
+    void trashFolderSwappedSinceTheScan();
     void trashEntrySwappedAfterTheCheckStays_data();
     void trashEntrySwappedAfterTheCheckStays();
     void fileSavedDuringTheDuplicateScanIsNoDuplicate();
@@ -270,6 +274,9 @@ private slots:
     void swappedRootWithoutAListing_data();
     void swappedRootWithoutAListing();
     void linkedRootMovesAsListed();
+    void autostartEntrySavedWhileTheScanReadsIt();
+    void oddItemsNeverHoldARoad_data();
+    void oddItemsNeverHoldARoad();
 };
 
 void AsListedTest::unchangedEntryMoves_data()
@@ -415,6 +422,59 @@ void AsListedTest::trashEntryReplacedSinceTheScanStays()
     QVERIFY(readAll(kept).startsWith("CHANGED2"));
     QVERIFY(r.results.at(1).ok);
     QVERIFY(!lexists(gone));
+}
+
+void AsListedTest::trashFolderSwappedSinceTheScan_data()
+{
+    QTest::addColumn<bool>("asLink");
+    QTest::newRow("another folder") << false;
+    QTest::newRow("a link to Documents") << true;
+}
+
+// The Trash folder is replaced since the scan (by another folder, or by a
+// link to ~/Documents) that holds the listed entry under its name as a
+// second name of the same file: the entry there is the very file listed,
+// but that name was never listed. The deletion refuses and the name stays.
+void AsListedTest::trashFolderSwappedSinceTheScan()
+{
+    QFETCH(bool, asLink);
+    World w;
+    QVERIFY(w.home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString trash = Platform::trashFilesPath();
+    const QString path = trash + QStringLiteral("/report.pdf");
+    QVERIFY(writeFile(path, content("LISTED-1", itemSize)));
+    const TrashScanResult scanned = TrashService::scan();
+    QCOMPARE(scanned.items.size(), 1);
+
+    const QString parked = trash + QStringLiteral(".listed");
+    const QString other = asLink ? w.H + QStringLiteral("/Documents") : trash;
+    QVERIFY(QFile::rename(trash, parked));
+    QVERIFY(QDir().mkpath(other));
+    QCOMPARE(::link(QFile::encodeName(parked + QStringLiteral("/report.pdf")).constData(),
+                    QFile::encodeName(other + QStringLiteral("/report.pdf")).constData()),
+             0);
+    if (asLink)
+        QVERIFY(QFile::link(other, trash));
+
+    const TrashService::DeleteResult r =
+        TrashService::deleteSelected({path}, AsListed::of(scanned.roots, scanned.items));
+    const bool secondNameStays = lexists(other + QStringLiteral("/report.pdf"));
+    const bool listedStays = lexists(parked + QStringLiteral("/report.pdf"));
+    // Put the Trash folder back before anything can fail.
+    if (asLink)
+        QFile::remove(trash);
+    else
+        QDir(trash).removeRecursively();
+    QVERIFY(QFile::rename(parked, trash));
+
+    QCOMPARE(r.results.size(), 1);
+    QVERIFY(!r.results.first().ok);
+    if (!asLink)
+        QCOMPARE(r.results.first().error.value_or(QString()), QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path);
+    QCOMPARE(r.freed, 0);
+    QVERIFY(secondNameStays);
+    QVERIFY(listedStays);
 }
 
 void AsListedTest::trashEntrySwappedAfterTheCheckStays_data()
@@ -631,6 +691,184 @@ void AsListedTest::linkedRootMovesAsListed()
     QVERIFY2(moved.results.first().ok, qPrintable(moved.results.first().error.value_or(QString())));
     QVERIFY(!lexists(real + QStringLiteral("/setup.zip")));
     QCOMPARE(trashNames(), QStringList{QStringLiteral("setup.zip")});
+}
+
+// An autostart entry is saved over and over by rename, each version
+// named by its number. What a scan lists for it is held to the version it
+// saw before it read the entry, never to a later one: a removal then moves
+// only a file whose content the list showed, or nothing.
+void AsListedTest::autostartEntrySavedWhileTheScanReadsIt()
+{
+    if (Platform::autostartStyle() != Platform::AutostartStyle::freedesktop)
+        QSKIP("autostart entries are read from desktop files here only");
+    World w;
+    QVERIFY(w.home.isValid());
+    const QString folder = Platform::DesktopAutostart::userAutostartFolder();
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray target = QFile::encodeName(folder + QStringLiteral("/a.desktop"));
+    const QByteArray tmp = QFile::encodeName(folder + QStringLiteral("/.a.tmp"));
+    const auto save = [&](int version) {
+        const QByteArray text = "[Desktop Entry]\nType=Application\nName=V" + QByteArray::number(version) + "\nExec=/bin/true\n";
+        const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return quint64(0);
+        const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
+        struct stat st {};
+        ::fstat(fd, &st);
+        ::close(fd);
+        return written ? quint64(st.st_ino) : quint64(0);
+    };
+    // Each saved version's inode; a new file is written before the old one
+    // is let go, so no inode comes back while the test runs.
+    QHash<quint64, int> versionOf;
+    QMutex lock;
+    std::atomic<bool> stop{false};
+    const quint64 first = save(0);
+    QVERIFY(first != 0 && ::rename(tmp.constData(), target.constData()) == 0);
+    versionOf.insert(first, 0);
+    const QString keepDir = w.H + QStringLiteral("/.kept-versions");
+    QVERIFY(QDir().mkpath(keepDir));
+    std::thread saver([&] {
+        for (int version = 1; !stop.load(); ++version) {
+            // The version going away keeps a name of its own, so its inode
+            // is never reused.
+            ::link(target.constData(), QFile::encodeName(keepDir + QStringLiteral("/%1").arg(version)).constData());
+            const quint64 inode = save(version);
+            {
+                QMutexLocker locked(&lock);
+                versionOf.insert(inode, version);
+            }
+            ::rename(tmp.constData(), target.constData());
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    int scans = 0;
+    int later = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (; scans < 200 && clock.elapsed() < 8000; ++scans) {
+        for (const AutostartItem& item : AutostartScanner::scan().items) {
+            if (item.label != QStringLiteral("a") || !item.name.startsWith(QLatin1Char('V')) || !item.identity.known())
+                continue;
+            QMutexLocker locked(&lock);
+            const int shown = item.name.mid(1).toInt();
+            if (versionOf.value(item.identity.inode, -1) > shown)
+                ++later;
+        }
+    }
+    stop = true;
+    saver.join();
+    QVERIFY(scans >= 10);
+    QCOMPARE(later, 0);
+}
+
+void AsListedTest::oddItemsNeverHoldARoad_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("huge"); // a sparse file of 64 GiB instead of a pipe
+    for (bool huge : {false, true}) {
+        for (const char* engine : movingEngines)
+            QTest::addRow("%s: %s", engine, huge ? "huge" : "pipe") << QString::fromLatin1(engine) << huge;
+        QTest::addRow("trash: %s", huge ? "huge" : "pipe") << QStringLiteral("trash") << huge;
+        QTest::addRow("emptied trash: %s", huge ? "huge" : "pipe") << QStringLiteral("empty") << huge;
+    }
+}
+
+// The item is a named pipe or a huge file (a folder item holds one):
+// nothing opens the pipe, nothing reads the huge file through, so neither
+// the scan nor the move waits for a writer or on the disk. What the scan
+// lists, its move (or the Trash deletion) accepts; what it leaves out, the
+// move refuses, and the item stays.
+void AsListedTest::oddItemsNeverHoldARoad()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, huge);
+    World w;
+    QVERIFY(w.home.isValid() && w.outside.isValid());
+    const bool emptied = engine == QStringLiteral("empty");
+    const bool trash = emptied || engine == QStringLiteral("trash");
+    if (trash)
+        QVERIFY(Platform::ensureTrashFolders());
+    const Spec spec = trash ? Spec{Platform::trashFilesPath(), QStringLiteral("odd.bin"), false} : specFor(w, engine);
+    const QString path = spec.root + QStringLiteral("/") + spec.item;
+    const QString odd = spec.isFolder ? path + QStringLiteral("/inner.bin") : path;
+    QVERIFY(QDir().mkpath(QFileInfo(odd).absolutePath()));
+    if (huge) {
+        const int fd = ::open(QFile::encodeName(odd).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        const bool sized = ::ftruncate(fd, qint64(64) << 30) == 0;
+        ::close(fd);
+        QVERIFY(sized);
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(odd).constData(), 0600), 0);
+    }
+    if (engine == QStringLiteral("apps"))
+        QVERIFY(writeFile(path + QStringLiteral("/Contents/Info.plist"), "<plist/>"));
+    if (engine == QStringLiteral("privacy"))
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+
+    // A reader left waiting on a pipe is let go (and noted) after a while.
+    std::atomic<bool> done{false};
+    std::atomic<bool> blocked{false};
+    std::thread watchdog([&] {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done.load()) {
+            if (!huge && clock.elapsed() > 20000) {
+                const int fd = ::open(QFile::encodeName(odd).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    blocked = true;
+                    ::close(fd);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+
+    bool listed = false;
+    Line line;
+    if (emptied) {
+        const TrashService::EmptyResult r = TrashService::emptyTrash();
+        listed = r.before.items.size() == 1;
+        line = Line{r.complete(), r.failures.isEmpty() ? QString() : r.failures.first().error.value_or(QString())};
+    } else if (trash) {
+        const TrashScanResult scanned = TrashService::scan();
+        listed = scanned.items.size() == 1;
+        const TrashService::DeleteResult r =
+            TrashService::deleteSelected({path}, AsListed::of(scanned.roots, scanned.items));
+        line = Line{r.results.first().ok, r.results.first().error.value_or(QString())};
+    } else {
+        const Scanned scanned = scanWith(engine, path);
+        listed = scanned.listed.entries.contains(path) || (engine == QStringLiteral("autostart") && scanned.autostart.path == path);
+        if (listed || engine != QStringLiteral("autostart"))
+            line = moveWith(engine, path, scanned);
+    }
+    const qint64 elapsed = clock.elapsed();
+    done = true;
+    watchdog.join();
+
+    QVERIFY2(!blocked, "a pipe was opened");
+    // Many times what a scan and a move of one item take.
+    QVERIFY2(elapsed < 15000, qPrintable(QString::number(elapsed)));
+    // At the 0 MB threshold the large-file scan lists every entry its walk
+    // finds, pipes too (its own test holds it to the walk); its move refuses
+    // them as not regular files.
+    if (listed && engine == QStringLiteral("file") && !huge) {
+        QVERIFY(!line.ok);
+        QVERIFY2(line.error.startsWith(QStringLiteral("不是普通文件")), qPrintable(line.error));
+        QVERIFY(lexists(odd));
+        QCOMPARE(trashNames(), QStringList{});
+    } else if (listed) {
+        QVERIFY2(line.ok, qPrintable(line.error));
+        QVERIFY(!lexists(path));
+        QCOMPARE(trashNames(), trash ? QStringList{} : QStringList{spec.item.section(QLatin1Char('/'), -1)});
+    } else {
+        QVERIFY(!line.ok);
+        QVERIFY(lexists(odd));
+        QCOMPARE(trashNames(), QStringList{});
+    }
 }
 
 QTEST_GUILESS_MAIN(AsListedTest)
