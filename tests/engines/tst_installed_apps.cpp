@@ -88,6 +88,8 @@ private slots:
     void runningApplicationIsQuitThenMoved();
     void applicationThatWillNotQuitStays();
     void movingACopyLeavesTheOtherCopyRunning();
+    void aLinkPutInPlaceOfTheListedAppQuitsNothing_data();
+    void aLinkPutInPlaceOfTheListedAppQuitsNothing();
 };
 
 void TestInstalledApps::roots()
@@ -381,6 +383,53 @@ void TestInstalledApps::movingACopyLeavesTheOtherCopyRunning()
     QVERIFY(!present(copy));
     QTest::qWait(300);
     QVERIFY(child.running());
+    QVERIFY(present(exe));
+}
+
+void TestInstalledApps::aLinkPutInPlaceOfTheListedAppQuitsNothing_data()
+{
+    QTest::addColumn<bool>("appImage");
+    QTest::newRow("bundle") << false;
+    QTest::newRow("AppImage") << true;
+}
+
+void TestInstalledApps::aLinkPutInPlaceOfTheListedAppQuitsNothing()
+{
+    // The user ticks an application that does not run; before the move,
+    // it is replaced by a link to another one that does. The move must
+    // neither quit the running one nor move anything.
+    QFETCH(bool, appImage);
+    Fixture f;
+    QString ticked, running, exe;
+    if (appImage) {
+        ticked = f.userApps + QStringLiteral("/Idle.AppImage");
+        running = f.userApps + QStringLiteral("/Busy.AppImage");
+        QVERIFY(AppTest::copySleep(ticked));
+        QVERIFY(AppTest::copySleep(running));
+        exe = running;
+    } else {
+        ticked = f.bundle(f.userApps, QStringLiteral("Idle.app"), shape(QStringLiteral("org.example.idle"), 10),
+                          QStringLiteral("Idle"));
+        running = f.bundle(f.userApps, QStringLiteral("Busy.app"), shape(QStringLiteral("org.example.busy"), 10),
+                           QStringLiteral("Busy"));
+        exe = running + QStringLiteral("/Contents/MacOS/Busy");
+    }
+    AppTest::Child child;
+    QVERIFY(child.start(exe, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), exe));
+    const InstalledAppScanResult r = InstalledAppScanner::scan();
+    const auto listedIt = std::find_if(r.items.begin(), r.items.end(),
+                                       [&](const InstalledApp& a) { return a.path == ticked; });
+    QVERIFY(listedIt != r.items.end());
+    QVERIFY(!listedIt->isRunning);
+
+    QVERIFY(appImage ? QFile::remove(ticked) : QDir(ticked).removeRecursively());
+    QVERIFY(QFile::link(running, ticked));
+    const auto out = InstalledAppScanner::moveToTrash({ticked}, AsListed::of(r.roots, QList<InstalledApp>{*listedIt}));
+    QVERIFY(!out.results.first().ok);
+    QTest::qWait(300);
+    QVERIFY(child.running());
+    QVERIFY(QFileInfo(ticked).isSymLink());
     QVERIFY(present(exe));
 }
 
