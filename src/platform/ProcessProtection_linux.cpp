@@ -184,10 +184,10 @@ std::optional<quint32> auditSession(qint32 pid)
 // audit session (its session differs from its parent's). The leader of a
 // mere session (a terminal's shell, a tmux server, anything setsid
 // started) is not one.
-bool isLoginSessionLeader(qint32 pid, qint32 parent)
+bool isLoginSessionLeader(qint32 pid, qint32 parent, const LoginSessions& sessions)
 {
-    if (const std::optional<QList<qint32>> leaders = logindSessionLeaders())
-        return leaders->contains(pid);
+    if (sessions.leaders)
+        return sessions.leaders->contains(pid);
     const std::optional<quint32> own = auditSession(pid);
     return own && (parent <= 0 || auditSession(parent) != own);
 }
@@ -256,7 +256,17 @@ bool isSessionProcessName(const QString& name)
     return false;
 }
 
+LoginSessions readLoginSessions()
+{
+    return LoginSessions{.leaders = logindSessionLeaders()};
+}
+
 ProcessGuard processGuard(qint32 pid)
+{
+    return processGuard(pid, readLoginSessions());
+}
+
+ProcessGuard processGuard(qint32 pid, const LoginSessions& sessions)
 {
     ProcessGuard guard;
     if (pid <= 1) {
@@ -288,7 +298,7 @@ ProcessGuard processGuard(qint32 pid)
         return guard;
     }
     // The leader of a login session (the parent's pid is field 4).
-    if (isLoginSessionLeader(pid, fields.value(1).toInt())) {
+    if (isLoginSessionLeader(pid, fields.value(1).toInt(), sessions)) {
         guard.isProtected = true;
         return guard;
     }
