@@ -8,6 +8,7 @@
 
 #include "engines/InstalledAppScanner.h"
 #include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "platform/Trash.h"
 #include "safety/FileUtils.h"
 
@@ -90,6 +91,8 @@ private slots:
     void movingACopyLeavesTheOtherCopyRunning();
     void aLinkPutInPlaceOfTheListedAppQuitsNothing_data();
     void aLinkPutInPlaceOfTheListedAppQuitsNothing();
+    void aZombieOfTheAppIsNoRunningApp_data();
+    void aZombieOfTheAppIsNoRunningApp();
 };
 
 void TestInstalledApps::roots()
@@ -431,6 +434,53 @@ void TestInstalledApps::aLinkPutInPlaceOfTheListedAppQuitsNothing()
     QVERIFY(child.running());
     QVERIFY(QFileInfo(ticked).isSymLink());
     QVERIFY(present(exe));
+}
+
+void TestInstalledApps::aZombieOfTheAppIsNoRunningApp_data()
+{
+    QTest::addColumn<bool>("appImage");
+    QTest::newRow("bundle") << false;
+    QTest::newRow("AppImage") << true;
+}
+
+void TestInstalledApps::aZombieOfTheAppIsNoRunningApp()
+{
+    // The application's process has ended but its parent never collected
+    // it: nothing of it runs any more, so the move neither waits on it nor
+    // signals anything, and the parent is left alone.
+    QFETCH(bool, appImage);
+    Fixture f;
+    QString path, exe;
+    if (appImage) {
+        path = f.userApps + QStringLiteral("/Ended.AppImage");
+        QVERIFY(AppTest::copySleep(path));
+        exe = path;
+    } else {
+        path = f.bundle(f.userApps, QStringLiteral("Ended.app"), shape(QStringLiteral("org.example.ended"), 10),
+                        QStringLiteral("Ended"));
+        exe = path + QStringLiteral("/Contents/MacOS/Ended");
+    }
+    const QString pidFile = f.home.filePath(QStringLiteral("zombie.pid"));
+    AppTest::Child parent;
+    QVERIFY(parent.start(QStringLiteral("/bin/sh"),
+                         {QStringLiteral("-c"), QStringLiteral("\"$0\" 30 & echo $! > \"$1\"; exec /bin/sleep 60"), exe,
+                          pidFile}));
+    qint32 zombie = 0;
+    QVERIFY(AppTest::waitFor([&] {
+        QFile file(pidFile);
+        zombie = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+        return zombie > 0 && AppTest::exeOf(zombie) == exe;
+    }));
+    QCOMPARE(::kill(zombie, SIGKILL), 0);
+    QVERIFY(AppTest::waitFor([&] { return Platform::processHasEnded(zombie); }));
+
+    QElapsedTimer t;
+    t.start();
+    const auto out = InstalledAppScanner::moveToTrash({path});
+    QVERIFY2(out.results.first().ok, qPrintable(out.results.first().error.value_or(QString())));
+    QVERIFY(t.elapsed() < 2500);
+    QVERIFY(!present(path));
+    QVERIFY(parent.running());
 }
 
 QTEST_GUILESS_MAIN(TestInstalledApps)
