@@ -193,8 +193,9 @@ bool waitForExit(const QList<qint32>& pids, double timeout)
 
 // Quits every running application that belongs to the bundle and waits for
 // them: the polite request, a wait, SIGTERM, another wait. True when all
-// have ended. SIGKILL is never sent; nothing is sent at all when one of
-// them must never be ended (a session program, a login session leader, ...).
+// have ended (also when none runs). SIGKILL is never sent; nothing is sent
+// at all when one of them must never be ended (a session program, a login
+// session leader, ...).
 bool terminateRunningApp(const QString& path, const std::optional<QString>& bundleID)
 {
     Platform::RunningApplications& provider = Platform::RunningApplications::instance();
@@ -422,8 +423,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
             const std::optional<QString> bundleID = PlistReader::bundleIdentifier(path);
             if (isSystemIdentifier(bundleID))
                 throw InstalledAppServiceError::protectedPath(original);
-            if (isRunning(Platform::RunningApplications::instance().list(), path, bundleID)
-                && !terminateRunningApp(path, bundleID))
+            if (!terminateRunningApp(path, bundleID))
                 throw InstalledAppServiceError::runningApp(original);
             struct stat own {};
             const Platform::CheckedTrashMove moved = trashApplication(path, original, true, listed, own);

@@ -231,8 +231,9 @@ MonitorScanResult scan()
     const QSet<QString>& system = systemNames();
     QList<ProcessPortItem> items;
     items.reserve(procs.size());
+    const Platform::LoginSessions sessions = Platform::readLoginSessions();
     for (detail::RawProc p : procs) {
-        const Platform::ProcessGuard guard = Platform::processGuard(p.pid);
+        const Platform::ProcessGuard guard = Platform::processGuard(p.pid, sessions);
         // A kernel thread has no program: its bracketed name is shown whole.
         if (guard.isKernelThread)
             p.name = p.args;

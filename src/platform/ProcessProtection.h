@@ -35,9 +35,19 @@ struct ProcessGuard {
     bool isKernelThread = false;
 };
 
+// The login sessions as processGuard reads them (on Linux the leaders
+// logind names; nullopt when it names none). A listing reads them once
+// for all its processes.
+struct LoginSessions {
+    std::optional<QList<qint32>> leaders;
+};
+LoginSessions readLoginSessions();
+
 // Read now; a process that cannot be read (gone, or hidden from us) is
 // protected.
 ProcessGuard processGuard(qint32 pid);
+// The same, with the login sessions the listing read.
+ProcessGuard processGuard(qint32 pid, const LoginSessions& sessions);
 
 // Tests: read the files of each process (stat, comm, cmdline, exe,
 // cgroup) from a folder laid out as /proc; nullopt returns to /proc. The

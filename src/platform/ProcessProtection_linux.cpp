@@ -71,8 +71,8 @@ QString baseName(QString path)
 }
 
 // The names a process goes by: its executable's, its command name (at most
-// 15 characters) and its first argument's.
-QStringList namesOf(qint32 pid)
+// 15 characters) and its first argument's (cmdline: its /proc cmdline).
+QStringList namesOf(qint32 pid, const QByteArray& cmdline)
 {
     QStringList names;
     char buffer[4096];
@@ -82,7 +82,6 @@ QStringList namesOf(qint32 pid)
     const QByteArray comm = readProcFile(procPath(pid, "comm"), 256).trimmed();
     if (!comm.isEmpty())
         names.append(QString::fromUtf8(comm));
-    const QByteArray cmdline = readProcFile(procPath(pid, "cmdline"), 4096);
     const QByteArray first = cmdline.left(cmdline.indexOf('\0'));
     if (!first.isEmpty())
         names.append(baseName(QString::fromUtf8(first)));
@@ -118,10 +117,11 @@ bool inSessionCgroup(qint32 pid)
     return false;
 }
 
-// The user's service manager: a systemd started with --user.
-bool isUserManager(qint32 pid)
+// The user's service manager: a systemd started with --user (cmdline: its
+// /proc cmdline).
+bool isUserManager(const QByteArray& cmdline)
 {
-    const QList<QByteArray> args = readProcFile(procPath(pid, "cmdline"), 4096).split('\0');
+    const QList<QByteArray> args = cmdline.split('\0');
     if (args.isEmpty() || baseName(QString::fromUtf8(args.first())) != QLatin1String("systemd"))
         return false;
     return args.contains("--user");
@@ -184,10 +184,10 @@ std::optional<quint32> auditSession(qint32 pid)
 // audit session (its session differs from its parent's). The leader of a
 // mere session (a terminal's shell, a tmux server, anything setsid
 // started) is not one.
-bool isLoginSessionLeader(qint32 pid, qint32 parent)
+bool isLoginSessionLeader(qint32 pid, qint32 parent, const LoginSessions& sessions)
 {
-    if (const std::optional<QList<qint32>> leaders = logindSessionLeaders())
-        return leaders->contains(pid);
+    if (sessions.leaders)
+        return sessions.leaders->contains(pid);
     const std::optional<quint32> own = auditSession(pid);
     return own && (parent <= 0 || auditSession(parent) != own);
 }
@@ -256,7 +256,17 @@ bool isSessionProcessName(const QString& name)
     return false;
 }
 
+LoginSessions readLoginSessions()
+{
+    return LoginSessions{.leaders = logindSessionLeaders()};
+}
+
 ProcessGuard processGuard(qint32 pid)
+{
+    return processGuard(pid, readLoginSessions());
+}
+
+ProcessGuard processGuard(qint32 pid, const LoginSessions& sessions)
 {
     ProcessGuard guard;
     if (pid <= 1) {
@@ -288,17 +298,18 @@ ProcessGuard processGuard(qint32 pid)
         return guard;
     }
     // The leader of a login session (the parent's pid is field 4).
-    if (isLoginSessionLeader(pid, fields.value(1).toInt())) {
+    if (isLoginSessionLeader(pid, fields.value(1).toInt(), sessions)) {
         guard.isProtected = true;
         return guard;
     }
-    for (const QString& name : namesOf(pid)) {
+    const QByteArray cmdline = readProcFile(procPath(pid, "cmdline"), 4096);
+    for (const QString& name : namesOf(pid, cmdline)) {
         if (isSessionProcessName(name)) {
             guard.isProtected = true;
             return guard;
         }
     }
-    guard.isProtected = inSessionCgroup(pid) || isUserManager(pid);
+    guard.isProtected = inSessionCgroup(pid) || isUserManager(cmdline);
     return guard;
 }
 

@@ -13,7 +13,17 @@ bool isSessionProcessName(const QString&)
     return false;
 }
 
+LoginSessions readLoginSessions()
+{
+    return LoginSessions();
+}
+
 ProcessGuard processGuard(qint32)
+{
+    return ProcessGuard();
+}
+
+ProcessGuard processGuard(qint32, const LoginSessions&)
 {
     return ProcessGuard();
 }

@@ -86,11 +86,11 @@ std::optional<qint64> bootTimeSeconds()
 }
 } // namespace
 
-std::optional<ProcessIdentity> processIdentity(qint32 pid)
+namespace {
+
+// The identity of a process from its stat fields.
+std::optional<ProcessIdentity> identityOf(qint32 pid, const QList<QByteArray>& fields)
 {
-    if (pid <= 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = statFields(pid);
     // fields[0] is the state (field 3 of stat); the start time is field 22.
     if (fields.size() < 20)
         return std::nullopt;
@@ -99,6 +99,15 @@ std::optional<ProcessIdentity> processIdentity(qint32 pid)
     if (!ok)
         return std::nullopt;
     return ProcessIdentity{pid, readExecutable(pid), start};
+}
+
+} // namespace
+
+std::optional<ProcessIdentity> processIdentity(qint32 pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    return identityOf(pid, statFields(pid));
 }
 
 quint64 processClockNow()
@@ -166,8 +175,9 @@ SignalOutcome signalProcess(const ProcessIdentity& expected, int signal)
         return SignalOutcome::NotSameProcess;
 #endif
     // A zombie has ended already: a signal would be accepted and do nothing.
-    const auto current = processIdentity(expected.pid);
-    if (!current || *current != expected || statFields(expected.pid).value(0) == "Z") {
+    const QList<QByteArray> fields = statFields(expected.pid);
+    const auto current = identityOf(expected.pid, fields);
+    if (!current || *current != expected || fields.value(0) == "Z") {
         if (pidfd >= 0)
             ::close(pidfd);
         return SignalOutcome::NotSameProcess;

@@ -432,6 +432,7 @@ private:
         std::optional<QStringList> folders;
         std::optional<QHash<QString, DesktopEntry>> index;
         QHash<QString, std::optional<DesktopEntry>> hintEntries;
+        std::optional<LoginSessions> sessions;
 
         const QStringList& applicationFolderList()
         {
@@ -445,6 +446,12 @@ private:
                 index = programIndex(applicationFolderList());
             return *index;
         }
+        const LoginSessions& loginSessions()
+        {
+            if (!sessions)
+                sessions = readLoginSessions();
+            return *sessions;
+        }
         const std::optional<DesktopEntry>& hintEntry(const QString& path)
         {
             auto it = hintEntries.find(path);
@@ -454,14 +461,14 @@ private:
         }
     };
 
-    static RunningApplication base(const ProcFacts& f)
+    static RunningApplication base(const ProcFacts& f, Context& ctx)
     {
         RunningApplication app;
         app.pid = f.pid;
         app.executablePath = f.exe;
         app.launchDate = processStartDate(f.pid);
         app.identity = *f.identity;
-        app.isProtected = processGuard(f.pid).isProtected;
+        app.isProtected = processGuard(f.pid, ctx.loginSessions()).isProtected;
         return app;
     }
 
@@ -479,7 +486,7 @@ private:
         if (at > 0) {
             if (parentSameExe)
                 return std::nullopt;
-            RunningApplication app = base(f);
+            RunningApplication app = base(f, ctx);
             const QString bundle = f.exe.left(at + 4);
             app.bundlePath = bundle;
             app.icon = bundle;
@@ -509,7 +516,7 @@ private:
         if (!f.hint.isEmpty()) {
             if (isLaunchedApplication(f, facts)) {
                 const auto& entry = ctx.hintEntry(f.hint);
-                RunningApplication app = base(f);
+                RunningApplication app = base(f, ctx);
                 app.bundleIdentifier = DesktopEntries::desktopId(f.hint, ctx.applicationFolderList());
                 if (entry) {
                     app.localizedName = entry->name;
@@ -528,7 +535,7 @@ private:
         const auto it = programs.constFind(f.exe);
         if (it == programs.constEnd())
             return std::nullopt;
-        RunningApplication app = base(f);
+        RunningApplication app = base(f, ctx);
         app.bundleIdentifier = it->id;
         app.localizedName = it->name;
         app.icon = it->icon;

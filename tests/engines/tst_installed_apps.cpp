@@ -8,6 +8,7 @@
 
 #include "engines/InstalledAppScanner.h"
 #include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "platform/Trash.h"
 #include "safety/FileUtils.h"
 
@@ -88,6 +89,10 @@ private slots:
     void runningApplicationIsQuitThenMoved();
     void applicationThatWillNotQuitStays();
     void movingACopyLeavesTheOtherCopyRunning();
+    void aLinkPutInPlaceOfTheListedAppQuitsNothing_data();
+    void aLinkPutInPlaceOfTheListedAppQuitsNothing();
+    void aZombieOfTheAppIsNoRunningApp_data();
+    void aZombieOfTheAppIsNoRunningApp();
 };
 
 void TestInstalledApps::roots()
@@ -382,6 +387,100 @@ void TestInstalledApps::movingACopyLeavesTheOtherCopyRunning()
     QTest::qWait(300);
     QVERIFY(child.running());
     QVERIFY(present(exe));
+}
+
+void TestInstalledApps::aLinkPutInPlaceOfTheListedAppQuitsNothing_data()
+{
+    QTest::addColumn<bool>("appImage");
+    QTest::newRow("bundle") << false;
+    QTest::newRow("AppImage") << true;
+}
+
+void TestInstalledApps::aLinkPutInPlaceOfTheListedAppQuitsNothing()
+{
+    // The user ticks an application that does not run; before the move,
+    // it is replaced by a link to another one that does. The move must
+    // neither quit the running one nor move anything.
+    QFETCH(bool, appImage);
+    Fixture f;
+    QString ticked, running, exe;
+    if (appImage) {
+        ticked = f.userApps + QStringLiteral("/Idle.AppImage");
+        running = f.userApps + QStringLiteral("/Busy.AppImage");
+        QVERIFY(AppTest::copySleep(ticked));
+        QVERIFY(AppTest::copySleep(running));
+        exe = running;
+    } else {
+        ticked = f.bundle(f.userApps, QStringLiteral("Idle.app"), shape(QStringLiteral("org.example.idle"), 10),
+                          QStringLiteral("Idle"));
+        running = f.bundle(f.userApps, QStringLiteral("Busy.app"), shape(QStringLiteral("org.example.busy"), 10),
+                           QStringLiteral("Busy"));
+        exe = running + QStringLiteral("/Contents/MacOS/Busy");
+    }
+    AppTest::Child child;
+    QVERIFY(child.start(exe, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), exe));
+    const InstalledAppScanResult r = InstalledAppScanner::scan();
+    const auto listedIt = std::find_if(r.items.begin(), r.items.end(),
+                                       [&](const InstalledApp& a) { return a.path == ticked; });
+    QVERIFY(listedIt != r.items.end());
+    QVERIFY(!listedIt->isRunning);
+
+    QVERIFY(appImage ? QFile::remove(ticked) : QDir(ticked).removeRecursively());
+    QVERIFY(QFile::link(running, ticked));
+    const auto out = InstalledAppScanner::moveToTrash({ticked}, AsListed::of(r.roots, QList<InstalledApp>{*listedIt}));
+    QVERIFY(!out.results.first().ok);
+    QTest::qWait(300);
+    QVERIFY(child.running());
+    QVERIFY(QFileInfo(ticked).isSymLink());
+    QVERIFY(present(exe));
+}
+
+void TestInstalledApps::aZombieOfTheAppIsNoRunningApp_data()
+{
+    QTest::addColumn<bool>("appImage");
+    QTest::newRow("bundle") << false;
+    QTest::newRow("AppImage") << true;
+}
+
+void TestInstalledApps::aZombieOfTheAppIsNoRunningApp()
+{
+    // The application's process has ended but its parent never collected
+    // it: nothing of it runs any more, so the move neither waits on it nor
+    // signals anything, and the parent is left alone.
+    QFETCH(bool, appImage);
+    Fixture f;
+    QString path, exe;
+    if (appImage) {
+        path = f.userApps + QStringLiteral("/Ended.AppImage");
+        QVERIFY(AppTest::copySleep(path));
+        exe = path;
+    } else {
+        path = f.bundle(f.userApps, QStringLiteral("Ended.app"), shape(QStringLiteral("org.example.ended"), 10),
+                        QStringLiteral("Ended"));
+        exe = path + QStringLiteral("/Contents/MacOS/Ended");
+    }
+    const QString pidFile = f.home.filePath(QStringLiteral("zombie.pid"));
+    AppTest::Child parent;
+    QVERIFY(parent.start(QStringLiteral("/bin/sh"),
+                         {QStringLiteral("-c"), QStringLiteral("\"$0\" 30 & echo $! > \"$1\"; exec /bin/sleep 60"), exe,
+                          pidFile}));
+    qint32 zombie = 0;
+    QVERIFY(AppTest::waitFor([&] {
+        QFile file(pidFile);
+        zombie = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+        return zombie > 0 && AppTest::exeOf(zombie) == exe;
+    }));
+    QCOMPARE(::kill(zombie, SIGKILL), 0);
+    QVERIFY(AppTest::waitFor([&] { return Platform::processHasEnded(zombie); }));
+
+    QElapsedTimer t;
+    t.start();
+    const auto out = InstalledAppScanner::moveToTrash({path});
+    QVERIFY2(out.results.first().ok, qPrintable(out.results.first().error.value_or(QString())));
+    QVERIFY(t.elapsed() < 2500);
+    QVERIFY(!present(path));
+    QVERIFY(parent.running());
 }
 
 QTEST_GUILESS_MAIN(TestInstalledApps)

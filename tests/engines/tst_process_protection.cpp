@@ -105,6 +105,8 @@ private slots:
     void zombieIsNeverEnded();
     void desktopProgramWithTheBundleIdIsNotTheBundle();
     void moveNeverEndsAProtectedProcess();
+    void changedAfterTheListing_data();
+    void changedAfterTheListing();
 };
 
 void TestProcessProtection::sessionProgramsInBothEngines_data()
@@ -401,6 +403,75 @@ void TestProcessProtection::moveNeverEndsAProtectedProcess()
     QVERIFY(bundleChild.running());
     QVERIFY(QFileInfo::exists(image));
     QVERIFY(QFileInfo::exists(exe));
+}
+
+void TestProcessProtection::changedAfterTheListing_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("now leads a login session") << QStringLiteral("leader");
+    QTest::newRow("now a zombie") << QStringLiteral("zombie");
+    QTest::newRow("the pid now runs another program") << QStringLiteral("exec");
+}
+
+void TestProcessProtection::changedAfterTheListing()
+{
+    // An application both screens list as endable changes between the
+    // listing and the user's confirmation; neither screen ends it then.
+    // The application is a copy of /bin/sh running a script that, once
+    // told to, becomes another program under its pid. Its parent never
+    // collects it, so that ending it leaves a zombie.
+    QFETCH(QString, change);
+    FixtureHome home;
+    const QString program = home.filePath(QStringLiteral("bin/changer"));
+    QDir().mkpath(home.filePath(QStringLiteral("bin")));
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sh"), program));
+    QVERIFY(QFile::setPermissions(program, QFile::permissions(QStringLiteral("/bin/sh")) | QFileDevice::ExeOwner));
+    AppTest::writeFile(home.filePath(QStringLiteral(".local/share/applications/org.example.changer.desktop")),
+                       QStringLiteral("[Desktop Entry]\nType=Application\nName=Changer\nExec=\"%1\"\n").arg(program).toUtf8());
+    const QString other = home.filePath(QStringLiteral("bin/other"));
+    QVERIFY(AppTest::copySleep(other));
+    const QString script = home.filePath(QStringLiteral("changer.sh"));
+    AppTest::writeFile(script, "while [ ! -e \"$1\" ]; do sleep 0.05; done\nexec \"$2\" 30\n");
+    const QString trigger = home.filePath(QStringLiteral("go"));
+    const QString pidFile = home.filePath(QStringLiteral("app.pid"));
+    SessionCgroup::LoginSessions sessions(home.filePath(QStringLiteral("sessions")));
+
+    AppTest::Child parent;
+    QVERIFY(parent.start(QStringLiteral("/bin/sh"),
+                         {QStringLiteral("-c"),
+                          QStringLiteral("\"$0\" \"$1\" \"$2\" \"$3\" & echo $! > \"$4\"; exec /bin/sleep 60"), program,
+                          script, trigger, other, pidFile}));
+    qint32 app = 0;
+    QVERIFY(AppTest::waitFor([&] {
+        QFile f(pidFile);
+        app = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
+        return app > 0 && AppTest::exeOf(app) == program;
+    }));
+    auto endApp = qScopeGuard([app] { ::kill(app, SIGKILL); });
+
+    const auto process = processItem(MonitorService::scan(), app);
+    QVERIFY(process.has_value());
+    QVERIFY(process->canTerminate());
+    const auto item = appItem(AppUsageScanner::scan(), app);
+    QVERIFY(item.has_value());
+    QVERIFY(item->canTerminate());
+
+    if (change == QLatin1String("leader")) {
+        QVERIFY(sessions.add(QStringLiteral("5"), "LEADER=" + QByteArray::number(app) + '\n'));
+    } else if (change == QLatin1String("zombie")) {
+        QCOMPARE(::kill(app, SIGKILL), 0);
+        QVERIFY(AppTest::waitFor([&] { return Platform::processHasEnded(app); }));
+    } else {
+        home.makeFile(QStringLiteral("go"));
+        QVERIFY(AppTest::waitExe(app, other));
+    }
+    QVERIFY(!AppUsageScanner::terminate(*item));
+    QVERIFY(!MonitorService::terminate(*process));
+    if (change != QLatin1String("zombie")) {
+        QTest::qWait(300);
+        QVERIFY(!Platform::processHasEnded(app));
+    }
+    QVERIFY(parent.running());
 }
 
 QTEST_GUILESS_MAIN(TestProcessProtection)
