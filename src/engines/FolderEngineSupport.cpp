@@ -74,15 +74,10 @@ std::optional<QString> realParentForm(const QString& standardizedPath)
 {
     if (standardizedPath.endsWith(QLatin1Char('/')))
         return std::nullopt;
-    QString real = Platform::FileWalker::realParentPath(standardizedPath);
+    const QString real = Platform::FileWalker::realParentPath(standardizedPath);
     if (real.isEmpty())
         return std::nullopt;
-
-    const QString home = Platform::homePath();
-    const QString realHome = realHomePath();
-    if (realHome != home && Platform::isAtOrBelow(real, realHome))
-        real = home + real.mid(realHome.size());
-    return real;
+    return Platform::homeFormOf(real);
 }
 
 QString realHomePath()

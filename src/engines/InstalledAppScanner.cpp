@@ -108,11 +108,7 @@ bool realPlaceAllowed(const QString& real)
     // An allowed root that is itself a link into a protected folder (its
     // real place written under the home folder, as the rules are) leads
     // the move into that folder.
-    const QString home = Platform::homePath();
-    const QString realHome = QFileInfo(home).canonicalFilePath();
-    QString homeForm = real;
-    if (!realHome.isEmpty() && realHome != home && Platform::isAtOrBelow(real, realHome))
-        homeForm = home + real.mid(realHome.size());
+    const QString homeForm = Platform::homeFormOf(real);
     if (!isAllowedDeleteRoot(homeForm) && ProtectedPaths::isProtected(homeForm))
         return false;
     for (const QString& root : {Platform::systemFolder(Platform::SystemFolder::Applications), homeApplications()}) {

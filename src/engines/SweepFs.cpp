@@ -30,19 +30,6 @@ std::optional<QDateTime> mtimeOf(const struct stat& st)
     return QDateTime::fromMSecsSinceEpoch(Platform::mtimeMs(st));
 }
 
-// A real path at or under the real home folder written under the home
-// folder as the system reports it, so that home-relative rules apply.
-QString homeForm(const QString& real)
-{
-    if (real.isEmpty())
-        return real;
-    const QString home = Platform::homePath();
-    const QString realHome = Platform::FileWalker::realPath(home);
-    if (!realHome.isEmpty() && realHome != home && Platform::isAtOrBelow(real, realHome))
-        return home + real.mid(realHome.size());
-    return real;
-}
-
 } // namespace
 
 std::optional<QStringList> listNames(const QString& folder)
@@ -172,7 +159,7 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         }
         // The root itself may be a link: the place the entry really lies
         // in must not be a protected folder other than the root.
-        const QString realPlace = homeForm(Platform::FileWalker::realParentPath(standardized));
+        const QString realPlace = Platform::homeFormOf(Platform::FileWalker::realParentPath(standardized));
         if (realPlace.isEmpty()) {
             fail(MoveFault::notExists, path);
             continue;

@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/PlatformSystem.h"
 
@@ -43,6 +44,17 @@ QString runningExecutable()
 QString homePath()
 {
     return withoutTrailingSlash(QDir::homePath());
+}
+
+QString homeFormOf(const QString& realPath)
+{
+    if (realPath.isEmpty())
+        return realPath;
+    const QString home = homePath();
+    const QString realHome = FileWalker::realPath(home);
+    if (!realHome.isEmpty() && realHome != home && isAtOrBelow(realPath, realHome))
+        return home + realPath.mid(realHome.size());
+    return realPath;
 }
 
 QString ownBundlePath()

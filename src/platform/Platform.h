@@ -13,6 +13,11 @@ namespace Platform {
 // without a trailing "/" and not standardised.
 QString homePath();
 
+// A real path (every link resolved) at or below the real home folder,
+// written under homePath() instead, so that the rules written for the home
+// folder as the system reports it apply to it; any other path unchanged.
+QString homeFormOf(const QString& realPath);
+
 // The application's own bundle: the .app folder on macOS, the running
 // executable file elsewhere. Tests may replace it.
 QString ownBundlePath();

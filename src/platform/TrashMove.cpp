@@ -106,17 +106,6 @@ int reserveInfo(int infoFd, const QByteArray& infoName, const QString& originalP
     return 0;
 }
 
-// A real path inside the real home folder, written under the home folder
-// as the system reports it.
-QString homeForm(const QString& real)
-{
-    const QString home = homePath();
-    const QString realHome = FileWalker::realPath(home);
-    if (!realHome.isEmpty() && realHome != home && isAtOrBelow(real, realHome))
-        return home + real.mid(realHome.size());
-    return real;
-}
-
 // The item and place meet: one lies at or below the other (each taken as
 // written and with its links resolved).
 bool meets(const QStringList& itemForms, const QString& place)
@@ -252,7 +241,7 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
         return outcome(TrashMoveStatus::failed, systemText(ENOENT));
     held.realPath = realFolder == QLatin1String("/") ? realFolder + held.name
                                                      : realFolder + QLatin1Char('/') + held.name;
-    held.homeFormPath = homeForm(held.realPath);
+    held.homeFormPath = homeFormOf(held.realPath);
     // A folder of the home folder leads nowhere outside it, not even when
     // the engine's own folder is (or was swapped for) a link.
     if (const QString home = homePath(); isAtOrBelow(path, home) && !isAtOrBelow(held.homeFormPath, home))

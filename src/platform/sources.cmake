@@ -5,6 +5,8 @@ set(PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/PlatformSystem.h
   ${CMAKE_SOURCE_DIR}/src/platform/PathUtils.h
   ${CMAKE_SOURCE_DIR}/src/platform/PathUtils.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/BoundedRead.h
+  ${CMAKE_SOURCE_DIR}/src/platform/BoundedRead.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/Trash.h
   ${CMAKE_SOURCE_DIR}/src/platform/Trash.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/UserDefaults.h

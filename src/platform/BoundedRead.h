@@ -1,0 +1,41 @@
+#pragma once
+// The one way the program reads a file it did not write itself: the open
+// never blocks (a FIFO put in place of a file waits for no writer), only a
+// regular file is read (never a device, a socket or a FIFO), and never more
+// than a cap, whatever the file's size says (files in /proc report 0, a
+// file may grow while it is read).
+
+#include <QByteArray>
+#include <QString>
+
+namespace Platform {
+
+enum class FileReadStatus {
+    ok,         // data holds the file (or its first `cap` bytes, with truncate)
+    missing,    // nothing at the path, or a folder on the way is missing
+    notRegular, // a folder, FIFO, device, socket (or a link, with noFollow)
+    tooLarge,   // more than `cap` bytes, with refuse
+    failed,     // the open or a read failed (error holds errno)
+};
+
+struct BoundedReadOptions {
+    qint64 cap = 1 << 20;       // the most bytes ever read
+    bool followLinks = true;    // false: a link at the last component is not read
+    bool truncate = false;      // true: the first `cap` bytes of a longer file are ok
+};
+
+struct FileRead {
+    FileReadStatus status = FileReadStatus::failed;
+    QByteArray data;
+    int error = 0;
+    bool ok() const { return status == FileReadStatus::ok; }
+};
+
+FileRead readBoundedFile(const QString& path, const BoundedReadOptions& options);
+FileRead readBoundedFile(const QByteArray& nativePath, const BoundedReadOptions& options);
+// The same for `name` in an open folder (openat relative to dirFd).
+FileRead readBoundedFileAt(int dirFd, const QByteArray& name, const BoundedReadOptions& options);
+// The same for a descriptor the caller opened (it stays open).
+FileRead readBoundedFd(int fd, const BoundedReadOptions& options);
+
+} // namespace Platform
