@@ -49,8 +49,7 @@ void removeIfUnheld(int dirFd, const char* name)
     ::close(fd);
 }
 
-} // namespace
-
+// "Sweepbarrow_update." + six letters or digits + ".part".
 bool isPartName(const QString& name)
 {
     if (name.size() != prefix.size() + randomLetters + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
@@ -62,6 +61,8 @@ bool isPartName(const QString& name)
     }
     return true;
 }
+
+} // namespace
 
 int create(const QString& folder, QString* path)
 {

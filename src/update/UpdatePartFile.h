@@ -12,9 +12,6 @@
 
 namespace UpdateManager::PartFile {
 
-// "Sweepbarrow_update." + six letters or digits + ".part".
-bool isPartName(const QString& name);
-
 // Makes a new temporary file in `folder`, open for reading and writing and
 // locked for as long as the descriptor stays open. Returns the descriptor
 // and sets `path`; -1 with errno set when it cannot be made.
