@@ -4,10 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-if [ ! -x build/sweepbarrow ]; then
-  echo "已构建核心库；窗口程序尚未包含在此版本中。"
-  exit 0
-fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "没有可用的显示器。请在图形桌面中运行，或使用: xvfb-run -a build/sweepbarrow"
   exit 1

@@ -1,16 +1,14 @@
 #include "AppRecords.h"
 
 #include "NumberText.h"
-#include "platform/Platform.h"
 
 #include <QStringList>
 #include <algorithm>
 
 // ---- InstalledApp ----------------------------------------------------------
 
-QString InstalledApp::display() const
+QString InstalledApp::display(const QString& home) const
 {
-    const QString home = Platform::homePath();
     // An empty home would turn every absolute path into "~/...".
     if (home.isEmpty())
         return path;
@@ -119,7 +117,7 @@ const QSet<QString>& ProcessPortItem::criticalNames()
     return names;
 }
 
-bool ProcessPortItem::oneClickTerminable() const
+bool ProcessPortItem::oneClickTerminable(const QString& home) const
 {
     if (!canTerminate())
         return false;
@@ -150,7 +148,6 @@ bool ProcessPortItem::oneClickTerminable() const
         return true;
 
     QStringList userPrefixes = {QStringLiteral("/Applications/")};
-    const QString home = Platform::homePath();
     // An empty home would make "/" a user prefix and offer every process.
     if (!home.isEmpty()) {
         userPrefixes << home + QStringLiteral("/Applications/") << home + QLatin1Char('/');

@@ -6,7 +6,7 @@
 // an icon name); the application screens decode bundle and image icons on
 // their scanning worker and look theme names up on the main thread.
 
-#include "platform/ActivationPolicy.h"
+#include "model/ActivationPolicy.h"
 #include "model/IdentityRecords.h"
 
 #include <QDateTime>
@@ -15,9 +15,6 @@
 #include <QString>
 #include <optional>
 #include <utility>
-
-// How a running application may appear (the platform's enumeration).
-using ActivationPolicy = Platform::ActivationPolicy;
 
 // One application bundle; identified by its path.
 struct InstalledApp {
@@ -40,9 +37,9 @@ struct InstalledApp {
 
     QString id() const { return path; }
     bool canDelete() const { return !isProtected; }
-    // The path with a leading home folder + "/" written as "~/"; any other
-    // path unchanged. The home folder is read on every call.
-    QString display() const;
+    // The path with a leading `home` + "/" written as "~/"; any other path
+    // unchanged (all of them when `home` is empty).
+    QString display(const QString& home) const;
     // " 系统" when protected, else " 运行中" when running, else absent.
     std::optional<QString> statusText() const;
 };
@@ -97,8 +94,9 @@ struct ProcessPortItem {
     QString cpuText() const;     // "12.3%"
     QString memText() const;
     QString portsText() const;   // "—" or "80, 443"
-    // Whether the one-click scan may offer to end this process.
-    bool oneClickTerminable() const;
+    // Whether the one-click scan may offer to end this process; `home` is
+    // the user's home folder (empty: no folder of the user counts).
+    bool oneClickTerminable(const QString& home) const;
 
     // Lower-case names of system processes that are never offered
     // (built once, read-only, safe from any thread).

@@ -161,11 +161,11 @@ qint64 OneClickScanResult::cacheReclaimable() const
     return total;
 }
 
-QList<ProcessPortItem> OneClickScanResult::terminableProcesses() const
+QList<ProcessPortItem> OneClickScanResult::terminableProcesses(const QString& home) const
 {
     QList<ProcessPortItem> kept;
     for (const ProcessPortItem& process : processes) {
-        if (process.oneClickTerminable())
+        if (process.oneClickTerminable(home))
             kept << process;
     }
     return kept;

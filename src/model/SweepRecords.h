@@ -163,7 +163,7 @@ struct OneClickScanResult {
     // Every filter keeps the order of the list it filters.
     QList<CacheItem> cleanableCacheItems() const;     // not protected
     qint64 cacheReclaimable() const;                   // sum of their sizes
-    QList<ProcessPortItem> terminableProcesses() const;
+    QList<ProcessPortItem> terminableProcesses(const QString& home) const; // see oneClickTerminable()
     QList<AutostartItem> operableAutostart() const;
     QString elapsedText() const;         // "12.3 秒"
     QString elapsedDetailText() const;   // "缓存 1.0s · 进程 0.5s · 自启动 0.2s"

@@ -6,6 +6,7 @@ set(MODEL_SOURCES
   ${CMAKE_SOURCE_DIR}/src/model/CleanupReport.cpp
   ${CMAKE_SOURCE_DIR}/src/model/FileRecords.h
   ${CMAKE_SOURCE_DIR}/src/model/IdentityRecords.h
+  ${CMAKE_SOURCE_DIR}/src/model/ActivationPolicy.h
   ${CMAKE_SOURCE_DIR}/src/model/AppRecords.h
   ${CMAKE_SOURCE_DIR}/src/model/AppRecords.cpp
   ${CMAKE_SOURCE_DIR}/src/model/SweepRecords.h

@@ -21,7 +21,7 @@
 //
 // Tests install a provider of their own with setInstance().
 
-#include "platform/ActivationPolicy.h"
+#include "model/ActivationPolicy.h"
 #include "platform/Processes.h"
 
 #include <QDateTime>

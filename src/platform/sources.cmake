@@ -20,7 +20,6 @@ set(PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/ProcessRunner.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/MainQueue.h
   ${CMAKE_SOURCE_DIR}/src/platform/ScanStop.h
-  ${CMAKE_SOURCE_DIR}/src/platform/ActivationPolicy.h
   ${CMAKE_SOURCE_DIR}/src/platform/FileTime.h
   ${CMAKE_SOURCE_DIR}/src/platform/MoveInFlight.h
   ${CMAKE_SOURCE_DIR}/src/platform/MoveInFlight.cpp

@@ -3,9 +3,12 @@
 // a matching image is renamed to its final name (replacing an older one in
 // the same step) and revealed. A body larger than the cap, or a transfer
 // past the deadline, ends the download; the temporary file never outlives
-// a failure.
+// a failure. The temporary file stays open and locked until it is renamed
+// or removed, so that another copy of the program starting meanwhile
+// leaves it alone.
 
 #include "update/UpdateManager.h"
+#include "update/UpdatePartFile.h"
 #include "update/UpdateTransfer.h"
 
 #include "platform/DesktopServices.h"
@@ -13,7 +16,6 @@
 #include "platform/Platform.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -22,7 +24,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace UpdateManager {
@@ -31,8 +32,22 @@ namespace {
 
 bool g_downloading = false;
 
-const QString partPrefix = QStringLiteral("Sweepbarrow_update.");
-const QString partSuffix = QStringLiteral(".part");
+// Writes all of `data`; the system's error number when it cannot.
+int writeAll(int fd, QByteArrayView data)
+{
+    while (!data.isEmpty()) {
+        const ssize_t n = ::write(fd, data.data(), size_t(data.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        data = data.sliced(n);
+    }
+    return 0;
+}
 
 class DownloadJob : public QObject {
 public:
@@ -53,8 +68,9 @@ public:
     // made.
     bool start(const QUrl& url)
     {
-        if (!openPart()) {
-            finish(false, m_file.errorString().isEmpty() ? qt_error_string(errno) : m_file.errorString());
+        m_fd = PartFile::create(m_folder, &m_partPath);
+        if (m_fd < 0) {
+            finish(false, PartFile::saveFailureText(errno));
             return false;
         }
         m_reply = Transfer::get(&m_manager, url, m_limits.stallMs);
@@ -74,32 +90,17 @@ public:
 private:
     static bool isSuccess(int status) { return status >= 200 && status < 300; }
 
-    // "Sweepbarrow_update.XXXXXX.part" in the destination folder, made with
-    // a name of its own (never one that exists), so it can be seen and
-    // found again after a crash.
-    bool openPart()
-    {
-        QByteArray pattern = QFile::encodeName(m_folder + QLatin1Char('/') + partPrefix + QStringLiteral("XXXXXX") + partSuffix);
-        const int fd = ::mkstemps(pattern.data(), int(partSuffix.size()));
-        if (fd < 0)
-            return false;
-        m_partPath = QFile::decodeName(pattern);
-        if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-            ::close(fd);
-            removePart();
-            return false;
-        }
-        return true;
-    }
-
+    // Removed while still locked, so that no other copy can take the name
+    // in between; a name that no longer names this file is left alone.
     void removePart()
     {
-        if (m_file.isOpen())
-            m_file.close();
-        if (!m_partPath.isEmpty()) {
+        if (m_fd < 0)
+            return;
+        if (!m_partPath.isEmpty() && PartFile::namesFile(m_partPath, m_fd))
             ::unlink(QFile::encodeName(m_partPath).constData());
-            m_partPath.clear();
-        }
+        m_partPath.clear();
+        ::close(m_fd);
+        m_fd = -1;
     }
 
     // A body announced larger than the cap is not fetched at all.
@@ -129,8 +130,8 @@ private:
             stop(downloadFailedMessage);
             return;
         }
-        if (m_file.write(chunk) != chunk.size()) {
-            stop(m_file.errorString());
+        if (const int error = writeAll(m_fd, chunk); error != 0) {
+            stop(PartFile::saveFailureText(error));
             return;
         }
         m_hash.addData(chunk);
@@ -157,7 +158,7 @@ private:
             else if (const int status = Transfer::httpStatus(m_reply); status != 0 && !isSuccess(status))
                 m_failure = downloadFailedMessage;
             else if (m_reply->error() != QNetworkReply::NoError)
-                m_failure = m_reply->errorString();
+                m_failure = Transfer::failureText(m_reply->error());
             else
                 drain();
         }
@@ -167,19 +168,19 @@ private:
             finish(false, *m_failure);
             return;
         }
-        if (!m_file.flush()) {
-            finish(false, m_file.errorString());
-            return;
-        }
         if (QString::fromLatin1(m_hash.result().toHex()) != m_expected) {
             finish(false, mismatchMessage);
             return;
         }
-        m_file.close();
         // One rename puts the image in place, replacing an older one; until
-        // then the older image stays as it was.
+        // then the older image stays as it was. It is made while the file
+        // is still locked, and only of the very file written.
+        if (!PartFile::namesFile(m_partPath, m_fd)) {
+            finish(false, PartFile::saveFailureText(ENOENT));
+            return;
+        }
         if (std::rename(QFile::encodeName(m_partPath).constData(), QFile::encodeName(m_destination).constData()) != 0) {
-            finish(false, qt_error_string(errno));
+            finish(false, PartFile::saveFailureText(errno));
             return;
         }
         m_partPath.clear();
@@ -219,7 +220,7 @@ private:
     QString m_destination;
     QString m_partPath;
     DownloadLimits m_limits;
-    QFile m_file;
+    int m_fd = -1;
     QCryptographicHash m_hash;
     DownloadCompletion m_completion;
     QNetworkAccessManager m_manager;
@@ -236,37 +237,6 @@ void failLater(const DownloadCompletion& completion, const QString& message)
         if (completion)
             completion(false, message);
     });
-}
-
-// "Sweepbarrow_update." + six letters or digits + ".part".
-bool isPartName(const QString& name)
-{
-    if (name.size() != partPrefix.size() + 6 + partSuffix.size() || !name.startsWith(partPrefix)
-        || !name.endsWith(partSuffix))
-        return false;
-    for (qsizetype i = partPrefix.size(); i < partPrefix.size() + 6; ++i) {
-        const QChar c = name.at(i);
-        if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
-            return false;
-    }
-    return true;
-}
-
-void removePartsIn(const QString& folder)
-{
-    if (folder.isEmpty())
-        return;
-    const QStringList names = QDir(folder).entryList({partPrefix + QStringLiteral("*") + partSuffix},
-                                                     QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QString& name : names) {
-        if (!isPartName(name))
-            continue;
-        const QString path = folder + QLatin1Char('/') + name;
-        // Regular files only; a link of that name is left as it is.
-        if (QFileInfo(path).isSymLink() || !QFileInfo(path).isFile())
-            continue;
-        ::unlink(QFile::encodeName(path).constData());
-    }
 }
 
 } // namespace
@@ -290,8 +260,8 @@ void removeLeftoverDownloads()
         return;
     const QString downloads = Platform::downloadsPath();
     if (!downloads.isEmpty() && QFileInfo(downloads).isDir() && !QFileInfo(downloads).isSymLink())
-        removePartsIn(downloads);
-    removePartsIn(Platform::homePath());
+        PartFile::removeLeftovers(downloads);
+    PartFile::removeLeftovers(Platform::homePath());
 }
 
 bool download(const UpdateInfo& info, DownloadCompletion completion, int timeoutMs)

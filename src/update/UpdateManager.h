@@ -18,7 +18,8 @@
 // An image larger than the build's cap (4 GiB unless configured) or a
 // transfer longer than the build's deadline (30 min unless configured) ends
 // as "下载失败"; the temporary file goes with every failure, and one a
-// crash left behind goes at the next start.
+// crash left behind goes at the next start. A failure is told in Chinese:
+// the network's and the file system's own texts never reach the user.
 //
 // Addresses: https only; plain http only to a loopback address (tests). A
 // redirect may not lead to an address the request could not have used, nor
@@ -59,6 +60,7 @@ inline const QString defaultVersionName = QStringLiteral("1.1.0");
 inline const QString invalidAddressMessage = QStringLiteral("下载地址无效");
 inline const QString downloadFailedMessage = QStringLiteral("下载失败");
 inline const QString timeoutMessage = QStringLiteral("下载超时");
+inline const QString incompleteMessage = QStringLiteral("下载未完成：连接在收到全部数据前关闭");
 inline const QString mismatchMessage = QStringLiteral("完整性校验失败（SHA-256 不匹配），已拒绝安装");
 inline const QString missingDigestMessage = QStringLiteral("完整性校验失败（缺少 SHA-256），已拒绝安装");
 
@@ -137,8 +139,8 @@ bool isDownloading();
 
 // Removes the temporary files ("Sweepbarrow_update.XXXXXX.part", regular
 // files only) a download that never ended left in the Downloads or the
-// home folder. Does nothing while a download runs. The check calls it, once
-// per start.
+// home folder; one that a download of another running copy holds stays.
+// Does nothing while a download runs. The check calls it, once per start.
 void removeLeftoverDownloads();
 
 // The folder the image goes to: the Downloads folder when it exists,

@@ -64,4 +64,38 @@ int httpStatus(const QNetworkReply* reply)
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+QString failureText(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+        return incompleteMessage;
+    case QNetworkReply::ConnectionRefusedError:
+        return downloadFailedMessage + QStringLiteral("：服务器拒绝连接");
+    case QNetworkReply::HostNotFoundError:
+        return downloadFailedMessage + QStringLiteral("：找不到服务器");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return timeoutMessage;
+    case QNetworkReply::SslHandshakeFailedError:
+        return downloadFailedMessage + QStringLiteral("：无法与服务器建立安全连接");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return downloadFailedMessage + QStringLiteral("：网络连接中断");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return downloadFailedMessage + QStringLiteral("：无法通过代理服务器连接");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+        return downloadFailedMessage + QStringLiteral("：服务器的回应无法识别");
+    default:
+        return downloadFailedMessage;
+    }
+}
+
 } // namespace UpdateManager::Transfer

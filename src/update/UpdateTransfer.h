@@ -23,5 +23,7 @@ bool timedOut(const QNetworkReply* reply);
 bool redirectRefused(const QNetworkReply* reply);
 // The server's status code, or 0 before (or without) a reply.
 int httpStatus(const QNetworkReply* reply);
+// Why a transfer that ended with `error` failed, as the user reads it.
+QString failureText(QNetworkReply::NetworkError error);
 
 } // namespace UpdateManager::Transfer

@@ -39,6 +39,7 @@ add_library(sweep_update STATIC
   ${UPDATE_DIR}/UpdateDocument.cpp
   ${UPDATE_DIR}/UpdateTransfer.h ${UPDATE_DIR}/UpdateTransfer.cpp
   ${UPDATE_DIR}/UpdateCheck.cpp
+  ${UPDATE_DIR}/UpdatePartFile.h ${UPDATE_DIR}/UpdatePartFile.cpp
   ${UPDATE_DIR}/UpdateDownload.cpp
   ${CMAKE_BINARY_DIR}/generated/update/UpdateBuildConfig.h
 )

@@ -54,7 +54,7 @@ void TestAppRecords::installedAppDisplay()
 
     const InstalledApp app(withHome(path, home.path()), QStringLiteral("X"), std::nullopt,
                            std::nullopt, 0, false, false);
-    QCOMPARE(app.display(), withHome(display, home.path()));
+    QCOMPARE(app.display(home.path()), withHome(display, home.path()));
     QCOMPARE(app.id(), app.path);
 }
 
@@ -227,7 +227,7 @@ void TestAppRecords::oneClickTerminable()
 
     const ProcessPortItem item(42, name, 1.0, 1.0, withHome(args, home.path()), {}, false,
                                isProtected);
-    QTEST(item.oneClickTerminable(), "offered");
+    QTEST(item.oneClickTerminable(home.path()), "offered");
 }
 
 void TestAppRecords::criticalNamesAreLowerCase()

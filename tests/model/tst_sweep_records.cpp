@@ -269,7 +269,7 @@ void TestSweepRecords::oneClickSelections()
     QCOMPARE(result.cacheReclaimable(), 507);
 
     QList<qint64> pids;
-    for (const auto& p : result.terminableProcesses())
+    for (const auto& p : result.terminableProcesses(QStringLiteral("/Users/someone")))
         pids << p.id();
     QCOMPARE(pids, (QList<qint64>{10, 12}));
 
@@ -288,7 +288,7 @@ void TestSweepRecords::oneClickOnlyProtectedCache()
                                    .permissionErrors = 0, .items = {apple}};
     QVERIFY(result.cleanableCacheItems().isEmpty());
     QCOMPARE(result.cacheReclaimable(), 0);
-    QVERIFY(result.terminableProcesses().isEmpty());
+    QVERIFY(result.terminableProcesses(QStringLiteral("/Users/someone")).isEmpty());
     QVERIFY(result.operableAutostart().isEmpty());
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/components/ConfirmPanel.h"
 #include "app/components/Theme.h"
+#include "platform/Platform.h"
 #include "screen_test_support.h"
 #include "screens/sweep/OneClickScanTabView.h"
 #include "support/FixtureHome.h"
@@ -189,8 +190,8 @@ void TstOneClickPanels::untickedEntryLeavesThePanel()
         view.toggleCache(r.cleanableCacheItems().first());
         kept = r.cleanableCacheItems().at(1).path;
     } else if (k == Kind::killProcesses) {
-        view.toggleProcess(r.terminableProcesses().first());
-        kept = r.terminableProcesses().at(1).name;
+        view.toggleProcess(r.terminableProcesses(Platform::homePath()).first());
+        kept = r.terminableProcesses(Platform::homePath()).at(1).name;
     } else {
         view.toggleAutostart(r.operableAutostart().first());
         kept = r.operableAutostart().at(1).name;

@@ -7,6 +7,7 @@
 #include "app/components/ResultBar.h"
 #include "app/components/Theme.h"
 #include "engines/CacheScanner.h"
+#include "platform/Platform.h"
 #include "safety/FileUtils.h"
 #include "screen_test_support.h"
 #include "screens/kit/SegmentedPicker.h"
@@ -687,12 +688,12 @@ void TstSweepScreens::oneClickActsOnlyOnWhatWasListed()
     showScreen(&view);
     QVERIFY(scanDone(view));
     const OneClickScanResult& r = *view.result();
-    QVERIFY(r.cleanableCacheItems().size() > 1 && r.terminableProcesses().size() > 1 && r.operableAutostart().size() > 1);
+    QVERIFY(r.cleanableCacheItems().size() > 1 && r.terminableProcesses(Platform::homePath()).size() > 1 && r.operableAutostart().size() > 1);
     const Kind k = static_cast<Kind>(kind);
     if (k == Kind::cleanCache)
         view.toggleCache(r.cleanableCacheItems().first());
     else if (k == Kind::killProcesses)
-        view.toggleProcess(r.terminableProcesses().first());
+        view.toggleProcess(r.terminableProcesses(Platform::homePath()).first());
     else
         view.toggleAutostart(r.operableAutostart().first());
     view.request(k);

@@ -7,7 +7,14 @@ LoopbackServer::LoopbackServer()
     m_server.listen(QHostAddress::LocalHost, 0);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+            if (!m_greeting.isEmpty()) {
+                socket->write(m_greeting);
+                socket->disconnectFromHost();
+            }
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                if (m_greeting.isEmpty())
+                    answer(socket);
+            });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QObject::destroyed, this, [this, socket] { m_pending.remove(socket); });
         }

@@ -8,6 +8,7 @@
 // the last connection was sent, once it ended.
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 
 #include <algorithm>
@@ -39,6 +40,16 @@ public:
         for (int i = 0; i < b.size(); ++i)
             b[i] = char((i * 131 + i / 7) & 0xff);
         return b;
+    }
+
+    // The SHA-256 (lower-case hex) of the first `bytes` bytes of a body.
+    static QString digestOf(qint64 bytes)
+    {
+        const QByteArray b = block();
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (qint64 done = 0; done < bytes; done += b.size())
+            hash.addData(QByteArrayView(b).first(qsizetype(std::min<qint64>(b.size(), bytes - done))));
+        return QString::fromLatin1(hash.result().toHex());
     }
 
     explicit StreamingServer(const Options& options)

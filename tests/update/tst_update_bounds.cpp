@@ -17,9 +17,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using UpdateManager::DownloadLimits;
@@ -38,15 +41,6 @@ struct DownloadResult {
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QString sha256OfStream(qint64 bytes)
-{
-    const QByteArray block = StreamingServer::block();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (qint64 done = 0; done < bytes; done += block.size())
-        hash.addData(QByteArrayView(block).first(qsizetype(std::min<qint64>(block.size(), bytes - done))));
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 UpdateInfo infoFor(const QString& url, const QString& sha256)
@@ -123,6 +117,7 @@ private slots:
     void pastTheDeadline();
     void temporaryFileIsNamedAndGoesWithFailure();
     void leftoverTemporaryFilesGoAtStart();
+    void runningDownloadOutlivesAnotherCopysStart();
 };
 
 // 256 MiB sent as fast as the loopback takes it: stored whole and
@@ -134,7 +129,7 @@ void TstUpdateBounds::largeImageInBoundedMemory()
     const qint64 size = 256 * mib;
     StreamingServer server({.bodyBytes = size, .announceLength = true, .announcedBytes = -1, .pieceBytes = 1 << 20, .pauseMs = 0});
     QVERIFY(server.isValid());
-    const QString digest = sha256OfStream(size);
+    const QString digest = StreamingServer::digestOf(size);
     const PeakMemory peak;
     const DownloadResult r = runDownload(infoFor(server.url(QStringLiteral("/image.dmg")), digest),
                                          DownloadLimits::built(), 120000);
@@ -173,7 +168,7 @@ void TstUpdateBounds::overTheCap()
     DownloadLimits limits = DownloadLimits::built();
     limits.maxBytes = 8 * mib;
     const PeakMemory peak;
-    const DownloadResult r = runDownload(infoFor(server.url(QStringLiteral("/image.dmg")), sha256OfStream(bodyBytes)),
+    const DownloadResult r = runDownload(infoFor(server.url(QStringLiteral("/image.dmg")), StreamingServer::digestOf(bodyBytes)),
                                          limits, 60000);
     const qint64 grew = peak.growth();
     QCOMPARE(r.calls, 1);
@@ -203,7 +198,7 @@ void TstUpdateBounds::pastTheDeadline()
     limits.deadlineMs = 1500;
     QElapsedTimer t;
     t.start();
-    const DownloadResult r = runDownload(infoFor(server.url(QStringLiteral("/image.dmg")), sha256OfStream(64 * mib)),
+    const DownloadResult r = runDownload(infoFor(server.url(QStringLiteral("/image.dmg")), StreamingServer::digestOf(64 * mib)),
                                          limits, 20000);
     QCOMPARE(r.calls, 1);
     QVERIFY(!r.ok);
@@ -255,12 +250,19 @@ void TstUpdateBounds::leftoverTemporaryFilesGoAtStart()
     home.makeDir(QStringLiteral("Downloads/Sweepbarrow_update.folder.part"));
     home.makeDir(QStringLiteral("Downloads/Sweepbarrow_update.dir123.part"));
     home.makeSymlink(outside, QStringLiteral("Downloads/Sweepbarrow_update.link12.part"));
+    // Held the way a download of another running copy holds its file.
+    const QString held = home.makeFileWithContent(QStringLiteral("Downloads/Sweepbarrow_update.Held00.part"), "busy");
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
 
     bool called = false;
     UpdateManager::check([&called](std::optional<UpdateInfo>) { called = true; }, UpdateManager::Settings{});
     QTRY_VERIFY(called);
+    ::close(holder);
     QCOMPARE(entries(downloads),
-             (QStringList{QStringLiteral("Sweepbarrow_update.dir123.part"), QStringLiteral("Sweepbarrow_update.dmg"),
+             (QStringList{QStringLiteral("Sweepbarrow_update.Held00.part"), QStringLiteral("Sweepbarrow_update.dir123.part"),
+                          QStringLiteral("Sweepbarrow_update.dmg"),
                           QStringLiteral("Sweepbarrow_update.folder.part"), QStringLiteral("Sweepbarrow_update.link12.part"),
                           QStringLiteral("Sweepbarrow_update.toolong1.part"), QStringLiteral("notes.part")}));
     QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("Sweepbarrow_update.Zz9Yy8.part"))));
@@ -269,5 +271,58 @@ void TstUpdateBounds::leftoverTemporaryFilesGoAtStart()
     QCOMPARE(kept.readAll(), QByteArray("mine"));
 }
 
-QTEST_GUILESS_MAIN(TstUpdateBounds)
+// Two copies of the program: this one downloads, and another one starts
+// meanwhile (this test program run again, doing only what a start does
+// with leftovers). The other copy leaves the running download's file
+// alone, and the download ends with its image in place.
+void TstUpdateBounds::runningDownloadOutlivesAnotherCopysStart()
+{
+    FixtureHome home;
+    const QString downloads = home.makeDir(QStringLiteral("Downloads"));
+    const qint64 size = 4 * mib;
+    StreamingServer server({.bodyBytes = size, .announceLength = true, .announcedBytes = -1, .pieceBytes = 64 * 1024,
+                            .pauseMs = 40});
+    QVERIFY(server.isValid());
+    auto result = std::make_shared<DownloadResult>();
+    UpdateManager::download(
+        infoFor(server.url(QStringLiteral("/image.dmg")), StreamingServer::digestOf(size)),
+        [result](bool ok, std::optional<QString> text) {
+            ++result->calls;
+            result->ok = ok;
+            result->text = std::move(text);
+        },
+        DownloadLimits::built());
+    QTRY_COMPARE_WITH_TIMEOUT(entries(downloads).size(), 1, 5000);
+    const QString part = entries(downloads).first();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(downloads + QLatin1Char('/') + part).size() > 0, 5000);
+
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SWEEP_TEST_ANOTHER_COPY_STARTS"), QStringLiteral("1"));
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(), {});
+    QTRY_COMPARE_WITH_TIMEOUT(other.state(), QProcess::NotRunning, 10000);
+    QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(other.exitCode(), 0);
+    QCOMPARE(result->calls, 0);
+    QCOMPARE(entries(downloads), QStringList{part});
+
+    QTRY_COMPARE_WITH_TIMEOUT(result->calls, 1, 30000);
+    QVERIFY2(result->ok, qPrintable(result->text.value_or(QString())));
+    QCOMPARE(entries(downloads), QStringList{QStringLiteral("Sweepbarrow_update.dmg")});
+    QCOMPARE(QFileInfo(downloads + QStringLiteral("/Sweepbarrow_update.dmg")).size(), size);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // Run again by runningDownloadOutlivesAnotherCopysStart() as the other copy.
+    if (qEnvironmentVariableIsSet("SWEEP_TEST_ANOTHER_COPY_STARTS")) {
+        UpdateManager::removeLeftoverDownloads();
+        return 0;
+    }
+    TstUpdateBounds test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_update_bounds.moc"

@@ -4,6 +4,7 @@
 #include "update/UpdateManager.h"
 
 #include "LoopbackServer.h"
+#include "StreamingServer.h"
 #include "UpdateTestSigner.h"
 #include "platform/DesktopServices.h"
 #include "support/FixtureHome.h"
@@ -12,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 #include <QThread>
 
@@ -390,6 +393,62 @@ private slots:
         const DownloadResult again = runDownload(info);
         QVERIFY(again.ok);
         QCOMPARE(server.hits(QStringLiteral("/image.dmg")), 2);
+    }
+
+    // Whatever ends a download, the user reads why in Chinese: no text of
+    // the network library or of the system reaches the message.
+    void failureIsToldInChinese_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("body shorter than announced") << QStringLiteral("short") << UpdateManager::incompleteMessage;
+        QTest::newRow("nothing listening") << QStringLiteral("refused") << QStringLiteral("下载失败：服务器拒绝连接");
+        QTest::newRow("closed before any reply") << QStringLiteral("silent") << UpdateManager::incompleteMessage;
+        QTest::newRow("a reply that is not HTTP") << QStringLiteral("garbage") << UpdateManager::incompleteMessage;
+        QTest::newRow("https to a plain server") << QStringLiteral("tls")
+                                                 << QStringLiteral("下载失败：无法与服务器建立安全连接");
+        QTest::newRow("a folder holds the image's name") << QStringLiteral("folder")
+                                                        << QStringLiteral("无法保存安装包：同名的文件夹占用了该位置");
+    }
+
+    void failureIsToldInChinese()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, message);
+        FixtureHome home;
+        const QString downloads = home.makeDir(QStringLiteral("Downloads"));
+        const qint64 size = 200 * 1024;
+        StreamingServer streaming({.bodyBytes = route == QLatin1String("short") ? size / 2 : size, .announceLength = true,
+                                   .announcedBytes = size, .pieceBytes = 1 << 20, .pauseMs = 0});
+        QVERIFY(streaming.isValid());
+        LoopbackServer greeting;
+        QString url = streaming.url(QStringLiteral("/image.dmg"));
+        if (route == QLatin1String("refused")) {
+            // A port that was free a moment ago and has no listener now.
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            url = QStringLiteral("http://127.0.0.1:%1/image.dmg").arg(probe.serverPort());
+        } else if (route == QLatin1String("silent")) {
+            greeting.greetWith(QByteArray(1, '\0'));
+            url = greeting.url(QStringLiteral("/image.dmg"));
+        } else if (route == QLatin1String("garbage")) {
+            greeting.greetWith("SSH-2.0-OpenSSH_9.2\r\n\r\nnot a web server\r\n");
+            url = greeting.url(QStringLiteral("/image.dmg"));
+        } else if (route == QLatin1String("tls")) {
+            greeting.greetWith("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            url = greeting.url(QStringLiteral("/image.dmg")).replace(QStringLiteral("http://"), QStringLiteral("https://"));
+        } else if (route == QLatin1String("folder")) {
+            home.makeFileWithContent(QStringLiteral("Downloads/Sweepbarrow_update.dmg/inside.txt"), "kept");
+        }
+
+        const DownloadResult result = runDownload(infoFor(url, StreamingServer::digestOf(size)), 2000);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.text.value_or(QString()), message);
+        QVERIFY2(!result.text->contains(QRegularExpression(QStringLiteral("[A-Za-z]{3}"))), qPrintable(*result.text));
+        QVERIFY(m_desktop.calls.isEmpty());
+        const QStringList left = route == QLatin1String("folder") ? QStringList{QStringLiteral("Sweepbarrow_update.dmg")} : QStringList{};
+        QCOMPARE(entries(downloads), left);
+        QVERIFY(!UpdateManager::isDownloading());
     }
 
     void withoutDownloadsFolderTheImageGoesHome()

@@ -2,6 +2,7 @@
 
 #include "app/components/ConfirmText.h"
 #include "engines/InstalledAppScanner.h"
+#include "platform/Platform.h"
 #include "safety/FileUtils.h"
 #include "screens/apps/RowKeys.h"
 #include "screens/apps/AppIcons.h"
@@ -57,7 +58,7 @@ RowCells InstalledAppRow::cells(const InstalledApp& item)
     const RowCell icon = TabParts::iconCell(item.icon, item.name);
     const RowCell name = TabParts::nameCell(item.name, item.bundleIdentifier, item.isProtected, kProtectedHelp);
 
-    const QString display = item.display();
+    const QString display = item.display(Platform::homePath());
     RowCell place = RowParts::textCell(display, ThemeFont::mono(11), ThemeColors::ink2());
     place.elide = Qt::ElideMiddle;
     place.tooltip = item.path;
@@ -202,7 +203,7 @@ void InstalledAppsTabView::requestMove()
     }
     QList<ConfirmItem> rows;
     for (const InstalledApp& item : items)
-        rows.append(ConfirmItem{.size = item.size, .text = item.display()});
+        rows.append(ConfirmItem{.size = item.size, .text = item.display(Platform::homePath())});
     openConfirm(ConfirmSpec{
         .title = QStringLiteral("⚠ 最终确认"),
         .message = confirmMessage(items, m_ports.maxBatch),

@@ -4,6 +4,7 @@
 #include "app/components/TickBox.h"
 #include "safety/FileUtils.h"
 #include "platform/PlaceTexts.h"
+#include "platform/Platform.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -97,7 +98,7 @@ OneClickRowLook OneClickCacheRow::look(const CacheItem& item, bool checked)
 
 OneClickRowLook OneClickProcessRow::look(const ProcessPortItem& item, bool checked)
 {
-    OneClickRowLook row{.active = item.oneClickTerminable(), .checked = checked, .title = item.name};
+    OneClickRowLook row{.active = item.oneClickTerminable(Platform::homePath()), .checked = checked, .title = item.name};
     row.tags << OneClickTag{.text = QStringLiteral("PID %1").arg(item.pid), .danger = false};
     if (item.aiRelated)
         row.tags << OneClickTag{.text = QStringLiteral("AI"), .danger = true};

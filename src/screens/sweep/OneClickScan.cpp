@@ -4,6 +4,8 @@
 
 #include "screens/sweep/OneClickScanTabView.h"
 
+#include "platform/Platform.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
@@ -97,7 +99,7 @@ void OneClickScanTabView::storeResult(OneClickScanResult result)
     for (const CacheItem& item : m_result->cleanableCacheItems())
         paths.insert(item.path);
     QSet<qint64> pids;
-    for (const ProcessPortItem& item : m_result->terminableProcesses()) {
+    for (const ProcessPortItem& item : m_result->terminableProcesses(Platform::homePath())) {
         if (programs.value(item.id()) == item.name + QLatin1Char('\n') + item.args)
             pids.insert(item.id());
     }

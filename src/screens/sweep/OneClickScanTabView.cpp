@@ -2,6 +2,7 @@
 
 #include "app/components/EmptyStateView.h"
 #include "app/components/HintBanner.h"
+#include "platform/Platform.h"
 #include "safety/FileUtils.h"
 #include "screens/kit/ScrollColumn.h"
 #include "screens/sweep/OneClickProgress.h"
@@ -151,7 +152,7 @@ QList<ProcessPortItem> OneClickScanTabView::selectedProcessItems() const
     if (!m_result)
         return out;
     for (const ProcessPortItem& item : m_result->processes) {
-        if (m_selectedProcess.contains(item.id()) && item.oneClickTerminable())
+        if (m_selectedProcess.contains(item.id()) && item.oneClickTerminable(Platform::homePath()))
             out << item;
     }
     return out;
@@ -182,7 +183,7 @@ void OneClickScanTabView::toggleCache(const CacheItem& item)
 
 void OneClickScanTabView::toggleProcess(const ProcessPortItem& item)
 {
-    if (!item.oneClickTerminable() || m_acting)
+    if (!item.oneClickTerminable(Platform::homePath()) || m_acting)
         return;
     if (!m_selectedProcess.remove(item.id()))
         m_selectedProcess.insert(item.id());
@@ -213,7 +214,7 @@ void OneClickScanTabView::selectAllProcesses()
     if (!m_result || m_scanning || m_acting)
         return;
     m_selectedProcess.clear();
-    for (const ProcessPortItem& item : m_result->terminableProcesses())
+    for (const ProcessPortItem& item : m_result->terminableProcesses(Platform::homePath()))
         m_selectedProcess.insert(item.id());
     render();
 }
@@ -270,12 +271,12 @@ void OneClickScanTabView::renderSections()
     OneClickSection* autostart = m_results->autostart();
 
     cache->setSummary(QStringLiteral("%1 项 · 可清理 %2").arg(r.cache.count).arg(FileUtils::humanSize(r.cacheReclaimable())));
-    process->setSummary(QStringLiteral("%1 个 · 可结束 %2 个").arg(r.processes.size()).arg(r.terminableProcesses().size()));
+    process->setSummary(QStringLiteral("%1 个 · 可结束 %2 个").arg(r.processes.size()).arg(r.terminableProcesses(Platform::homePath()).size()));
     autostart->setSummary(
         QStringLiteral("%1 项 · 用户级 %2 · 系统级 %3").arg(r.autostart.count()).arg(r.autostart.userCount()).arg(r.autostart.systemCount()));
 
     cache->selectAll()->setEnabled(!busy && !r.cleanableCacheItems().isEmpty());
-    process->selectAll()->setEnabled(!busy && !r.terminableProcesses().isEmpty());
+    process->selectAll()->setEnabled(!busy && !r.terminableProcesses(Platform::homePath()).isEmpty());
     autostart->selectAll()->setEnabled(!busy && !r.operableAutostart().isEmpty());
 
     m_cleanButton->setText(QStringLiteral("清理选中（%1）").arg(selectedCacheItems().size()));

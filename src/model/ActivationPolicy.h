@@ -3,8 +3,4 @@
 // (regular), with windows but no Dock icon (accessory), or not at all
 // (prohibited).
 
-namespace Platform {
-
 enum class ActivationPolicy { regular = 0, accessory = 1, prohibited = 2 };
-
-} // namespace Platform
