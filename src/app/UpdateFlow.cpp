@@ -119,7 +119,7 @@ void UpdateFlow::setUpdateError(const std::optional<QString>& error)
     }
     if (QMessageBox* alert = m_alert) {
         alert->setInformativeText(*m_error);
-        // The message may be the system's text: never read as rich text.
+        // The message may hold a file name: never read as rich text.
         if (auto* label = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
             label->setTextFormat(Qt::PlainText);
         alert->open();
