@@ -1,5 +1,7 @@
 #include "platform/ProcessRunner.h"
 
+#include "platform/ProcessesSystem.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -35,7 +37,7 @@ struct Fd {
 bool makePipe(Fd& readEnd, Fd& writeEnd)
 {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
+    if (!openToolPipe(fds))
         return false;
     readEnd.fd = fds[0];
     writeEnd.fd = fds[1];
@@ -144,10 +146,22 @@ void signalChild(pid_t pid, int signal)
 ProcessResult runProcess(const QString& program, const QStringList& arguments, double timeoutSeconds,
                          qint64 outputCap)
 {
+    ProcessOptions options;
+    options.timeoutSeconds = timeoutSeconds;
+    options.outputCap = outputCap;
+    return runProcess(program, arguments, options);
+}
+
+ProcessResult runProcess(const QString& program, const QStringList& arguments, const ProcessOptions& options)
+{
     ProcessResult result;
     const QByteArray programPath = QFile::encodeName(program);
-    if (programPath.isEmpty())
+    if (programPath.isEmpty()) {
+        result.startError = ENOENT;
         return result;
+    }
+    const qint64 outputCap = options.outputCap;
+    const double timeoutSeconds = options.timeoutSeconds;
 
     std::vector<QByteArray> argStorage;
     argStorage.reserve(size_t(arguments.size()) + 1);
@@ -160,15 +174,30 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, d
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    std::vector<QByteArray> envStorage;
+    std::vector<char*> envp;
+    if (options.environment) {
+        envStorage.assign(options.environment->cbegin(), options.environment->cend());
+        for (QByteArray& e : envStorage)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+
+    // Each output goes to the caller's file, or into a pipe of its own.
     Fd outRead, outWrite, errRead, errWrite;
-    if (!makePipe(outRead, outWrite) || !makePipe(errRead, errWrite))
+    if ((options.standardOutputFd < 0 && !makePipe(outRead, outWrite))
+        || (options.standardErrorFd < 0 && !makePipe(errRead, errWrite))) {
+        result.startError = errno;
         return result;
+    }
+    const int outTarget = options.standardOutputFd >= 0 ? options.standardOutputFd : outWrite.fd;
+    const int errTarget = options.standardErrorFd >= 0 ? options.standardErrorFd : errWrite.fd;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outWrite.fd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errWrite.fd, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outTarget, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errTarget, STDERR_FILENO);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -184,17 +213,21 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, d
 
     pid_t pid = -1;
     const int spawnError = ::posix_spawn(&pid, programPath.constData(), &actions, &attributes,
-                                         argv.data(), environ);
+                                         argv.data(), options.environment ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     outWrite.reset();
     errWrite.reset();
-    if (spawnError != 0 || pid <= 0)
+    if (spawnError != 0 || pid <= 0) {
+        result.startError = spawnError != 0 ? spawnError : ECHILD;
         return result;
+    }
     result.started = true;
 
-    ::fcntl(outRead.fd, F_SETFL, ::fcntl(outRead.fd, F_GETFL) | O_NONBLOCK);
-    ::fcntl(errRead.fd, F_SETFL, ::fcntl(errRead.fd, F_GETFL) | O_NONBLOCK);
+    for (const Fd* readEnd : {&outRead, &errRead}) {
+        if (readEnd->fd >= 0)
+            ::fcntl(readEnd->fd, F_SETFL, ::fcntl(readEnd->fd, F_GETFL) | O_NONBLOCK);
+    }
 
     const bool hasDeadline = timeoutSeconds > 0;
     const auto deadline = hasDeadline
