@@ -4,7 +4,6 @@
 #include "engines/SweepFs.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/FileOps.h"
-#include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/TrashMove.h"
@@ -14,23 +13,6 @@
 namespace AutostartDesktop {
 
 namespace {
-
-// The folder the file really lies in: its own folder, or a place that
-// folder links to that is not protected (a link to ~/.ssh leads elsewhere).
-bool userAgentFolderIsSafe(const QString& standardized)
-{
-    QString real = Platform::FileWalker::realParentPath(standardized);
-    if (real.isEmpty())
-        return false;
-    const QString home = Platform::homePath();
-    const QString realHome = Platform::FileWalker::realPath(home);
-    if (!realHome.isEmpty() && realHome != home && Platform::isAtOrBelow(real, realHome))
-        real = home + real.mid(realHome.size());
-    if (real == standardized)
-        return true;
-    return !ProtectedPaths::isProtected(real);
-}
-
 
 using Platform::DesktopAutostart::Kind;
 
@@ -67,7 +49,7 @@ UserItem userItemKind(const AutostartItem& item)
     const QString path = Platform::standardizePath(item.path);
     const QString name = Platform::lastPathComponent(path);
     const QString parent = path.left(path.lastIndexOf(QLatin1Char('/')));
-    if (name.startsWith(QLatin1Char('.')) || !userAgentFolderIsSafe(path))
+    if (name.startsWith(QLatin1Char('.')) || !AutostartScanner::entryFolderIsSafe(path))
         return UserItem::none;
     const QString autostart = Platform::standardizePath(Platform::DesktopAutostart::userAutostartFolder());
     if (!autostart.isEmpty() && parent == autostart && name.endsWith(QLatin1String(".desktop")))

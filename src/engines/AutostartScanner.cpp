@@ -234,26 +234,20 @@ bool isUserAgentPlist(const QString& path)
         && !name.startsWith(QLatin1Char('.'));
 }
 
-// The folder the plist really lies in: the agents folder itself, or a place
-// it links to that is not protected (a link to ~/.ssh leads elsewhere).
-bool userAgentFolderIsSafe(const QString& path)
+} // namespace
+
+bool entryFolderIsSafe(const QString& path)
 {
     if (path.contains(QChar(u'\0')))
         return false;
     const QString standardized = Platform::standardizePath(path);
-    QString real = Platform::FileWalker::realParentPath(standardized);
+    const QString real = Platform::homeFormOf(Platform::FileWalker::realParentPath(standardized));
     if (real.isEmpty())
         return false;
-    const QString home = homePath();
-    const QString realHome = Platform::FileWalker::realPath(home);
-    if (!realHome.isEmpty() && realHome != home && Platform::isAtOrBelow(real, realHome))
-        real = home + real.mid(realHome.size());
     if (real == standardized)
         return true;
     return !ProtectedPaths::isProtected(real);
 }
-
-} // namespace
 
 int standardCompare(const QString& a, const QString& b)
 {
@@ -377,7 +371,7 @@ AutostartActionResult remove(const AutostartItem& item)
                                                 + trimmedOr(run.err, QStringLiteral("未知错误")));
     }
 
-    if (!isUserAgentPlist(item.path) || !userAgentFolderIsSafe(item.path))
+    if (!isUserAgentPlist(item.path) || !entryFolderIsSafe(item.path))
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：路径不在用户 LaunchAgents 目录内：")
                                                 + item.path);
 
