@@ -131,9 +131,18 @@ AutostartActionResult outsideUserFolders(const QString& path)
 
 AutostartActionResult disableItem(const AutostartItem& item)
 {
-    switch (userItemKind(item)) {
+    const UserItem kind = userItemKind(item);
+    if (kind == UserItem::none)
+        return outsideUserFolders(item.path);
+    // Nothing is written or turned off for an item that is not the one
+    // listed: the same check as a removal's.
+    if (const QString refusal = AutostartScanner::changedSinceListed(item, userFolderOf(kind)); !refusal.isEmpty())
+        return AutostartActionResult(false, QStringLiteral("禁用 ") + item.name + QStringLiteral(" 失败：") + refusal);
+    switch (kind) {
     case UserItem::autostartFile: {
-        const auto change = Platform::DesktopAutostart::hideEntry(Platform::standardizePath(item.path));
+        // Written on what is held, compared with the listing once more.
+        const auto change = Platform::DesktopAutostart::hideEntry(Platform::standardizePath(item.path),
+                                                                  item.folder, item.identity);
         if (!change.ok)
             return AutostartActionResult(false, QStringLiteral("禁用 ") + item.name + QStringLiteral(" 失败：")
                                                     + change.failure);
@@ -162,8 +171,7 @@ AutostartActionResult removeItem(const AutostartItem& item)
     const QString path = Platform::standardizePath(item.path);
     // Nothing is disabled for an item that is not the one listed.
     const AsListed listed = AutostartScanner::asListed(item);
-    if (const QString refusal = Platform::asListedRefusal(userFolderOf(kind), path, listed, item.path);
-        !refusal.isEmpty())
+    if (const QString refusal = AutostartScanner::changedSinceListed(item, userFolderOf(kind)); !refusal.isEmpty())
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + refusal);
     if (kind == UserItem::unit) {
         const auto change = Platform::DesktopAutostart::disableUnit(item.label);

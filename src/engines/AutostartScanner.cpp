@@ -331,6 +331,10 @@ AutostartActionResult disable(const AutostartItem& item)
     if (AutostartDesktop::isInUse())
         return AutostartDesktop::disable(item);
 
+    // Nothing is booted out for an agent that is not the one listed.
+    if (const QString refusal = changedSinceListed(item, Platform::standardizePath(userAgentsFolder()));
+        !refusal.isEmpty())
+        return AutostartActionResult(false, QStringLiteral("禁用 ") + item.label + QStringLiteral(" 失败：") + refusal);
     const QString target = serviceTarget(item.label);
     const QString launchctl = Platform::toolPath(Platform::Tool::Launchctl);
     // The job may not be loaded: the outcome of bootout does not matter.
@@ -378,8 +382,7 @@ AutostartActionResult remove(const AutostartItem& item)
     // Nothing is booted out for an agent that is not the one listed.
     const AsListed listed = AutostartScanner::asListed(item);
     const QString root = Platform::standardizePath(userAgentsFolder());
-    if (const QString refusal = Platform::asListedRefusal(root, Platform::standardizePath(item.path), listed, item.path);
-        !refusal.isEmpty())
+    if (const QString refusal = changedSinceListed(item, root); !refusal.isEmpty())
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + refusal);
     AutostartRunner::runProcess(Platform::toolPath(Platform::Tool::Launchctl),
                                 {QStringLiteral("bootout"), serviceTarget(item.label)},
@@ -408,6 +411,11 @@ AsListed asListed(const AutostartItem& item)
     if (!item.folder.known())
         return AsListed();
     return AsListed{.roots = {item.folder}, .entries = {{item.path, item.identity}}};
+}
+
+QString changedSinceListed(const AutostartItem& item, const QString& folder)
+{
+    return Platform::asListedRefusal(folder, Platform::standardizePath(item.path), asListed(item), item.path);
 }
 
 std::optional<double> loginTimeoutAgeForTesting()
