@@ -5,7 +5,8 @@
 // limit can be disabled, and a pipe or an oversized file in place of an
 // entry is not read. Disabling acts only on the entry the scan listed,
 // keeps it as private as it was, and a file without a "[Desktop Entry]"
-// group is no entry at all.
+// group is no entry at all. A FIFO or a device in place of a systemd unit
+// neither hangs the scan nor fills the memory.
 
 #include "engines/AutostartScanner.h"
 #include "engines/PrivacyService.h"
@@ -13,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
+#include "support/LimitedChild.h"
 #include "tst_sweep_support.h"
 
 #include <QDir>
@@ -408,6 +410,46 @@ private slots:
                  (QStringList{QStringLiteral("agent.desktop"), QStringLiteral("c.desktop")}));
         if (kind == QLatin1String("key link"))
             QVERIFY(QFileInfo(entry).isSymLink());
+    }
+
+    void unitThatIsNoFileIsNotRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("link to /dev/zero") << QStringLiteral("/dev/zero");
+        QTest::newRow("link to /dev/urandom") << QStringLiteral("/dev/urandom");
+    }
+
+    // The scan runs in a child under an address-space limit and a time
+    // limit, so that a reader that waits for a writer or reads a device to
+    // its (missing) end fails the test instead of hanging or swamping it.
+    void unitThatIsNoFileIsNotRead()
+    {
+        QFETCH(QString, kind);
+        const QString wants = home->makeDir(QStringLiteral(".config/systemd/user/default.target.wants"));
+        const QString unit = wants + QStringLiteral("/evil.service");
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(unit).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(kind, unit));
+        home->makeFileWithContent(QStringLiteral(".config/systemd/user/good.service"),
+                                  "[Service]\nExecStart=/usr/bin/good\n");
+        home->makeSymlink(path(QStringLiteral(".config/systemd/user/good.service")),
+                          QStringLiteral(".config/systemd/user/default.target.wants/good.service"));
+
+        const LimitedChild::Outcome outcome = LimitedChild::run(
+            [] {
+                QStringList lines;
+                for (const AutostartItem& item : AutostartScanner::scan().items)
+                    lines << item.name + QLatin1Char('|') + item.detail;
+                return lines.join(QLatin1Char('\n')).toUtf8();
+            },
+            qint64(512) * 1024 * 1024, 20000);
+        QVERIFY2(!outcome.timedOut, "the scan hung");
+        QVERIFY2(outcome.exited, qPrintable(QString::number(outcome.status)));
+        const QStringList lines = QString::fromUtf8(outcome.output).split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QStringLiteral("evil.service|systemd 单元")), outcome.output.constData());
+        QVERIFY2(lines.contains(QStringLiteral("good.service|/usr/bin/good")), outcome.output.constData());
     }
 
     void pipeOrHugeEntryIsNotRead_data()
