@@ -8,6 +8,7 @@
 
 #include "platform/BoundedRead.h"
 #include "platform/DesktopEntries.h"
+#include "platform/OwnedFd.h"
 #include "platform/TrashMoveIdentity.h"
 
 #include <QFile>
@@ -22,18 +23,6 @@
 namespace Platform::DesktopAutostart {
 
 namespace {
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
 
 Change failed(const QString& why)
 {
@@ -101,28 +90,28 @@ Change hideEntry(const QString& path, const FolderIdentity& listedFolder, const 
     const bool asListed = listedFolder.known();
 
     // The folder as the scan opened it (links followed), held from here on.
-    const Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd < 0)
+    const OwnedFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
         return systemFailure(errno);
-    if (asListed && !sameFolder(listedFolder, folderIdentityOfOpen(folder, dir.fd)))
+    if (asListed && !sameFolder(listedFolder, folderIdentityOfOpen(folder, dir.get())))
         return failed(rootReplacedText(path));
     struct stat own {};
-    if (::fstatat(dir.fd, name.constData(), &own, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(dir.get(), name.constData(), &own, AT_SYMLINK_NOFOLLOW) != 0)
         return systemFailure(errno);
     if (asListed && !matchesListed(listedEntry, own))
         return failed(changedSinceScanText(path));
     const bool isLink = S_ISLNK(own.st_mode);
 
     // The content: the entry itself, or what a link of it leads to.
-    const Fd file(::openat(dir.fd, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (isLink ? 0 : O_NOFOLLOW)));
+    const OwnedFd file(::openat(dir.get(), name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (isLink ? 0 : O_NOFOLLOW)));
     struct stat held {};
-    if (file.fd < 0 || ::fstat(file.fd, &held) != 0)
+    if (!file.valid() || ::fstat(file.get(), &held) != 0)
         return failed(QStringLiteral("无法读取自启文件"));
     if (!isLink && (held.st_dev != own.st_dev || held.st_ino != own.st_ino))
         return failed(changedSinceScanText(path));
     BoundedReadOptions options;
     options.cap = DesktopEntries::maxEntrySize;
-    const FileRead read = readBoundedFd(file.fd, options);
+    const FileRead read = readBoundedFd(file.get(), options);
     if (!read.ok())
         return failed(QStringLiteral("无法读取自启文件"));
     const std::optional<QByteArray> content = withHiddenTrue(read.data);
@@ -138,25 +127,25 @@ Change hideEntry(const QString& path, const FolderIdentity& listedFolder, const 
     // name is short whatever the entry's is (a name near the 255-byte limit
     // leaves no room for a suffix), hidden, and not a ".desktop" one.
     const QByteArray temp = ".sweep-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
-    const Fd out(::openat(dir.fd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.fd < 0)
+    const OwnedFd out(::openat(dir.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.valid())
         return systemFailure(errno);
-    if (::fchmod(out.fd, mode) != 0 || !writeAll(out.fd, *content)) {
+    if (::fchmod(out.get(), mode) != 0 || !writeAll(out.get(), *content)) {
         const int code = errno;
-        ::unlinkat(dir.fd, temp.constData(), 0);
+        ::unlinkat(dir.get(), temp.constData(), 0);
         return systemFailure(code);
     }
     // Just before the rename: the name still holds the entry that was
     // checked and read, unchanged.
     struct stat now {};
-    if (::fstatat(dir.fd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+    if (::fstatat(dir.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
         || !matchesListed(entryIdentity(own), now)) {
-        ::unlinkat(dir.fd, temp.constData(), 0);
+        ::unlinkat(dir.get(), temp.constData(), 0);
         return failed(changedSinceScanText(path));
     }
-    if (::renameat(dir.fd, temp.constData(), dir.fd, name.constData()) != 0) {
+    if (::renameat(dir.get(), temp.constData(), dir.get(), name.constData()) != 0) {
         const int code = errno;
-        ::unlinkat(dir.fd, temp.constData(), 0);
+        ::unlinkat(dir.get(), temp.constData(), 0);
         return systemFailure(code);
     }
     return {true, QString()};

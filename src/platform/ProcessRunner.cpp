@@ -1,5 +1,6 @@
 #include "platform/ProcessRunner.h"
 
+#include "platform/OwnedFd.h"
 #include "platform/ProcessesSystem.h"
 
 #include <QFile>
@@ -23,24 +24,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Fd {
-    int fd = -1;
-    ~Fd() { reset(); }
-    void reset()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-};
-
-bool makePipe(Fd& readEnd, Fd& writeEnd)
+bool makePipe(OwnedFd& readEnd, OwnedFd& writeEnd)
 {
     int fds[2];
     if (!openToolPipe(fds))
         return false;
-    readEnd.fd = fds[0];
-    writeEnd.fd = fds[1];
+    readEnd.reset(fds[0]);
+    writeEnd.reset(fds[1]);
     return true;
 }
 
@@ -184,14 +174,14 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
     }
 
     // Each output goes to the caller's file, or into a pipe of its own.
-    Fd outRead, outWrite, errRead, errWrite;
+    OwnedFd outRead, outWrite, errRead, errWrite;
     if ((options.standardOutputFd < 0 && !makePipe(outRead, outWrite))
         || (options.standardErrorFd < 0 && !makePipe(errRead, errWrite))) {
         result.startError = errno;
         return result;
     }
-    const int outTarget = options.standardOutputFd >= 0 ? options.standardOutputFd : outWrite.fd;
-    const int errTarget = options.standardErrorFd >= 0 ? options.standardErrorFd : errWrite.fd;
+    const int outTarget = options.standardOutputFd >= 0 ? options.standardOutputFd : outWrite.get();
+    const int errTarget = options.standardErrorFd >= 0 ? options.standardErrorFd : errWrite.get();
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -224,9 +214,9 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
     }
     result.started = true;
 
-    for (const Fd* readEnd : {&outRead, &errRead}) {
-        if (readEnd->fd >= 0)
-            ::fcntl(readEnd->fd, F_SETFL, ::fcntl(readEnd->fd, F_GETFL) | O_NONBLOCK);
+    for (const OwnedFd* readEnd : {&outRead, &errRead}) {
+        if (readEnd->valid())
+            ::fcntl(readEnd->get(), F_SETFL, ::fcntl(readEnd->get(), F_GETFL) | O_NONBLOCK);
     }
 
     const bool hasDeadline = timeoutSeconds > 0;
@@ -238,10 +228,10 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
     auto drain = [&](int waitMs) {
         pollfd fds[2];
         int count = 0;
-        if (outRead.fd >= 0)
-            fds[count++] = {outRead.fd, POLLIN, 0};
-        if (errRead.fd >= 0)
-            fds[count++] = {errRead.fd, POLLIN, 0};
+        if (outRead.valid())
+            fds[count++] = {outRead.get(), POLLIN, 0};
+        if (errRead.valid())
+            fds[count++] = {errRead.get(), POLLIN, 0};
         if (count == 0) {
             if (waitMs > 0)
                 ::usleep(useconds_t(waitMs) * 1000);
@@ -253,9 +243,9 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
         for (int i = 0; i < count; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
-            Fd& which = fds[i].fd == outRead.fd ? outRead : errRead;
-            QByteArray& into = fds[i].fd == outRead.fd ? result.standardOutput : result.standardError;
-            if (!readAvailable(which.fd, into, outputCap, result.outputTruncated))
+            OwnedFd& which = fds[i].fd == outRead.get() ? outRead : errRead;
+            QByteArray& into = fds[i].fd == outRead.get() ? result.standardOutput : result.standardError;
+            if (!readAvailable(which.get(), into, outputCap, result.outputTruncated))
                 which.reset();
         }
     };
@@ -264,7 +254,7 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
     while (!reaped) {
         if (hasDeadline && Clock::now() >= deadline)
             break;
-        const bool pipesOpen = outRead.fd >= 0 || errRead.fd >= 0;
+        const bool pipesOpen = outRead.valid() || errRead.valid();
         int wait = pipesOpen ? 50 : 10;
         if (hasDeadline)
             wait = std::min(wait, millisecondsUntil(deadline));
@@ -290,11 +280,11 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
     // already there). A descendant that keeps a pipe open is not waited for
     // beyond a short pause.
     const auto drainEnd = Clock::now() + std::chrono::seconds(2);
-    while ((outRead.fd >= 0 || errRead.fd >= 0) && Clock::now() < drainEnd) {
+    while ((outRead.valid() || errRead.valid()) && Clock::now() < drainEnd) {
         const QByteArray::size_type before = result.standardOutput.size() + result.standardError.size();
         drain(std::min(100, millisecondsUntil(drainEnd)));
         const QByteArray::size_type after = result.standardOutput.size() + result.standardError.size();
-        const bool stillOpen = outRead.fd >= 0 || errRead.fd >= 0;
+        const bool stillOpen = outRead.valid() || errRead.valid();
         if (stillOpen && after == before)
             break;
     }
