@@ -4,7 +4,6 @@
 #include "engines/SweepFs.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/FileOps.h"
-#include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/TrashMove.h"
@@ -14,23 +13,6 @@
 namespace AutostartDesktop {
 
 namespace {
-
-// The folder the file really lies in: its own folder, or a place that
-// folder links to that is not protected (a link to ~/.ssh leads elsewhere).
-bool userAgentFolderIsSafe(const QString& standardized)
-{
-    QString real = Platform::FileWalker::realParentPath(standardized);
-    if (real.isEmpty())
-        return false;
-    const QString home = Platform::homePath();
-    const QString realHome = Platform::FileWalker::realPath(home);
-    if (!realHome.isEmpty() && realHome != home && Platform::isAtOrBelow(real, realHome))
-        real = home + real.mid(realHome.size());
-    if (real == standardized)
-        return true;
-    return !ProtectedPaths::isProtected(real);
-}
-
 
 using Platform::DesktopAutostart::Kind;
 
@@ -67,7 +49,7 @@ UserItem userItemKind(const AutostartItem& item)
     const QString path = Platform::standardizePath(item.path);
     const QString name = Platform::lastPathComponent(path);
     const QString parent = path.left(path.lastIndexOf(QLatin1Char('/')));
-    if (name.startsWith(QLatin1Char('.')) || !userAgentFolderIsSafe(path))
+    if (name.startsWith(QLatin1Char('.')) || !AutostartScanner::entryFolderIsSafe(path))
         return UserItem::none;
     const QString autostart = Platform::standardizePath(Platform::DesktopAutostart::userAutostartFolder());
     if (!autostart.isEmpty() && parent == autostart && name.endsWith(QLatin1String(".desktop")))
@@ -149,9 +131,18 @@ AutostartActionResult outsideUserFolders(const QString& path)
 
 AutostartActionResult disableItem(const AutostartItem& item)
 {
-    switch (userItemKind(item)) {
+    const UserItem kind = userItemKind(item);
+    if (kind == UserItem::none)
+        return outsideUserFolders(item.path);
+    // Nothing is written or turned off for an item that is not the one
+    // listed: the same check as a removal's.
+    if (const QString refusal = AutostartScanner::changedSinceListed(item, userFolderOf(kind)); !refusal.isEmpty())
+        return AutostartActionResult(false, QStringLiteral("禁用 ") + item.name + QStringLiteral(" 失败：") + refusal);
+    switch (kind) {
     case UserItem::autostartFile: {
-        const auto change = Platform::DesktopAutostart::hideEntry(Platform::standardizePath(item.path));
+        // Written on what is held, compared with the listing once more.
+        const auto change = Platform::DesktopAutostart::hideEntry(Platform::standardizePath(item.path),
+                                                                  item.folder, item.identity);
         if (!change.ok)
             return AutostartActionResult(false, QStringLiteral("禁用 ") + item.name + QStringLiteral(" 失败：")
                                                     + change.failure);
@@ -180,8 +171,7 @@ AutostartActionResult removeItem(const AutostartItem& item)
     const QString path = Platform::standardizePath(item.path);
     // Nothing is disabled for an item that is not the one listed.
     const AsListed listed = AutostartScanner::asListed(item);
-    if (const QString refusal = Platform::asListedRefusal(userFolderOf(kind), path, listed, item.path);
-        !refusal.isEmpty())
+    if (const QString refusal = AutostartScanner::changedSinceListed(item, userFolderOf(kind)); !refusal.isEmpty())
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + refusal);
     if (kind == UserItem::unit) {
         const auto change = Platform::DesktopAutostart::disableUnit(item.label);

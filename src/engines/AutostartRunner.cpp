@@ -1,5 +1,8 @@
 #include "engines/AutostartRunner.h"
 
+#include "platform/BoundedRead.h"
+#include "platform/ProcessRunner.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -7,24 +10,13 @@
 #include <QUuid>
 
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace AutostartRunner {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 QString errorText(int code)
 {
@@ -44,28 +36,20 @@ int createOutputFile(const QByteArray& path)
     return fd;
 }
 
-// The whole content of the file behind fd, decoded as UTF-8; "" when it
-// cannot be read or is not UTF-8.
+// The content of the file behind fd (at most the runner's output cap),
+// decoded as UTF-8; "" when it cannot be read or is not UTF-8.
 QString readBack(int fd)
 {
     if (fd < 0 || ::lseek(fd, 0, SEEK_SET) < 0)
         return QString(QLatin1String(""));
-    QByteArray data;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            data.append(buffer, qsizetype(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return QString(QLatin1String(""));
-        break;
-    }
+    Platform::BoundedReadOptions options;
+    options.cap = Platform::defaultOutputCap;
+    options.truncate = true;
+    const Platform::FileRead read = Platform::readBoundedFd(fd, options);
+    if (!read.ok())
+        return QString(QLatin1String(""));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(data);
+    QString text = decoder.decode(read.data);
     if (decoder.hasError())
         return QString(QLatin1String(""));
     if (text.isNull())
@@ -91,36 +75,6 @@ void closeQuietly(int& fd)
     if (fd >= 0)
         ::close(fd);
     fd = -1;
-}
-
-// Reaps the child without blocking. True when it has exited; status then
-// holds its wait status (or -1 when it was reaped elsewhere).
-bool tryReap(pid_t pid, int& waitStatus)
-{
-    for (;;) {
-        const pid_t r = ::waitpid(pid, &waitStatus, WNOHANG);
-        if (r == pid)
-            return true;
-        if (r == 0)
-            return false;
-        if (errno == EINTR)
-            continue;
-        waitStatus = -1;
-        return true;
-    }
-}
-
-void reapBlocking(pid_t pid, int& waitStatus)
-{
-    for (;;) {
-        const pid_t r = ::waitpid(pid, &waitStatus, 0);
-        if (r == pid)
-            return;
-        if (r < 0 && errno == EINTR)
-            continue;
-        waitStatus = -1;
-        return;
-    }
 }
 
 } // namespace
@@ -149,73 +103,20 @@ Result runProcess(const QString& exe, const QStringList& args, double timeoutSec
         return result;
     }
 
-    // Argument vector: the executable path, then the arguments as given.
-    std::vector<QByteArray> storage;
-    storage.reserve(size_t(args.size()) + 1);
-    storage.push_back(QFile::encodeName(exe));
-    for (const QString& a : args)
-        storage.push_back(a.toUtf8());
-    std::vector<char*> argv;
-    argv.reserve(storage.size() + 1);
-    for (QByteArray& s : storage)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
-
-    // The child starts with no blocked signals and default dispositions.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = -1;
-    const int spawnError = ::posix_spawn(&pid, storage.front().constData(), &actions, &attr,
-                                         argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-
-    if (spawnError != 0) {
+    // Polled to its end, then asked to terminate and killed 200 ms later.
+    Platform::ProcessOptions options;
+    options.timeoutSeconds = timeoutSec < minimumTimeoutSec ? minimumTimeoutSec : timeoutSec;
+    options.standardOutputFd = outFd;
+    options.standardErrorFd = errFd;
+    const Platform::ProcessResult run = Platform::runProcess(exe, args, options);
+    if (!run.started) {
         closeQuietly(outFd);
         closeQuietly(errFd);
         ::unlink(outPath.constData());
         ::unlink(errPath.constData());
-        result.err = errorText(spawnError);
+        result.err = errorText(run.startError != 0 ? run.startError : ENOENT);
         result.status = statusNotStarted;
         return result;
-    }
-
-    const double effective = timeoutSec < minimumTimeoutSec ? minimumTimeoutSec : timeoutSec;
-    const auto deadline = Clock::now()
-        + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(effective));
-
-    int waitStatus = 0;
-    bool exited = tryReap(pid, waitStatus);
-    while (!exited && Clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(pollIntervalMs));
-        exited = tryReap(pid, waitStatus);
-    }
-
-    bool timedOut = false;
-    if (!exited) {
-        // pid is our own child and has not been reaped, so it cannot have
-        // been reused by another process.
-        timedOut = true;
-        ::kill(pid, SIGTERM);
-        std::this_thread::sleep_for(std::chrono::milliseconds(killGraceMs));
-        exited = tryReap(pid, waitStatus);
-        if (!exited) {
-            ::kill(pid, SIGKILL);
-            reapBlocking(pid, waitStatus);
-        }
     }
 
     result.out = readBack(outFd);
@@ -225,16 +126,14 @@ Result runProcess(const QString& exe, const QStringList& args, double timeoutSec
     ::unlink(outPath.constData());
     ::unlink(errPath.constData());
 
-    if (timedOut) {
+    if (run.timedOut) {
         result.status = statusTimedOut;
-    } else if (waitStatus == -1) {
-        result.status = statusNotStarted;
-    } else if (WIFEXITED(waitStatus)) {
-        result.status = WEXITSTATUS(waitStatus);
-    } else if (WIFSIGNALED(waitStatus)) {
+    } else if (run.exitedNormally) {
+        result.status = run.exitCode;
+    } else if (run.exitSignal != 0) {
         // Ended by a signal it was not sent by us: report the signal number,
         // which is never 0, so it always reads as a failure.
-        result.status = WTERMSIG(waitStatus);
+        result.status = run.exitSignal;
     } else {
         result.status = statusNotStarted;
     }

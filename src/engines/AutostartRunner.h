@@ -1,21 +1,19 @@
 #pragma once
 // Runs one external command of the autostart engine (launchctl,
-// osascript) with a time-out.
+// osascript) with a time-out, through the platform's one process runner.
 //
 // The command's standard output and standard error go into two temporary
 // files ("tolvra-auto-" + UUID + ".out" / ".err" in the temporary folder),
-// created exclusively with mode 0600 and removed after reading. The runner
-// polls for the end of the command every 50 ms; at the deadline it asks the
-// command to terminate and kills it 200 ms later if it still runs. Only the
-// child it started is ever signalled, and the child is always reaped.
+// created exclusively with mode 0600 and removed after reading. At the
+// deadline the runner asks the command to terminate and kills it 200 ms
+// later if it still runs. Only the child it started is ever signalled, and
+// the child is always reaped.
 
 #include <QString>
 #include <QStringList>
 
 namespace AutostartRunner {
 
-inline constexpr int pollIntervalMs = 50;
-inline constexpr int killGraceMs = 200;
 // A time-out shorter than this is raised to it.
 inline constexpr double minimumTimeoutSec = 1.0;
 
@@ -30,7 +28,8 @@ struct Result {
     int status = statusNotStarted;
 };
 
-// Blocks the calling thread for at most max(timeoutSec, 1 s) plus 200 ms.
+// Blocks the calling thread for at most max(timeoutSec, 1 s) plus the
+// runner's 200 ms grace.
 Result runProcess(const QString& exe, const QStringList& args, double timeoutSec);
 
 } // namespace AutostartRunner

@@ -234,26 +234,20 @@ bool isUserAgentPlist(const QString& path)
         && !name.startsWith(QLatin1Char('.'));
 }
 
-// The folder the plist really lies in: the agents folder itself, or a place
-// it links to that is not protected (a link to ~/.ssh leads elsewhere).
-bool userAgentFolderIsSafe(const QString& path)
+} // namespace
+
+bool entryFolderIsSafe(const QString& path)
 {
     if (path.contains(QChar(u'\0')))
         return false;
     const QString standardized = Platform::standardizePath(path);
-    QString real = Platform::FileWalker::realParentPath(standardized);
+    const QString real = Platform::homeFormOf(Platform::FileWalker::realParentPath(standardized));
     if (real.isEmpty())
         return false;
-    const QString home = homePath();
-    const QString realHome = Platform::FileWalker::realPath(home);
-    if (!realHome.isEmpty() && realHome != home && Platform::isAtOrBelow(real, realHome))
-        real = home + real.mid(realHome.size());
     if (real == standardized)
         return true;
     return !ProtectedPaths::isProtected(real);
 }
-
-} // namespace
 
 int standardCompare(const QString& a, const QString& b)
 {
@@ -337,6 +331,10 @@ AutostartActionResult disable(const AutostartItem& item)
     if (AutostartDesktop::isInUse())
         return AutostartDesktop::disable(item);
 
+    // Nothing is booted out for an agent that is not the one listed.
+    if (const QString refusal = changedSinceListed(item, Platform::standardizePath(userAgentsFolder()));
+        !refusal.isEmpty())
+        return AutostartActionResult(false, QStringLiteral("禁用 ") + item.label + QStringLiteral(" 失败：") + refusal);
     const QString target = serviceTarget(item.label);
     const QString launchctl = Platform::toolPath(Platform::Tool::Launchctl);
     // The job may not be loaded: the outcome of bootout does not matter.
@@ -377,15 +375,14 @@ AutostartActionResult remove(const AutostartItem& item)
                                                 + trimmedOr(run.err, QStringLiteral("未知错误")));
     }
 
-    if (!isUserAgentPlist(item.path) || !userAgentFolderIsSafe(item.path))
+    if (!isUserAgentPlist(item.path) || !entryFolderIsSafe(item.path))
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：路径不在用户 LaunchAgents 目录内：")
                                                 + item.path);
 
     // Nothing is booted out for an agent that is not the one listed.
     const AsListed listed = AutostartScanner::asListed(item);
     const QString root = Platform::standardizePath(userAgentsFolder());
-    if (const QString refusal = Platform::asListedRefusal(root, Platform::standardizePath(item.path), listed, item.path);
-        !refusal.isEmpty())
+    if (const QString refusal = changedSinceListed(item, root); !refusal.isEmpty())
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + refusal);
     AutostartRunner::runProcess(Platform::toolPath(Platform::Tool::Launchctl),
                                 {QStringLiteral("bootout"), serviceTarget(item.label)},
@@ -414,6 +411,11 @@ AsListed asListed(const AutostartItem& item)
     if (!item.folder.known())
         return AsListed();
     return AsListed{.roots = {item.folder}, .entries = {{item.path, item.identity}}};
+}
+
+QString changedSinceListed(const AutostartItem& item, const QString& folder)
+{
+    return Platform::asListedRefusal(folder, Platform::standardizePath(item.path), asListed(item), item.path);
 }
 
 std::optional<double> loginTimeoutAgeForTesting()

@@ -53,6 +53,18 @@ AutostartActionResult remove(const AutostartItem& item);
 // lay in when the scan listed it (nothing for an item no scan made).
 AsListed asListed(const AutostartItem& item);
 
+// Why disabling or removing the item may not go on: the user folder it lay
+// in (`folder`) or the entry itself is no longer what the scan listed.
+// Empty when it is, when it is gone (the action reports that), or when no
+// scan listed it. The one check of both roads, made before anything runs.
+QString changedSinceListed(const AutostartItem& item, const QString& folder);
+
+// Whether the folder the entry at path really lies in may be acted in: the
+// folder its path names, or a place that folder links to that is not
+// protected (a user folder linked to ~/.ssh leads elsewhere). The real
+// place is judged in its home form.
+bool entryFolderIsSafe(const QString& path);
+
 // "Finder order" of two names: case-insensitive, runs of digits compared by
 // value ("item 2" before "item 10"). Negative, 0 or positive.
 int standardCompare(const QString& a, const QString& b);

@@ -6,6 +6,8 @@
 // every list is empty and every change fails: launchd and the login items
 // are read by the engine itself.
 
+#include "model/IdentityRecords.h"
+
 #include <QList>
 #include <QString>
 
@@ -27,7 +29,8 @@ QString userAutostartFolder();
 QString userUnitFolder();
 
 // The user's autostart entries (by file name), then the user's enabled
-// units (by name, running ones enabled).
+// units (by name, running ones enabled). A readable file without a
+// "[Desktop Entry]" group is no autostart entry and is not listed.
 QList<Entry> userEntries();
 // /etc/xdg/autostart entries (under the test root when set), all enabled.
 QList<Entry> systemAgentEntries();
@@ -38,8 +41,14 @@ struct Change {
     bool ok = false;
     QString failure;
 };
-// Writes Hidden=true into an autostart entry; the file stays.
-Change hideEntry(const QString& path);
+// Writes Hidden=true into an autostart entry; the file stays. Held to what
+// the scan listed: the entry's folder (its identity, links followed) and
+// the entry itself (as itself, a link not followed), compared on what is
+// held just before writing; an unknown folder identity holds it to nothing.
+// An entry without a "[Desktop Entry]" group is refused, and the new file
+// is never readable by more users than the entry was (a link's: than the
+// owner of what it leads to).
+Change hideEntry(const QString& path, const FolderIdentity& listedFolder, const EntryIdentity& listedEntry);
 // systemctl --user disable --now, its exit status checked.
 Change disableUnit(const QString& name);
 

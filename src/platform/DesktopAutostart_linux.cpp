@@ -30,7 +30,12 @@ QList<Entry> readAutostartFolder(const QString& folder, Kind kind)
         entry.path = folder + QLatin1Char('/') + name;
         entry.label = name.chopped(8);
         entry.kind = kind;
-        const auto values = DesktopEntries::readMainGroup(entry.path);
+        const FileRead read = DesktopEntries::readEntryFile(entry.path);
+        const auto values = read.ok() ? DesktopEntries::parseMainGroup(read.data) : std::nullopt;
+        // A file that could be read but holds no main group is no
+        // autostart entry (a link to a private key, say): not listed.
+        if (read.ok() && !values)
+            continue;
         if (values) {
             entry.name = DesktopEntries::localizedName(*values);
             entry.detail = values->value(QStringLiteral("Exec")).trimmed();
@@ -109,14 +114,6 @@ QList<Entry> systemAgentEntries()
 QList<Entry> systemDaemonEntries()
 {
     return readUnits(systemFolder(SystemFolder::SystemdSystem), Kind::systemUnit);
-}
-
-Change hideEntry(const QString& path)
-{
-    QString error;
-    if (DesktopEntries::setHidden(path, &error))
-        return {true, QString()};
-    return {false, error};
 }
 
 Change disableUnit(const QString& name)

@@ -31,7 +31,7 @@ QList<Entry> systemDaemonEntries()
     return {};
 }
 
-Change hideEntry(const QString&)
+Change hideEntry(const QString&, const FolderIdentity&, const EntryIdentity&)
 {
     return {false, QStringLiteral("此系统不支持")};
 }

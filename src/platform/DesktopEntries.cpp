@@ -6,57 +6,15 @@
 #include "platform/XdgDirs.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Platform::DesktopEntries {
 
 namespace {
 
-constexpr qint64 maxEntrySize = 256 * 1024;
 constexpr int maxEntries = 20000;
 constexpr int maxDepth = 4;
-
-QString systemText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
-// A whole small regular file (links followed); absent otherwise.
-std::optional<QByteArray> readSmallFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxEntrySize) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray data;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        data.append(buffer, qsizetype(n));
-        if (data.size() > maxEntrySize)
-            break;
-    }
-    ::close(fd);
-    return data;
-}
 
 QString unescapeValue(const QString& value)
 {
@@ -115,14 +73,26 @@ void collectEntries(const QString& folder, int depth, QStringList& out)
 
 } // namespace
 
+FileRead readEntryFile(const QString& path)
+{
+    BoundedReadOptions options;
+    options.cap = maxEntrySize;
+    return readBoundedFile(path, options);
+}
+
 std::optional<QHash<QString, QString>> readMainGroup(const QString& path)
 {
-    const std::optional<QByteArray> data = readSmallFile(path);
-    if (!data)
+    const FileRead read = readEntryFile(path);
+    if (!read.ok())
         return std::nullopt;
+    return parseMainGroup(read.data).value_or(QHash<QString, QString>());
+}
+
+std::optional<QHash<QString, QString>> parseMainGroup(const QByteArray& data)
+{
     QHash<QString, QString> values;
-    bool inMain = false;
-    for (const QByteArray& whole : data->split('\n')) {
+    bool inMain = false, seen = false;
+    for (const QByteArray& whole : data.split('\n')) {
         // A line ends at its first NUL byte, as it does for the desktop's
         // own readers: what follows it is never part of a key or value.
         const qsizetype nul = whole.indexOf('\0');
@@ -132,6 +102,7 @@ std::optional<QHash<QString, QString>> readMainGroup(const QString& path)
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             inMain = line == QLatin1String("[Desktop Entry]");
+            seen = seen || inMain;
             continue;
         }
         if (!inMain)
@@ -143,6 +114,8 @@ std::optional<QHash<QString, QString>> readMainGroup(const QString& path)
         if (!values.contains(key))
             values.insert(key, unescapeValue(line.mid(eq + 1).trimmed()));
     }
+    if (!seen)
+        return std::nullopt;
     return values;
 }
 
@@ -201,85 +174,6 @@ QSet<QString> installedApplicationIds()
         }
     }
     return ids;
-}
-
-bool setHidden(const QString& path, QString* error)
-{
-    const std::optional<QByteArray> data = readSmallFile(path);
-    if (!data) {
-        if (error)
-            *error = QStringLiteral("无法读取自启文件");
-        return false;
-    }
-    // Rewrite the main group: an existing Hidden= line is replaced, else
-    // one is added right after the group header. Other lines stay.
-    QList<QByteArray> lines = data->split('\n');
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    qsizetype header = -1;
-    bool inMain = false, replaced = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray t = lines.at(i).trimmed();
-        if (t.startsWith('[')) {
-            inMain = t == "[Desktop Entry]";
-            if (inMain && header < 0)
-                header = i;
-            continue;
-        }
-        if (inMain && t.startsWith("Hidden") && t.mid(6).trimmed().startsWith('=')) {
-            lines[i] = "Hidden=true";
-            replaced = true;
-        }
-    }
-    if (!replaced) {
-        if (header < 0) {
-            lines.prepend("[Desktop Entry]");
-            header = 0;
-        }
-        lines.insert(header + 1, "Hidden=true");
-    }
-    const QByteArray content = lines.join('\n') + '\n';
-
-    // A new file beside the entry, then renamed over it: the entry's own
-    // name is replaced (a link included), never a file it points to.
-    // Its name is short whatever the entry's is (a name near the 255-byte
-    // limit leaves no room for a suffix), hidden, and not a ".desktop" one.
-    const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')));
-    const QByteArray temp = QFile::encodeName(folder + QStringLiteral("/.sweep-")
-                                              + QString::number(QRandomGenerator::global()->generate64(), 16)
-                                              + QStringLiteral(".tmp"));
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (error)
-            *error = systemText(errno);
-        return false;
-    }
-    qsizetype written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.constData() + written, size_t(content.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    const bool complete = written == content.size() && ::fsync(fd) == 0;
-    const int writeErrno = errno;
-    ::close(fd);
-    if (!complete) {
-        ::unlink(temp.constData());
-        if (error)
-            *error = systemText(writeErrno);
-        return false;
-    }
-    if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int code = errno;
-        ::unlink(temp.constData());
-        if (error)
-            *error = systemText(code);
-        return false;
-    }
-    return true;
 }
 
 } // namespace Platform::DesktopEntries

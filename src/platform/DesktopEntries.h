@@ -1,7 +1,8 @@
 #pragma once
 // Desktop entries (.desktop files) of the freedesktop desktops: reading the
-// main group, the installed application ids, and hiding an autostart entry
-// without removing its file.
+// main group and the installed application ids.
+
+#include "platform/BoundedRead.h"
 
 #include <QHash>
 #include <QSet>
@@ -11,9 +12,22 @@
 
 namespace Platform::DesktopEntries {
 
-// The keys of the "[Desktop Entry]" group with their values unescaped (the
-// first occurrence of a key wins; a line ends at its first NUL byte). Absent when the file is not a readable
-// regular file of reasonable size.
+// The most bytes a desktop entry may have.
+inline constexpr qint64 maxEntrySize = 256 * 1024;
+
+// The bytes of a desktop entry through the bounded reader: a regular file
+// (links followed) of at most maxEntrySize bytes, opened without blocking.
+FileRead readEntryFile(const QString& path);
+
+// The keys of the "[Desktop Entry]" group of an entry's bytes with their
+// values unescaped (the first occurrence of a key wins; a line ends at its
+// first NUL byte). Absent when there is no such group: then it is no
+// desktop entry.
+std::optional<QHash<QString, QString>> parseMainGroup(const QByteArray& data);
+
+// The same read from the file (readEntryFile), empty when it has no main
+// group. Absent when the file is not a readable regular file of
+// reasonable size.
 std::optional<QHash<QString, QString>> readMainGroup(const QString& path);
 
 // Name[zh_CN], else Name[zh], else Name; empty when none is set.
@@ -32,10 +46,5 @@ QString desktopId(const QString& path, const QStringList& folders);
 // Flatpak of the system and user installations (/var/lib/flatpak/app,
 // ~/.local/share/flatpak/app).
 QSet<QString> installedApplicationIds();
-
-// Writes Hidden=true into the main group of the entry, replacing the file
-// at that path (a link there is replaced by a file of its own; the file it
-// pointed to stays as it was). False with the system's text on failure.
-bool setHidden(const QString& path, QString* error);
 
 } // namespace Platform::DesktopEntries

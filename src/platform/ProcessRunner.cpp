@@ -1,5 +1,8 @@
 #include "platform/ProcessRunner.h"
 
+#include "platform/OwnedFd.h"
+#include "platform/ProcessesSystem.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -21,24 +24,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Fd {
-    int fd = -1;
-    ~Fd() { reset(); }
-    void reset()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-};
-
-bool makePipe(Fd& readEnd, Fd& writeEnd)
+bool makePipe(OwnedFd& readEnd, OwnedFd& writeEnd)
 {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
+    if (!openToolPipe(fds))
         return false;
-    readEnd.fd = fds[0];
-    writeEnd.fd = fds[1];
+    readEnd.reset(fds[0]);
+    writeEnd.reset(fds[1]);
     return true;
 }
 
@@ -144,10 +136,22 @@ void signalChild(pid_t pid, int signal)
 ProcessResult runProcess(const QString& program, const QStringList& arguments, double timeoutSeconds,
                          qint64 outputCap)
 {
+    ProcessOptions options;
+    options.timeoutSeconds = timeoutSeconds;
+    options.outputCap = outputCap;
+    return runProcess(program, arguments, options);
+}
+
+ProcessResult runProcess(const QString& program, const QStringList& arguments, const ProcessOptions& options)
+{
     ProcessResult result;
     const QByteArray programPath = QFile::encodeName(program);
-    if (programPath.isEmpty())
+    if (programPath.isEmpty()) {
+        result.startError = ENOENT;
         return result;
+    }
+    const qint64 outputCap = options.outputCap;
+    const double timeoutSeconds = options.timeoutSeconds;
 
     std::vector<QByteArray> argStorage;
     argStorage.reserve(size_t(arguments.size()) + 1);
@@ -160,15 +164,30 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, d
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    Fd outRead, outWrite, errRead, errWrite;
-    if (!makePipe(outRead, outWrite) || !makePipe(errRead, errWrite))
+    std::vector<QByteArray> envStorage;
+    std::vector<char*> envp;
+    if (options.environment) {
+        envStorage.assign(options.environment->cbegin(), options.environment->cend());
+        for (QByteArray& e : envStorage)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
+
+    // Each output goes to the caller's file, or into a pipe of its own.
+    OwnedFd outRead, outWrite, errRead, errWrite;
+    if ((options.standardOutputFd < 0 && !makePipe(outRead, outWrite))
+        || (options.standardErrorFd < 0 && !makePipe(errRead, errWrite))) {
+        result.startError = errno;
         return result;
+    }
+    const int outTarget = options.standardOutputFd >= 0 ? options.standardOutputFd : outWrite.get();
+    const int errTarget = options.standardErrorFd >= 0 ? options.standardErrorFd : errWrite.get();
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outWrite.fd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errWrite.fd, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outTarget, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errTarget, STDERR_FILENO);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -184,17 +203,21 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, d
 
     pid_t pid = -1;
     const int spawnError = ::posix_spawn(&pid, programPath.constData(), &actions, &attributes,
-                                         argv.data(), environ);
+                                         argv.data(), options.environment ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     outWrite.reset();
     errWrite.reset();
-    if (spawnError != 0 || pid <= 0)
+    if (spawnError != 0 || pid <= 0) {
+        result.startError = spawnError != 0 ? spawnError : ECHILD;
         return result;
+    }
     result.started = true;
 
-    ::fcntl(outRead.fd, F_SETFL, ::fcntl(outRead.fd, F_GETFL) | O_NONBLOCK);
-    ::fcntl(errRead.fd, F_SETFL, ::fcntl(errRead.fd, F_GETFL) | O_NONBLOCK);
+    for (const OwnedFd* readEnd : {&outRead, &errRead}) {
+        if (readEnd->valid())
+            ::fcntl(readEnd->get(), F_SETFL, ::fcntl(readEnd->get(), F_GETFL) | O_NONBLOCK);
+    }
 
     const bool hasDeadline = timeoutSeconds > 0;
     const auto deadline = hasDeadline
@@ -205,10 +228,10 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, d
     auto drain = [&](int waitMs) {
         pollfd fds[2];
         int count = 0;
-        if (outRead.fd >= 0)
-            fds[count++] = {outRead.fd, POLLIN, 0};
-        if (errRead.fd >= 0)
-            fds[count++] = {errRead.fd, POLLIN, 0};
+        if (outRead.valid())
+            fds[count++] = {outRead.get(), POLLIN, 0};
+        if (errRead.valid())
+            fds[count++] = {errRead.get(), POLLIN, 0};
         if (count == 0) {
             if (waitMs > 0)
                 ::usleep(useconds_t(waitMs) * 1000);
@@ -220,9 +243,9 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, d
         for (int i = 0; i < count; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
-            Fd& which = fds[i].fd == outRead.fd ? outRead : errRead;
-            QByteArray& into = fds[i].fd == outRead.fd ? result.standardOutput : result.standardError;
-            if (!readAvailable(which.fd, into, outputCap, result.outputTruncated))
+            OwnedFd& which = fds[i].fd == outRead.get() ? outRead : errRead;
+            QByteArray& into = fds[i].fd == outRead.get() ? result.standardOutput : result.standardError;
+            if (!readAvailable(which.get(), into, outputCap, result.outputTruncated))
                 which.reset();
         }
     };
@@ -231,7 +254,7 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, d
     while (!reaped) {
         if (hasDeadline && Clock::now() >= deadline)
             break;
-        const bool pipesOpen = outRead.fd >= 0 || errRead.fd >= 0;
+        const bool pipesOpen = outRead.valid() || errRead.valid();
         int wait = pipesOpen ? 50 : 10;
         if (hasDeadline)
             wait = std::min(wait, millisecondsUntil(deadline));
@@ -257,11 +280,11 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, d
     // already there). A descendant that keeps a pipe open is not waited for
     // beyond a short pause.
     const auto drainEnd = Clock::now() + std::chrono::seconds(2);
-    while ((outRead.fd >= 0 || errRead.fd >= 0) && Clock::now() < drainEnd) {
+    while ((outRead.valid() || errRead.valid()) && Clock::now() < drainEnd) {
         const QByteArray::size_type before = result.standardOutput.size() + result.standardError.size();
         drain(std::min(100, millisecondsUntil(drainEnd)));
         const QByteArray::size_type after = result.standardOutput.size() + result.standardError.size();
-        const bool stillOpen = outRead.fd >= 0 || errRead.fd >= 0;
+        const bool stillOpen = outRead.valid() || errRead.valid();
         if (stillOpen && after == before)
             break;
     }

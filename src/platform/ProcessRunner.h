@@ -1,19 +1,25 @@
 #pragma once
-// Runs one external program with an argument list (never through a shell)
-// and collects its output. Both outputs are drained while it runs, so a
-// talkative program never stalls on a full pipe. At the time-out the
-// program (and whatever it started in its own process group) is asked to
-// terminate, given 200 ms, then killed; it is always reaped. Nothing is
-// printed. Callable from any thread.
+// The one way the program runs an external program: an argument list
+// (never through a shell), standard input on the null device, and its
+// output collected. Both outputs are drained while it runs, so a talkative
+// program never stalls on a full pipe; a caller may instead hand over a
+// file of its own for either output. At the time-out the program (and
+// whatever it started in its own process group) is asked to terminate,
+// given 200 ms, then killed; without a time-out it is waited for to its
+// end. It is always reaped. Nothing is printed. Callable from any thread.
 
 #include <QByteArray>
 #include <QString>
+#include <QList>
 #include <QStringList>
+
+#include <optional>
 
 namespace Platform {
 
 struct ProcessResult {
     bool started = false;     // false: the program could not be started
+    int startError = 0;       // why not (an errno value), when known
     bool timedOut = false;    // the time-out came before the program ended
     bool exitedNormally = false;
     int exitCode = -1;        // valid when exitedNormally
@@ -29,8 +35,25 @@ inline constexpr qint64 defaultOutputCap = qint64(256) * 1024 * 1024;
 // The grace between the terminate request and the kill.
 inline constexpr int terminateGraceMilliseconds = 200;
 
-// `timeoutSeconds` <= 0 means no time-out. Standard input reads from
-// /dev/null. `program` is an absolute path.
+struct ProcessOptions {
+    // <= 0: no time-out, the program is waited for to its end.
+    double timeoutSeconds = 0;
+    qint64 outputCap = defaultOutputCap;
+    // An open descriptor of the caller's (a file) that receives the
+    // program's standard output or error in place of a pipe; the matching
+    // field of the result then stays empty. -1: collected through a pipe.
+    int standardOutputFd = -1;
+    int standardErrorFd = -1;
+    // The program's whole environment ("NAME=value" entries); ours when
+    // absent.
+    std::optional<QList<QByteArray>> environment;
+};
+
+// `program` is an absolute path.
+ProcessResult runProcess(const QString& program, const QStringList& arguments, const ProcessOptions& options);
+
+// The same with a time-out (<= 0: none) and an output cap, both outputs
+// collected, our environment.
 ProcessResult runProcess(const QString& program, const QStringList& arguments, double timeoutSeconds,
                          qint64 outputCap = defaultOutputCap);
 

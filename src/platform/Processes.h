@@ -72,11 +72,11 @@ enum class SignalOutcome {
 // cannot receive it.
 SignalOutcome signalProcess(const ProcessIdentity& expected, int signal);
 
-// Runs a system tool with an argument list (no shell), standard input and
-// standard error on the null device, and returns its standard output read
-// to the end. The numeric locale of the tool is "C" so that decimal
-// numbers always use a point. No time-out; the tool is always reaped.
-// Absent when it cannot be started.
+// Runs a system tool through the one process runner (an argument list, no
+// shell, standard input on the null device, standard error dropped) and
+// returns its standard output read to the end. The numeric locale of the
+// tool is "C" so that decimal numbers always use a point. No time-out; the
+// tool is always reaped. Absent when it cannot be started.
 std::optional<QByteArray> runToolOutput(const QString& program, const QStringList& arguments);
 
 // The non-empty lines of a tool's output, each decoded from UTF-8 on its

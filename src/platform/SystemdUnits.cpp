@@ -1,18 +1,16 @@
 #include "platform/SystemdUnits.h"
 
-#include "platform/DesktopEntries.h"
+#include "platform/BoundedRead.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/ProcessRunner.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace Platform::SystemdUnits {
 
@@ -33,13 +31,17 @@ bool isUnitName(const QString& name)
 }
 
 // The first ExecStart= of the [Service] group, without its prefix marks.
+// Read through the bounded reader: a FIFO or a device in place of a unit
+// file (their size reads 0) is never opened for reading.
 QString execStartOf(const QString& unitFile)
 {
-    QFile f(unitFile);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > maxUnitFileSize)
+    BoundedReadOptions options;
+    options.cap = maxUnitFileSize;
+    const FileRead read = readBoundedFile(unitFile, options);
+    if (!read.ok())
         return QString();
     bool inService = false;
-    for (const QByteArray& raw : f.readAll().split('\n')) {
+    for (const QByteArray& raw : read.data.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             inService = line == QLatin1String("[Service]");

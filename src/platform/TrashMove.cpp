@@ -3,6 +3,7 @@
 #include "platform/FileOps.h"
 #include "platform/FileWalker.h"
 #include "platform/Mounts.h"
+#include "platform/OwnedFd.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -22,25 +23,7 @@ namespace Platform {
 
 namespace {
 
-// One open descriptor, closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
+using Fd = OwnedFd;
 
 QString systemText(int code)
 {

@@ -32,6 +32,7 @@ else()
     ${CMAKE_SOURCE_DIR}/src/platform/SystemdUnits.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/UserFolders_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostart_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostartHide_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProcessProtection_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProtectedPlaces_linux.cpp

@@ -16,6 +16,7 @@ set(PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/DesktopServices.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/DiskCapacity.h
   ${CMAKE_SOURCE_DIR}/src/platform/DiskCapacity.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/OwnedFd.h
   ${CMAKE_SOURCE_DIR}/src/platform/ProcessRunner.h
   ${CMAKE_SOURCE_DIR}/src/platform/ProcessRunner.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/MainQueue.h

@@ -373,6 +373,29 @@ private slots:
         QCOMPARE(SweepTest::calls(lc), (QList<QStringList>{{QStringLiteral("bootout"), t}, {QStringLiteral("disable"), t}}));
     }
 
+    // An agent saved anew after the scan is not the one listed: neither
+    // booted out nor disabled.
+    void disableRefusesAgentSavedAnew()
+    {
+        fakeOsascript("");
+        fakeLaunchctl("PID\tStatus\tLabel\n");
+        const QString plist = home->filePath(QStringLiteral("Library/LaunchAgents/com.example.agent.plist"));
+        SweepTest::writePlist(plist, "<dict><key>Label</key><string>com.example.agent</string></dict>", false);
+        const AutostartScanResult r = AutostartScanner::scan();
+        QCOMPARE(r.items.size(), 1);
+        SweepTest::writePlist(plist + QStringLiteral(".new"),
+                              "<dict><key>Label</key><string>com.example.agent</string>"
+                              "<key>Program</key><string>/opt/other</string></dict>", false);
+        QVERIFY(QFile::remove(plist));
+        QVERIFY(QFile::rename(plist + QStringLiteral(".new"), plist));
+
+        const FakeTool lc = fakeLaunchctl("");
+        const AutostartActionResult disabled = AutostartScanner::disable(r.items.first());
+        QVERIFY(!disabled.ok);
+        QVERIFY2(disabled.message.startsWith(QStringLiteral("禁用 com.example.agent 失败：")), qPrintable(disabled.message));
+        QVERIFY(SweepTest::calls(lc).isEmpty());
+    }
+
     void disableWithoutLaunchctlFails()
     {
         const AutostartActionResult r =

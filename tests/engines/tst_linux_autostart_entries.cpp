@@ -3,7 +3,10 @@
 // accepts (links that lead nowhere included), no launchd folder is read,
 // a value ends at a NUL byte, an entry with a name near the file-name
 // limit can be disabled, and a pipe or an oversized file in place of an
-// entry is not read.
+// entry is not read. Disabling acts only on the entry the scan listed,
+// keeps it as private as it was, and a file without a "[Desktop Entry]"
+// group is no entry at all. A FIFO or a device in place of a systemd unit
+// neither hangs the scan nor fills the memory.
 
 #include "engines/AutostartScanner.h"
 #include "engines/PrivacyService.h"
@@ -11,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
+#include "support/LimitedChild.h"
 #include "tst_sweep_support.h"
 
 #include <QDir>
@@ -32,6 +36,32 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(0);
+}
+
+// Saves content at path the way editors do: a new file renamed over it.
+void saveAnew(const QString& path, const QByteArray& content)
+{
+    const QString temp = path + QStringLiteral(".new");
+    QFile f(temp);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    QCOMPARE(::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+const AutostartItem* itemAt(const AutostartScanResult& r, const QString& path)
+{
+    for (const AutostartItem& item : r.items) {
+        if (item.path == path)
+            return &item;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -251,6 +281,175 @@ private slots:
                                                                              | QDir::NoDotAndDotDot),
                  QStringList{name});
         QVERIFY(!AutostartScanner::scan().items.first().isEnabled);
+    }
+
+    void disableRefusesWhatWasNotListed_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("entry saved anew") << QStringLiteral("saved anew");
+        QTest::newRow("entry grown in place") << QStringLiteral("grown");
+        QTest::newRow("folder replaced") << QStringLiteral("folder");
+    }
+
+    // An entry (or its folder) that changed after the scan is not the one
+    // the user saw: disabling it is refused and it stays as it is.
+    void disableRefusesWhatWasNotListed()
+    {
+        QFETCH(QString, change);
+        const QString entry =
+            home->makeFileWithContent(QStringLiteral(".config/autostart/a.desktop"),
+                                      "[Desktop Entry]\nType=Application\nName=Listed A\nExec=/usr/bin/a\n");
+        const AutostartScanResult r = AutostartScanner::scan();
+        const AutostartItem* listed = itemAt(r, entry);
+        QVERIFY(listed);
+        QVERIFY(listed->isOperable());
+
+        const QByteArray unseen = "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other --all\n";
+        if (change == QLatin1String("saved anew")) {
+            saveAnew(entry, unseen);
+        } else if (change == QLatin1String("grown")) {
+            QFile f(entry);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("X-Extra=1\n");
+        } else {
+            const QString folder = path(QStringLiteral(".config/autostart"));
+            QVERIFY(QDir().rename(folder, path(QStringLiteral(".config/autostart-old"))));
+            home->makeFileWithContent(QStringLiteral(".config/autostart/a.desktop"), unseen);
+        }
+        const QByteArray before = readAll(entry);
+
+        const AutostartActionResult disabled = AutostartScanner::disable(*listed);
+        QVERIFY2(!disabled.ok, qPrintable(disabled.message));
+        QVERIFY2(disabled.message.startsWith(QStringLiteral("禁用 Listed A 失败：")), qPrintable(disabled.message));
+        QCOMPARE(readAll(entry), before);
+        QCOMPARE(QDir(path(QStringLiteral(".config/autostart"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                             | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("a.desktop")});
+    }
+
+    void disableKeepsTheEntryPrivate_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("expectedMode");
+        QTest::newRow("private file") << QStringLiteral("file") << 0600 << 0600;
+        QTest::newRow("group-readable file") << QStringLiteral("file") << 0640 << 0640;
+        QTest::newRow("ordinary file") << QStringLiteral("file") << 0644 << 0644;
+        // What a link leads to may lie where nobody else can look.
+        QTest::newRow("link to an entry in a private folder") << QStringLiteral("link") << 0644 << 0600;
+        QTest::newRow("link to a private entry") << QStringLiteral("link") << 0600 << 0600;
+    }
+
+    // Disabling never makes the entry readable by more users than before.
+    void disableKeepsTheEntryPrivate()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, mode);
+        QFETCH(int, expectedMode);
+        const QByteArray content = "[Desktop Entry]\nType=Application\nName=Sync\nExec=/usr/bin/sync --token=s3cr3t\n";
+        const QString entry = autostart(QStringLiteral("sync.desktop"));
+        if (kind == QLatin1String("file")) {
+            home->makeFileWithContent(QStringLiteral(".config/autostart/sync.desktop"), content);
+            QCOMPARE(::chmod(QFile::encodeName(entry).constData(), mode_t(mode)), 0);
+        } else {
+            const QString target = home->makeFileWithContent(QStringLiteral("private/sync.desktop"), content);
+            QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
+            QCOMPARE(::chmod(QFile::encodeName(path(QStringLiteral("private"))).constData(), 0700), 0);
+            home->makeSymlink(target, QStringLiteral(".config/autostart/sync.desktop"));
+        }
+        const AutostartScanResult r = AutostartScanner::scan();
+        const AutostartItem* listed = itemAt(r, entry);
+        QVERIFY(listed);
+        const AutostartActionResult disabled = AutostartScanner::disable(*listed);
+        QVERIFY2(disabled.ok, qPrintable(disabled.message));
+        QVERIFY(readAll(entry).contains("\nHidden=true\n"));
+        QVERIFY(readAll(entry).contains("--token=s3cr3t"));
+        QCOMPARE(int(modeOf(entry)), expectedMode);
+        if (kind == QLatin1String("link"))
+            QCOMPARE(readAll(path(QStringLiteral("private/sync.desktop"))), content);
+    }
+
+    void fileWithoutMainGroupIsNoEntry_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to a private key") << QStringLiteral("key link");
+        QTest::newRow("plain file") << QStringLiteral("plain");
+    }
+
+    // A file without a "[Desktop Entry]" group is not listed, and a
+    // disable asked for it anyway writes nothing: the private key a link
+    // leads to never lands in a file of the autostart folder.
+    void fileWithoutMainGroupIsNoEntry()
+    {
+        QFETCH(QString, kind);
+        const QByteArray key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n"
+                               "-----END OPENSSH PRIVATE KEY-----\n";
+        const QString entry = autostart(QStringLiteral("c.desktop"));
+        if (kind == QLatin1String("key link")) {
+            const QString idTest = home->makeFileWithContent(QStringLiteral(".ssh/id_test"), key);
+            QCOMPARE(::chmod(QFile::encodeName(idTest).constData(), 0600), 0);
+            home->makeSymlink(idTest, QStringLiteral(".config/autostart/c.desktop"));
+        } else {
+            home->makeFileWithContent(QStringLiteral(".config/autostart/c.desktop"), key);
+        }
+        makeEntry(QStringLiteral("file"), QStringLiteral("agent.desktop"));
+        const mode_t modeBefore = modeOf(entry);
+
+        const AutostartScanResult r = AutostartScanner::scan();
+        QVERIFY(!itemAt(r, entry));
+        QVERIFY(itemAt(r, autostart(QStringLiteral("agent.desktop"))));
+
+        const AutostartItem asked(QStringLiteral("c"), QStringLiteral("c"), entry, AutostartSource::userAgent,
+                                  QString(), true);
+        const AutostartActionResult disabled = AutostartScanner::disable(asked);
+        QVERIFY(!disabled.ok);
+        QCOMPARE(modeOf(entry), modeBefore);
+        QCOMPARE(readAll(entry), key);
+        QCOMPARE(QDir(path(QStringLiteral(".config/autostart"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                             | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("agent.desktop"), QStringLiteral("c.desktop")}));
+        if (kind == QLatin1String("key link"))
+            QVERIFY(QFileInfo(entry).isSymLink());
+    }
+
+    void unitThatIsNoFileIsNotRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("link to /dev/zero") << QStringLiteral("/dev/zero");
+        QTest::newRow("link to /dev/urandom") << QStringLiteral("/dev/urandom");
+    }
+
+    // The scan runs in a child under an address-space limit and a time
+    // limit, so that a reader that waits for a writer or reads a device to
+    // its (missing) end fails the test instead of hanging or swamping it.
+    void unitThatIsNoFileIsNotRead()
+    {
+        QFETCH(QString, kind);
+        const QString wants = home->makeDir(QStringLiteral(".config/systemd/user/default.target.wants"));
+        const QString unit = wants + QStringLiteral("/evil.service");
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(unit).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(kind, unit));
+        home->makeFileWithContent(QStringLiteral(".config/systemd/user/good.service"),
+                                  "[Service]\nExecStart=/usr/bin/good\n");
+        home->makeSymlink(path(QStringLiteral(".config/systemd/user/good.service")),
+                          QStringLiteral(".config/systemd/user/default.target.wants/good.service"));
+
+        const LimitedChild::Outcome outcome = LimitedChild::run(
+            [] {
+                QStringList lines;
+                for (const AutostartItem& item : AutostartScanner::scan().items)
+                    lines << item.name + QLatin1Char('|') + item.detail;
+                return lines.join(QLatin1Char('\n')).toUtf8();
+            },
+            qint64(512) * 1024 * 1024, 20000);
+        QVERIFY2(!outcome.timedOut, "the scan hung");
+        QVERIFY2(outcome.exited, qPrintable(QString::number(outcome.status)));
+        const QStringList lines = QString::fromUtf8(outcome.output).split(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QStringLiteral("evil.service|systemd 单元")), outcome.output.constData());
+        QVERIFY2(lines.contains(QStringLiteral("good.service|/usr/bin/good")), outcome.output.constData());
     }
 
     void pipeOrHugeEntryIsNotRead_data()

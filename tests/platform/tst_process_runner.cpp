@@ -5,6 +5,7 @@
 #include "support/FixtureHome.h"
 
 #include "platform/ProcessRunner.h"
+#include "platform/Processes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 
 #include <csignal>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -174,6 +176,88 @@ private slots:
         QCOMPARE(::kill(pid, 0), -1);
         // Nothing of its group lingers (the sleeps it started are gone too).
         QTRY_COMPARE_WITH_TIMEOUT(membersOfGroup(pid), 0, 2000);
+    }
+
+    void withoutTimeOutWaitsToTheEnd_data()
+    {
+        QTest::addColumn<bool>("throughToolRunner");
+        QTest::newRow("runner, no time-out") << false;
+        QTest::newRow("system tool (ps, lsof)") << true;
+    }
+
+    // No time-out: a program that runs longer than any of the callers'
+    // time-outs' minimum is waited for, and all its output is kept.
+    void withoutTimeOutWaitsToTheEnd()
+    {
+        const QStringList args = {QStringLiteral("-c"), QStringLiteral("sleep 1.3; echo late; echo noise >&2")};
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray output;
+        if (QFETCH(bool, throughToolRunner); throughToolRunner) {
+            const std::optional<QByteArray> out = runToolOutput(QStringLiteral("/bin/sh"), args);
+            QVERIFY(out);
+            output = *out;
+        } else {
+            const ProcessResult r = runProcess(QStringLiteral("/bin/sh"), args, ProcessOptions{});
+            QVERIFY(r.started);
+            QVERIFY(!r.timedOut);
+            QVERIFY(r.exitedNormally);
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(r.standardError, QByteArray("noise\n"));
+            output = r.standardOutput;
+        }
+        QVERIFY2(timer.elapsed() >= 1300, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(output, QByteArray("late\n"));
+        QVERIFY(noChildrenLeft());
+    }
+
+    // A system tool runs with the numeric locale "C" (LC_ALL moved to
+    // LC_CTYPE), and one that cannot start gives nothing.
+    void systemToolEnvironmentAndStartFailure()
+    {
+        qputenv("LC_ALL", "zh_CN.UTF-8");
+        qputenv("LC_NUMERIC", "de_DE.UTF-8");
+        const std::optional<QByteArray> out = runToolOutput(QStringLiteral("/usr/bin/env"), {});
+        qunsetenv("LC_ALL");
+        qunsetenv("LC_NUMERIC");
+        QVERIFY(out);
+        const QList<QByteArray> lines = out->split('\n');
+        QVERIFY(lines.contains("LC_NUMERIC=C"));
+        QVERIFY(lines.contains("LC_CTYPE=zh_CN.UTF-8"));
+        QVERIFY(!lines.contains("LC_ALL=zh_CN.UTF-8"));
+        QVERIFY(!lines.contains("LC_NUMERIC=de_DE.UTF-8"));
+        QVERIFY(!runToolOutput(QStringLiteral("/nonexistent/tool"), {}));
+        QVERIFY(!runToolOutput(QString(), {}));
+        QVERIFY(noChildrenLeft());
+    }
+
+    // An output handed to a file of the caller's lands there, also when the
+    // program is ended at its time-out; the start error is told.
+    void outputIntoCallersFiles()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QByteArray outPath = QFile::encodeName(home.filePath(QStringLiteral("out.txt")));
+        const int fd = ::open(outPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        ProcessOptions options;
+        options.timeoutSeconds = 0.3;
+        options.standardOutputFd = fd;
+        const ProcessResult r = runProcess(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("echo first; echo err >&2; exec sleep 20")}, options);
+        ::close(fd);
+        QVERIFY(r.started);
+        QVERIFY(r.timedOut);
+        QVERIFY(r.standardOutput.isEmpty());
+        QCOMPARE(r.standardError, QByteArray("err\n"));
+        QFile written(QFile::decodeName(outPath));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("first\n"));
+        QVERIFY(noChildrenLeft());
+
+        const ProcessResult missing = runProcess(home.filePath(QStringLiteral("missing")), {}, ProcessOptions{});
+        QVERIFY(!missing.started);
+        QCOMPARE(missing.startError, ENOENT);
     }
 
     void descendantHoldingThePipeDoesNotBlock()
