@@ -10,6 +10,7 @@
 #include "app/VoiceBar.h"
 #include "app/components/HintBanner.h"
 #include "app/components/ResultBar.h"
+#include "app/components/ShrinkLabel.h"
 #include "app/components/StatCard.h"
 #include "app/components/TickBox.h"
 #include "fixture_app.h"
@@ -191,6 +192,19 @@ void TstLayout::screensHoldTheirLayout()
     for (ResultBar* bar : screen->findChildren<ResultBar*>()) {
         if (shown(bar, window))
             checkWrapped(bar->findChildren<QLabel*>(), QStringLiteral("result bar"), faults);
+    }
+
+    // Every stat card shows its title and its value whole.
+    for (StatCard* card : screen->findChildren<StatCard*>()) {
+        if (!shown(card, window))
+            continue;
+        auto* value = card->findChild<ShrinkLabel*>();
+        if (value->shownText() != card->value())
+            faults << QStringLiteral("stat card \"%1\" shows \"%2\" of \"%3\"").arg(card->title(), value->shownText(), card->value());
+        for (QLabel* title : card->findChildren<QLabel*>()) {
+            if (title->width() < title->fontMetrics().horizontalAdvance(title->text()))
+                faults << QStringLiteral("stat card title \"%1\" cut to %2 px").arg(title->text()).arg(title->width());
+        }
     }
 
     // Nothing squeezed below its least height.
