@@ -12,6 +12,7 @@
 
 #include "app/components/ConfirmOverlay.h"
 #include "app/components/ConfirmPanel.h"
+#include "app/components/ThemeFocusRing.h"
 #include "app/components/ConfirmText.h"
 #include "app/components/Theme.h"
 #include "snapshot_util.h"
@@ -215,9 +216,26 @@ private slots:
             return edgeShare(image, 0, ThemeColors::brandPrimary()) > 0.9 && edgeShare(image, 1, ThemeColors::brandPrimary()) > 0.9 &&
                    edgeShare(image, 2, ThemeColors::surface()) > 0.9;
         };
+        // Inside the ring (its rounded corners left out): the button as it
+        // shows without the focus.
+        const auto inside = [](QPushButton* b) {
+            QImage image = b->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            const int in = FocusRing::width + 1;
+            const int corner = 8;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const bool nearX = x < corner || x >= image.width() - corner;
+                    const bool nearY = y < corner || y >= image.height() - corner;
+                    if (x < in || y < in || x >= image.width() - in || y >= image.height() - in || (nearX && nearY))
+                        image.setPixel(x, y, 0);
+                }
+            }
+            return image;
+        };
         other->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         QVERIFY(!ringed(button));
+        const QImage unfocused = inside(button);
 
         // Tab from the other button puts the focus on this one.
         QTest::keyClick(other, Qt::Key_Tab);
@@ -225,6 +243,8 @@ private slots:
         QApplication::processEvents();
         QVERIFY(ringed(button));
         QVERIFY(!ringed(other));
+        // The ring is the one mark: no focus box of the style inside it.
+        QVERIFY(inside(button) == unfocused);
         if (onConfirm && destructive)
             Snapshot::save(w, QStringLiteral("confirm_panel_focus_ring"));
 

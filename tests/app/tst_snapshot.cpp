@@ -14,6 +14,7 @@
 #include "screens/sweep/OneClickScanTabView.h"
 #include "screens/sweep/OneClickSections.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 #include "snapshot_util.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -239,6 +242,31 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                          return static_cast<QWidget*>(nullptr);
                      panel->show();
                      return static_cast<QWidget*>(panel);
+                 }});
+    // A white, a red and a brand-coloured button, the first one focused:
+    // one ring, no second focus mark of the style inside it.
+    list.append({QStringLiteral("focused-white-button"), [](TstSnapshot& t) -> QWidget* {
+                     auto* row = new QWidget();
+                     auto* layout = new QHBoxLayout(row);
+                     auto* white = new QPushButton(QStringLiteral("关闭"));
+                     Theme::styleButton(white, Theme::ButtonStyle::Bordered);
+                     auto* red = new QPushButton(QStringLiteral("移入回收站（选中 2）"));
+                     Theme::styleButton(red, Theme::ButtonStyle::Prominent, ThemeColors::danger());
+                     auto* brand = new QPushButton(QStringLiteral("打开系统设置"));
+                     Theme::styleButton(brand, Theme::ButtonStyle::Prominent);
+                     for (QPushButton* b : {white, red, brand})
+                         layout->addWidget(b);
+                     QWidget* w = Snapshot::host(row, 420);
+                     t.keep(w);
+                     w->setAttribute(Qt::WA_DeleteOnClose, false);
+                     QApplication::setActiveWindow(w);
+                     // Reached with Tab, as the keyboard reaches it.
+                     brand->setFocus(Qt::TabFocusReason);
+                     QTest::keyClick(brand, Qt::Key_Tab);
+                     if (!QTest::qWaitFor([white] { return white->hasFocus(); }, SweepTest::patience)
+                         || !SweepTest::settleLayout(w))
+                         return nullptr;
+                     return w;
                  }});
     // The longest voice status (no recognition service here), wrapped.
     for (const int width : {860, 944}) {
