@@ -13,6 +13,7 @@
 #include "app/components/ShrinkLabel.h"
 #include "app/components/StatCard.h"
 #include "app/components/TickBox.h"
+#include "app/components/WrapAnywhereLabel.h"
 #include "fixture_app.h"
 #include "layout_fixtures.h"
 #include "screens/apps/DetailSheet.h"
@@ -20,12 +21,14 @@
 #include "screens/kit/ListPanel.h"
 #include "screens/kit/RowParts.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QStyleOptionButton>
 #include <QPushButton>
 #include <QScrollArea>
@@ -78,7 +81,8 @@ private slots:
     void voiceStatusShowsWhole_data();
     void voiceStatusShowsWhole();
     void oneTickBoxEverywhere();
-    void detailSheetShowsTheWholeName();
+    void detailSheetShowsTheName_data();
+    void detailSheetShowsTheName();
     void tickedDownloadsRowHasNoBackground();
 
 private:
@@ -460,29 +464,55 @@ void TstLayout::tickedDownloadsRowHasNoBackground()
     QCOMPARE(image.pixelColor(x, ticked.top() + 3), image.pixelColor(x, plain.top() + 3));
 }
 
-// A process name far wider than the sheet: wrapped onto lines, not cut.
-void TstLayout::detailSheetShowsTheWholeName()
+void TstLayout::detailSheetShowsTheName_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whole");
     // One word, about one and a half times the width of the sheet.
-    const QString name = QStringLiteral("renderer") + QString(90, QLatin1Char('x')) + QStringLiteral("end");
+    QTest::newRow("two lines") << QStringLiteral("renderer") + QString(90, QLatin1Char('x')) + QStringLiteral("end") << true;
+    // 208 characters: more than the two lines a value may take.
+    QTest::newRow("208 characters") << QStringLiteral("renderer") + QString(197, QLatin1Char('x')) + QStringLiteral("end") << false;
+}
+
+// A process name far wider than the sheet: wrapped onto whole lines, and
+// when the two lines a value may take cannot hold it, visibly cut ("…") with the whole
+// name in the tooltip; the sheet keeps its size and the rows their place.
+void TstLayout::detailSheetShowsTheName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, whole);
     DetailSheet sheet(AppFixtures::process(50, name, 3, 1, {8080}, true, false, QStringLiteral("/opt/app/") + name));
     sheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-    QApplication::processEvents();
+    QVERIFY(SweepTest::settleLayout(&sheet));
+    QCOMPARE(sheet.size(), QSize(520, 400));
     QWidget* row = sheet.findChild<QWidget*>(QStringLiteral("row:名称"));
-    QVERIFY(row);
-    auto* value = row->findChild<QLabel*>(QStringLiteral("value"));
-    QVERIFY(value);
-    QCOMPARE(value->text(), name);
-    const int need = value->heightForWidth(value->width());
+    WrapAnywhereLabel* value = sheet.valueLabel(QStringLiteral("名称"));
+    QVERIFY(row && value);
+    QCOMPARE(sheet.value(QStringLiteral("名称")), name);
     QVERIFY2(value->fontMetrics().horizontalAdvance(name) > value->width(), "the name fits one line");
-    QVERIFY2(need >= 2 * value->fontMetrics().height(), "the name is on one line");
+    // Every line it draws is whole.
+    const int need = value->heightForWidth(value->width());
     QVERIFY2(value->height() >= need, qPrintable(QStringLiteral("%1 px high, needs %2").arg(value->height()).arg(need)));
+    const QStringList lines = value->shownLines();
+    QVERIFY2(lines.size() >= 2, qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY(value->height() >= lines.size() * value->fontMetrics().height());
+    if (whole) {
+        QCOMPARE(lines.join(QString()), name);
+        QVERIFY(!value->isCut());
+        QVERIFY(value->toolTip().isEmpty());
+    } else {
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(value->isCut());
+        QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.last()));
+        QVERIFY(value->toolTip().contains(name));
+    }
     QVERIFY(value->geometry().right() < row->width());
-    // The rows below keep their place under it.
+    // The rows below keep their place under it, the command box its room.
     QWidget* next = sheet.findChild<QWidget*>(QStringLiteral("row:CPU 占用"));
     QVERIFY(next && next->geometry().top() >= row->geometry().bottom());
-    QCOMPARE(sheet.value(QStringLiteral("名称")), name);
+    QVERIFY(sheet.commandBox()->height() >= sheet.commandBox()->minimumHeight());
+    QVERIFY(sheet.commandBox()->geometry().bottom() < sheet.height());
 }
 
 QTEST_MAIN(TstLayout)

@@ -7,14 +7,17 @@
 #include <QPdfWriter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include "app/components/PreviewButton.h"
 #include "app/components/PreviewController.h"
 #include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
+#include "app/components/WrapAnywhereLabel.h"
 #include "snapshot_util.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 #include "platform/PlaceTexts.h"
 
 using namespace Sweep;
@@ -277,9 +280,69 @@ private slots:
         QVERIFY(shown.wait(5000));
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
         QCOMPARE(panel.shownImageSize(), QSize(320, 200));
-        QTest::qWait(200);
+        // The abandoned read has finished too and its result was handed
+        // back (and dropped).
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(SweepTest::patience));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(shown.count(), 1);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
+    }
+
+    void longNameShowsWholeOrCut_data()
+    {
+        QTest::addColumn<bool>("image");
+        QTest::newRow("image view") << true;
+        QTest::newRow("generic view") << false;
+    }
+
+    // A 194-character name without a blank: the title is one line cut in
+    // the middle with "…" (the whole path in its tooltip); the generic view
+    // wraps the name onto whole lines that all lie inside the window.
+    void longNameShowsWholeOrCut()
+    {
+        QFETCH(bool, image);
+        FixtureHome home;
+        const QString suffix = image ? QStringLiteral(".png") : QStringLiteral(".bin");
+        const QString name = QStringLiteral("exported_") + QString(194 - 9 - suffix.size(), QLatin1Char('w')) + suffix;
+        QCOMPARE(name.size(), 194);
+        const QString path = home.filePath(name);
+        if (image)
+            QVERIFY(testImage().save(path));
+        else
+            home.makeFileWithContent(name, QByteArray(4096, '\0'));
+
+        PreviewPanel panel;
+        panel.resize(640, 520);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.showFile(QUrl::fromLocalFile(path));
+        QVERIFY(SweepTest::waitFor([&] { return !panel.isLoading(); }));
+        QCOMPARE(panel.kind(), image ? PreviewPanel::Kind::Image : PreviewPanel::Kind::Generic);
+        QVERIFY(SweepTest::settleLayout(&panel));
+
+        WrapAnywhereLabel* title = panel.titleLabel();
+        const QStringList titleLines = title->shownLines();
+        QCOMPARE(titleLines.size(), 1);
+        QVERIFY2(titleLines.first().contains(QChar(0x2026)), qPrintable(titleLines.first()));
+        QVERIFY(titleLines.first().endsWith(suffix));
+        QVERIFY(title->fontMetrics().horizontalAdvance(titleLines.first()) <= title->width());
+        QVERIFY(title->mapTo(&panel, QPoint(title->width(), 0)).x() <= panel.width());
+        QVERIFY(title->toolTip().contains(path));
+
+        if (!image) {
+            WrapAnywhereLabel* shown = panel.genericNameLabel();
+            const QStringList lines = shown->shownLines();
+            QVERIFY2(lines.size() >= 2, qPrintable(lines.join(QLatin1Char('|'))));
+            QCOMPARE(lines.join(QString()), name);
+            QVERIFY(!shown->isCut());
+            QVERIFY(shown->height() >= shown->heightForWidth(shown->width()));
+            for (const QString& line : lines)
+                QVERIFY(shown->fontMetrics().horizontalAdvance(line) <= shown->width());
+            const QRect inPanel(shown->mapTo(&panel, QPoint(0, 0)), shown->size());
+            QVERIFY(panel.rect().contains(inPanel));
+        }
+        Snapshot::save(&panel, image ? QStringLiteral("preview_long_name_image") : QStringLiteral("preview_long_name_generic"));
     }
 
     void realPanelThroughController()
