@@ -11,6 +11,7 @@
 #include "app/components/Theme.h"
 #include "fixture_app.h"
 #include "layout_fixtures.h"
+#include "screens/apps/DetailSheet.h"
 #include "screens/sweep/OneClickScanTabView.h"
 #include "screens/sweep/OneClickSections.h"
 #include "support/FixtureHome.h"
@@ -323,20 +324,57 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                          }});
         }
     }
-    // At the opening size the list takes the room left.
-    list.append({QStringLiteral("screen-downloads-opening"), [](TstSnapshot& t) -> QWidget* {
-                     // Sized while the home screen is on show, as the window opens.
-                     t.mainWindowOn(ScanMode::home);
-                     const QSize opening = t.mainWindowOn(ScanMode::home)->size();
-                     QWidget* w = t.mainWindowOn(ScanMode::downloads);
-                     w->resize(opening);
-                     QWidget* screen = t.m_app->window()->contentView()->screenHost()->currentScreen();
-                     if (!screen || !QTest::qWaitFor([screen] { return LayoutFixtures::settled(screen); }, 5000))
+    // At the opening size the list takes the room left; the duplicates
+    // screen's stat cards hold a scan time with unreadable folders.
+    for (const auto& screenCase : QList<QPair<ScanMode, QString>>{{ScanMode::downloads, QStringLiteral("downloads")},
+                                                                  {ScanMode::duplicates, QStringLiteral("duplicates")}}) {
+        const ScanMode mode = screenCase.first;
+        list.append({QStringLiteral("screen-%1-opening").arg(screenCase.second), [mode](TstSnapshot& t) -> QWidget* {
+                         // Sized while the home screen is on show, as the window opens.
+                         const QSize opening = t.mainWindowOn(ScanMode::home)->size();
+                         QWidget* w = t.mainWindowOn(mode);
+                         w->resize(opening);
+                         QWidget* screen = t.m_app->window()->contentView()->screenHost()->currentScreen();
+                         if (!screen || !SweepTest::waitFor([screen] { return LayoutFixtures::settled(screen); })
+                             || !SweepTest::settleLayout(w))
+                             return nullptr;
+                         return w;
+                     }});
+    }
+    // The process sheet with a 208-character name.
+    list.append({QStringLiteral("detail-sheet-long-name"), [](TstSnapshot& t) -> QWidget* {
+                     const QString name = QStringLiteral("renderer") + QString(197, QLatin1Char('x')) + QStringLiteral("end");
+                     auto* sheet = new DetailSheet(AppFixtures::process(50, name, 3, 1, {8080}, true, false,
+                                                                        QStringLiteral("/opt/app/") + name + QStringLiteral(" --type=renderer")));
+                     t.keep(sheet)->show();
+                     if (!QTest::qWaitForWindowExposed(sheet) || !SweepTest::settleLayout(sheet))
                          return nullptr;
-                     QTest::qWait(20);
-                     QApplication::processEvents();
-                     return w;
+                     return sheet;
                  }});
+    // The preview of a 194-character name, as a picture and as a file it
+    // cannot show.
+    for (const bool image : {true, false}) {
+        list.append({image ? QStringLiteral("preview-long-name-image") : QStringLiteral("preview-long-name-generic"),
+                     [image](TstSnapshot& t) -> QWidget* {
+                         const QString suffix = image ? QStringLiteral(".png") : QStringLiteral(".bin");
+                         const QString name = QStringLiteral("exported_") + QString(194 - 9 - suffix.size(), QLatin1Char('w')) + suffix;
+                         const QString path = t.m_home->filePath(name);
+                         if (image) {
+                             QImage picture(480, 300, QImage::Format_RGB32);
+                             picture.fill(QColor(0x2E, 0x86, 0xDE));
+                             picture.save(path);
+                         } else {
+                             t.m_home->makeFileWithContent(name, QByteArray(4096, '\0'));
+                         }
+                         auto* panel = new PreviewPanel();
+                         t.keep(panel);
+                         panel->showFile(QUrl::fromLocalFile(path));
+                         panel->show();
+                         if (!SweepTest::waitFor([panel] { return !panel->isLoading(); }) || !SweepTest::settleLayout(panel))
+                             return nullptr;
+                         return panel;
+                     }});
+    }
     return list;
 }
 
