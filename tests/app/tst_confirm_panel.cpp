@@ -16,6 +16,7 @@
 #include "app/components/ConfirmText.h"
 #include "app/components/Theme.h"
 #include "snapshot_util.h"
+#include "support/Settle.h"
 
 using namespace Sweep;
 
@@ -354,7 +355,7 @@ private slots:
                  "every row was measured before the panel showed");
         QVERIFY(list->height() <= ConfirmPanel::listMaxHeight);
 
-        QTRY_VERIFY_WITH_TIMEOUT(list->visualRect(list->model()->index(n - 1, 0)).isValid(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->visualRect(list->model()->index(n - 1, 0)).isValid(), SweepTest::patience);
         list->scrollToBottom();
         QApplication::processEvents();
         const QRect last = list->visualRect(list->model()->index(n - 1, 0));
@@ -395,7 +396,7 @@ private slots:
 
         // Goes away with its screen.
         delete sw.screen;
-        QTRY_VERIFY(overlay.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(overlay.isNull(), SweepTest::patience);
         sw.window->close();
     }
 
@@ -444,7 +445,7 @@ private slots:
         QApplication::processEvents();
         QTest::mouseClick(panel->confirmButton(), Qt::LeftButton);
         QCOMPARE(counts.confirmed, 1);
-        QTRY_VERIFY(overlay.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(overlay.isNull(), SweepTest::patience);
         sw.window->close();
     }
 };

@@ -104,7 +104,7 @@ void TstLayout::initTestCase()
     MainWindow* window = m_app->window();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QVERIFY(QTest::qWaitFor([window] { return window->contentView()->screenHost()->currentScreen() != nullptr; }, 5000));
+    QVERIFY(SweepTest::waitFor([window] { return window->contentView()->screenHost()->currentScreen() != nullptr; }));
     m_opening = window->openingSize(QSize(1920, 1080));
     QVERIFY(m_opening.height() > MainWindow::minimumHeight);
 }
@@ -163,17 +163,19 @@ QWidget* TstLayout::screenOn(ScanMode mode, const QSize& size, int pane)
     ContentView* view = window->contentView();
     view->setMode(mode);
     ScreenHost* host = view->screenHost();
-    if (!QTest::qWaitFor([&] { return host->builtMode() == mode && host->currentScreen(); }, 5000))
+    if (!SweepTest::waitFor([&] { return host->builtMode() == mode && host->currentScreen(); }))
         return nullptr;
     QWidget* screen = host->currentScreen();
-    if (auto* deep = qobject_cast<DeepCleanTabView*>(screen); deep && pane >= 0)
+    if (auto* deep = qobject_cast<DeepCleanTabView*>(screen); deep && pane >= 0) {
         deep->setSubTab(DeepCleanTabView::SubTab(pane));
-    QTest::qWait(0);
-    if (!QTest::qWaitFor([&] { return LayoutFixtures::settled(screen); }, 5000))
+        // The pane it left goes now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (!SweepTest::waitFor([&] { return LayoutFixtures::settled(screen); }))
         return nullptr;
     LayoutFixtures::showBars(screen);
-    QTest::qWait(20);
-    QApplication::processEvents();
+    if (!SweepTest::settleLayout(window))
+        return nullptr;
     return screen;
 }
 
@@ -350,9 +352,8 @@ void TstLayout::voiceStatusShowsWhole()
     QVERIFY(bar);
     if (!bar->statusLineText().startsWith(QStringLiteral("⚠")))
         QTest::mouseClick(bar->toggleButton(), Qt::LeftButton);
-    QTRY_VERIFY(bar->statusLineText().startsWith(QStringLiteral("⚠ 语音识别不可用")));
-    QTest::qWait(20);
-    QApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->statusLineText().startsWith(QStringLiteral("⚠ 语音识别不可用")), SweepTest::patience);
+    QVERIFY(SweepTest::settleLayout(window));
     auto* status = bar->findChild<QWidget*>(QStringLiteral("voiceStatus"));
     QVERIFY(status);
     const QRect need = QFontMetrics(status->font()).boundingRect(QRect(0, 0, status->width(), 10000),
@@ -449,7 +450,7 @@ void TstLayout::tickedDownloadsRowHasNoBackground()
     screen->resize(944, 700);
     screen->show();
     QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
-    QVERIFY(QTest::qWaitFor([&] { return LayoutFixtures::settled(screen.get()); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return LayoutFixtures::settled(screen.get()); }));
     CheckListView* rows = screen->findChild<CheckListView*>();
     QVERIFY(rows && rows->checkModel()->rowCount() >= 2);
     rows->checkModel()->toggle(0);

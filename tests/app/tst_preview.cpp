@@ -219,7 +219,7 @@ private slots:
 
         panel.showFile(QUrl::fromLocalFile(png));
 
-        QTRY_VERIFY(!panel.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
         QCOMPARE(panel.shownImageSize(), QSize(320, 200));
         QVERIFY(panel.infoText().contains(QStringLiteral("320 × 200")));
@@ -227,7 +227,7 @@ private slots:
 
         panel.showFile(QUrl::fromLocalFile(text));
 
-        QTRY_VERIFY(!panel.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Text);
         QCOMPARE(panel.shownText(), QStringLiteral("第一行 <b>不是粗体</b> & 原样\n第二行\n"));
         Snapshot::save(&panel, QStringLiteral("preview_text"));
@@ -236,19 +236,19 @@ private slots:
             QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
                        "<rect width=\"40\" height=\"30\" fill=\"#FF7A3D\"/></svg>"));
         panel.showFile(QUrl::fromLocalFile(svg));
-        QTRY_VERIFY(!panel.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
 
         panel.showFile(QUrl::fromLocalFile(bigText));
 
-        QTRY_VERIFY(!panel.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Text);
         QCOMPARE(panel.shownText().size(), PreviewPanel::textLimit);
         QVERIFY(panel.infoText().contains(QStringLiteral("64 KB")));
 
         panel.showFile(QUrl::fromLocalFile(pdf));
 
-        QTRY_VERIFY(!panel.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Pdf);
         QVERIFY(panel.infoText().contains(QStringLiteral("共 2 页")));
         QVERIFY(panel.shownImageSize().height() > panel.shownImageSize().width());
@@ -256,7 +256,7 @@ private slots:
 
         panel.showFile(QUrl::fromLocalFile(bin));
 
-        QTRY_VERIFY(!panel.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Generic);
         QCOMPARE(panel.infoText(), QStringLiteral("4.00 KB"));
         Snapshot::save(&panel, QStringLiteral("preview_generic"));
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(panel.kind(), PreviewPanel::Kind::None);
         panel.showFile(QUrl::fromLocalFile(png));
         QCOMPARE(panel.shownPath(), png);
-        QVERIFY(shown.wait(5000));
+        QVERIFY(shown.wait(SweepTest::patience));
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
         QCOMPARE(panel.shownImageSize(), QSize(320, 200));
         // The abandoned read has finished too and its result was handed
@@ -360,15 +360,15 @@ private slots:
         QCOMPARE(button->toolTip(), Platform::placeText(QStringLiteral("QuickLook 大图预览（图片/视频/PDF/文档）")));
         QWidget* w = Snapshot::host(button, 80);
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(panel->isVisible());
-        QTRY_COMPARE(panel->kind(), PreviewPanel::Kind::Image);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), SweepTest::patience);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->kind(), PreviewPanel::Kind::Image, SweepTest::patience);
         QCOMPARE(panel->shownPath(), png);
 
         // Escape closes it; the same row's button opens it again.
         QTest::keyClick(panel, Qt::Key_Escape);
         QVERIFY(!panel->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(panel->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), SweepTest::patience);
         QCOMPARE(panel->shownPath(), png);
 
         // A double click on a row (blank part included) previews too.

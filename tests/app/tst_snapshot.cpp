@@ -129,7 +129,7 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
         const QString name = shape == 0 ? QStringLiteral("main-one-click")
                              : shape == 1 ? QStringLiteral("main-one-click-narrow")
                                           : QStringLiteral("main-one-click-narrow-end");
-        list.append({name, [narrow, shape](TstSnapshot& t) {
+        list.append({name, [narrow, shape](TstSnapshot& t) -> QWidget* {
                          for (const char* name : {"pip/wheels/a.whl", "thumbnails/large/1.png", "fontconfig/x.cache-8", "mesa_shader_cache/index"})
                              t.m_home->makeFileWithContent(QStringLiteral(".cache/") + QString::fromLatin1(name), QByteArray(40000, 'x'));
                          t.m_home->makeFileWithContent(QStringLiteral(".config/autostart/notes.desktop"),
@@ -138,11 +138,13 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                          if (narrow)
                              w->resize(860, 640);
                          auto* screen = qobject_cast<OneClickScanTabView*>(t.m_app->window()->contentView()->screenHost()->currentScreen());
-                         if (screen && QTest::qWaitFor([screen] { return screen->result().has_value() && !screen->isScanning(); }, 60000))
-                             screen->selectAllCache();
-                         QTest::qWait(50);
-                         QApplication::processEvents();
-                         if (screen && shape == 2) {
+                         // A picture of a scan still running is no picture of it.
+                         if (!screen || !SweepTest::waitFor([screen] { return screen->result().has_value() && !screen->isScanning(); }))
+                             return nullptr;
+                         screen->selectAllCache();
+                         if (!SweepTest::settleLayout(w))
+                             return nullptr;
+                         if (shape == 2) {
                              for (QScrollArea* scroll : screen->findChildren<QScrollArea*>()) {
                                  if (scroll->widget() && scroll->widget()->isAncestorOf(screen->results()))
                                      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
@@ -222,7 +224,7 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      panel->showFile(QUrl::fromLocalFile(path));
                      // A preview still loading is no picture of it.
                      t.keep(panel);
-                     if (!QTest::qWaitFor([panel] { return !panel->isLoading(); }, 5000))
+                     if (!SweepTest::waitFor([panel] { return !panel->isLoading(); }))
                          return static_cast<QWidget*>(nullptr);
                      panel->show();
                      return static_cast<QWidget*>(panel);
@@ -239,7 +241,7 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      panel->showFile(QUrl::fromLocalFile(path));
                      // A preview still loading is no picture of it.
                      t.keep(panel);
-                     if (!QTest::qWaitFor([panel] { return !panel->isLoading(); }, 5000))
+                     if (!SweepTest::waitFor([panel] { return !panel->isLoading(); }))
                          return static_cast<QWidget*>(nullptr);
                      panel->show();
                      return static_cast<QWidget*>(panel);
@@ -264,7 +266,7 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      // Reached with Tab, as the keyboard reaches it.
                      brand->setFocus(Qt::TabFocusReason);
                      QTest::keyClick(brand, Qt::Key_Tab);
-                     if (!QTest::qWaitFor([white] { return white->hasFocus(); }, SweepTest::patience)
+                     if (!SweepTest::waitFor([white] { return white->hasFocus(); })
                          || !SweepTest::settleLayout(w))
                          return nullptr;
                      return w;
@@ -279,8 +281,8 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                              return nullptr;
                          if (!bar->statusLineText().startsWith(QStringLiteral("⚠")))
                              QTest::mouseClick(bar->toggleButton(), Qt::LeftButton);
-                         QTest::qWait(20);
-                         QApplication::processEvents();
+                         if (!SweepTest::waitFor([bar] { return bar->statusLineText().startsWith(QStringLiteral("⚠ 语音识别不可用")); }))
+                             return nullptr;
                          return w;
                      }});
     }
@@ -303,7 +305,7 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                              QWidget* w = t.mainWindowOn(mode);
                              w->resize(860, 640);
                              QWidget* screen = t.m_app->window()->contentView()->screenHost()->currentScreen();
-                             if (!screen || !QTest::qWaitFor([screen] { return LayoutFixtures::settled(screen); }, 5000))
+                             if (!screen || !SweepTest::waitFor([screen] { return LayoutFixtures::settled(screen); }))
                                  return nullptr;
                              LayoutFixtures::showBars(screen);
                              // Two ticked rows a list, to show the tick box.
@@ -312,8 +314,8 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                                  for (int r = 0; r < std::min(tick, rows->checkModel()->rowCount()); ++r)
                                      rows->checkModel()->toggle(r);
                              }
-                             QTest::qWait(20);
-                             QApplication::processEvents();
+                             if (!SweepTest::settleLayout(w))
+                                 return nullptr;
                              // The second picture: scrolled to the end of the screen.
                              if (end) {
                                  for (QScrollArea* area : screen->findChildren<QScrollArea*>(QStringLiteral("screenScroll")))
@@ -416,9 +418,8 @@ QWidget* TstSnapshot::mainWindowOn(ScanMode mode)
     if (view->report())
         view->closeReport();
     view->setMode(mode);
-    QTest::qWait(0);
     QApplication::processEvents();
-    if (!QTest::qWaitFor([view] { return view->diskInfo().has_value(); }, 5000))
+    if (!SweepTest::waitFor([view] { return view->diskInfo().has_value(); }))
         return window;
     QApplication::processEvents();
     return window;
@@ -438,7 +439,7 @@ void TstSnapshot::snapshots()
     const auto entry = cases().at(index);
     QWidget* widget = entry.second(*this);
     QVERIFY(widget);
-    QApplication::processEvents();
+    QVERIFY(SweepTest::settleLayout(widget));
     const QImage image = widget->grab().toImage();
     QVERIFY(!image.isNull());
     const QString path = Snapshot::dir(QStringLiteral("app")) + QLatin1Char('/') + entry.first + QStringLiteral(".png");

@@ -1,18 +1,24 @@
 #pragma once
 // Waiting for what a screen test measures, never for a stretch of time:
 // settleLayout() lays a widget tree out until nothing in it moves any
-// more, and waitFor() waits for a condition with a patience generous
-// enough for a machine under full load (it returns as soon as the
-// condition holds, so a quick machine never waits it out).
+// more, waitFor() waits for a condition with a patience generous enough
+// for a machine under full load (it returns as soon as the condition
+// holds, so a quick machine never waits it out), backgroundDone() waits
+// for the work handed to the thread pool and for what it handed back, and
+// timersDueBy() for every timer that was due by a given time from now.
 
 #include <QCoreApplication>
 #include <QLayout>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <memory>
 
 namespace SweepTest {
 
@@ -23,6 +29,33 @@ template <typename Condition>
 [[nodiscard]] bool waitFor(Condition condition)
 {
     return QTest::qWaitFor(condition, patience);
+}
+
+// The work of the global thread pool has finished and what it posted back
+// to the main thread has been handled.
+[[nodiscard]] inline bool backgroundDone()
+{
+    QCoreApplication::processEvents();
+    if (!QThreadPool::globalInstance()->waitForDone(patience))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// Every timer started before this call and due within `ms` from now has
+// fired (a precise timer of `ms` started now fires after them), and the
+// events they posted have been handled. What a test measures here is that
+// something due by then did, or did not, happen.
+[[nodiscard]] inline bool timersDueBy(int ms)
+{
+    auto fired = std::make_shared<bool>(false);
+    QTimer::singleShot(ms, Qt::PreciseTimer, qApp, [fired] { *fired = true; });
+    if (!waitFor([fired] { return *fired; }))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return true;
 }
 
 namespace SettleDetail {
@@ -41,12 +74,13 @@ struct Shape {
     bool operator==(const Shape&) const = default;
 };
 
-inline Shape shapeOf(const QList<QWidget*>& widgets)
+// A widget gone since is a change too.
+inline Shape shapeOf(const QList<QPointer<QWidget>>& widgets)
 {
     Shape s;
-    for (const QWidget* w : widgets) {
-        s.geometry << w->geometry();
-        s.least << w->minimumSizeHint();
+    for (const QPointer<QWidget>& w : widgets) {
+        s.geometry << (w ? w->geometry() : QRect(-1, -1, -1, -1));
+        s.least << (w ? w->minimumSizeHint() : QSize(-1, -1));
     }
     return s;
 }
@@ -61,15 +95,16 @@ inline Shape shapeOf(const QList<QWidget*>& widgets)
 [[nodiscard]] inline bool settleLayout(QWidget* root)
 {
     for (int pass = 0; pass < 100; ++pass) {
-        QList<QWidget*> widgets = root->findChildren<QWidget*>();
-        widgets.prepend(root);
-        std::stable_sort(widgets.begin(), widgets.end(), [](const QWidget* a, const QWidget* b) {
+        QList<QWidget*> found = root->findChildren<QWidget*>();
+        found.prepend(root);
+        std::stable_sort(found.begin(), found.end(), [](const QWidget* a, const QWidget* b) {
             return SettleDetail::depth(a) > SettleDetail::depth(b);
         });
+        const QList<QPointer<QWidget>> widgets(found.cbegin(), found.cend());
         const SettleDetail::Shape before = SettleDetail::shapeOf(widgets);
         bool redone = false;
-        for (QWidget* w : widgets) {
-            if (w->isVisible() && w->layout())
+        for (const QPointer<QWidget>& w : widgets) {
+            if (w && w->isVisible() && w->layout())
                 redone = w->layout()->activate() || redone;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
