@@ -20,6 +20,7 @@
 #include "platform/UserDefaults.h"
 #include "support/FixtureHome.h"
 #include "support/RecordingDesktopServices.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -154,7 +155,7 @@ void TstAppShell::cleanup()
             ScreenHost::registerFactory(mode, {});
     }
     // Let pending readings and deletions land before the folder goes.
-    QTest::qWait(20);
+    QApplication::processEvents();
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -175,7 +176,7 @@ void TstAppShell::startsOnHomeAndReadsOnShow()
     view.resize(1000, 720);
     view.show();
     QCOMPARE(view.diskReadsStarted(), 1);
-    QTRY_VERIFY(view.diskInfo());
+    QTRY_VERIFY_WITH_TIMEOUT(view.diskInfo(), SweepTest::patience);
     QCOMPARE(*view.diskInfo(), DiskInfo(400 * kGiB, 300 * kGiB, 100 * kGiB));
     QVERIFY(!view.diskCard()->spinner()->isVisibleTo(view.diskCard()));
     QCOMPARE(view.diskCard()->capacityText(), QStringLiteral("可用 100.0 GB / 已用 300.0 GB / 总容量 400.0 GB"));
@@ -187,7 +188,7 @@ void TstAppShell::stripTapOnSelectedChipKeepsScreenAndRereads()
     ContentView view;
     view.resize(1000, 720);
     view.show();
-    QTRY_VERIFY(view.diskInfo());
+    QTRY_VERIFY_WITH_TIMEOUT(view.diskInfo(), SweepTest::patience);
     auto* home = qobject_cast<HomeTabView*>(view.screenHost()->currentScreen());
     QVERIFY(home);
     // Give the screen some state of its own: it must survive the tap.
@@ -199,8 +200,10 @@ void TstAppShell::stripTapOnSelectedChipKeepsScreenAndRereads()
     g_free = 150 * kGiB;
     QTest::mouseClick(view.modeStrip()->chip(ScanMode::home), Qt::LeftButton);
     QCOMPARE(view.diskReadsStarted(), reads + 1);
-    QTRY_COMPARE(view.diskInfo()->free, 150 * kGiB);
-    QTest::qWait(10);
+    QTRY_COMPARE_WITH_TIMEOUT(view.diskInfo()->free, 150 * kGiB, SweepTest::patience);
+    // Whatever the tap posted has been handled.
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
     QCOMPARE(view.screenHost()->currentScreen(), home);
     QCOMPARE(view.screenHost()->buildCount(), builds);
     QCOMPARE(home->entries(), order);
@@ -214,7 +217,7 @@ void TstAppShell::stripTapOnOtherChipRebuildsOnce()
     ContentView view;
     view.resize(1000, 720);
     view.show();
-    QTRY_VERIFY(view.diskInfo());
+    QTRY_VERIFY_WITH_TIMEOUT(view.diskInfo(), SweepTest::patience);
     QPointer<QWidget> home = view.screenHost()->currentScreen();
     const int reads = view.diskReadsStarted();
     QSignalSpy built(view.screenHost(), &ScreenHost::screenBuilt);
@@ -226,18 +229,18 @@ void TstAppShell::stripTapOnOtherChipRebuildsOnce()
     QVERIFY(!view.modeStrip()->chip(ScanMode::home)->isSelected());
     // The rebuild waits for the next turn of the event loop.
     QCOMPARE(view.screenHost()->currentScreen(), home.data());
-    QTRY_COMPARE(built.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(built.count(), 1, SweepTest::patience);
     QCOMPARE(view.screenHost()->currentScreen()->objectName(), QStringLiteral("fake-回收站"));
-    QTRY_VERIFY(home.isNull());   // deleted later, not kept
+    QTRY_VERIFY_WITH_TIMEOUT(home.isNull(), SweepTest::patience);   // deleted later, not kept
 
     // A mode without a screen shows an empty area.
     QTest::mouseClick(view.modeStrip()->chip(ScanMode::privacy), Qt::LeftButton);
-    QTRY_COMPARE(built.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(built.count(), 2, SweepTest::patience);
     QCOMPARE(view.screenHost()->currentScreen()->objectName(), QStringLiteral("emptyScreen"));
 
     // Coming back builds the screen afresh.
     QTest::mouseClick(view.modeStrip()->chip(ScanMode::trash), Qt::LeftButton);
-    QTRY_COMPARE(built.count(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(built.count(), 3, SweepTest::patience);
     QCOMPARE(m_fakes.contexts.size(), 2);
 }
 
@@ -272,7 +275,7 @@ void TstAppShell::homeCardNavigatesWithoutReading()
     ContentView view;
     view.resize(1000, 720);
     view.show();
-    QTRY_VERIFY(view.diskInfo());
+    QTRY_VERIFY_WITH_TIMEOUT(view.diskInfo(), SweepTest::patience);
     const int reads = view.diskReadsStarted();
     auto* home = qobject_cast<HomeTabView*>(view.screenHost()->currentScreen());
     QVERIFY(home);
@@ -281,14 +284,14 @@ void TstAppShell::homeCardNavigatesWithoutReading()
     QCOMPARE(card->mode(), ScanMode::downloads);
     QTest::mouseClick(card->openButton(), Qt::LeftButton);
     QCOMPARE(view.mode(), ScanMode::downloads);
-    QTRY_COMPARE(view.screenHost()->builtMode(), ScanMode::downloads);
+    QTRY_COMPARE_WITH_TIMEOUT(view.screenHost()->builtMode(), ScanMode::downloads, SweepTest::patience);
     QCOMPARE(view.diskReadsStarted(), reads);
     // Opening a card does not touch the stored order.
     QVERIFY(Platform::UserDefaults::value(QStringLiteral("homeEntriesOrder")).isUndefined());
 
     // A home screen built after a reading gets it.
     view.setMode(ScanMode::home);
-    QTRY_VERIFY(qobject_cast<HomeTabView*>(view.screenHost()->currentScreen()));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HomeTabView*>(view.screenHost()->currentScreen()), SweepTest::patience);
     QCOMPARE(qobject_cast<HomeTabView*>(view.screenHost()->currentScreen())->diskInfo(), view.diskInfo());
 }
 
@@ -297,7 +300,7 @@ void TstAppShell::lastReadingStands()
     ContentView view;
     g_free = 10 * kGiB;
     view.reloadDisk();
-    QTRY_VERIFY(view.diskInfo());
+    QTRY_VERIFY_WITH_TIMEOUT(view.diskInfo(), SweepTest::patience);
     QThreadPool::globalInstance()->waitForDone();
     g_free = 20 * kGiB;
     view.reloadDisk();
@@ -306,13 +309,13 @@ void TstAppShell::lastReadingStands()
     g_free = 40 * kGiB;
     view.reloadDisk();
     QThreadPool::globalInstance()->waitForDone();
-    QTRY_COMPARE(view.diskInfo()->free, 40 * kGiB);
+    QTRY_COMPARE_WITH_TIMEOUT(view.diskInfo()->free, 40 * kGiB, SweepTest::patience);
 
     // A reading with nothing to read stores DiskInfo::empty.
     Platform::setCapacitySourcesForTesting([](const QString&) { return Platform::VolumeCapacity{}; },
                                            [](const QString&) { return Platform::VolumeCapacity{}; });
     view.reloadDisk();
-    QTRY_COMPARE(*view.diskInfo(), DiskInfo::empty);
+    QTRY_COMPARE_WITH_TIMEOUT(*view.diskInfo(), DiskInfo::empty, SweepTest::patience);
     QCOMPARE(view.diskCard()->capacityText(), QStringLiteral("可用 0 B / 已用 0 B / 总容量 0 B"));
     installFakeCapacity();
 }
@@ -322,14 +325,14 @@ void TstAppShell::screenContextSnapshot()
     m_fakes.install(ScanMode::trash);
     ContentView view;   // not shown: no reading yet
     view.setMode(ScanMode::trash);
-    QTRY_COMPARE(m_fakes.contexts.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fakes.contexts.size(), 1, SweepTest::patience);
     const ScreenContext context = m_fakes.contexts.first();
     QVERIFY(!context.diskInfo);
     QCOMPARE(context.diskSnapshot(), DiskInfo::empty);
 
     g_free = 123 * kGiB;
     view.reloadDisk();
-    QTRY_VERIFY(view.diskInfo());
+    QTRY_VERIFY_WITH_TIMEOUT(view.diskInfo(), SweepTest::patience);
     // The snapshot is read when it is asked for.
     QCOMPARE(context.diskSnapshot(), DiskInfo(400 * kGiB, 277 * kGiB, 123 * kGiB));
 }
@@ -341,12 +344,12 @@ void TstAppShell::reportFromLeftScreenReachesMainView()
     view.resize(1000, 720);
     view.show();
     view.setMode(ScanMode::largeFiles);
-    QTRY_COMPARE(m_fakes.contexts.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fakes.contexts.size(), 1, SweepTest::patience);
     QPointer<QWidget> screen = view.screenHost()->currentScreen();
     const ScreenContext context = m_fakes.contexts.first();
 
     view.setMode(ScanMode::home);
-    QTRY_VERIFY(screen.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(screen.isNull(), SweepTest::patience);
     const int reads = view.diskReadsStarted();
     const CleanupReport report = reportWith(QStringLiteral("/h/late.bin"));
     context.onReport(report);
@@ -362,7 +365,7 @@ void TstAppShell::reportFromLeftScreenReachesMainView()
     {
         ContentView gone;
         gone.setMode(ScanMode::largeFiles);
-        QTRY_COMPARE(m_fakes.contexts.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fakes.contexts.size(), 2, SweepTest::patience);
         orphan = m_fakes.contexts.last();
     }
     orphan.onReport(report);
@@ -375,7 +378,7 @@ void TstAppShell::reportFromWorkerThread()
     m_fakes.install(ScanMode::duplicates);
     ContentView view;
     view.setMode(ScanMode::duplicates);
-    QTRY_COMPARE(m_fakes.contexts.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fakes.contexts.size(), 1, SweepTest::patience);
     const ScreenContext context = m_fakes.contexts.first();
     const CleanupReport report = reportWith(QStringLiteral("/h/worker.bin"));
     QThread* worker = QThread::create([context, report] { context.onReport(report); });
@@ -383,7 +386,7 @@ void TstAppShell::reportFromWorkerThread()
     QVERIFY(worker->wait(5000));
     delete worker;
     QVERIFY(!view.report());   // delivered on the main thread, later
-    QTRY_VERIFY(view.report());
+    QTRY_VERIFY_WITH_TIMEOUT(view.report(), SweepTest::patience);
     QCOMPARE(view.report()->id, report.id);
 }
 
@@ -410,7 +413,7 @@ void TstAppShell::eachReportGetsFreshView()
     QVERIFY(!next->message());
     QVERIFY(!next->messageBar());
     QCOMPARE(view.diskReadsStarted(), reads + 2);   // one reading per report
-    QTRY_VERIFY(first.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), SweepTest::patience);
     QCOMPARE(view.findChildren<ReportView*>().size(), 1);
 }
 
@@ -436,7 +439,7 @@ void TstAppShell::reportBackdropKeepsReportAndCloseClears()
 
     QTest::mouseClick(view.reportView()->headerCloseButton(), Qt::LeftButton);
     QVERIFY(!view.report());
-    QTRY_VERIFY(!view.reportLayer());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.reportLayer(), SweepTest::patience);
 
     view.showReport(reportWith(QStringLiteral("/h/y")));
     QTest::mouseClick(view.reportView()->closeButton(), Qt::LeftButton);
@@ -608,9 +611,9 @@ void TstAppShell::homeScrollsWhenShort()
     home.resize(860, 200);
     home.show();
     QVERIFY(QTest::qWaitForWindowExposed(&home));
-    QTRY_VERIFY(home.verticalScrollBar()->maximum() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(home.verticalScrollBar()->maximum() > 0, SweepTest::patience);
     home.resize(860, 900);
-    QTRY_COMPARE(home.verticalScrollBar()->maximum(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(home.verticalScrollBar()->maximum(), 0, SweepTest::patience);
 }
 
 void TstAppShell::diskCardStates()
@@ -645,7 +648,7 @@ void TstAppShell::stripScrollsSideways()
     strip.show();
     QVERIFY(QTest::qWaitForWindowExposed(&strip));
     QScrollBar* bar = strip.scrollArea()->horizontalScrollBar();
-    QTRY_VERIFY(bar->maximum() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, SweepTest::patience);
     // One row: every chip on the same line.
     const int y = strip.chip(ScanMode::home)->y();
     for (ScanMode mode : allCases<ScanMode>())

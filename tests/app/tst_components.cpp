@@ -26,6 +26,7 @@
 #include "safety/TCCService.h"
 #include "snapshot_util.h"
 #include "support/RecordingDesktopServices.h"
+#include "support/Settle.h"
 #include "platform/PlaceTexts.h"
 
 using namespace Sweep;
@@ -351,25 +352,45 @@ private slots:
         layout->setSpacing(12);
         auto* count = new StatCard(QStringLiteral("找到文件"), QStringLiteral("12 个"));
         auto* total = new StatCard(QStringLiteral("总占用"), QStringLiteral("1.25 GB"));
-        auto* elapsed = new StatCard(QStringLiteral("扫描耗时"),
-                                     QStringLiteral("12.3 秒（3 个目录无权限）扫描耗时很长很长很长很长很长很长的值"));
-        layout->addWidget(count);
-        layout->addWidget(total);
-        layout->addWidget(elapsed);
-        QWidget* w = Snapshot::host(row, 760);
-        // Tiles share the row.
-        QVERIFY(qAbs(count->width() - elapsed->width()) <= 2);
+        auto* elapsed = new StatCard(QStringLiteral("扫描耗时"), QStringLiteral("—"));
+        for (StatCard* card : {count, total, elapsed})
+            layout->addWidget(card, 1);
+        QWidget* w = Snapshot::host(row, 560);
         auto* shortValue = count->findChild<ShrinkLabel*>();
         auto* longValue = elapsed->findChild<ShrinkLabel*>();
+        // Tiles share the row while every value fits.
+        QVERIFY(qAbs(count->width() - elapsed->width()) <= 2);
         QCOMPARE(shortValue->fittedFont().pixelSize(), 20);
         QCOMPARE(shortValue->shownText(), QStringLiteral("12 个"));
-        // Shrunk to 70 % and then cut off.
-        QCOMPARE(longValue->fittedFont().pixelSize(), 14);
-        QVERIFY(longValue->shownText().endsWith(QChar(0x2026)));
+
+        // A value wider than its share shrinks, down to 70 %, and takes the
+        // room it needs then from its neighbours: it shows whole.
+        const QString time = QStringLiteral("12.3 秒（3 个目录无权限）");
+        elapsed->setValue(time);
+        QVERIFY(SweepTest::settleLayout(w));
+        QCOMPARE(w->width(), 560);
+        QVERIFY2(elapsed->width() > count->width(), qPrintable(QStringLiteral("%1 vs %2").arg(elapsed->width()).arg(count->width())));
+        QVERIFY(longValue->fittedFont().pixelSize() < 20);
+        QVERIFY(longValue->fittedFont().pixelSize() >= 14);
+        QCOMPARE(longValue->shownText(), time);
+        QCOMPARE(shortValue->shownText(), QStringLiteral("12 个"));
         // The title never shrinks.
         QCOMPARE(elapsed->findChild<QLabel*>()->font().pixelSize(), 12);
         Snapshot::save(w, QStringLiteral("stat_cards"));
         w->close();
+
+        // A tile set narrower than its value at 70 %: shrunk to 70 % and
+        // then cut off.
+        QWidget holder;
+        auto* narrow = new StatCard(QStringLiteral("扫描耗时"), time, &holder);
+        narrow->setGeometry(0, 0, 150, narrow->sizeHint().height());
+        holder.resize(200, 100);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QVERIFY(SweepTest::settleLayout(&holder));
+        auto* cut = narrow->findChild<ShrinkLabel*>();
+        QCOMPARE(cut->fittedFont().pixelSize(), 14);
+        QVERIFY(cut->shownText().endsWith(QChar(0x2026)));
     }
 
     void cardStyle()

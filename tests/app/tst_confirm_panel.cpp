@@ -12,9 +12,11 @@
 
 #include "app/components/ConfirmOverlay.h"
 #include "app/components/ConfirmPanel.h"
+#include "app/components/ThemeFocusRing.h"
 #include "app/components/ConfirmText.h"
 #include "app/components/Theme.h"
 #include "snapshot_util.h"
+#include "support/Settle.h"
 
 using namespace Sweep;
 
@@ -215,9 +217,26 @@ private slots:
             return edgeShare(image, 0, ThemeColors::brandPrimary()) > 0.9 && edgeShare(image, 1, ThemeColors::brandPrimary()) > 0.9 &&
                    edgeShare(image, 2, ThemeColors::surface()) > 0.9;
         };
+        // Inside the ring (its rounded corners left out): the button as it
+        // shows without the focus.
+        const auto inside = [](QPushButton* b) {
+            QImage image = b->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            const int in = FocusRing::width + 1;
+            const int corner = 8;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const bool nearX = x < corner || x >= image.width() - corner;
+                    const bool nearY = y < corner || y >= image.height() - corner;
+                    if (x < in || y < in || x >= image.width() - in || y >= image.height() - in || (nearX && nearY))
+                        image.setPixel(x, y, 0);
+                }
+            }
+            return image;
+        };
         other->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         QVERIFY(!ringed(button));
+        const QImage unfocused = inside(button);
 
         // Tab from the other button puts the focus on this one.
         QTest::keyClick(other, Qt::Key_Tab);
@@ -225,6 +244,8 @@ private slots:
         QApplication::processEvents();
         QVERIFY(ringed(button));
         QVERIFY(!ringed(other));
+        // The ring is the one mark: no focus box of the style inside it.
+        QVERIFY(inside(button) == unfocused);
         if (onConfirm && destructive)
             Snapshot::save(w, QStringLiteral("confirm_panel_focus_ring"));
 
@@ -334,7 +355,7 @@ private slots:
                  "every row was measured before the panel showed");
         QVERIFY(list->height() <= ConfirmPanel::listMaxHeight);
 
-        QTRY_VERIFY_WITH_TIMEOUT(list->visualRect(list->model()->index(n - 1, 0)).isValid(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->visualRect(list->model()->index(n - 1, 0)).isValid(), SweepTest::patience);
         list->scrollToBottom();
         QApplication::processEvents();
         const QRect last = list->visualRect(list->model()->index(n - 1, 0));
@@ -375,7 +396,7 @@ private slots:
 
         // Goes away with its screen.
         delete sw.screen;
-        QTRY_VERIFY(overlay.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(overlay.isNull(), SweepTest::patience);
         sw.window->close();
     }
 
@@ -424,7 +445,7 @@ private slots:
         QApplication::processEvents();
         QTest::mouseClick(panel->confirmButton(), Qt::LeftButton);
         QCOMPARE(counts.confirmed, 1);
-        QTRY_VERIFY(overlay.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(overlay.isNull(), SweepTest::patience);
         sw.window->close();
     }
 };

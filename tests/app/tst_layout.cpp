@@ -10,8 +10,10 @@
 #include "app/VoiceBar.h"
 #include "app/components/HintBanner.h"
 #include "app/components/ResultBar.h"
+#include "app/components/ShrinkLabel.h"
 #include "app/components/StatCard.h"
 #include "app/components/TickBox.h"
+#include "app/components/WrapAnywhereLabel.h"
 #include "fixture_app.h"
 #include "layout_fixtures.h"
 #include "screens/apps/DetailSheet.h"
@@ -19,12 +21,14 @@
 #include "screens/kit/ListPanel.h"
 #include "screens/kit/RowParts.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QStyleOptionButton>
 #include <QPushButton>
 #include <QScrollArea>
@@ -77,7 +81,8 @@ private slots:
     void voiceStatusShowsWhole_data();
     void voiceStatusShowsWhole();
     void oneTickBoxEverywhere();
-    void detailSheetShowsTheWholeName();
+    void detailSheetShowsTheName_data();
+    void detailSheetShowsTheName();
     void tickedDownloadsRowHasNoBackground();
 
 private:
@@ -99,7 +104,7 @@ void TstLayout::initTestCase()
     MainWindow* window = m_app->window();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QVERIFY(QTest::qWaitFor([window] { return window->contentView()->screenHost()->currentScreen() != nullptr; }, 5000));
+    QVERIFY(SweepTest::waitFor([window] { return window->contentView()->screenHost()->currentScreen() != nullptr; }));
     m_opening = window->openingSize(QSize(1920, 1080));
     QVERIFY(m_opening.height() > MainWindow::minimumHeight);
 }
@@ -158,17 +163,19 @@ QWidget* TstLayout::screenOn(ScanMode mode, const QSize& size, int pane)
     ContentView* view = window->contentView();
     view->setMode(mode);
     ScreenHost* host = view->screenHost();
-    if (!QTest::qWaitFor([&] { return host->builtMode() == mode && host->currentScreen(); }, 5000))
+    if (!SweepTest::waitFor([&] { return host->builtMode() == mode && host->currentScreen(); }))
         return nullptr;
     QWidget* screen = host->currentScreen();
-    if (auto* deep = qobject_cast<DeepCleanTabView*>(screen); deep && pane >= 0)
+    if (auto* deep = qobject_cast<DeepCleanTabView*>(screen); deep && pane >= 0) {
         deep->setSubTab(DeepCleanTabView::SubTab(pane));
-    QTest::qWait(0);
-    if (!QTest::qWaitFor([&] { return LayoutFixtures::settled(screen); }, 5000))
+        // The pane it left goes now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (!SweepTest::waitFor([&] { return LayoutFixtures::settled(screen); }))
         return nullptr;
     LayoutFixtures::showBars(screen);
-    QTest::qWait(20);
-    QApplication::processEvents();
+    if (!SweepTest::settleLayout(window))
+        return nullptr;
     return screen;
 }
 
@@ -191,6 +198,19 @@ void TstLayout::screensHoldTheirLayout()
     for (ResultBar* bar : screen->findChildren<ResultBar*>()) {
         if (shown(bar, window))
             checkWrapped(bar->findChildren<QLabel*>(), QStringLiteral("result bar"), faults);
+    }
+
+    // Every stat card shows its title and its value whole.
+    for (StatCard* card : screen->findChildren<StatCard*>()) {
+        if (!shown(card, window))
+            continue;
+        auto* value = card->findChild<ShrinkLabel*>();
+        if (value->shownText() != card->value())
+            faults << QStringLiteral("stat card \"%1\" shows \"%2\" of \"%3\"").arg(card->title(), value->shownText(), card->value());
+        for (QLabel* title : card->findChildren<QLabel*>()) {
+            if (title->width() < title->fontMetrics().horizontalAdvance(title->text()))
+                faults << QStringLiteral("stat card title \"%1\" cut to %2 px").arg(title->text()).arg(title->width());
+        }
     }
 
     // Nothing squeezed below its least height.
@@ -332,9 +352,8 @@ void TstLayout::voiceStatusShowsWhole()
     QVERIFY(bar);
     if (!bar->statusLineText().startsWith(QStringLiteral("⚠")))
         QTest::mouseClick(bar->toggleButton(), Qt::LeftButton);
-    QTRY_VERIFY(bar->statusLineText().startsWith(QStringLiteral("⚠ 语音识别不可用")));
-    QTest::qWait(20);
-    QApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->statusLineText().startsWith(QStringLiteral("⚠ 语音识别不可用")), SweepTest::patience);
+    QVERIFY(SweepTest::settleLayout(window));
     auto* status = bar->findChild<QWidget*>(QStringLiteral("voiceStatus"));
     QVERIFY(status);
     const QRect need = QFontMetrics(status->font()).boundingRect(QRect(0, 0, status->width(), 10000),
@@ -431,7 +450,7 @@ void TstLayout::tickedDownloadsRowHasNoBackground()
     screen->resize(944, 700);
     screen->show();
     QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
-    QVERIFY(QTest::qWaitFor([&] { return LayoutFixtures::settled(screen.get()); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return LayoutFixtures::settled(screen.get()); }));
     CheckListView* rows = screen->findChild<CheckListView*>();
     QVERIFY(rows && rows->checkModel()->rowCount() >= 2);
     rows->checkModel()->toggle(0);
@@ -446,29 +465,55 @@ void TstLayout::tickedDownloadsRowHasNoBackground()
     QCOMPARE(image.pixelColor(x, ticked.top() + 3), image.pixelColor(x, plain.top() + 3));
 }
 
-// A process name far wider than the sheet: wrapped onto lines, not cut.
-void TstLayout::detailSheetShowsTheWholeName()
+void TstLayout::detailSheetShowsTheName_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whole");
     // One word, about one and a half times the width of the sheet.
-    const QString name = QStringLiteral("renderer") + QString(90, QLatin1Char('x')) + QStringLiteral("end");
+    QTest::newRow("two lines") << QStringLiteral("renderer") + QString(90, QLatin1Char('x')) + QStringLiteral("end") << true;
+    // 208 characters: more than the two lines a value may take.
+    QTest::newRow("208 characters") << QStringLiteral("renderer") + QString(197, QLatin1Char('x')) + QStringLiteral("end") << false;
+}
+
+// A process name far wider than the sheet: wrapped onto whole lines, and
+// when the two lines a value may take cannot hold it, visibly cut ("…") with the whole
+// name in the tooltip; the sheet keeps its size and the rows their place.
+void TstLayout::detailSheetShowsTheName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, whole);
     DetailSheet sheet(AppFixtures::process(50, name, 3, 1, {8080}, true, false, QStringLiteral("/opt/app/") + name));
     sheet.show();
     QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-    QApplication::processEvents();
+    QVERIFY(SweepTest::settleLayout(&sheet));
+    QCOMPARE(sheet.size(), QSize(520, 400));
     QWidget* row = sheet.findChild<QWidget*>(QStringLiteral("row:名称"));
-    QVERIFY(row);
-    auto* value = row->findChild<QLabel*>(QStringLiteral("value"));
-    QVERIFY(value);
-    QCOMPARE(value->text(), name);
-    const int need = value->heightForWidth(value->width());
+    WrapAnywhereLabel* value = sheet.valueLabel(QStringLiteral("名称"));
+    QVERIFY(row && value);
+    QCOMPARE(sheet.value(QStringLiteral("名称")), name);
     QVERIFY2(value->fontMetrics().horizontalAdvance(name) > value->width(), "the name fits one line");
-    QVERIFY2(need >= 2 * value->fontMetrics().height(), "the name is on one line");
+    // Every line it draws is whole.
+    const int need = value->heightForWidth(value->width());
     QVERIFY2(value->height() >= need, qPrintable(QStringLiteral("%1 px high, needs %2").arg(value->height()).arg(need)));
+    const QStringList lines = value->shownLines();
+    QVERIFY2(lines.size() >= 2, qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY(value->height() >= lines.size() * value->fontMetrics().height());
+    if (whole) {
+        QCOMPARE(lines.join(QString()), name);
+        QVERIFY(!value->isCut());
+        QVERIFY(value->toolTip().isEmpty());
+    } else {
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(value->isCut());
+        QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.last()));
+        QVERIFY(value->toolTip().contains(name));
+    }
     QVERIFY(value->geometry().right() < row->width());
-    // The rows below keep their place under it.
+    // The rows below keep their place under it, the command box its room.
     QWidget* next = sheet.findChild<QWidget*>(QStringLiteral("row:CPU 占用"));
     QVERIFY(next && next->geometry().top() >= row->geometry().bottom());
-    QCOMPARE(sheet.value(QStringLiteral("名称")), name);
+    QVERIFY(sheet.commandBox()->height() >= sheet.commandBox()->minimumHeight());
+    QVERIFY(sheet.commandBox()->geometry().bottom() < sheet.height());
 }
 
 QTEST_MAIN(TstLayout)

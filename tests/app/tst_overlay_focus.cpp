@@ -13,6 +13,7 @@
 #include "support/RecordingDesktopServices.h"
 #include "support/WindowTestSetup.h"
 #include "update/ui/UpdatePanel.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -124,7 +125,7 @@ void TstOverlayFocus::reportLayerKeepsTheKeyboard()
 
     // Once the report goes, the main view has the keyboard again.
     view.reportView()->closeButton()->click();
-    QTRY_VERIFY(!view.reportLayer());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.reportLayer(), SweepTest::patience);
     beneath->setFocus(Qt::OtherFocusReason);
     QCOMPARE(QApplication::focusWidget(), beneath);
 }
@@ -159,7 +160,7 @@ void TstOverlayFocus::updateLayerKeepsTheKeyboardAboveTheReport()
     QVERIFY(layer->isAncestorOf(QApplication::focusWidget()));
 
     QTest::keyClick(flow.panel()->laterButton(), Qt::Key_Space);
-    QTRY_VERIFY(!flow.layer());
+    QTRY_VERIFY_WITH_TIMEOUT(!flow.layer(), SweepTest::patience);
     OverlayLayer* report = view.reportLayer();
     QVERIFY(report);
     const QList<QWidget*> seen = tabRound(4, false);

@@ -15,12 +15,14 @@
 #include "platform/PlaceTexts.h"
 #include "platform/Platform.h"
 #include "screens/kit/CheckListModel.h"
+#include "screens/kit/ScreenFrame.h"
 #include "screens/sweep/DeepCleanTabView.h"
 #include "screens/sweep/OneClickRows.h"
 #include "screens/sweep/OneClickScanTabView.h"
 #include "support/FixtureHome.h"
 #include "support/RecordingDesktopServices.h"
 #include "snapshot_util.h"
+#include "support/Settle.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -199,18 +201,27 @@ void TstPlaceTexts::cleanupTestCase()
 
 void TstPlaceTexts::settle(QWidget* screen)
 {
-    // Until no spinner shows (a scan still running), at most 20 s.
+    // Until every frame on show holds its scan's outcome and no spinner
+    // shows (a scan still running), then laid out.
     const auto busy = [screen] {
         QApplication::processEvents();
         for (QWidget* w : screen->findChildren<QWidget*>()) {
             if ((qobject_cast<Spinner*>(w) || qobject_cast<LoadingView*>(w)) && w->isVisible())
                 return true;
         }
+        QList<ScreenFrame*> frames = screen->findChildren<ScreenFrame*>();
+        if (auto* own = qobject_cast<ScreenFrame*>(screen))
+            frames << own;
+        for (ScreenFrame* frame : frames) {
+            if (frame->isVisible()
+                && (frame->content() == ScreenFrame::Content::loading || frame->content() == ScreenFrame::Content::nothing))
+                return true;
+        }
         return false;
     };
-    QTest::qWait(50);
-    QVERIFY(QTest::qWaitFor([&] { return !busy(); }, 20000));
-    QTest::qWait(50);
+    QVERIFY(SweepTest::settleLayout(screen->window()));
+    QVERIFY(SweepTest::waitFor([&] { return !busy(); }));
+    QVERIFY(SweepTest::settleLayout(screen->window()));
 }
 
 QWidget* TstPlaceTexts::show(ScanMode mode)
@@ -255,7 +266,7 @@ void TstPlaceTexts::screensNameLinuxPlaces()
         oneClick->startScan();
         auto* scanButton = oneClick->findChild<QPushButton*>(QStringLiteral("scanButton"));
         QVERIFY(scanButton);
-        QVERIFY(QTest::qWaitFor([scanButton] { return scanButton->text() == QStringLiteral("重新扫描"); }, 60000));
+        QVERIFY(SweepTest::waitFor([scanButton] { return scanButton->text() == QStringLiteral("重新扫描"); }));
         settle(screen);
         texts += textsOf(m_app->window());
         if (auto* scroll = oneClick->findChild<QScrollArea*>(QStringLiteral("resultScroll"))) {

@@ -7,14 +7,17 @@
 #include <QPdfWriter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include "app/components/PreviewButton.h"
 #include "app/components/PreviewController.h"
 #include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
+#include "app/components/WrapAnywhereLabel.h"
 #include "snapshot_util.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 #include "platform/PlaceTexts.h"
 
 using namespace Sweep;
@@ -216,7 +219,7 @@ private slots:
 
         panel.showFile(QUrl::fromLocalFile(png));
 
-        QTRY_VERIFY(!panel.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
         QCOMPARE(panel.shownImageSize(), QSize(320, 200));
         QVERIFY(panel.infoText().contains(QStringLiteral("320 × 200")));
@@ -224,7 +227,7 @@ private slots:
 
         panel.showFile(QUrl::fromLocalFile(text));
 
-        QTRY_VERIFY(!panel.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Text);
         QCOMPARE(panel.shownText(), QStringLiteral("第一行 <b>不是粗体</b> & 原样\n第二行\n"));
         Snapshot::save(&panel, QStringLiteral("preview_text"));
@@ -233,19 +236,19 @@ private slots:
             QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"30\">"
                        "<rect width=\"40\" height=\"30\" fill=\"#FF7A3D\"/></svg>"));
         panel.showFile(QUrl::fromLocalFile(svg));
-        QTRY_VERIFY(!panel.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
 
         panel.showFile(QUrl::fromLocalFile(bigText));
 
-        QTRY_VERIFY(!panel.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Text);
         QCOMPARE(panel.shownText().size(), PreviewPanel::textLimit);
         QVERIFY(panel.infoText().contains(QStringLiteral("64 KB")));
 
         panel.showFile(QUrl::fromLocalFile(pdf));
 
-        QTRY_VERIFY(!panel.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Pdf);
         QVERIFY(panel.infoText().contains(QStringLiteral("共 2 页")));
         QVERIFY(panel.shownImageSize().height() > panel.shownImageSize().width());
@@ -253,7 +256,7 @@ private slots:
 
         panel.showFile(QUrl::fromLocalFile(bin));
 
-        QTRY_VERIFY(!panel.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Generic);
         QCOMPARE(panel.infoText(), QStringLiteral("4.00 KB"));
         Snapshot::save(&panel, QStringLiteral("preview_generic"));
@@ -274,12 +277,72 @@ private slots:
         QCOMPARE(panel.kind(), PreviewPanel::Kind::None);
         panel.showFile(QUrl::fromLocalFile(png));
         QCOMPARE(panel.shownPath(), png);
-        QVERIFY(shown.wait(5000));
+        QVERIFY(shown.wait(SweepTest::patience));
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
         QCOMPARE(panel.shownImageSize(), QSize(320, 200));
-        QTest::qWait(200);
+        // The abandoned read has finished too and its result was handed
+        // back (and dropped).
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(SweepTest::patience));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(shown.count(), 1);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
+    }
+
+    void longNameShowsWholeOrCut_data()
+    {
+        QTest::addColumn<bool>("image");
+        QTest::newRow("image view") << true;
+        QTest::newRow("generic view") << false;
+    }
+
+    // A 194-character name without a blank: the title is one line cut in
+    // the middle with "…" (the whole path in its tooltip); the generic view
+    // wraps the name onto whole lines that all lie inside the window.
+    void longNameShowsWholeOrCut()
+    {
+        QFETCH(bool, image);
+        FixtureHome home;
+        const QString suffix = image ? QStringLiteral(".png") : QStringLiteral(".bin");
+        const QString name = QStringLiteral("exported_") + QString(194 - 9 - suffix.size(), QLatin1Char('w')) + suffix;
+        QCOMPARE(name.size(), 194);
+        const QString path = home.filePath(name);
+        if (image)
+            QVERIFY(testImage().save(path));
+        else
+            home.makeFileWithContent(name, QByteArray(4096, '\0'));
+
+        PreviewPanel panel;
+        panel.resize(640, 520);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.showFile(QUrl::fromLocalFile(path));
+        QVERIFY(SweepTest::waitFor([&] { return !panel.isLoading(); }));
+        QCOMPARE(panel.kind(), image ? PreviewPanel::Kind::Image : PreviewPanel::Kind::Generic);
+        QVERIFY(SweepTest::settleLayout(&panel));
+
+        WrapAnywhereLabel* title = panel.titleLabel();
+        const QStringList titleLines = title->shownLines();
+        QCOMPARE(titleLines.size(), 1);
+        QVERIFY2(titleLines.first().contains(QChar(0x2026)), qPrintable(titleLines.first()));
+        QVERIFY(titleLines.first().endsWith(suffix));
+        QVERIFY(title->fontMetrics().horizontalAdvance(titleLines.first()) <= title->width());
+        QVERIFY(title->mapTo(&panel, QPoint(title->width(), 0)).x() <= panel.width());
+        QVERIFY(title->toolTip().contains(path));
+
+        if (!image) {
+            WrapAnywhereLabel* shown = panel.genericNameLabel();
+            const QStringList lines = shown->shownLines();
+            QVERIFY2(lines.size() >= 2, qPrintable(lines.join(QLatin1Char('|'))));
+            QCOMPARE(lines.join(QString()), name);
+            QVERIFY(!shown->isCut());
+            QVERIFY(shown->height() >= shown->heightForWidth(shown->width()));
+            for (const QString& line : lines)
+                QVERIFY(shown->fontMetrics().horizontalAdvance(line) <= shown->width());
+            const QRect inPanel(shown->mapTo(&panel, QPoint(0, 0)), shown->size());
+            QVERIFY(panel.rect().contains(inPanel));
+        }
+        Snapshot::save(&panel, image ? QStringLiteral("preview_long_name_image") : QStringLiteral("preview_long_name_generic"));
     }
 
     void realPanelThroughController()
@@ -297,15 +360,15 @@ private slots:
         QCOMPARE(button->toolTip(), Platform::placeText(QStringLiteral("QuickLook 大图预览（图片/视频/PDF/文档）")));
         QWidget* w = Snapshot::host(button, 80);
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(panel->isVisible());
-        QTRY_COMPARE(panel->kind(), PreviewPanel::Kind::Image);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), SweepTest::patience);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->kind(), PreviewPanel::Kind::Image, SweepTest::patience);
         QCOMPARE(panel->shownPath(), png);
 
         // Escape closes it; the same row's button opens it again.
         QTest::keyClick(panel, Qt::Key_Escape);
         QVERIFY(!panel->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(panel->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible(), SweepTest::patience);
         QCOMPARE(panel->shownPath(), png);
 
         // A double click on a row (blank part included) previews too.

@@ -11,9 +11,11 @@
 #include "app/components/Theme.h"
 #include "fixture_app.h"
 #include "layout_fixtures.h"
+#include "screens/apps/DetailSheet.h"
 #include "screens/sweep/OneClickScanTabView.h"
 #include "screens/sweep/OneClickSections.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 #include "snapshot_util.h"
 
 #include <QApplication>
@@ -24,6 +26,8 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -125,7 +129,7 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
         const QString name = shape == 0 ? QStringLiteral("main-one-click")
                              : shape == 1 ? QStringLiteral("main-one-click-narrow")
                                           : QStringLiteral("main-one-click-narrow-end");
-        list.append({name, [narrow, shape](TstSnapshot& t) {
+        list.append({name, [narrow, shape](TstSnapshot& t) -> QWidget* {
                          for (const char* name : {"pip/wheels/a.whl", "thumbnails/large/1.png", "fontconfig/x.cache-8", "mesa_shader_cache/index"})
                              t.m_home->makeFileWithContent(QStringLiteral(".cache/") + QString::fromLatin1(name), QByteArray(40000, 'x'));
                          t.m_home->makeFileWithContent(QStringLiteral(".config/autostart/notes.desktop"),
@@ -134,11 +138,13 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                          if (narrow)
                              w->resize(860, 640);
                          auto* screen = qobject_cast<OneClickScanTabView*>(t.m_app->window()->contentView()->screenHost()->currentScreen());
-                         if (screen && QTest::qWaitFor([screen] { return screen->result().has_value() && !screen->isScanning(); }, 60000))
-                             screen->selectAllCache();
-                         QTest::qWait(50);
-                         QApplication::processEvents();
-                         if (screen && shape == 2) {
+                         // A picture of a scan still running is no picture of it.
+                         if (!screen || !SweepTest::waitFor([screen] { return screen->result().has_value() && !screen->isScanning(); }))
+                             return nullptr;
+                         screen->selectAllCache();
+                         if (!SweepTest::settleLayout(w))
+                             return nullptr;
+                         if (shape == 2) {
                              for (QScrollArea* scroll : screen->findChildren<QScrollArea*>()) {
                                  if (scroll->widget() && scroll->widget()->isAncestorOf(screen->results()))
                                      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
@@ -218,7 +224,7 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      panel->showFile(QUrl::fromLocalFile(path));
                      // A preview still loading is no picture of it.
                      t.keep(panel);
-                     if (!QTest::qWaitFor([panel] { return !panel->isLoading(); }, 5000))
+                     if (!SweepTest::waitFor([panel] { return !panel->isLoading(); }))
                          return static_cast<QWidget*>(nullptr);
                      panel->show();
                      return static_cast<QWidget*>(panel);
@@ -235,10 +241,35 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      panel->showFile(QUrl::fromLocalFile(path));
                      // A preview still loading is no picture of it.
                      t.keep(panel);
-                     if (!QTest::qWaitFor([panel] { return !panel->isLoading(); }, 5000))
+                     if (!SweepTest::waitFor([panel] { return !panel->isLoading(); }))
                          return static_cast<QWidget*>(nullptr);
                      panel->show();
                      return static_cast<QWidget*>(panel);
+                 }});
+    // A white, a red and a brand-coloured button, the first one focused:
+    // one ring, no second focus mark of the style inside it.
+    list.append({QStringLiteral("focused-white-button"), [](TstSnapshot& t) -> QWidget* {
+                     auto* row = new QWidget();
+                     auto* layout = new QHBoxLayout(row);
+                     auto* white = new QPushButton(QStringLiteral("关闭"));
+                     Theme::styleButton(white, Theme::ButtonStyle::Bordered);
+                     auto* red = new QPushButton(QStringLiteral("移入回收站（选中 2）"));
+                     Theme::styleButton(red, Theme::ButtonStyle::Prominent, ThemeColors::danger());
+                     auto* brand = new QPushButton(QStringLiteral("打开系统设置"));
+                     Theme::styleButton(brand, Theme::ButtonStyle::Prominent);
+                     for (QPushButton* b : {white, red, brand})
+                         layout->addWidget(b);
+                     QWidget* w = Snapshot::host(row, 420);
+                     t.keep(w);
+                     w->setAttribute(Qt::WA_DeleteOnClose, false);
+                     QApplication::setActiveWindow(w);
+                     // Reached with Tab, as the keyboard reaches it.
+                     brand->setFocus(Qt::TabFocusReason);
+                     QTest::keyClick(brand, Qt::Key_Tab);
+                     if (!SweepTest::waitFor([white] { return white->hasFocus(); })
+                         || !SweepTest::settleLayout(w))
+                         return nullptr;
+                     return w;
                  }});
     // The longest voice status (no recognition service here), wrapped.
     for (const int width : {860, 944}) {
@@ -250,8 +281,8 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                              return nullptr;
                          if (!bar->statusLineText().startsWith(QStringLiteral("⚠")))
                              QTest::mouseClick(bar->toggleButton(), Qt::LeftButton);
-                         QTest::qWait(20);
-                         QApplication::processEvents();
+                         if (!SweepTest::waitFor([bar] { return bar->statusLineText().startsWith(QStringLiteral("⚠ 语音识别不可用")); }))
+                             return nullptr;
                          return w;
                      }});
     }
@@ -274,7 +305,7 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                              QWidget* w = t.mainWindowOn(mode);
                              w->resize(860, 640);
                              QWidget* screen = t.m_app->window()->contentView()->screenHost()->currentScreen();
-                             if (!screen || !QTest::qWaitFor([screen] { return LayoutFixtures::settled(screen); }, 5000))
+                             if (!screen || !SweepTest::waitFor([screen] { return LayoutFixtures::settled(screen); }))
                                  return nullptr;
                              LayoutFixtures::showBars(screen);
                              // Two ticked rows a list, to show the tick box.
@@ -283,8 +314,8 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                                  for (int r = 0; r < std::min(tick, rows->checkModel()->rowCount()); ++r)
                                      rows->checkModel()->toggle(r);
                              }
-                             QTest::qWait(20);
-                             QApplication::processEvents();
+                             if (!SweepTest::settleLayout(w))
+                                 return nullptr;
                              // The second picture: scrolled to the end of the screen.
                              if (end) {
                                  for (QScrollArea* area : screen->findChildren<QScrollArea*>(QStringLiteral("screenScroll")))
@@ -295,20 +326,57 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                          }});
         }
     }
-    // At the opening size the list takes the room left.
-    list.append({QStringLiteral("screen-downloads-opening"), [](TstSnapshot& t) -> QWidget* {
-                     // Sized while the home screen is on show, as the window opens.
-                     t.mainWindowOn(ScanMode::home);
-                     const QSize opening = t.mainWindowOn(ScanMode::home)->size();
-                     QWidget* w = t.mainWindowOn(ScanMode::downloads);
-                     w->resize(opening);
-                     QWidget* screen = t.m_app->window()->contentView()->screenHost()->currentScreen();
-                     if (!screen || !QTest::qWaitFor([screen] { return LayoutFixtures::settled(screen); }, 5000))
+    // At the opening size the list takes the room left; the duplicates
+    // screen's stat cards hold a scan time with unreadable folders.
+    for (const auto& screenCase : QList<QPair<ScanMode, QString>>{{ScanMode::downloads, QStringLiteral("downloads")},
+                                                                  {ScanMode::duplicates, QStringLiteral("duplicates")}}) {
+        const ScanMode mode = screenCase.first;
+        list.append({QStringLiteral("screen-%1-opening").arg(screenCase.second), [mode](TstSnapshot& t) -> QWidget* {
+                         // Sized while the home screen is on show, as the window opens.
+                         const QSize opening = t.mainWindowOn(ScanMode::home)->size();
+                         QWidget* w = t.mainWindowOn(mode);
+                         w->resize(opening);
+                         QWidget* screen = t.m_app->window()->contentView()->screenHost()->currentScreen();
+                         if (!screen || !SweepTest::waitFor([screen] { return LayoutFixtures::settled(screen); })
+                             || !SweepTest::settleLayout(w))
+                             return nullptr;
+                         return w;
+                     }});
+    }
+    // The process sheet with a 208-character name.
+    list.append({QStringLiteral("detail-sheet-long-name"), [](TstSnapshot& t) -> QWidget* {
+                     const QString name = QStringLiteral("renderer") + QString(197, QLatin1Char('x')) + QStringLiteral("end");
+                     auto* sheet = new DetailSheet(AppFixtures::process(50, name, 3, 1, {8080}, true, false,
+                                                                        QStringLiteral("/opt/app/") + name + QStringLiteral(" --type=renderer")));
+                     t.keep(sheet)->show();
+                     if (!QTest::qWaitForWindowExposed(sheet) || !SweepTest::settleLayout(sheet))
                          return nullptr;
-                     QTest::qWait(20);
-                     QApplication::processEvents();
-                     return w;
+                     return sheet;
                  }});
+    // The preview of a 194-character name, as a picture and as a file it
+    // cannot show.
+    for (const bool image : {true, false}) {
+        list.append({image ? QStringLiteral("preview-long-name-image") : QStringLiteral("preview-long-name-generic"),
+                     [image](TstSnapshot& t) -> QWidget* {
+                         const QString suffix = image ? QStringLiteral(".png") : QStringLiteral(".bin");
+                         const QString name = QStringLiteral("exported_") + QString(194 - 9 - suffix.size(), QLatin1Char('w')) + suffix;
+                         const QString path = t.m_home->filePath(name);
+                         if (image) {
+                             QImage picture(480, 300, QImage::Format_RGB32);
+                             picture.fill(QColor(0x2E, 0x86, 0xDE));
+                             picture.save(path);
+                         } else {
+                             t.m_home->makeFileWithContent(name, QByteArray(4096, '\0'));
+                         }
+                         auto* panel = new PreviewPanel();
+                         t.keep(panel);
+                         panel->showFile(QUrl::fromLocalFile(path));
+                         panel->show();
+                         if (!SweepTest::waitFor([panel] { return !panel->isLoading(); }) || !SweepTest::settleLayout(panel))
+                             return nullptr;
+                         return panel;
+                     }});
+    }
     return list;
 }
 
@@ -350,9 +418,8 @@ QWidget* TstSnapshot::mainWindowOn(ScanMode mode)
     if (view->report())
         view->closeReport();
     view->setMode(mode);
-    QTest::qWait(0);
     QApplication::processEvents();
-    if (!QTest::qWaitFor([view] { return view->diskInfo().has_value(); }, 5000))
+    if (!SweepTest::waitFor([view] { return view->diskInfo().has_value(); }))
         return window;
     QApplication::processEvents();
     return window;
@@ -372,7 +439,7 @@ void TstSnapshot::snapshots()
     const auto entry = cases().at(index);
     QWidget* widget = entry.second(*this);
     QVERIFY(widget);
-    QApplication::processEvents();
+    QVERIFY(SweepTest::settleLayout(widget));
     const QImage image = widget->grab().toImage();
     QVERIFY(!image.isNull());
     const QString path = Snapshot::dir(QStringLiteral("app")) + QLatin1Char('/') + entry.first + QStringLiteral(".png");

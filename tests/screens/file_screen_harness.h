@@ -8,6 +8,7 @@
 #include "app/ScreenHost.h"
 #include "app/components/StatCard.h"
 #include "screens/kit/ScreenFrame.h"
+#include "support/Settle.h"
 
 #include <QLabel>
 #include <QMutex>
@@ -74,8 +75,8 @@ struct FileHarness {
             return nullptr;
         return view.get();
     }
-    bool settle() { return QTest::qWaitFor([this] { return !view->isLoading(); }, 5000); }
-    bool waitReports(int n) { return QTest::qWaitFor([this, n] { return reports.size() >= n; }, 5000); }
+    bool settle() { return SweepTest::waitFor([this] { return !view->isLoading(); }); }
+    bool waitReports(int n) { return SweepTest::waitFor([this, n] { return reports.size() >= n; }); }
     QPushButton* button(const char* name) const { return view->template findChild<QPushButton*>(QLatin1String(name)); }
     // Ticks every row, presses `act` and confirms in the panel that opens.
     void tickAllAndConfirm(const char* act = "moveButton")

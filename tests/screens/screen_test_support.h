@@ -97,6 +97,7 @@ inline void doubleClickRow(Sweep::CheckListView* view, int row)
 
 #include "app/ScreenHost.h"
 #include "app/components/StatCard.h"
+#include "support/Settle.h"
 
 #include <QPushButton>
 #include <atomic>
@@ -150,8 +151,8 @@ struct Harness {
         return view.get();
     }
     View* open() { return open(ports()); }
-    bool settle() { return QTest::qWaitFor([this] { return !view->isLoading(); }, 10000); }
-    bool reported(int n) { return QTest::qWaitFor([this, n] { return reports.size() == n; }, 10000); }
+    bool settle() { return SweepTest::waitFor([this] { return !view->isLoading(); }); }
+    bool reported(int n) { return SweepTest::waitFor([this, n] { return reports.size() == n; }); }
     Sweep::CheckListView* list() const { return view->listPanel()->view(); }
     QPushButton* button(const char* name) const { return view->template findChild<QPushButton*>(QLatin1String(name)); }
     QString stat(const QString& title) const

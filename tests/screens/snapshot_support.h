@@ -1,15 +1,19 @@
 #pragma once
 // What the screen picture tests share: the folder the pictures go to
-// (${SWEEP_BUILD_DIR}/snapshots/screens/), a blank-picture check, and the
-// data-driven test that renders one named case a row.
+// (${SWEEP_BUILD_DIR}/snapshots/screens/), a blank-picture check, the
+// data-driven test that renders one named case a row, and a hold that
+// keeps a scan running until the picture of its loading state is taken.
 
 #include <QApplication>
 #include <QDir>
 #include <QHash>
 #include <QImage>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
+#include <atomic>
 
 namespace SnapshotSupport {
 
@@ -47,6 +51,21 @@ inline void showWhite(QWidget* widget, int width, int height)
     (void)QTest::qWaitForWindowExposed(widget);
 }
 
+// A case that pictures a scan under way sets holdScans() before its
+// screen scans, and its scan calls heldUntilPictured(): the scan goes on
+// once renderCase() has taken the picture (or the case failed).
+inline std::atomic<bool>& holdScans()
+{
+    static std::atomic<bool> held{false};
+    return held;
+}
+
+inline void heldUntilPictured()
+{
+    while (holdScans().load())
+        QThread::msleep(2);
+}
+
 // One data row a case, named by the case, holding its index.
 template <typename Cases>
 void addCaseRows(const Cases& list)
@@ -62,6 +81,7 @@ void addCaseRows(const Cases& list)
 template <typename Test, typename Cases>
 void renderCase(Test& test, const Cases& list, int index, QWidget** shown = nullptr)
 {
+    const auto release = qScopeGuard([] { holdScans() = false; });
     const auto entry = list.at(index);
     QWidget* widget = entry.second(test);
     QVERIFY(widget);

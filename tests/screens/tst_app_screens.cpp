@@ -17,6 +17,7 @@
 #include "screens/apps/MonitorTabView.h"
 #include "screens/apps/ProcessRow.h"
 #include "platform/PlaceTexts.h"
+#include "support/Settle.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -88,7 +89,7 @@ bool showView(View* view)
 template <typename View>
 bool settle(View* view)
 {
-    return QTest::qWaitFor([view] { return !view->isLoading(); }, 5000);
+    return SweepTest::waitFor([view] { return !view->isLoading(); });
 }
 
 QList<qint32> shownPids(const MonitorTabView& view)
@@ -480,7 +481,7 @@ void TstAppScreens::monitorRowButtonsAndDetailSheet()
     QCOMPARE(sheet->commandBox()->toPlainText(), args);
     QVERIFY(sheet->commandBox()->isReadOnly());
     sheet->closeButton()->click();
-    QVERIFY(QTest::qWaitFor([&] { return !view.detailItem().has_value(); }, 2000));
+    QVERIFY(SweepTest::waitFor([&] { return !view.detailItem().has_value(); }));
     QCOMPARE(view.selected(), (QSet<qint64>{50}));
 
     view.showDetail(result.items.at(1));
@@ -737,12 +738,12 @@ void TstAppScreens::runningConfirmTextAndEndingOffTheGuiThread()
     // While the worker waits, the window keeps handling events.
     bool timerFired = false;
     QTimer::singleShot(20, &view, [&] { timerFired = true; });
-    QVERIFY(QTest::qWaitFor([&] { return timerFired; }, 2000));
-    QVERIFY(QTest::qWaitFor([&] { QMutexLocker lock(&seen->mutex); return seen->settledOnMain.size() == 1; }, 2000));
+    QVERIFY(SweepTest::waitFor([&] { return timerFired; }));
+    QVERIFY(SweepTest::waitFor([&] { QMutexLocker lock(&seen->mutex); return seen->settledOnMain.size() == 1; }));
     QVERIFY(view.isLoading());
     QVERIFY(view.selectedItems().size() == 2);
     settleGate.open();
-    QVERIFY(QTest::qWaitFor([&] { return view.bar().has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view.bar().has_value(); }));
     {
         QMutexLocker lock(&seen->mutex);
         QCOMPARE(seen->ended, (QList<qint32>{101, 202}));
@@ -783,7 +784,7 @@ void TstAppScreens::runningOutcome()
     view.model().toggleAll();
     view.killSelected();
     view.performKill();
-    QVERIFY(QTest::qWaitFor([&] { return view.bar().has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view.bar().has_value(); }));
     QCOMPARE(*view.bar(), (BarMessage{text, BarKind(kind)}));
     QVERIFY(settle(&view));
     QCOMPARE(settles.load(), 1);
@@ -1056,7 +1057,7 @@ void TstAppScreens::installedConfirmationAndBatches()
     QCOMPARE(panel->confirmButton()->text(), QStringLiteral("✔ 确认移入回收站（可恢复）"));
     QVERIFY(!panel->isDestructive());
     panel->confirmButton()->click();
-    QVERIFY(QTest::qWaitFor([&] { return h.reports.size() == 1; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return h.reports.size() == 1; }));
     QCOMPARE(h.move.sizes(), batches);
     QVERIFY(!h.move.state->threads.contains(qApp->thread()));
 }
@@ -1081,7 +1082,7 @@ void TstAppScreens::installedThrowingBatchReportAndMessage()
     view->model().toggleAll();
     view->requestMove();
     view->performMoveToTrash();
-    QVERIFY(QTest::qWaitFor([&] { return h.reports.size() == 1; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return h.reports.size() == 1; }));
     const CleanupReport& report = h.reports.first();
     QCOMPARE(report.action, ReportActionType::installedApps);
     QCOMPARE(report.results.size(), 13);
@@ -1100,7 +1101,7 @@ void TstAppScreens::installedThrowingBatchReportAndMessage()
                        "· /Applications/App10.app：%1\n· /Applications/App11.app：%1\n… 另有 1 项失败未列出")
             .arg(thrown),
         BarKind::err};
-    QVERIFY(QTest::qWaitFor([&] { return view->bar().has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->bar().has_value(); }));
     QCOMPARE(*view->bar(), message);
     // The rescan keeps the message...
     QVERIFY(settle(view));
@@ -1108,7 +1109,7 @@ void TstAppScreens::installedThrowingBatchReportAndMessage()
     // ...unless it has a warning of its own.
     view->model().toggleAll();
     view->performMoveToTrash();
-    QVERIFY(QTest::qWaitFor([&] { return h.reports.size() == 2 && !view->isLoading(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return h.reports.size() == 2 && !view->isLoading(); }));
     QVERIFY(settle(view));
     QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("1 个程序正在运行（将自动退出）"), BarKind::warn}));
 }
@@ -1165,7 +1166,7 @@ void TstAppScreens::installedReportReachesMainViewAfterScreenLeft()
     h.view->performMoveToTrash();
     h.view.reset();
     gate.open();
-    QVERIFY(QTest::qWaitFor([&] { return h.reports.size() == 1; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return h.reports.size() == 1; }));
     QCOMPARE(h.reports.first().successCount, 3);
     QCOMPARE(h.reports.first().action, ReportActionType::installedApps);
 }
@@ -1202,7 +1203,7 @@ void TstAppScreens::realRoadEndsOurSleepAndShowsOurPort()
 
     MonitorTabView view;
     QVERIFY(showView(&view));
-    QVERIFY(QTest::qWaitFor([&] { return view.result().has_value() && !view.isLoading(); }, 60000));
+    QVERIFY(SweepTest::waitFor([&] { return view.result().has_value() && !view.isLoading(); }));
     const int sleepRow = rowOfPid(view, static_cast<qint32>(sleeper.processId()));
     const int serverRow = rowOfPid(view, static_cast<qint32>(server.processId()));
     QVERIFY(sleepRow >= 0);
@@ -1219,7 +1220,7 @@ void TstAppScreens::realRoadEndsOurSleepAndShowsOurPort()
     QVERIFY(sleeper.waitForFinished(10000));
     QCOMPARE(sleeper.exitStatus(), QProcess::CrashExit);
     QCOMPARE(server.state(), QProcess::Running);
-    QVERIFY(QTest::qWaitFor([&] { return !view.isLoading(); }, 60000));
+    QVERIFY(SweepTest::waitFor([&] { return !view.isLoading(); }));
     QCOMPARE(rowOfPid(view, static_cast<qint32>(sleeper.processId())), -1);
 }
 

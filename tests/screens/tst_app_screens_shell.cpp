@@ -11,6 +11,7 @@
 #include "screens/apps/AppUsageTabView.h"
 #include "screens/apps/InstalledAppsTabView.h"
 #include "screens/apps/MonitorTabView.h"
+#include "support/Settle.h"
 
 #include <QTest>
 
@@ -50,11 +51,11 @@ void TstAppScreensShell::modesShowTheirScreens()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     const auto check = [&](ScanMode mode, const char* type) {
         view.tapMode(mode);
-        QVERIFY(QTest::qWaitFor([&] { return view.screenHost()->builtMode() == mode; }, 5000));
+        QVERIFY(SweepTest::waitFor([&] { return view.screenHost()->builtMode() == mode; }));
         auto* screen = qobject_cast<ScreenFrame*>(view.screenHost()->currentScreen());
         QVERIFY(screen);
         QCOMPARE(screen->metaObject()->className(), type);
-        QVERIFY(QTest::qWaitFor([&] { return screen->content() != ScreenFrame::Content::loading; }, 60000));
+        QVERIFY(SweepTest::waitFor([&] { return screen->content() != ScreenFrame::Content::loading; }));
         QVERIFY(screen->content() != ScreenFrame::Content::nothing);
     };
     check(ScanMode::monitor, "Sweep::MonitorTabView");
@@ -85,21 +86,21 @@ void TstAppScreensShell::installedReportAfterLeavingTheScreen()
     view.resize(1080, 760);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY(QTest::qWaitFor([&] { return view.diskInfo().has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view.diskInfo().has_value(); }));
     view.tapMode(ScanMode::installedApps);
-    QVERIFY(QTest::qWaitFor([&] { return qobject_cast<InstalledAppsTabView*>(view.screenHost()->currentScreen()); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return qobject_cast<InstalledAppsTabView*>(view.screenHost()->currentScreen()); }));
     QPointer<InstalledAppsTabView> screen = qobject_cast<InstalledAppsTabView*>(view.screenHost()->currentScreen());
-    QVERIFY(QTest::qWaitFor([&] { return screen->result().has_value() && !screen->isLoading(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return screen->result().has_value() && !screen->isLoading(); }));
     screen->model().toggleAll();
     screen->requestMove();
     QTest::mouseClick(screen->confirmPanel()->confirmButton(), Qt::LeftButton);
     const DiskInfo before = view.diskSnapshot();
     // Leave while the first batch is held; the screen goes.
     view.tapMode(ScanMode::home);
-    QVERIFY(QTest::qWaitFor([&] { return screen.isNull(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return screen.isNull(); }));
     QVERIFY(!view.report().has_value());
     hold.open(2);
-    QVERIFY(QTest::qWaitFor([&] { return view.report().has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view.report().has_value(); }));
     QCOMPARE(view.report()->action, ReportActionType::installedApps);
     QCOMPARE(view.report()->results.size(), 12);
     QCOMPARE(view.report()->diskBefore, before);

@@ -11,6 +11,7 @@
 #include "screens/apps/MonitorTabView.h"
 #include "snapshot_support.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,7 +95,7 @@ private:
     View* show(View* view);
     static bool settle(ScreenFrame* frame)
     {
-        return QTest::qWaitFor([frame] { return frame->content() != ScreenFrame::Content::loading; }, 10000);
+        return SweepTest::waitFor([frame] { return frame->content() != ScreenFrame::Content::loading; });
     }
 
     std::unique_ptr<FixtureHome> m_home;
@@ -159,8 +160,9 @@ QList<QPair<QString, TstAppScreensSnapshot::Maker>> TstAppScreensSnapshot::cases
                  }});
     list.append({QStringLiteral("processes-loading"), [](TstAppScreensSnapshot& t) -> QWidget* {
                      MonitorTabView::Ports ports;
+                     SnapshotSupport::holdScans() = true;
                      ports.scan = [] {
-                         QThread::msleep(300);
+                         SnapshotSupport::heldUntilPictured();
                          return MonitorScanResult();
                      };
                      return t.show(new MonitorTabView(ports));
@@ -203,7 +205,7 @@ QList<QPair<QString, TstAppScreensSnapshot::Maker>> TstAppScreensSnapshot::cases
                      view->model().toggleAll();
                      view->killSelected();
                      view->performKill();
-                     if (!QTest::qWaitFor([view] { return view->bar().has_value() && !view->isLoading(); }, 10000))
+                     if (!SweepTest::waitFor([view] { return view->bar().has_value() && !view->isLoading(); }))
                          return nullptr;
                      return view;
                  }});
@@ -261,7 +263,7 @@ QList<QPair<QString, TstAppScreensSnapshot::Maker>> TstAppScreensSnapshot::cases
                      settle(view);
                      view->model().toggleAll();
                      view->performMoveToTrash();
-                     if (!QTest::qWaitFor([view] { return view->bar().has_value() && !view->isLoading(); }, 10000))
+                     if (!SweepTest::waitFor([view] { return view->bar().has_value() && !view->isLoading(); }))
                          return nullptr;
                      return view;
                  }});

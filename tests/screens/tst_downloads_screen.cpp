@@ -9,6 +9,7 @@
 #include "safety/FileUtils.h"
 #include "screens/kit/RowParts.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -235,7 +236,7 @@ void TstDownloadsScreen::realRoadMovesOnlyTickedEntries()
     auto ports = DownloadsTabView::enginePorts();
     DownloadsTabView* view = h.open(ports);
     QVERIFY(view);
-    QVERIFY(QTest::qWaitFor([&] { return view->result().has_value() && !view->isLoading(); }, 20000));
+    QVERIFY(SweepTest::waitFor([&] { return view->result().has_value() && !view->isLoading(); }));
     QCOMPARE(view->model().rowCount(), 3);
     for (int row = 0; row < 3; ++row) {
         if (view->result()->items.at(row).path != home.filePath(QStringLiteral("Downloads/keep.txt")))

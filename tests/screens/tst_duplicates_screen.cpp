@@ -11,6 +11,7 @@
 #include "screens/kit/RowParts.h"
 #include "support/FixtureHome.h"
 #include "platform/PlaceTexts.h"
+#include "support/Settle.h"
 
 #include <QDir>
 #include <QFile>
@@ -285,7 +286,7 @@ void TstDuplicatesScreen::messageAndReportSurviveRescan()
     QVERIFY(report.itemsRemoved.isEmpty());
     QCOMPARE(report.freedBytes, 3000);
     // The rescan runs with the message shown, and it stays after.
-    QVERIFY(QTest::qWaitFor([&] { return view->bar().has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->bar().has_value(); }));
     QVERIFY(view->isLoading());
     QVERIFY(view->resultBar()->isVisible());
     rescan.open();
@@ -325,7 +326,7 @@ void TstDuplicatesScreen::panelOpenDuringScanListsNothing()
                                  Theme::monoFamily()));
     QTest::mouseClick(panel->confirmButton(), Qt::LeftButton);
     QVERIFY(view->isConfirmVisible());
-    QTest::qWait(20);
+    QVERIFY(SweepTest::backgroundDone());
     QVERIFY(s.move.state->batches.isEmpty());
     QVERIFY(s.reports.isEmpty());
     QTest::mouseClick(view->confirmPanel()->cancelButton(), Qt::LeftButton);
@@ -343,11 +344,11 @@ void TstDuplicatesScreen::overlappingScansLastToFinishStands()
     DuplicateFilesTabView* view = s.open();
     QVERIFY(view);
     view->load();
-    QVERIFY(QTest::qWaitFor([&] { return s.scan.calls() == 2; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return s.scan.calls() == 2; }));
     second.open();
-    QVERIFY(QTest::qWaitFor([&] { return view->model().rowCount() == 2; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->model().rowCount() == 2; }));
     first.open();
-    QVERIFY(QTest::qWaitFor([&] { return view->model().rowCount() == 6; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->model().rowCount() == 6; }));
     QCOMPARE(view->result()->count, 6);
 }
 
@@ -372,7 +373,7 @@ void TstDuplicatesScreen::reportReachesMainViewAfterScreenLeft()
     // Both batches ran; nothing rescans for a screen that is gone.
     QCOMPARE(s.move.sizes(), (QList<int>{10, 2}));
     QCOMPARE(s.reports.first().successCount, 12);
-    QTest::qWait(20);
+    QVERIFY(SweepTest::backgroundDone());
     QCOMPARE(s.scan.calls(), scans);
 }
 
@@ -452,7 +453,7 @@ void TstDuplicatesScreen::realRoadMovesOnlyTickedCopy()
     ports.desktop.preview = [](const std::optional<QUrl>&) {};
     DuplicateFilesTabView* view = s.FileHarness::open(ports);
     QVERIFY(view);
-    QVERIFY(QTest::qWaitFor([&] { return view->result().has_value() && !view->isLoading(); }, 20000));
+    QVERIFY(SweepTest::waitFor([&] { return view->result().has_value() && !view->isLoading(); }));
     QCOMPARE(view->result()->groupCount, 1);
     QStringList listed;
     for (const DuplicateItem& item : view->result()->items)
@@ -463,7 +464,7 @@ void TstDuplicatesScreen::realRoadMovesOnlyTickedCopy()
     ScreenTest::clickBox(s.list(), 1);
     QTest::mouseClick(s.button("moveButton"), Qt::LeftButton);
     QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return s.reports.size() == 1; }, 20000));
+    QVERIFY(SweepTest::waitFor([&] { return s.reports.size() == 1; }));
     QVERIFY(s.settle());
     QCOMPARE(s.reports.first().successCount, 1);
     QCOMPARE(view->bar()->text, QStringLiteral("已移入回收站 1 个重复副本（可恢复，释放 300.0 KB）"));

@@ -12,8 +12,10 @@
 
 #include "app/components/ConfirmPanel.h"
 #include "app/components/PreviewPanel.h"
+#include "app/components/WrapAnywhereLabel.h"
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 
 #include <QDir>
 #include <QFile>
@@ -397,7 +399,7 @@ void TstFileScreensGuards::confirmationListTipsArePlainText()
     QVERIFY(row.isValid());
     QHelpEvent help(QEvent::ToolTip, row.center(), list->viewport()->mapToGlobal(row.center()));
     QApplication::sendEvent(list->viewport(), &help);
-    QVERIFY(QTest::qWaitFor([] { return !QToolTip::text().isEmpty(); }, 2000));
+    QVERIFY(SweepTest::waitFor([] { return !QToolTip::text().isEmpty(); }));
     QCOMPARE(shownAs(QToolTip::text()), name);
     QToolTip::hideText();
 }
@@ -409,12 +411,9 @@ void TstFileScreensGuards::previewTitleTipIsPlainText()
     const QString path = home.makeFile(QStringLiteral("Movies/<b>clip</b> & <i>x</i>.txt"), 16);
     PreviewPanel panel;
     panel.showFile(QUrl::fromLocalFile(path));
-    QLabel* title = nullptr;
-    for (QLabel* label : panel.findChildren<QLabel*>()) {
-        if (label->text() == QFileInfo(path).fileName())
-            title = label;
-    }
+    WrapAnywhereLabel* title = panel.titleLabel();
     QVERIFY(title);
+    QCOMPARE(title->text(), QFileInfo(path).fileName());
     QVERIFY(!title->toolTip().isEmpty());
     QCOMPARE(shownAs(title->toolTip()), path);
 }

@@ -9,6 +9,7 @@
 #include "screens/files/DownloadsTabView.h"
 #include "screens/files/InstallersTabView.h"
 #include "screens/files/LargeFilesTabView.h"
+#include "support/Settle.h"
 
 #include <QProcess>
 #include <QTest>
@@ -49,15 +50,15 @@ void TstFileScreensShell::modesShowTheirScreens()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.tapMode(ScanMode::largeFiles);
-    QVERIFY(QTest::qWaitFor([&] { return qobject_cast<LargeFilesTabView*>(view.screenHost()->currentScreen()); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return qobject_cast<LargeFilesTabView*>(view.screenHost()->currentScreen()); }));
     auto* screen = qobject_cast<LargeFilesTabView*>(view.screenHost()->currentScreen());
     // Shown: it scans the (empty) fixture home at once with the real engine.
-    QVERIFY(QTest::qWaitFor([&] { return screen->result().has_value() && !screen->isLoading(); }, 10000));
+    QVERIFY(SweepTest::waitFor([&] { return screen->result().has_value() && !screen->isLoading(); }));
     QCOMPARE(screen->result()->count, 0);
     view.tapMode(ScanMode::installers);
-    QVERIFY(QTest::qWaitFor([&] { return qobject_cast<InstallersTabView*>(view.screenHost()->currentScreen()); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return qobject_cast<InstallersTabView*>(view.screenHost()->currentScreen()); }));
     view.tapMode(ScanMode::downloads);
-    QVERIFY(QTest::qWaitFor([&] { return qobject_cast<DownloadsTabView*>(view.screenHost()->currentScreen()); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return qobject_cast<DownloadsTabView*>(view.screenHost()->currentScreen()); }));
 }
 
 void TstFileScreensShell::reportAfterLeavingTheScreen()
@@ -86,21 +87,21 @@ void TstFileScreensShell::reportAfterLeavingTheScreen()
     view.resize(1080, 760);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    QVERIFY(QTest::qWaitFor([&] { return view.diskInfo().has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view.diskInfo().has_value(); }));
     view.tapMode(ScanMode::largeFiles);
-    QVERIFY(QTest::qWaitFor([&] { return qobject_cast<LargeFilesTabView*>(view.screenHost()->currentScreen()); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return qobject_cast<LargeFilesTabView*>(view.screenHost()->currentScreen()); }));
     QPointer<LargeFilesTabView> screen = qobject_cast<LargeFilesTabView*>(view.screenHost()->currentScreen());
-    QVERIFY(QTest::qWaitFor([&] { return screen->result().has_value() && !screen->isLoading(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return screen->result().has_value() && !screen->isLoading(); }));
     screen->model().toggleAll();
     screen->requestMove();
     QTest::mouseClick(screen->confirmPanel()->confirmButton(), Qt::LeftButton);
     const DiskInfo before = view.diskSnapshot();
     // Leave while the first batch is held; the screen goes.
     view.tapMode(ScanMode::home);
-    QVERIFY(QTest::qWaitFor([&] { return screen.isNull(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return screen.isNull(); }));
     QVERIFY(!view.report().has_value());
     hold.open(2);
-    QVERIFY(QTest::qWaitFor([&] { return view.report().has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view.report().has_value(); }));
     QCOMPARE(view.report()->results.size(), 12);
     QCOMPARE(view.report()->diskBefore, before);
     QCOMPARE(fake.sizes(), (QList<int>{10, 2}));

@@ -12,6 +12,7 @@
 #include "screens/files/LargeFilesTabView.h"
 #include "snapshot_support.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -142,7 +143,7 @@ View* TstFileScreensSnapshot::screen(typename View::Ports ports)
 
 bool TstFileScreensSnapshot::settle(ScreenFrame* frame)
 {
-    return QTest::qWaitFor([frame] { return frame->content() != ScreenFrame::Content::loading; }, 10000);
+    return SweepTest::waitFor([frame] { return frame->content() != ScreenFrame::Content::loading; });
 }
 
 QList<QPair<QString, TstFileScreensSnapshot::Maker>> TstFileScreensSnapshot::cases()
@@ -165,7 +166,7 @@ QList<QPair<QString, TstFileScreensSnapshot::Maker>> TstFileScreensSnapshot::cas
                      view->model().toggleAll();
                      view->requestMove();
                      view->performMoveToTrash();
-                     if (!QTest::qWaitFor([view] { return view->bar().has_value() && !view->isLoading(); }, 10000))
+                     if (!SweepTest::waitFor([view] { return view->bar().has_value() && !view->isLoading(); }))
                          return nullptr;
                      return view;
                  }});
@@ -202,8 +203,9 @@ QList<QPair<QString, TstFileScreensSnapshot::Maker>> TstFileScreensSnapshot::cas
                  }});
     list.append({QStringLiteral("large-files-loading"), [](TstFileScreensSnapshot& t) -> QWidget* {
                      auto ports = LargeFilesTabView::enginePorts();
+                     SnapshotSupport::holdScans() = true;
                      ports.scan = [](int minMB, const Platform::ScanStop&) {
-                         QThread::msleep(300);
+                         SnapshotSupport::heldUntilPictured();
                          return LargeScanResult{.minMB = minMB, .count = 0, .totalBytes = 0, .elapsedSec = 0,
                                                 .permissionDenied = false, .permissionErrors = 0,
                                                 .items = {}};
@@ -222,7 +224,7 @@ QList<QPair<QString, TstFileScreensSnapshot::Maker>> TstFileScreensSnapshot::cas
                      view->show();
                      (void)QTest::qWaitForWindowExposed(view);
                      view->tapMode(ScanMode::largeFiles);
-                     if (!QTest::qWaitFor([view] { return view->diskInfo().has_value() && qobject_cast<LargeFilesTabView*>(view->screenHost()->currentScreen()); }, 5000))
+                     if (!SweepTest::waitFor([view] { return view->diskInfo().has_value() && qobject_cast<LargeFilesTabView*>(view->screenHost()->currentScreen()); }))
                          return nullptr;
                      auto* screen = qobject_cast<LargeFilesTabView*>(view->screenHost()->currentScreen());
                      t.settle(screen);

@@ -13,6 +13,7 @@
 #include "screens/files/TrashTabView.h"
 #include "snapshot_support.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -158,7 +159,7 @@ private:
     View* screen(typename View::Ports ports);
     static bool settle(ScreenFrame* frame)
     {
-        return QTest::qWaitFor([frame] { return frame->content() != ScreenFrame::Content::loading; }, 10000);
+        return SweepTest::waitFor([frame] { return frame->content() != ScreenFrame::Content::loading; });
     }
 
     std::unique_ptr<FixtureHome> m_home;
@@ -207,7 +208,7 @@ QList<QPair<QString, TstFileScreensSnapshot2::Maker>> TstFileScreensSnapshot2::c
                      settle(view);
                      view->model().toggleAll();
                      view->performMoveToTrash();
-                     if (!QTest::qWaitFor([view] { return view->bar().has_value() && !view->isLoading(); }, 10000))
+                     if (!SweepTest::waitFor([view] { return view->bar().has_value() && !view->isLoading(); }))
                          return nullptr;
                      return view;
                  }});
@@ -272,7 +273,7 @@ QList<QPair<QString, TstFileScreensSnapshot2::Maker>> TstFileScreensSnapshot2::c
                      settle(view);
                      view->tickSafeAndConfirm();
                      view->performMoveToTrash();
-                     if (!QTest::qWaitFor([view] { return view->bar().has_value() && !view->isLoading(); }, 10000))
+                     if (!SweepTest::waitFor([view] { return view->bar().has_value() && !view->isLoading(); }))
                          return nullptr;
                      return view;
                  }});
@@ -301,8 +302,9 @@ QList<QPair<QString, TstFileScreensSnapshot2::Maker>> TstFileScreensSnapshot2::c
                  }});
     list.append({QStringLiteral("large-folders-loading"), [](TstFileScreensSnapshot2& t) -> QWidget* {
                      auto ports = Folders::enginePorts();
+                     SnapshotSupport::holdScans() = true;
                      ports.scan = [](int minMB, const Platform::ScanStop&) {
-                         QThread::msleep(300);
+                         SnapshotSupport::heldUntilPictured();
                          return LargeFolderScanResult{.minMB = minMB, .count = 0, .totalBytes = 0,
                                                       .elapsedSec = 0, .scannedCount = 0, .timeoutCount = 0,
                                                       .permissionDenied = false, .items = {}};
@@ -346,7 +348,7 @@ QList<QPair<QString, TstFileScreensSnapshot2::Maker>> TstFileScreensSnapshot2::c
                      auto* view = t.screen<Trash>(ports);
                      settle(view);
                      view->run(Trash::ConfirmKind::emptyAll);
-                     if (!QTest::qWaitFor([view] { return view->bar().has_value() && !view->isLoading(); }, 10000))
+                     if (!SweepTest::waitFor([view] { return view->bar().has_value() && !view->isLoading(); }))
                          return nullptr;
                      return view;
                  }});
@@ -399,13 +401,13 @@ void TstFileScreensSnapshot2::modesShowTheirScreens()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.setMode(mode);
-    QVERIFY(QTest::qWaitFor([&] { return view.screenHost()->builtMode() == mode; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view.screenHost()->builtMode() == mode; }));
     auto* screen = qobject_cast<ScreenFrame*>(view.screenHost()->currentScreen());
     QVERIFY(screen);
     QCOMPARE(screen->objectName(), objectName);
     // Shown: it scans the (empty) fixture home at once with the real engine.
-    QVERIFY(QTest::qWaitFor([&] { return screen->content() != ScreenFrame::Content::loading &&
-                                         screen->content() != ScreenFrame::Content::nothing; }, 20000));
+    QVERIFY(SweepTest::waitFor([&] { return screen->content() != ScreenFrame::Content::loading &&
+                                         screen->content() != ScreenFrame::Content::nothing; }));
 }
 
 QTEST_MAIN(TstFileScreensSnapshot2)

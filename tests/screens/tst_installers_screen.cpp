@@ -10,6 +10,7 @@
 #include "safety/FileUtils.h"
 #include "support/FixtureHome.h"
 #include "platform/PlaceTexts.h"
+#include "support/Settle.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -159,10 +160,10 @@ void TstInstallersScreen::overlappingScansLastToFinishStands()
     InstallersTabView* view = h.open();
     QVERIFY(view);
     QTest::mouseClick(h.button("rescanButton"), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return view->result().has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->result().has_value(); }));
     QCOMPARE(view->model().rowCount(), 2);
     first.open();
-    QVERIFY(QTest::qWaitFor([&] { return view->model().rowCount() == 5; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->model().rowCount() == 5; }));
     QVERIFY(!view->isLoading());
 }
 
@@ -218,7 +219,7 @@ void TstInstallersScreen::realRoadMovesOnlyTickedEntries()
     ports.desktop.preview = [](const std::optional<QUrl>&) {};
     InstallersTabView* view = h.open(ports);
     QVERIFY(view);
-    QVERIFY(QTest::qWaitFor([&] { return view->result().has_value() && !view->isLoading(); }, 20000));
+    QVERIFY(SweepTest::waitFor([&] { return view->result().has_value() && !view->isLoading(); }));
     QCOMPARE(view->model().rowCount(), 3);
     QCOMPARE(view->result()->items.first().path, dmg);
     // Tick the disk image and the bundle.

@@ -12,6 +12,7 @@
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
 #include "platform/PlaceTexts.h"
+#include "support/Settle.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -105,7 +106,7 @@ struct Harness {
         return view.get();
     }
     LargeFilesTabView* open() { return open(ports()); }
-    bool settle() { return QTest::qWaitFor([this] { return !view->isLoading(); }, 5000); }
+    bool settle() { return SweepTest::waitFor([this] { return !view->isLoading(); }); }
     CheckListView* list() const { return view->listPanel()->view(); }
     QPushButton* button(const char* name) const { return view->findChild<QPushButton*>(QLatin1String(name)); }
 };
@@ -251,7 +252,7 @@ void TstLargeFilesScreen::confirmationTextAndBatches()
     QVERIFY(!panel->isDestructive());
     QTest::mouseClick(panel->confirmButton(), Qt::LeftButton);
     QVERIFY(!view->isConfirmVisible());
-    QVERIFY(QTest::qWaitFor([&] { return h.reports.size() == 1; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return h.reports.size() == 1; }));
     QCOMPARE(h.move.sizes(), batches);
     QVERIFY(!h.move.state->threads.contains(QThread::currentThread()));
     QVERIFY(h.settle());
@@ -276,7 +277,7 @@ void TstLargeFilesScreen::thrownBatchReportAndMessageSurviveRescan()
     };
     view->performMoveToTrash();
     QVERIFY(view->isLoading());
-    QVERIFY(QTest::qWaitFor([&] { return h.reports.size() == 1; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return h.reports.size() == 1; }));
     // The report: every path once, in order, the second batch failed.
     const CleanupReport& report = h.reports.first();
     QCOMPARE(report.action, ReportActionType::moveToTrash);
@@ -291,7 +292,7 @@ void TstLargeFilesScreen::thrownBatchReportAndMessageSurviveRescan()
     QVERIFY(report.itemsRemoved.isEmpty());
     QCOMPARE(report.freedBytes, 13 * 1000);
     // During the rescan the message shows; it stays after it.
-    QVERIFY(QTest::qWaitFor([&] { return view->bar().has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->bar().has_value(); }));
     const BarMessage message{QStringLiteral("成功 13 / 失败 10（释放 12.70 KB）：单批移入上限 10 个文件，当前 99 个"), BarKind::err};
     QCOMPARE(*view->bar(), message);
     QVERIFY(view->resultBar()->isVisible());
@@ -337,13 +338,13 @@ void TstLargeFilesScreen::overlappingScansLastToFinishStands()
     LargeFilesTabView* view = h.open();
     QVERIFY(view);
     view->load();
-    QVERIFY(QTest::qWaitFor([&] { return h.scan.state->calls.load() == 2; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return h.scan.state->calls.load() == 2; }));
     second.open();
-    QVERIFY(QTest::qWaitFor([&] { return view->result().has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->result().has_value(); }));
     QCOMPARE(view->model().rowCount(), 2);
     ScreenTest::clickBox(h.list(), 0);
     first.open();
-    QVERIFY(QTest::qWaitFor([&] { return view->model().rowCount() == 5; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->model().rowCount() == 5; }));
     QCOMPARE(view->result()->count, 5);
     QCOMPARE(view->model().tickedCount(), 0);
 }
@@ -367,10 +368,10 @@ void TstLargeFilesScreen::reportReachesMainViewAfterScreenLeft()
     // The user leaves the screen while the move runs.
     h.view.reset();
     hold.open(1);
-    QVERIFY(QTest::qWaitFor([&] { return h.reports.size() == 1; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return h.reports.size() == 1; }));
     QCOMPARE(h.reports.first().results.size(), 3);
     QCOMPARE(h.reports.first().successCount, 3);
-    QTest::qWait(20);
+    QVERIFY(SweepTest::backgroundDone());
     QCOMPARE(h.scan.state->calls.load(), scansBefore);
 }
 
@@ -444,14 +445,14 @@ void TstLargeFilesScreen::realRoadMovesOnlyTickedFiles()
     ports.desktop.copy = [](const QString&) {};
     LargeFilesTabView* view = h.open(ports);
     QVERIFY(view);
-    QVERIFY(QTest::qWaitFor([&] { return view->result().has_value() && !view->isLoading(); }, 20000));
+    QVERIFY(SweepTest::waitFor([&] { return view->result().has_value() && !view->isLoading(); }));
     QCOMPARE(view->model().rowCount(), 3);
     QCOMPARE(view->result()->items.at(0).path, big1);
     ScreenTest::clickBox(h.list(), 0);
     ScreenTest::clickBox(h.list(), 1);
     QTest::mouseClick(h.button("moveButton"), Qt::LeftButton);
     QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return h.reports.size() == 1; }, 20000));
+    QVERIFY(SweepTest::waitFor([&] { return h.reports.size() == 1; }));
     QVERIFY(h.settle());
     QCOMPARE(h.reports.first().successCount, 2);
     QCOMPARE(h.reports.first().freedBytes, 500 * kMiB);

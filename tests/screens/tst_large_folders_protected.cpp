@@ -10,6 +10,7 @@
 #include "engines/LargeFolderScanner.h"
 #include "screens/files/FolderCard.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -52,7 +53,7 @@ void TstLargeFoldersProtected::configShownProtectedAndRefused()
     ScreenTest::FileHarness<LargeFoldersTabView> h;
     LargeFoldersTabView* view = h.open(h.quiet(LargeFoldersTabView::enginePorts()));
     QVERIFY(view);
-    QVERIFY(QTest::qWaitFor([&] { return view->result().has_value() && !view->isLoading(); }, 60000));
+    QVERIFY(SweepTest::waitFor([&] { return view->result().has_value() && !view->isLoading(); }));
 
     FolderCard* configCard = cardOf(view, config);
     FolderCard* projectsCard = cardOf(view, projects);
@@ -79,7 +80,7 @@ void TstLargeFoldersProtected::configShownProtectedAndRefused()
     view->toggle(projectsCard->folder());
     QTest::mouseClick(h.button("moveButton"), Qt::LeftButton);
     QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return h.reports.size() == 1; }, 60000));
+    QVERIFY(SweepTest::waitFor([&] { return h.reports.size() == 1; }));
     QCOMPARE(h.reports.first().successCount, 1);
     QVERIFY(!QFileInfo::exists(projects));
     QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral(".config/monitors.xml"))));

@@ -13,6 +13,7 @@
 #include "screens/files/FolderCard.h"
 #include "support/FixtureHome.h"
 #include "platform/PlaceTexts.h"
+#include "support/Settle.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -155,7 +156,7 @@ void TstLargeFoldersScreen::pickerChangesTheNextScanOnly()
     QVERIFY(s.settle());
     QTest::mouseClick(s.button("rescanButton"), Qt::LeftButton);
     QVERIFY(s.settle());
-    QVERIFY(QTest::qWaitFor([&] { return s.minMBs->size() == 3; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return s.minMBs->size() == 3; }));
     QCOMPARE(*s.minMBs, (QList<int>{200, 1000, 1000}));
 }
 
@@ -225,7 +226,7 @@ void TstLargeFoldersScreen::cardsAreBuiltAsTheyScrollIn()
     s.scan.answer([](int, int minMB) { return resultOf(n, {0, 150}, minMB); });
     LargeFoldersTabView* view = s.open();
     QVERIFY(view && s.settle());
-    QTest::qWait(50);
+    QVERIFY(SweepTest::settleLayout(view->window()));
     // What is in view and a screenful below; not the whole result.
     const qsizetype first = view->cards().size();
     QVERIFY2(first >= 3 && first < n, qPrintable(QString::number(first)));
@@ -235,10 +236,10 @@ void TstLargeFoldersScreen::cardsAreBuiltAsTheyScrollIn()
 
     // A tick made before a card exists shows on it when it is built.
     view->toggle(view->result()->items.at(150));
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(SweepTest::waitFor([&] {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         return view->cards().size() == n;
-    }, 10000));
+    }));
     for (int i = 0; i < n; ++i)
         QCOMPARE(view->cards().at(i)->folder().path, view->result()->items.at(i).path);
     QVERIFY(view->cards().at(150)->isTicked());
@@ -248,7 +249,7 @@ void TstLargeFoldersScreen::cardsAreBuiltAsTheyScrollIn()
     s.scan.answer([](int, int minMB) { return resultOf(n, {}, minMB); });
     view->load();
     QVERIFY(s.settle());
-    QTest::qWait(50);
+    QVERIFY(SweepTest::settleLayout(view->window()));
     QVERIFY(view->cards().size() < n);
     QCOMPARE(scroll->verticalScrollBar()->value(), 0);
 }
@@ -372,7 +373,7 @@ void TstLargeFoldersScreen::thrownBatchMessageSurvivesRescan()
     view->performMoveToTrash();
     QVERIFY(s.waitReports(1));
     const BarMessage expected{QStringLiteral("成功 3 / 失败 10（释放 1.76 GB）：单批移入上限 10 个文件，当前 99 个"), BarKind::err};
-    QVERIFY(QTest::qWaitFor([&] { return view->bar() == expected; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->bar() == expected; }));
     QVERIFY(view->isLoading());
     rescan.open();
     QVERIFY(s.settle());
@@ -397,7 +398,7 @@ void TstLargeFoldersScreen::cancelAndDimmedAreaKeepTicks()
     auto* overlay = view->window()->findChild<QWidget*>(QStringLiteral("confirmOverlay"));
     QVERIFY(overlay);
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
-    QVERIFY(QTest::qWaitFor([&] { return !view->isConfirmVisible(); }, 2000));
+    QVERIFY(SweepTest::waitFor([&] { return !view->isConfirmVisible(); }));
     QCOMPARE(view->model().tickedCount(), 1);
     QVERIFY(s.move.state->batches.isEmpty());
 }
@@ -413,11 +414,11 @@ void TstLargeFoldersScreen::overlappingScansLastToFinishStands()
     LargeFoldersTabView* view = s.open();
     QVERIFY(view);
     QTest::mouseClick(s.button("rescanButton"), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return s.scan.calls() == 2; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return s.scan.calls() == 2; }));
     second.open();
-    QVERIFY(QTest::qWaitFor([&] { return view->cards().size() == 1; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->cards().size() == 1; }));
     first.open();
-    QVERIFY(QTest::qWaitFor([&] { return view->cards().size() == 4; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->cards().size() == 4; }));
     QCOMPARE(view->result()->count, 4);
 }
 
@@ -485,7 +486,7 @@ void TstLargeFoldersScreen::realRoadMovesOnlyTickedFolder()
     auto ports = LargeFoldersTabView::enginePorts();
     LargeFoldersTabView* view = s.FileHarness::open(ports);
     QVERIFY(view);
-    QVERIFY(QTest::qWaitFor([&] { return view->result().has_value() && !view->isLoading(); }, 60000));
+    QVERIFY(SweepTest::waitFor([&] { return view->result().has_value() && !view->isLoading(); }));
     QStringList found;
     for (const LargeFolder& f : view->result()->items)
         found << f.path;
@@ -498,7 +499,7 @@ void TstLargeFoldersScreen::realRoadMovesOnlyTickedFolder()
     QTest::mouseClick(view->cards().at(1)->checkBox(), Qt::LeftButton);
     QTest::mouseClick(s.button("moveButton"), Qt::LeftButton);
     QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return s.reports.size() == 1; }, 60000));
+    QVERIFY(SweepTest::waitFor([&] { return s.reports.size() == 1; }));
     QVERIFY(s.settle());
     const CleanupReport& report = s.reports.first();
     QCOMPARE(report.successCount, 1);

@@ -14,6 +14,7 @@
 #include "screens/sweep/OneClickSections.h"
 #include "shell_test_support.h"
 #include "sweep_fixtures.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -95,18 +96,18 @@ OneClickScanTabView* TstOneClickLayout::openScreen(const QSize& size)
         return nullptr;
     ContentView* content = m_window->contentView();
     content->setMode(ScanMode::oneClick);
-    if (!QTest::qWaitFor([&] { return qobject_cast<OneClickScanTabView*>(content->screenHost()->currentScreen()); }, 5000))
+    if (!SweepTest::waitFor([&] { return qobject_cast<OneClickScanTabView*>(content->screenHost()->currentScreen()); }))
         return nullptr;
     auto* view = qobject_cast<OneClickScanTabView*>(content->screenHost()->currentScreen());
-    if (!QTest::qWaitFor([&] { return view->result().has_value() && !view->isScanning(); }, 5000))
+    if (!SweepTest::waitFor([&] { return view->result().has_value() && !view->isScanning(); }))
         return nullptr;
     // Whether every section had its whole height as soon as the result
     // was shown (none squeezed while the layouts settle).
     m_wholeAtOnce = true;
     for (QWidget* section : view->results()->findChildren<OneClickSection*>())
         m_wholeAtOnce = m_wholeAtOnce && section->height() >= section->minimumSizeHint().height();
-    QTest::qWait(50);
-    QApplication::processEvents();
+    if (!SweepTest::settleLayout(m_window.get()))
+        return nullptr;
     return view;
 }
 
@@ -191,8 +192,7 @@ void TstOneClickLayout::geometryHoldsStill()
         QVERIFY(!view->selectedCache().isEmpty() || !view->selectedProcess().isEmpty() || !view->selectedAutostart().isEmpty());
     // Nothing moves, neither at once nor once the layouts have settled.
     QCOMPARE(sectionGeometry(view), before);
-    QTest::qWait(30);
-    QApplication::processEvents();
+    QVERIFY(SweepTest::settleLayout(view->window()));
     QCOMPARE(sectionGeometry(view), before);
 }
 

@@ -10,6 +10,7 @@
 #include "screens/sweep/OneClickScanTabView.h"
 #include "support/FixtureHome.h"
 #include "sweep_fixtures.h"
+#include "support/Settle.h"
 
 #include <QLabel>
 #include <QListView>
@@ -54,7 +55,7 @@ struct Fixture {
 
 bool scanDone(const OneClickScanTabView& view)
 {
-    return QTest::qWaitFor([&] { return view.result().has_value() && !view.isScanning(); }, 5000);
+    return SweepTest::waitFor([&] { return view.result().has_value() && !view.isScanning(); });
 }
 
 // Shows the screen at its usual size and waits for its first scan.
@@ -157,7 +158,10 @@ void TstOneClickPanels::rescanEmptiesAnOpenPanel()
     QVERIFY(!view.isConfirmVisible());
     QCOMPARE(view.bar()->text, warning);
     QCOMPARE(view.bar()->kind, BarKind::warn);
-    QTest::qWait(700);
+    // Past the time a rescan after an action would be due: none started.
+    QVERIFY(SweepTest::timersDueBy(600));
+    QVERIFY(!view.isScanning());
+    QVERIFY(SweepTest::backgroundDone());
     QCOMPARE(fx.scans->loadAcquire(), scans);
     QVERIFY(fx.caches.sizes().isEmpty());
     QVERIFY(fx.acted->isEmpty());
@@ -201,7 +205,7 @@ void TstOneClickPanels::untickedEntryLeavesThePanel()
     QVERIFY(view.confirmPanel()->messageLabel()->text().contains(QStringLiteral("以下 %1 个").arg(before.size() - 1)));
 
     QTest::mouseClick(view.confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !view.acting().has_value() && view.bar().has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return !view.acting().has_value() && view.bar().has_value(); }));
     if (k == Kind::cleanCache) {
         QCOMPARE(fx.caches.state->batches.size(), 1);
         QCOMPARE(fx.caches.state->batches.first().size(), before.size() - 1);

@@ -12,6 +12,7 @@
 #include "screen_test_support.h"
 #include "platform/MoveInFlight.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -245,7 +246,7 @@ void TstScreenKit::moveReportReachesMainViewAfterScreenIsGone()
     delete screen;
     QCOMPARE(Platform::movesInFlight(), 1);
     gate.open(2);
-    QVERIFY(QTest::qWaitFor([&] { return report.has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return report.has_value(); }));
     QCOMPARE(Platform::movesInFlight(), 0);
     QVERIFY(!screenCalled);
     QCOMPARE(reportThread, QThread::currentThread());
@@ -277,8 +278,8 @@ void TstScreenKit::scanStopRequestedAndResultDroppedWhenScreenGoes()
     delete jobs;
     delete screen;
     gate.open();
-    QVERIFY(QTest::qWaitFor([&] { return finished.load(); }, 5000));
-    QTest::qWait(20);
+    QVERIFY(SweepTest::waitFor([&] { return finished.load(); }));
+    QVERIFY(SweepTest::backgroundDone());
     QVERIFY(stopSeen);
     QVERIFY(!delivered);
 }
@@ -299,7 +300,7 @@ void TstScreenKit::longScansDoNotStarveShortWork()
         shortDone = true;
         shortThread = t;
     });
-    QVERIFY(QTest::qWaitFor([&] { return shortDone; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return shortDone; }));
     QVERIFY(shortThread != QThread::currentThread());
     gate.open(longThreads + 2);
     QVERIFY(Jobs::longScanPool().waitForDone(5000));

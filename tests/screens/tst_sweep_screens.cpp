@@ -18,8 +18,10 @@
 #include "support/FixtureHome.h"
 #include "sweep_fixtures.h"
 #include "platform/PlaceTexts.h"
+#include "support/Settle.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -128,12 +130,12 @@ QWidget* showScreen(QWidget* view)
 
 bool scanDone(const OneClickScanTabView& view)
 {
-    return QTest::qWaitFor([&] { return view.result().has_value() && !view.isScanning(); }, 5000);
+    return SweepTest::waitFor([&] { return view.result().has_value() && !view.isScanning(); });
 }
 
 bool actDone(const OneClickScanTabView& view)
 {
-    return QTest::qWaitFor([&] { return !view.acting().has_value() && view.bar().has_value(); }, 5000);
+    return SweepTest::waitFor([&] { return !view.acting().has_value() && view.bar().has_value(); });
 }
 
 CacheScanResult cacheList(int n, const QString& root = QStringLiteral("/home/demo/.cache"))
@@ -223,12 +225,12 @@ void TstSweepScreens::oneClickStagesInOrderWithElapsedTime()
     QVERIFY(!scanButton->isEnabled());
     QCOMPARE(scanButton->text(), QStringLiteral("扫描中…"));
     QVERIFY(view.progressValue() >= 0.02);
-    QVERIFY(QTest::qWaitFor([&] { return view.loadingView()->text() == QStringLiteral("正在扫描缓存文件…"); }, 3000));
+    QVERIFY(SweepTest::waitFor([&] { return view.loadingView()->text() == QStringLiteral("正在扫描缓存文件…"); }));
 
     // The elapsed time is redrawn while the stage is held.
     QVERIFY(time->text().startsWith(QStringLiteral("已用时 ")));
     const QString first = time->text();
-    QVERIFY(QTest::qWaitFor([&] { return time->text() != first; }, 3000));
+    QVERIFY(SweepTest::waitFor([&] { return time->text() != first; }));
     QVERIFY(time->text().endsWith(QStringLiteral(" 秒")));
 
     // A second press does nothing while the scan runs.
@@ -236,10 +238,10 @@ void TstSweepScreens::oneClickStagesInOrderWithElapsedTime()
     QCOMPARE(fx.scan.calls->loadAcquire(), 1);
 
     fx.scan.gate.open();
-    QVERIFY(QTest::qWaitFor([&] { return view.loadingView()->text() == QStringLiteral("正在枚举后台运行程序…"); }, 3000));
+    QVERIFY(SweepTest::waitFor([&] { return view.loadingView()->text() == QStringLiteral("正在枚举后台运行程序…"); }));
     QCOMPARE(view.progress(), 0.35);
     fx.scan.gate.open();
-    QVERIFY(QTest::qWaitFor([&] { return view.loadingView()->text() == QStringLiteral("正在读取开机自启动项…"); }, 3000));
+    QVERIFY(SweepTest::waitFor([&] { return view.loadingView()->text() == QStringLiteral("正在读取开机自启动项…"); }));
     fx.scan.gate.open();
     QVERIFY(scanDone(view));
 
@@ -253,9 +255,10 @@ void TstSweepScreens::oneClickStagesInOrderWithElapsedTime()
     QCOMPARE(view.findChildren<StatCard*>().at(0)->value(), FileUtils::humanSize((812 + 96 + 12) * kMiB + 300 * 1024));
     QCOMPARE(view.findChildren<StatCard*>().at(1)->value(), QStringLiteral("5 个"));
 
-    // A time stamp ticking no more once the scan is over.
+    // A time stamp ticking no more once the scan is over: past the time
+    // its next tick would be due, it still reads the same.
     const QString done = time->text();
-    QTest::qWait(300);
+    QVERIFY(SweepTest::timersDueBy(300));
     QCOMPARE(time->text(), done);
 }
 
@@ -464,7 +467,7 @@ void TstSweepScreens::oneClickConfirmationTexts()
     // Cancel acts on nothing and keeps the ticks.
     const auto ticked = view.selectedCache().size() + view.selectedProcess().size() + view.selectedAutostart().size();
     QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return !view.isConfirmVisible(); }, 2000));
+    QVERIFY(SweepTest::waitFor([&] { return !view.isConfirmVisible(); }));
     QCOMPARE(view.selectedCache().size() + view.selectedProcess().size() + view.selectedAutostart().size(), ticked);
     QVERIFY(fx.caches.sizes().isEmpty() && fx.ended->isEmpty() && fx.autostartCalls->isEmpty());
     QVERIFY(!view.pending().has_value());
@@ -586,7 +589,7 @@ void TstSweepScreens::oneClickActRunsOffTheWindowThread()
     // and shows itself busy.
     bool fired = false;
     QTimer::singleShot(50, &view, [&] { fired = true; });
-    QVERIFY(QTest::qWaitFor([&] { return fired; }, 2000));
+    QVERIFY(SweepTest::waitFor([&] { return fired; }));
     QCOMPARE(view.acting(), std::optional<Kind>(Kind::cleanCache));
     QVERIFY(!child<QPushButton>(&view, "scanButton")->isEnabled());
     QVERIFY(!child<QPushButton>(&view, "cleanCacheButton")->isEnabled());
@@ -613,14 +616,16 @@ void TstSweepScreens::oneClickDeferredRescan()
     QCOMPARE(fx.scan.calls->loadAcquire(), 1);
 
     view.selectAllProcesses();
+    QElapsedTimer sinceAction;
+    sinceAction.start();
     view.execute(Kind::killProcesses);
     QVERIFY(actDone(view));
-    // The message stays for half a second, then the rescan clears it.
+    // The message stays for half a second, then the rescan clears it (a
+    // busy machine only makes it stay longer).
     QCOMPARE(fx.scan.calls->loadAcquire(), 1);
-    QTest::qWait(250);
     QVERIFY(view.bar().has_value());
-    QCOMPARE(fx.scan.calls->loadAcquire(), 1);
-    QVERIFY(QTest::qWaitFor([&] { return fx.scan.calls->loadAcquire() == 2; }, 2000));
+    QVERIFY(SweepTest::waitFor([&] { return fx.scan.calls->loadAcquire() == 2; }));
+    QVERIFY2(sinceAction.elapsed() >= 500, qPrintable(QString::number(sinceAction.elapsed())));
     QVERIFY(!view.bar().has_value());
     QVERIFY(scanDone(view));
 
@@ -637,8 +642,9 @@ void TstSweepScreens::oneClickDeferredRescan()
     second.execute(Kind::disableAutostart);
     QVERIFY(actDone(second));
     second.startScan();  // the user's own rescan, held at its first stage
-    QVERIFY(QTest::qWaitFor([&] { return held.scan.calls->loadAcquire() == 2; }, 2000));
-    QTest::qWait(800);
+    QVERIFY(SweepTest::waitFor([&] { return held.scan.calls->loadAcquire() == 2; }));
+    // Past the time the deferred rescan was due: it started nothing.
+    QVERIFY(SweepTest::timersDueBy(600));
     QCOMPARE(held.scan.calls->loadAcquire(), 2);
     QVERIFY(second.isScanning());
     for (int i = 0; i < 3; ++i)
@@ -663,7 +669,10 @@ void TstSweepScreens::oneClickStaleConfirmationWarns()
     QVERIFY(!view.isConfirmVisible());
     QCOMPARE(view.bar()->text, QStringLiteral("没有可清理的缓存条目"));
     QCOMPARE(view.bar()->kind, BarKind::warn);
-    QTest::qWait(700);
+    // Past the time a rescan after an action would be due: none started.
+    QVERIFY(SweepTest::timersDueBy(600));
+    QVERIFY(!view.isScanning());
+    QVERIFY(SweepTest::backgroundDone());
     QCOMPARE(fx.scan.calls->loadAcquire(), scans);
     QVERIFY(fx.caches.sizes().isEmpty());
 }
@@ -754,8 +763,7 @@ struct DeepFixture {
 
 bool settled(ScreenFrame* pane)
 {
-    return QTest::qWaitFor([pane] { return pane->content() != ScreenFrame::Content::loading && pane->content() != ScreenFrame::Content::nothing; },
-                           5000);
+    return SweepTest::waitFor([pane] { return pane->content() != ScreenFrame::Content::loading && pane->content() != ScreenFrame::Content::nothing; });
 }
 
 } // namespace
@@ -810,24 +818,24 @@ void TstSweepScreens::cachePaneMoveAndStaleTicks()
     QTest::mouseClick(pane.confirmPanel()->confirmButton(), Qt::LeftButton);
     QVERIFY(!pane.isConfirmVisible());
     QCOMPARE(pane.selectedCount(), 0);
-    QVERIFY(QTest::qWaitFor([&] { return reports.size() == 1; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return reports.size() == 1; }));
     QCOMPARE(fx.cacheMove.sizes(), (QList<int>{10, 1}));
     // The throwing batch: one failed line per path, with the error's text.
     QCOMPARE(reports.at(0).results.size(), 11);
     QVERIFY(!reports.at(0).results.at(10).ok);
     QCOMPARE(reports.at(0).results.at(10).size, 0);
     QVERIFY(reports.at(0).results.at(10).error.has_value());
-    QVERIFY(QTest::qWaitFor([&] { return pane.bar().has_value() && pane.bar()->kind == BarKind::warn; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return pane.bar().has_value() && pane.bar()->kind == BarKind::warn; }));
     QCOMPARE(pane.bar()->text, QStringLiteral("已移入回收站 10 / 11 个缓存条目，释放 9.77 KB"));
 
     // Ticks of an earlier scan still count, but a confirmation with nothing
     // listed to act on closes with the warning and moves nothing.
     QVERIFY(settled(&pane));
-    QVERIFY(QTest::qWaitFor([&] { return !pane.isLoading(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return !pane.isLoading(); }));
     pane.model().toggle(0);
     pane.model().toggle(1);
     pane.load();
-    QVERIFY(QTest::qWaitFor([&] { return !pane.isLoading(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return !pane.isLoading(); }));
     QCOMPARE(pane.selectedCount(), 2);
     QVERIFY(child<QPushButton>(&pane, "cleanButton")->isEnabled());
     QCOMPARE(child<QPushButton>(&pane, "cleanButton")->text(), QStringLiteral(" 清理选中（2）"));
@@ -898,7 +906,7 @@ void TstSweepScreens::panesMoveOnlyWhatWasListed()
     QTest::keyClick(view, Qt::Key_Space);
     QTest::mouseClick(pane->confirmPanel()->confirmButton(), Qt::LeftButton);
     ScreenTest::FakeMove& move = residual ? fx.residualMove : fx.cacheMove;
-    QVERIFY(QTest::qWaitFor([&] { return !move.sizes().isEmpty(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return !move.sizes().isEmpty(); }));
     QCOMPARE(move.sizes(), QList<int>{1});
 }
 
@@ -916,7 +924,7 @@ void TstSweepScreens::residualPaneTicksAndMove()
     // Ticks do not survive a rescan: its folders are new entries.
     pane.model().toggle(0);
     pane.load();
-    QVERIFY(QTest::qWaitFor([&] { return !pane.isLoading(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return !pane.isLoading(); }));
     QCOMPARE(pane.model().tickedCount(), 0);
     QVERIFY(!child<QPushButton>(&pane, "cleanButton")->isEnabled());
 
@@ -947,15 +955,15 @@ void TstSweepScreens::residualPaneTicksAndMove()
     };
     pane.requestMove();
     QTest::mouseClick(pane.confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return reports.size() == 1; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return reports.size() == 1; }));
     QCOMPARE(fx.residualMove.sizes(), (QList<int>{10, 5}));
     QCOMPARE(reports.at(0).diskBefore, DiskInfo::empty);
     QCOMPARE(reports.at(0).diskAfter, DiskInfo::empty);
     QVERIFY(reports.at(0).itemsRemoved.isEmpty());
-    QVERIFY(QTest::qWaitFor([&] { return fx.residualScans->loadAcquire() == 3; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return fx.residualScans->loadAcquire() == 3; }));
     QCOMPARE(pane.bar()->text, QStringLiteral("已移入回收站 15 / 15 个目录，释放 14.65 KB"));
     rescanGate.open();
-    QVERIFY(QTest::qWaitFor([&] { return !pane.isLoading(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return !pane.isLoading(); }));
 }
 
 void TstSweepScreens::whiteListPane()
@@ -1047,7 +1055,7 @@ void TstSweepScreens::privacyCardsTicksAndGuardedScan()
     QTest::mouseClick(child<QPushButton>(&view, "rescanButton"), Qt::LeftButton);
     QCOMPARE(fx.scans->loadAcquire(), 1);
     fx.gate.open();
-    QVERIFY(QTest::qWaitFor([&] { return !view.isLoading(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return !view.isLoading(); }));
     QCOMPARE(fx.scans->loadAcquire(), 1);
 
     QStringList cards;
@@ -1069,7 +1077,7 @@ void TstSweepScreens::privacyCardsTicksAndGuardedScan()
     // A stored result empties the ticks.
     *fx.hold = false;
     view.load();
-    QVERIFY(QTest::qWaitFor([&] { return !view.isLoading(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return !view.isLoading(); }));
     QCOMPARE(view.model().tickedCount(), 0);
     QVERIFY(!move->isEnabled());
     view.requestClean();
@@ -1082,7 +1090,7 @@ void TstSweepScreens::privacyPanelBackdropAndOutcome()
     PrivacyFixture fx;
     PrivacyTabView view({}, fx.ports());
     showScreen(&view);
-    QVERIFY(QTest::qWaitFor([&] { return view.result().has_value() && !view.isLoading(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view.result().has_value() && !view.isLoading(); }));
     view.model().toggle(0);
     view.model().toggle(2);
     view.requestClean();
@@ -1093,7 +1101,8 @@ void TstSweepScreens::privacyPanelBackdropAndOutcome()
 
     // The dark layer ignores clicks.
     QTest::mouseClick(view.overlay(), Qt::LeftButton, {}, QPoint(4, 4));
-    QTest::qWait(50);
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
     QVERIFY(view.isPanelVisible());
     // Cancel keeps the ticks.
     QTest::mouseClick(view.panel()->cancelButton(), Qt::LeftButton);
@@ -1111,7 +1120,7 @@ void TstSweepScreens::privacyPanelBackdropAndOutcome()
     QCOMPARE(view.bar()->kind, BarKind::warn);
     QCOMPARE(view.model().tickedCount(), 0);
     QVERIFY(view.pendingClean().isEmpty());
-    QVERIFY(QTest::qWaitFor([&] { return fx.scans->loadAcquire() == 2 && !view.isLoading(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return fx.scans->loadAcquire() == 2 && !view.isLoading(); }));
     QCOMPARE(view.bar()->text, QStringLiteral("清理完成：移入回收站成功 1 个，失败 1 个"));
 }
 

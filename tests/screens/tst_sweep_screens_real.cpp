@@ -11,6 +11,7 @@
 #include "screens/sweep/OneClickScanTabView.h"
 #include "screens/sweep/PrivacyTabView.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -113,7 +114,7 @@ void TstSweepScreensReal::oneClickCleansTickedCache()
     const auto before = tree(m_home->path());
     OneClickScanTabView view;
     showScreen(&view);
-    QVERIFY(QTest::qWaitFor([&] { return view.result().has_value() && !view.isScanning(); }, 60000));
+    QVERIFY(SweepTest::waitFor([&] { return view.result().has_value() && !view.isScanning(); }));
     const OneClickScanResult r = *view.result();
     QCOMPARE(r.cache.count, 2);
     QVERIFY(!r.processes.isEmpty());
@@ -123,14 +124,14 @@ void TstSweepScreensReal::oneClickCleansTickedCache()
     view.toggleCache(*entry);
     view.request(OneClickScanTabView::PendingAction::cleanCache);
     QTest::mouseClick(view.confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return view.bar().has_value() && !view.acting(); }, 20000));
+    QVERIFY(SweepTest::waitFor([&] { return view.bar().has_value() && !view.acting(); }));
     QCOMPARE(view.bar()->kind, BarKind::ok);
     QVERIFY(view.bar()->text.startsWith(QStringLiteral("已清理 1 个缓存条目")));
     QVERIFY(inTrash(QStringLiteral("appcache")));
     QCOMPARE(tree(m_home->path()), without(before, {QStringLiteral(".cache/appcache")}));
     // The rescan after the act sees one cache entry left.
-    QVERIFY(QTest::qWaitFor([&] { return view.isScanning(); }, 3000));
-    QVERIFY(QTest::qWaitFor([&] { return !view.isScanning(); }, 60000));
+    QVERIFY(SweepTest::waitFor([&] { return view.isScanning(); }));
+    QVERIFY(SweepTest::waitFor([&] { return !view.isScanning(); }));
     QCOMPARE(view.result()->cache.count, 1);
 }
 
@@ -143,25 +144,25 @@ void TstSweepScreensReal::deepCleanMovesCacheAndLeftover()
     showScreen(&view);
 
     auto* cache = qobject_cast<CachePane*>(view.pane());
-    QVERIFY(QTest::qWaitFor([&] { return cache->result().has_value() && !cache->isLoading(); }, 30000));
+    QVERIFY(SweepTest::waitFor([&] { return cache->result().has_value() && !cache->isLoading(); }));
     const int row = cache->result()->items.at(0).name == QStringLiteral("appcache") ? 0 : 1;
     cache->model().toggle(row);
     cache->requestMove();
     QTest::mouseClick(cache->confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return reports.size() == 1; }, 20000));
+    QVERIFY(SweepTest::waitFor([&] { return reports.size() == 1; }));
     QCOMPARE(reports.at(0).results.size(), 1);
     QVERIFY(reports.at(0).results.at(0).ok);
     QVERIFY(inTrash(QStringLiteral("appcache")));
 
     view.setSubTab(DeepCleanTabView::SubTab::residual);
     auto* residual = qobject_cast<ResidualPane*>(view.pane());
-    QVERIFY(QTest::qWaitFor([&] { return residual->result().has_value() && !residual->isLoading(); }, 30000));
+    QVERIFY(SweepTest::waitFor([&] { return residual->result().has_value() && !residual->isLoading(); }));
     QCOMPARE(residual->result()->suspectCount, 1);
     QTest::mouseClick(residual->findChild<QPushButton*>(QStringLiteral("suspectButton")), Qt::LeftButton);
     QCOMPARE(residual->model().tickedCount(), 1);
     residual->requestMove();
     QTest::mouseClick(residual->confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return reports.size() == 2; }, 20000));
+    QVERIFY(SweepTest::waitFor([&] { return reports.size() == 2; }));
     QVERIFY(reports.at(1).results.at(0).ok);
     QVERIFY(inTrash(QStringLiteral("org.gone.App")));
 
@@ -173,7 +174,7 @@ void TstSweepScreensReal::privacyMovesTheKey()
     const auto before = tree(m_home->path());
     PrivacyTabView view;
     showScreen(&view);
-    QVERIFY(QTest::qWaitFor([&] { return view.result().has_value() && !view.isLoading(); }, 30000));
+    QVERIFY(SweepTest::waitFor([&] { return view.result().has_value() && !view.isLoading(); }));
     int keyRow = -1;
     for (int i = 0; i < view.result()->items.size(); ++i) {
         const PrivacyRiskItem& item = view.result()->items.at(i);
@@ -190,7 +191,7 @@ void TstSweepScreensReal::privacyMovesTheKey()
     QCOMPARE(view.bar()->text, QStringLiteral("清理完成：移入回收站成功 1 个，失败 0 个"));
     QVERIFY(inTrash(QStringLiteral("id_rsa")));
     QCOMPARE(tree(m_home->path()), without(before, {QStringLiteral(".ssh/id_rsa")}));
-    QVERIFY(QTest::qWaitFor([&] { return !view.isLoading(); }, 30000));
+    QVERIFY(SweepTest::waitFor([&] { return !view.isLoading(); }));
 }
 
 QTEST_MAIN(TstSweepScreensReal)

@@ -11,6 +11,7 @@
 #include "snapshot_support.h"
 #include "support/FixtureHome.h"
 #include "sweep_fixtures.h"
+#include "support/Settle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -120,7 +121,7 @@ QList<QPair<QString, TstSweepScreensSnapshot::Maker>> TstSweepScreensSnapshot::c
     const auto oneClickDone = [](TstSweepScreensSnapshot& t) {
         auto* view = new OneClickScanTabView({}, oneClickPorts([] { return oneClick(); }));
         t.place(view);
-        (void)QTest::qWaitFor([view] { return view->result().has_value(); }, 5000);
+        (void)SweepTest::waitFor([view] { return view->result().has_value(); });
         return view;
     };
     list.append({QStringLiteral("one-click-result"), [oneClickDone](TstSweepScreensSnapshot& t) -> QWidget* {
@@ -131,12 +132,15 @@ QList<QPair<QString, TstSweepScreensSnapshot::Maker>> TstSweepScreensSnapshot::c
                      return view;
                  }});
     list.append({QStringLiteral("one-click-first-scan"), [](TstSweepScreensSnapshot& t) -> QWidget* {
+                     // The scan is held until the picture is taken.
+                     SnapshotSupport::holdScans() = true;
                      auto* view = new OneClickScanTabView({}, oneClickPorts([] {
-                                                              QThread::msleep(1500);
+                                                              SnapshotSupport::heldUntilPictured();
                                                               return oneClick();
                                                           }));
                      t.place(view);
-                     QTest::qWait(450);
+                     if (!SweepTest::waitFor([view] { return view->isScanning(); }) || !SweepTest::settleLayout(view->window()))
+                         return nullptr;
                      return view;
                  }});
     list.append({QStringLiteral("one-click-confirm"), [oneClickDone](TstSweepScreensSnapshot& t) -> QWidget* {
@@ -149,7 +153,7 @@ QList<QPair<QString, TstSweepScreensSnapshot::Maker>> TstSweepScreensSnapshot::c
                      auto* view = oneClickDone(t);
                      view->selectAllProcesses();
                      view->execute(OneClickScanTabView::PendingAction::killProcesses);
-                     (void)QTest::qWaitFor([view] { return view->bar().has_value(); }, 5000);
+                     (void)SweepTest::waitFor([view] { return view->bar().has_value(); });
                      return view;
                  }});
     list.append({QStringLiteral("one-click-empty"), [](TstSweepScreensSnapshot& t) -> QWidget* {
@@ -159,7 +163,7 @@ QList<QPair<QString, TstSweepScreensSnapshot::Maker>> TstSweepScreensSnapshot::c
                                                                                         QDateTime::currentDateTime()};
                                                           }));
                      t.place(view);
-                     (void)QTest::qWaitFor([view] { return view->result().has_value(); }, 5000);
+                     (void)SweepTest::waitFor([view] { return view->result().has_value(); });
                      return view;
                  }});
     const auto deep = [](TstSweepScreensSnapshot& t, std::function<CacheScanResult()> cache, std::function<ResidualScanResult()> residual,
@@ -170,7 +174,7 @@ QList<QPair<QString, TstSweepScreensSnapshot::Maker>> TstSweepScreensSnapshot::c
     };
     const auto settled = [](QWidget* pane) {
         auto* frame = qobject_cast<ScreenFrame*>(pane);
-        (void)QTest::qWaitFor([frame] { return frame->content() != ScreenFrame::Content::loading; }, 5000);
+        (void)SweepTest::waitFor([frame] { return frame->content() != ScreenFrame::Content::loading; });
     };
     list.append({QStringLiteral("deep-clean-cache"), [deep, settled](TstSweepScreensSnapshot& t) -> QWidget* {
                      auto* view = deep(t, [] { return caches(); }, [] { return residuals(); }, {});

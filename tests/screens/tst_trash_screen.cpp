@@ -10,6 +10,7 @@
 #include "safety/FileUtils.h"
 #include "support/FixtureHome.h"
 #include "platform/PlaceTexts.h"
+#include "support/Settle.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -205,7 +206,7 @@ void TstTrashScreen::deleteConfirmation()
     QVERIFY(panel->isDestructive());
     auto* overlay = view->window()->findChild<QWidget*>(QStringLiteral("confirmOverlay"));
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
-    QVERIFY(QTest::qWaitFor([&] { return !view->isConfirmVisible(); }, 2000));
+    QVERIFY(SweepTest::waitFor([&] { return !view->isConfirmVisible(); }));
     QCOMPARE(view->model().tickedCount(), 2);
     QVERIFY(s.deletion.state->batches.isEmpty());
 }
@@ -251,14 +252,14 @@ void TstTrashScreen::deleteInBatches()
     view->requestConfirm(Kind::deleteSelected);
     QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
     QVERIFY(!view->isConfirmVisible());
-    QVERIFY(QTest::qWaitFor([&] { return view->bar().has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->bar().has_value(); }));
     QVERIFY(s.settle());
     QCOMPARE(s.deletion.sizes(), batches);
     QVERIFY(!s.deletion.state->threads.contains(QThread::currentThread()));
     QCOMPARE(*view->bar(), message);
     QCOMPARE(view->model().tickedCount(), 0);   // the rescan cleared the ticks
     if (reportLines < 0) {
-        QTest::qWait(20);
+        QVERIFY(SweepTest::backgroundDone());
         QVERIFY(s.reports.isEmpty());
         return;
     }
@@ -323,7 +324,7 @@ void TstTrashScreen::emptyAllReportsWhatIsGone()
     QCOMPARE(report.diskBefore, DiskInfo(500, 300, 200));
     QCOMPARE(report.diskAfter, DiskInfo(500, 250, 250));
     // The message stands through the rescan and after it.
-    QVERIFY(QTest::qWaitFor([&] { return view->bar() == message; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->bar() == message; }));
     QVERIFY(view->isLoading());
     rescan.open();
     QVERIFY(s.settle());
@@ -338,11 +339,11 @@ void TstTrashScreen::unreadableTrashShowsFailureWithoutReport()
     QVERIFY(view && s.settle());
     view->requestConfirm(Kind::emptyAll);
     QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return view->bar().has_value(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->bar().has_value(); }));
     QVERIFY(s.settle());
     QCOMPARE(*view->bar(),
              (BarMessage{Platform::placeText(QStringLiteral("清空回收站失败：没有权限访问回收站，请在系统设置中开启「完全磁盘访问」")), BarKind::err}));
-    QTest::qWait(20);
+    QVERIFY(SweepTest::backgroundDone());
     QVERIFY(s.reports.isEmpty());
     QCOMPARE(s.scan.calls(), 2);
 }
@@ -379,7 +380,7 @@ void TstTrashScreen::emptyAllPanelClosesWhenListingTurnsEmpty()
     QVERIFY(view->isConfirmVisible());
     QVERIFY(!view->confirmPanel()->listView());   // no list without items
     QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
-    QTest::qWait(20);
+    QVERIFY(SweepTest::backgroundDone());
     QVERIFY(s.deletion.state->batches.isEmpty());
 }
 
@@ -394,11 +395,11 @@ void TstTrashScreen::overlappingScansLastToFinishStands()
     TrashTabView* view = s.open();
     QVERIFY(view);
     view->load();
-    QVERIFY(QTest::qWaitFor([&] { return s.scan.calls() == 2; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return s.scan.calls() == 2; }));
     second.open();
-    QVERIFY(QTest::qWaitFor([&] { return view->model().rowCount() == 2; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->model().rowCount() == 2; }));
     first.open();
-    QVERIFY(QTest::qWaitFor([&] { return view->model().rowCount() == 5; }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->model().rowCount() == 5; }));
 }
 
 void TstTrashScreen::reportReachesMainViewAfterScreenLeft()
@@ -417,7 +418,7 @@ void TstTrashScreen::reportReachesMainViewAfterScreenLeft()
     hold.open();
     QVERIFY(s.waitReports(1));
     QCOMPARE(s.reports.first().itemsRemoved.size(), 3);
-    QTest::qWait(20);
+    QVERIFY(SweepTest::backgroundDone());
     QCOMPARE(s.scan.calls(), scans);
 }
 

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/components/Theme.h"
+#include "app/components/WrapAnywhereLabel.h"
 #include "platform/MainQueue.h"
 #include "safety/FileUtils.h"
 
@@ -155,8 +156,12 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     header->setSpacing(8);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
+    // One line; a long name is cut in the middle (its extension stays in
+    // sight), the whole path in the tooltip.
+    m_title = new WrapAnywhereLabel(QString(), this);
+    m_title->setObjectName(QStringLiteral("previewTitle"));
+    m_title->setMaxLines(1);
+    m_title->setElideMode(Qt::ElideMiddle);
     m_title->setFont(ThemeFont::title());
     Theme::setTextColor(m_title, ThemeColors::ink());
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -209,10 +214,11 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     g->addStretch(1);
     m_genericIcon = new QLabel(m_genericPage);
     m_genericIcon->setAlignment(Qt::AlignCenter);
-    m_genericName = new QLabel(m_genericPage);
-    m_genericName->setTextFormat(Qt::PlainText);
-    m_genericName->setAlignment(Qt::AlignCenter);
-    m_genericName->setWordWrap(true);
+    // Wrapped inside words too (a long name often has no blanks); cut
+    // with "…" only when the window is too small for it.
+    m_genericName = new WrapAnywhereLabel(QString(), m_genericPage);
+    m_genericName->setObjectName(QStringLiteral("genericName"));
+    m_genericName->setAlignment(Qt::AlignHCenter);
     m_genericName->setFont(ThemeFont::body(13, QFont::DemiBold));
     Theme::setTextColor(m_genericName, ThemeColors::ink());
     m_genericSize = new QLabel(m_genericPage);
@@ -300,6 +306,7 @@ void PreviewPanel::showFile(const std::optional<QUrl>& url)
 
     if (!url || !url->isLocalFile()) {
         m_title->setText(QString());
+        m_title->setToolTipText(QString());
         m_info->setText(QString());
         m_stack->setCurrentIndex(EmptyPage);
         return;
@@ -307,7 +314,7 @@ void PreviewPanel::showFile(const std::optional<QUrl>& url)
     m_path = url->toLocalFile();
     const QFileInfo info(m_path);
     m_title->setText(info.fileName().isEmpty() ? m_path : info.fileName());
-    m_title->setToolTip(Theme::plainToolTip(m_path));
+    m_title->setToolTipText(m_path);
 
     if (!info.isFile() || !info.isReadable()) {
         showGeneric(m_path);

@@ -16,6 +16,8 @@ class QStackedWidget;
 
 namespace Sweep {
 
+class WrapAnywhereLabel;
+
 class PreviewPanel : public QWidget, public PreviewPanelInterface {
     Q_OBJECT
 public:
@@ -47,6 +49,8 @@ public:
     QString shownText() const;          // Text: the text shown
     QSize shownImageSize() const;       // Image/Pdf: the pixmap's size
     QString infoText() const;           // the line under the title
+    WrapAnywhereLabel* titleLabel() const { return m_title; }
+    WrapAnywhereLabel* genericNameLabel() const { return m_genericName; }
 
     static constexpr qint64 textLimit = 64 * 1024;
 
@@ -73,13 +77,13 @@ private:
     quint64 m_generation = 0;
     QString m_path;
     QImage m_image;
-    QLabel* m_title;
+    WrapAnywhereLabel* m_title;
     QLabel* m_info;
     QStackedWidget* m_stack;
     QLabel* m_imageLabel;
     QPlainTextEdit* m_text;
     QLabel* m_genericIcon;
-    QLabel* m_genericName;
+    WrapAnywhereLabel* m_genericName;
     QLabel* m_genericSize;
     QWidget* m_genericPage;
     QLabel* m_emptyLabel;

@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <cmath>
+
 namespace Sweep {
 
 ShrinkLabel::ShrinkLabel(const QString& text, double minimumScale, QWidget* parent)
@@ -26,14 +28,39 @@ void ShrinkLabel::setColor(const QColor& color)
     update();
 }
 
+namespace {
+
+int fullPixelSize(const QFont& font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+}
+
+} // namespace
+
+QString ShrinkLabel::oneLine() const
+{
+    // Plain text on one line: a line break would start a second one.
+    QString line = m_text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+QFont ShrinkLabel::smallestFont() const
+{
+    QFont f = font();
+    f.setPixelSize(std::max(1, int(std::ceil(fullPixelSize(f) * m_minimumScale))));
+    return f;
+}
+
 QFont ShrinkLabel::fittedFont() const
 {
     QFont f = font();
-    const int full = f.pixelSize() > 0 ? f.pixelSize() : QFontMetrics(f).height();
-    const int smallest = std::max(1, int(std::ceil(full * m_minimumScale)));
+    const int full = fullPixelSize(f);
+    const int smallest = smallestFont().pixelSize();
+    const QString line = oneLine();
     for (int px = full; px >= smallest; --px) {
         f.setPixelSize(px);
-        if (QFontMetricsF(f).horizontalAdvance(m_text) <= width())
+        if (QFontMetricsF(f).horizontalAdvance(line) <= width())
             return f;
     }
     f.setPixelSize(smallest);
@@ -42,21 +69,21 @@ QFont ShrinkLabel::fittedFont() const
 
 QString ShrinkLabel::shownText() const
 {
-    // Plain text on one line: a line break would start a second one.
-    QString oneLine = m_text;
-    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return QFontMetrics(fittedFont()).elidedText(oneLine, Qt::ElideRight, width());
+    return QFontMetrics(fittedFont()).elidedText(oneLine(), Qt::ElideRight, width());
 }
 
 QSize ShrinkLabel::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return QSize(fm.horizontalAdvance(m_text), fm.height());
+    return QSize(fm.horizontalAdvance(oneLine()), fm.height());
 }
 
 QSize ShrinkLabel::minimumSizeHint() const
 {
-    return QSize(0, QFontMetrics(font()).height());
+    // The whole text at the smallest scale: a layout with room to spare
+    // never cuts it; only a label set narrower than that shows "…".
+    const int whole = int(std::ceil(QFontMetricsF(smallestFont()).horizontalAdvance(oneLine())));
+    return QSize(whole, QFontMetrics(font()).height());
 }
 
 void ShrinkLabel::paintEvent(QPaintEvent*)

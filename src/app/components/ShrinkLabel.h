@@ -1,6 +1,8 @@
 #pragma once
 // A one-line plain-text label that shrinks its font to fit its width, down
-// to a minimum scale, and then cuts the text off with "…".
+// to a minimum scale, and then cuts the text off with "…". Its least width
+// is the whole text at that minimum scale, so in a layout that has the
+// room it always shows whole.
 
 #include <QFont>
 #include <QString>
@@ -28,6 +30,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString oneLine() const;
+    QFont smallestFont() const;
+
     QString m_text;
     double m_minimumScale;
     QColor m_color;

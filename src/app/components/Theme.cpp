@@ -332,7 +332,7 @@ void styleButton(QAbstractButton* button, ButtonStyle style, const QColor& tint)
         const QColor fill = tint.isValid() ? tint : ThemeColors::accent();
         sheet = QStringLiteral(
                     "QAbstractButton { color: #FFFFFF; background: %1; border: 1px solid %1; border-radius: 6px;"
-                    " padding: 4px 12px; }"
+                    " padding: 4px 12px; outline: none; }"
                     "QAbstractButton:hover { background: %2; border-color: %2; }"
                     "QAbstractButton:pressed { background: %3; border-color: %3; }"
                     "QAbstractButton:focus { border: 1px solid %3; }"
@@ -344,7 +344,7 @@ void styleButton(QAbstractButton* button, ButtonStyle style, const QColor& tint)
     case ButtonStyle::Bordered:
         sheet = QStringLiteral(
                     "QAbstractButton { color: %1; background: #FFFFFF; border: 1px solid %2; border-radius: 6px;"
-                    " padding: 4px 12px; }"
+                    " padding: 4px 12px; outline: none; }"
                     "QAbstractButton:hover { background: %3; }"
                     "QAbstractButton:pressed { background: %4; }"
                     "QAbstractButton:focus { border: 1px solid %5; }"
@@ -355,7 +355,7 @@ void styleButton(QAbstractButton* button, ButtonStyle style, const QColor& tint)
     case ButtonStyle::Plain: {
         const QColor text = tint.isValid() ? tint : ThemeColors::ink();
         sheet = QStringLiteral(
-                    "QAbstractButton { color: %1; background: transparent; border: none; padding: 2px; }"
+                    "QAbstractButton { color: %1; background: transparent; border: none; padding: 2px; outline: none; }"
                     "QAbstractButton:hover { background: %2; border-radius: 4px; }"
                     "QAbstractButton:disabled { color: %3; }")
                     .arg(css(text), css(ThemeColors::withOpacity(ThemeColors::ink(), 0.06)),
@@ -365,7 +365,8 @@ void styleButton(QAbstractButton* button, ButtonStyle style, const QColor& tint)
     }
     button->setStyleSheet(sheet);
     button->setCursor(Qt::PointingHandCursor);
-    // The keyboard focus shows as a brand-coloured ring on every style.
+    // The keyboard focus shows as a brand-coloured ring on every style, and
+    // only so ("outline: none" keeps the style's own focus box away).
     FocusRing::attach(button, style == ButtonStyle::Plain ? 4 : 6);
 }
 

@@ -6,6 +6,7 @@ add_library(sweep_components STATIC
   ${COMPONENTS_DIR}/QuenlaCard.h ${COMPONENTS_DIR}/QuenlaCard.cpp
   ${COMPONENTS_DIR}/ShrinkLabel.h ${COMPONENTS_DIR}/ShrinkLabel.cpp
   ${COMPONENTS_DIR}/WrapLabel.h ${COMPONENTS_DIR}/WrapLabel.cpp
+  ${COMPONENTS_DIR}/WrapAnywhereLabel.h ${COMPONENTS_DIR}/WrapAnywhereLabel.cpp
   ${COMPONENTS_DIR}/TickBox.h ${COMPONENTS_DIR}/TickBox.cpp
   ${COMPONENTS_DIR}/StatCard.h ${COMPONENTS_DIR}/StatCard.cpp
   ${COMPONENTS_DIR}/ResultBar.h ${COMPONENTS_DIR}/ResultBar.cpp

@@ -1,79 +1,22 @@
 #include "screens/apps/DetailSheet.h"
 
 #include "app/components/Theme.h"
+#include "app/components/WrapAnywhereLabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QTextLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace Sweep {
 
 namespace {
 
-// A value, right-aligned and always whole: it wraps onto as many lines as
-// its width needs, between words where it can and anywhere inside a word
-// too long for a line (process names rarely have blanks).
-class WrappedValue : public QLabel {
-public:
-    WrappedValue(const QString& text, QWidget* parent) : QLabel(text, parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setAccessibleName(text);
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        QTextLayout layout;
-        return lay(layout, width);
-    }
-    QSize sizeHint() const override
-    {
-        const int line = fontMetrics().horizontalAdvance(text()) + 1;
-        return {line, heightForWidth(line)};
-    }
-    QSize minimumSizeHint() const override { return {40, fontMetrics().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        QTextLayout layout;
-        lay(layout, width());
-        layout.draw(&painter, QPointF(0, 0));
-    }
-
-private:
-    // Lays the text out at `width`; answers its height.
-    int lay(QTextLayout& layout, int width) const
-    {
-        layout.setText(text());
-        layout.setFont(font());
-        QTextOption option(Qt::AlignRight);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        qreal y = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(1, width));
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-        }
-        layout.endLayout();
-        return std::max(fontMetrics().height(), static_cast<int>(std::ceil(y)));
-    }
-};
+// The most lines a value takes: the sheet keeps its fixed size and its
+// command box its two lines.
+constexpr int kValueLines = 2;
 
 } // namespace
 
@@ -152,19 +95,32 @@ QWidget* DetailSheet::labelRow(const QString& label, const QString& value)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(Theme::plainLabel(label, ThemeFont::system(12), ThemeColors::ink2(), row), 0, Qt::AlignTop);
-    auto* shown = new WrappedValue(value, row);
+    // Right-aligned and wrapped, a long name anywhere inside its words; a
+    // value longer than the sheet has room for ends with "…" on its last
+    // line and shows whole in its tooltip.
+    auto* shown = new WrapAnywhereLabel(value, row);
     shown->setObjectName(QStringLiteral("value"));
+    shown->setAlignment(Qt::AlignRight);
+    shown->setMaxLines(kValueLines);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    shown->setSizePolicy(policy);
     shown->setFont(ThemeFont::system(12, QFont::Medium));
     Theme::setTextColor(shown, ThemeColors::ink());
     layout->addWidget(shown, 1);
     return row;
 }
 
-QString DetailSheet::value(const QString& label) const
+WrapAnywhereLabel* DetailSheet::valueLabel(const QString& label) const
 {
     auto* row = findChild<QWidget*>(QStringLiteral("row:") + label);
-    auto* shown = row ? row->findChild<QLabel*>(QStringLiteral("value")) : nullptr;
-    return shown ? shown->accessibleName() : QString();
+    return row ? row->findChild<WrapAnywhereLabel*>(QStringLiteral("value")) : nullptr;
+}
+
+QString DetailSheet::value(const QString& label) const
+{
+    const WrapAnywhereLabel* shown = valueLabel(label);
+    return shown ? shown->text() : QString();
 }
 
 } // namespace Sweep
