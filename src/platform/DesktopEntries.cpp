@@ -1,5 +1,6 @@
 #include "platform/DesktopEntries.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -30,32 +31,12 @@ QString systemText(int code)
 // A whole small regular file (links followed); absent otherwise.
 std::optional<QByteArray> readSmallFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    BoundedReadOptions options;
+    options.cap = maxEntrySize;
+    FileRead read = readBoundedFile(path, options);
+    if (!read.ok())
         return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxEntrySize) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray data;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        data.append(buffer, qsizetype(n));
-        if (data.size() > maxEntrySize)
-            break;
-    }
-    ::close(fd);
-    return data;
+    return std::move(read.data);
 }
 
 QString unescapeValue(const QString& value)
