@@ -15,9 +15,10 @@ std::optional<QVariant> parseOwned(QByteArray data)
 {
     if (data.isEmpty() || data.size() > maxFileSize)
         return std::nullopt;
+    Formats::Budget budget(maxValueBytes);
     if (data.startsWith("bplist00"))
-        return Formats::parseBinary(data);
-    return Formats::parseXml(std::move(data));
+        return Formats::parseBinary(data, budget);
+    return Formats::parseXml(std::move(data), budget);
 }
 } // namespace
 
