@@ -6,37 +6,21 @@
 
 #include "support/FixtureHome.h"
 #include "support/LimitedChild.h"
+#include "support/PeakMemory.h"
 #include "plist_bombs.h"
 
-#include "platform/BoundedRead.h"
 #include "platform/PlistFormats.h"
 #include "platform/PlistReader.h"
 
 #include <QtTest>
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <unistd.h>
 
 namespace {
 
 using namespace PlistBombs;
 
 constexpr qint64 mib = 1024 * 1024;
-
-// A "VmXXX:" figure of this process, in bytes.
-qint64 statusFigure(const QByteArray& name)
-{
-    Platform::BoundedReadOptions options;
-    options.cap = 1 << 16;
-    options.truncate = true;
-    const QByteArray status = Platform::readBoundedFile(QByteArray("/proc/self/status"), options).data;
-    for (const QByteArray& line : status.split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
 
 // Reads the file in a child and tells "parsed" or "refused" and how far
 // the child's resident memory rose above where it stood before the read
@@ -47,14 +31,11 @@ QByteArray readMeasured(const QString& path)
 {
     const LimitedChild::Outcome o = LimitedChild::run(
         [&] {
-            ::malloc_trim(0);
-            const int clear = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
-            if (clear < 0 || ::write(clear, "5", 1) != 1)
+            if (!PeakMemory::resetPeak())
                 return QByteArray("no peak");
-            ::close(clear);
-            const qint64 before = statusFigure("VmRSS:");
+            const qint64 before = PeakMemory::statusFigure("VmRSS:");
             const bool parsed = PlistReader::readFile(path).has_value();
-            const qint64 peak = statusFigure("VmHWM:");
+            const qint64 peak = PeakMemory::statusFigure("VmHWM:");
             return QByteArray(parsed ? "parsed " : "refused ") + QByteArray::number(peak - before);
         },
         256 * mib, 20000);
