@@ -51,9 +51,10 @@ inline QByteArray reserveBomb(int levels, qint64 target)
     return finish(out, offsets, 4, 1);
 }
 
-// One array of n distinct booleans (3-byte references and offsets: 7
-// bytes an object).
-inline QByteArray manyObjects(qint64 n)
+// One array of n distinct objects, object(i) for i from 1 (3-byte
+// references and offsets: 6 bytes an object besides its own).
+template <typename Object>
+QByteArray arrayOfDistinct(qint64 n, Object object)
 {
     QByteArray out("bplist00");
     QList<quint64> offsets{quint64(out.size())};
@@ -63,9 +64,15 @@ inline QByteArray manyObjects(qint64 n)
         out += bigEndian(quint64(i), 3);
     for (qint64 i = 1; i <= n; ++i) {
         offsets.append(quint64(out.size()));
-        out += char(0x09);
+        out += object(i);
     }
     return finish(out, offsets, 3, 3);
+}
+
+// One array of n distinct booleans (7 bytes an object).
+inline QByteArray manyObjects(qint64 n)
+{
+    return arrayOfDistinct(n, [](qint64) { return QByteArray(1, char(0x09)); });
 }
 
 // One dictionary of as many distinct short keys as fit, every value the
@@ -110,21 +117,10 @@ inline QByteArray xmlManyKeys(qint64 target)
 }
 
 // One array of n distinct ASCII strings of `length` characters each
-// (3-byte references and offsets: 7 + length bytes a string).
+// (7 + length bytes a string).
 inline QByteArray manyStrings(qint64 n, int length)
 {
-    QByteArray out("bplist00");
-    QList<quint64> offsets{quint64(out.size())};
-    out += char(0xAF);
-    out += char(0x12) + bigEndian(quint64(n), 4);
-    for (qint64 i = 1; i <= n; ++i)
-        out += bigEndian(quint64(i), 3);
-    for (qint64 i = 1; i <= n; ++i) {
-        offsets.append(quint64(out.size()));
-        out += char(0x50 | length);
-        out += QByteArray::number(i % 10).repeated(length);
-    }
-    return finish(out, offsets, 3, 3);
+    return arrayOfDistinct(n, [length](qint64 i) { return char(0x50 | length) + QByteArray::number(i % 10).repeated(length); });
 }
 
 // An XML dictionary of n entries, each an empty dictionary.
