@@ -6,12 +6,12 @@
 // document type declaration are blanked out: an encoding the declaration
 // names is not followed, a property list has no use for a document type,
 // and an internal subset could declare entities. The XML reader takes the
-// document in small pieces, so it never holds a decoded copy of it all. Every tag is also looked over once for its
-// attributes: a property list needs at most one (`version` on <plist>),
-// and the XML reader checks each attribute against every other, so a tag
-// with a great many of them would hold it for minutes. Nesting is counted
-// on the elements the XML reader reports, so markup inside comments or
-// strings cannot hide it.
+// document in small pieces, so it never holds a decoded copy of it all.
+// Every tag is also looked over once for its attributes: a property list
+// needs at most one (`version` on <plist>), and the XML reader checks each
+// attribute against every other, so a tag with a great many of them would
+// hold it for minutes. Nesting is counted on the elements the XML reader
+// reports, so markup inside comments or strings cannot hide it.
 
 #include "platform/PlistFormats.h"
 #include "platform/PlistReader.h"
