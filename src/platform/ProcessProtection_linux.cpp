@@ -11,8 +11,6 @@
 #include <QMutexLocker>
 
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
