@@ -26,3 +26,7 @@ target_link_libraries(bench_trash PRIVATE sweep_base sweep_warnings)
 # real engines, against the engines' own time (bench/run.sh screens).
 add_executable(bench_screen_clicks EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_screen_clicks.cpp)
 target_link_libraries(bench_screen_clicks PRIVATE sweep_ui sweep_warnings)
+# The property-list reader on hostile 8 MiB files: time and peak memory.
+add_executable(bench_plist EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_plist.cpp)
+target_include_directories(bench_plist PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(bench_plist PRIVATE sweep_base sweep_warnings)

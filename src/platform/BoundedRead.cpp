@@ -60,7 +60,7 @@ FileRead readBoundedFd(int fd, const BoundedReadOptions& options)
     // (or one whose size the system does not report, as in /proc).
     const qint64 limit = options.truncate ? cap : cap + 1;
     FileRead read;
-    qint64 reserve = qMin<qint64>(qMax<qint64>(st.st_size, 4096), limit);
+    qint64 reserve = qMin<qint64>(qMax<qint64>(st.st_size + 1, 4096), limit);
     read.data.resize(qsizetype(reserve));
     qint64 total = 0;
     while (total < limit) {

@@ -1,5 +1,6 @@
 #include "platform/DesktopEntries.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"

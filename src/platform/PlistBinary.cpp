@@ -11,13 +11,12 @@
 // Nothing here trusts the file: every offset, reference and count is
 // checked against the bytes that hold it before it is used, a reference
 // back into the chain being read is a cycle, and a value referred to from
-// many places is paid for in full at every place.
+// many places is made, and paid for, at every place.
 
 #include "platform/PlistFormats.h"
 #include "platform/PlistReader.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QTimeZone>
 #include <QVariantList>
 #include <QVariantMap>
@@ -37,10 +36,6 @@ constexpr qint64 headerSize = 8;
 constexpr double plistEpochOffset = 978307200.0;
 // Dates further than this from the epoch (about 31,000 years) are refused.
 constexpr double maxDateSeconds = 1e12;
-// What one slot of a list costs, and one entry of a dictionary (its key,
-// its value and the tree node that holds them), paid before they are made.
-constexpr qint64 slotCost = qint64(sizeof(QVariant));
-constexpr qint64 entryCost = qint64(sizeof(QVariant) + sizeof(QString)) + 32;
 
 class BinaryDocument {
 public:
@@ -77,13 +72,6 @@ public:
     }
 
 private:
-    // What is known of an object read once already.
-    struct Seen {
-        QVariant value;
-        qint64 cost = 0;
-        int height = 0;
-    };
-
     static quint64 bigEndian(const uchar* p, int size)
     {
         quint64 v = 0;
@@ -164,27 +152,14 @@ private:
             if (open == index)
                 return std::nullopt;
         }
-        // Read before: pay for it again and hand out the same value.
-        const auto seen = m_seen.constFind(index);
-        if (seen != m_seen.constEnd()) {
-            if (depth + seen->height > maxDepth || !m_budget.spend(seen->cost))
-                return std::nullopt;
-            return seen->value;
-        }
-
         m_chain.push_back(index);
-        Seen fresh;
-        std::optional<QVariant> value = readObject(index, depth, fresh);
+        std::optional<QVariant> value = readObject(index, depth);
         m_chain.pop_back();
-        if (!value)
-            return std::nullopt;
-        fresh.value = *value;
-        m_seen.insert(index, fresh);
         return value;
     }
 
-    // Reads one object; sets the cost it was charged and its height.
-    std::optional<QVariant> readObject(quint64 index, int depth, Seen& out)
+    // Reads one object, paying for its memory first.
+    std::optional<QVariant> readObject(quint64 index, int depth)
     {
         const std::optional<qint64> at = offsetOf(index);
         if (!at)
@@ -192,17 +167,11 @@ private:
         const qint64 markerPos = *at;
         const uchar marker = m_bytes[markerPos];
         const int low = marker & 0x0F;
-        auto charge = [&](qint64 payload) {
-            out.cost = valueCost + payload;
-            return m_budget.spend(out.cost);
-        };
 
         switch (marker >> 4) {
         case 0x0:
             // Booleans; null and fill bytes are no property-list values.
             if (marker != 0x08 && marker != 0x09)
-                return std::nullopt;
-            if (!charge(0))
                 return std::nullopt;
             return QVariant(marker == 0x09);
         case 0x1: {
@@ -211,7 +180,7 @@ private:
             if (low > 4)
                 return std::nullopt;
             const int size = 1 << low;
-            if (!fits(markerPos + 1, quint64(size)) || !charge(0))
+            if (!fits(markerPos + 1, quint64(size)))
                 return std::nullopt;
             const int keep = size > 8 ? 8 : size;
             return QVariant(qint64(bigEndian(m_bytes + markerPos + 1 + (size - keep), keep)));
@@ -220,7 +189,7 @@ private:
             if (low != 2 && low != 3)
                 return std::nullopt;
             const int size = 1 << low;
-            if (!fits(markerPos + 1, quint64(size)) || !charge(0))
+            if (!fits(markerPos + 1, quint64(size)))
                 return std::nullopt;
             const quint64 bits = bigEndian(m_bytes + markerPos + 1, size);
             if (size == 4)
@@ -228,7 +197,7 @@ private:
             return QVariant(std::bit_cast<double>(bits));
         }
         case 0x3: {
-            if (marker != 0x33 || !fits(markerPos + 1, 8) || !charge(0))
+            if (marker != 0x33 || !fits(markerPos + 1, 8))
                 return std::nullopt;
             const double seconds = std::bit_cast<double>(bigEndian(m_bytes + markerPos + 1, 8));
             if (!std::isfinite(seconds) || std::fabs(seconds) > maxDateSeconds)
@@ -239,15 +208,15 @@ private:
         case 0x4: {
             qint64 pos = 0;
             const std::optional<quint64> length = countAt(markerPos, pos);
-            if (!length || !fits(pos, *length) || !charge(qint64(*length)))
+            if (!length || !fits(pos, *length) || !m_budget.spend(dataCost(qint64(*length))))
                 return std::nullopt;
             return QVariant(QByteArray(reinterpret_cast<const char*>(m_bytes + pos), qsizetype(*length)));
         }
         case 0x5:
         case 0x6: {
-            // Paid for (two bytes a character) before the text is made.
+            // Paid for before the text is made.
             const std::optional<quint64> length = stringLength(markerPos);
-            if (!length || !charge(qint64(*length) * 2))
+            if (!length || !m_budget.spend(stringCost(qint64(*length))))
                 return std::nullopt;
             std::optional<QString> text = readString(markerPos);
             if (!text)
@@ -257,7 +226,7 @@ private:
         case 0x8: {
             // Unique ids of keyed archives: 1 to 8 bytes.
             const int size = low + 1;
-            if (size > 8 || !fits(markerPos + 1, quint64(size)) || !charge(0))
+            if (size > 8 || !fits(markerPos + 1, quint64(size)))
                 return std::nullopt;
             return QVariant(quint64(bigEndian(m_bytes + markerPos + 1, size)));
         }
@@ -270,7 +239,7 @@ private:
             if (!count)
                 return std::nullopt;
             const std::optional<References> refs = references(pos, *count, 1);
-            if (!refs || !charge(qint64(*count) * slotCost))
+            if (!refs || !m_budget.spend(listCost(qint64(*count))))
                 return std::nullopt;
             QVariantList list;
             list.reserve(qsizetype(*count));
@@ -281,7 +250,6 @@ private:
                 std::optional<QVariant> v = object(*ref, depth + 1);
                 if (!v)
                     return std::nullopt;
-                noteChild(*ref, out);
                 list.append(std::move(*v));
             }
             return QVariant(list);
@@ -292,7 +260,7 @@ private:
             if (!count)
                 return std::nullopt;
             const std::optional<References> refs = references(pos, *count, 2);
-            if (!refs || !charge(qint64(*count) * entryCost))
+            if (!refs || (*count > 0 && !m_budget.spend(mapCost + qint64(*count) * entryCost)))
                 return std::nullopt;
             QVariantMap map;
             const quint64 n = *count;
@@ -306,9 +274,8 @@ private:
                 if (keyType != 0x5 && keyType != 0x6)
                     return std::nullopt;
                 const std::optional<quint64> keyLength = stringLength(*keyAt);
-                if (!keyLength || !m_budget.spend(valueCost + qint64(*keyLength) * 2))
+                if (!keyLength || !m_budget.spend(stringCost(qint64(*keyLength))))
                     return std::nullopt;
-                out.cost += valueCost + qint64(*keyLength) * 2;
                 std::optional<QString> key = readString(*keyAt);
                 if (!key)
                     return std::nullopt;
@@ -318,7 +285,6 @@ private:
                 std::optional<QVariant> v = object(*valueRef, depth + 1);
                 if (!v)
                     return std::nullopt;
-                noteChild(*valueRef, out);
                 map.insert(*key, std::move(*v));
             }
             return QVariant(map);
@@ -370,16 +336,6 @@ private:
         return text;
     }
 
-    // Adds a child's cost and height to its container's.
-    void noteChild(quint64 child, Seen& parent) const
-    {
-        const auto it = m_seen.constFind(child);
-        if (it == m_seen.constEnd())
-            return;
-        parent.cost += it->cost;
-        parent.height = std::max(parent.height, it->height + 1);
-    }
-
     const uchar* m_bytes;
     qint64 m_size;
     Budget& m_budget;
@@ -388,14 +344,12 @@ private:
     quint64 m_count = 0;
     qint64 m_objectsEnd = 0;
     std::vector<quint64> m_chain;
-    QHash<quint64, Seen> m_seen;
 };
 
 } // namespace
 
-std::optional<QVariant> parseBinary(const QByteArray& data)
+std::optional<QVariant> parseBinary(const QByteArray& data, Budget& budget)
 {
-    Budget budget(maxValueBytes);
     return BinaryDocument(data, budget).read();
 }
 

@@ -1,64 +1,40 @@
 #include "platform/PlistReader.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/PlistFormats.h"
-
-#include <QFile>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace PlistReader {
 
-std::optional<QVariant> parse(const QByteArray& data)
+using Platform::BoundedReadOptions;
+using Platform::FileRead;
+
+namespace {
+// Taken by value: a document the caller hands over (a file just read) is
+// worked on in place, never copied.
+std::optional<QVariant> parseOwned(QByteArray data)
 {
     if (data.isEmpty() || data.size() > maxFileSize)
         return std::nullopt;
+    Formats::Budget budget(maxValueBytes);
     if (data.startsWith("bplist00"))
-        return Formats::parseBinary(data);
-    return Formats::parseXml(data);
+        return Formats::parseBinary(data, budget);
+    return Formats::parseXml(std::move(data), budget);
+}
+} // namespace
+
+std::optional<QVariant> parse(const QByteArray& data)
+{
+    return parseOwned(data);
 }
 
 std::optional<QVariant> readFile(const QString& path)
 {
-    if (path.isEmpty())
+    BoundedReadOptions options;
+    options.cap = maxFileSize;
+    FileRead read = Platform::readBoundedFile(path, options);
+    if (!read.ok())
         return std::nullopt;
-    const QByteArray native = QFile::encodeName(path);
-    // O_NONBLOCK: a FIFO put in place of the file must not hang the reader;
-    // anything but a regular file is refused after the open.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxFileSize) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray data;
-    data.resize(qsizetype(st.st_size) + 1);
-    qsizetype total = 0;
-    // Read up to one byte more than the cap, so a file that grew after the
-    // size check is still refused.
-    while (total < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + total, size_t(data.size() - total));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        total += n;
-        if (total == data.size() && data.size() <= maxFileSize)
-            data.resize(qMin<qsizetype>(data.size() * 2, maxFileSize + 1));
-    }
-    ::close(fd);
-    if (total > maxFileSize)
-        return std::nullopt;
-    data.truncate(total);
-    return parse(data);
+    return parseOwned(std::move(read.data));
 }
 
 std::optional<QVariantMap> parseDictionary(const QByteArray& data)

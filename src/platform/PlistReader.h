@@ -33,10 +33,11 @@ namespace PlistReader {
 inline constexpr qint64 maxFileSize = 8 * 1024 * 1024;
 // Deepest nesting of arrays and dictionaries accepted.
 inline constexpr int maxDepth = 128;
-// Most the values of one document may take (64 MiB, counting a fixed cost
-// per value plus its text or data). A binary list may refer to one value
-// from many places; each place counts in full.
-inline constexpr qint64 maxValueBytes = 64 * 1024 * 1024;
+// Most memory the values of one document may take (48 MiB, each value
+// charged what the heap gives out for it, before it is made). A binary
+// list may refer to one value from many places; each place counts in
+// full. With the file itself this keeps a read well under 100 MiB.
+inline constexpr qint64 maxValueBytes = 48 * 1024 * 1024;
 
 // Parses a property list held in memory; the format is told by its first
 // bytes ("bplist00" binary, otherwise XML in UTF-8). Absent when it does

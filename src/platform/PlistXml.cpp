@@ -2,19 +2,23 @@
 //
 // The document is taken as UTF-8. Before the XML reader sees it, the
 // prolog (declaration, comments, processing instructions and one document
-// type declaration) is checked here, and the document type declaration is
-// blanked out: a property list has no use for one, and an internal subset
-// could declare entities. Every tag is also looked over once for its
-// attributes: a property list needs at most one (`version` on <plist>),
-// and the XML reader checks each attribute against every other, so a tag
-// with a great many of them would hold it for minutes. Nesting is counted
-// on the elements the XML reader reports, so markup inside comments or
-// strings cannot hide it.
+// type declaration) is checked here, and the XML declaration and the
+// document type declaration are blanked out: an encoding the declaration
+// names is not followed, a property list has no use for a document type,
+// and an internal subset could declare entities. The XML reader takes the
+// document in small pieces, so it never holds a decoded copy of it all.
+// Every tag is also looked over once for its attributes: a property list
+// needs at most one (`version` on <plist>), and the XML reader checks each
+// attribute against every other, so a tag with a great many of them would
+// hold it for minutes. Nesting is counted on the elements the XML reader
+// reports, so markup inside comments or strings cannot hide it.
 
 #include "platform/PlistFormats.h"
 #include "platform/PlistReader.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QList>
 #include <QTimeZone>
 #include <QVariantList>
 #include <QVariantMap>
@@ -28,22 +32,29 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Checks the prolog and blanks the document type declaration. False when
-// the prolog holds anything else, a second declaration, or an internal
-// subset.
+// Checks the prolog and blanks the XML declaration and the document type
+// declaration (the document is only written to when it holds one). False
+// when the prolog holds anything else, a second document type, or an
+// internal subset.
 bool cleanProlog(QByteArray& doc)
 {
-    qsizetype pos = 0;
-    if (doc.startsWith("\xEF\xBB\xBF"))
-        pos = 3;
-    bool seenDoctype = false;
+    const char* d = doc.constData();
     const qsizetype size = doc.size();
+    qsizetype pos = doc.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype start = pos;
+    bool seenDoctype = false;
+    QList<std::pair<qsizetype, qsizetype>> blanks;
     auto startsAt = [&](qsizetype at, const char* word) {
         const qsizetype n = qsizetype(std::strlen(word));
-        return size - at >= n && std::memcmp(doc.constData() + at, word, size_t(n)) == 0;
+        return size - at >= n && std::memcmp(d + at, word, size_t(n)) == 0;
+    };
+    auto blankAll = [&] {
+        for (const auto& [from, to] : blanks)
+            std::memset(doc.data() + from, ' ', size_t(to - from));
+        return true;
     };
     for (;;) {
-        while (pos < size && isBlank(doc[pos]))
+        while (pos < size && isBlank(d[pos]))
             ++pos;
         if (pos >= size)
             return false;
@@ -51,6 +62,10 @@ bool cleanProlog(QByteArray& doc)
             const qsizetype end = doc.indexOf("?>", pos + 2);
             if (end < 0)
                 return false;
+            // The declaration itself ("<?xml" then a blank), only where a
+            // declaration may stand; anywhere else the XML reader refuses it.
+            if (pos == start && startsAt(pos, "<?xml") && pos + 5 < size && isBlank(d[pos + 5]))
+                blanks.append({pos, end + 2});
             pos = end + 2;
         } else if (startsAt(pos, "<!--")) {
             const qsizetype end = doc.indexOf("-->", pos + 4);
@@ -64,7 +79,7 @@ bool cleanProlog(QByteArray& doc)
             qsizetype end = pos + 9;
             char quote = 0;
             for (; end < size; ++end) {
-                const char c = doc[end];
+                const char c = d[end];
                 if (quote) {
                     if (c == quote)
                         quote = 0;
@@ -78,12 +93,12 @@ bool cleanProlog(QByteArray& doc)
             }
             if (end >= size)
                 return false;
-            std::memset(doc.data() + pos, ' ', size_t(end + 1 - pos));
+            blanks.append({pos, end + 1});
             pos = end + 1;
         } else if (startsAt(pos, "<!")) {
             return false;
         } else {
-            return doc[pos] == '<';
+            return d[pos] == '<' && blankAll();
         }
     }
 }
@@ -141,7 +156,7 @@ bool fewAttributes(const QByteArray& doc)
 
 class XmlDocument {
 public:
-    XmlDocument(const QString& text, Budget& budget) : m_xml(text), m_budget(budget) {}
+    XmlDocument(QIODevice* device, Budget& budget) : m_xml(device), m_budget(budget) {}
 
     std::optional<QVariant> read()
     {
@@ -218,14 +233,15 @@ private:
             case QXmlStreamReader::EndElement:
                 if (text.contains(QChar(u'\0')))
                     return std::nullopt;
+                // Text put together from pieces keeps the room it grew.
+                if (text.capacity() > text.size())
+                    text.squeeze();
                 return text;
             default:
                 return std::nullopt;
             }
         }
     }
-
-    bool charge(qint64 payload) { return m_budget.spend(valueCost + payload); }
 
     // The value whose start element is the current token.
     std::optional<QVariant> readValue(int depth)
@@ -239,7 +255,7 @@ private:
             return readArray(depth);
         if (name == QLatin1String("true") || name == QLatin1String("false")) {
             const bool v = name == QLatin1String("true");
-            if (nextTag() != QXmlStreamReader::EndElement || !charge(0))
+            if (nextTag() != QXmlStreamReader::EndElement)
                 return std::nullopt;
             return QVariant(v);
         }
@@ -262,22 +278,14 @@ private:
             return std::nullopt;
         switch (kind) {
         case Kind::String:
-            if (!charge(qint64(text->size()) * 2))
+            if (!m_budget.spend(stringCost(text->capacity())))
                 return std::nullopt;
             return QVariant(*text);
-        case Kind::Integer: {
-            if (!charge(0))
-                return std::nullopt;
+        case Kind::Integer:
             return integer(text->trimmed());
-        }
-        case Kind::Real: {
-            if (!charge(0))
-                return std::nullopt;
+        case Kind::Real:
             return real(text->trimmed());
-        }
         case Kind::Date: {
-            if (!charge(0))
-                return std::nullopt;
             QDateTime when = QDateTime::fromString(text->trimmed(), Qt::ISODate);
             if (!when.isValid())
                 return std::nullopt;
@@ -288,7 +296,7 @@ private:
         case Kind::Data: {
             // Base64 with blanks and line breaks anywhere.
             const QByteArray bytes = QByteArray::fromBase64(text->toLatin1());
-            if (!charge(bytes.size()))
+            if (!m_budget.spend(dataCost(bytes.capacity())))
                 return std::nullopt;
             return QVariant(bytes);
         }
@@ -296,10 +304,10 @@ private:
         return std::nullopt;
     }
 
+    // The list's room is paid for before it grows (doubling, as a list
+    // grows by itself).
     std::optional<QVariant> readArray(int depth)
     {
-        if (!charge(0))
-            return std::nullopt;
         QVariantList list;
         for (;;) {
             const QXmlStreamReader::TokenType t = nextTag();
@@ -307,6 +315,12 @@ private:
                 return QVariant(list);
             if (t != QXmlStreamReader::StartElement)
                 return std::nullopt;
+            if (list.size() == list.capacity()) {
+                const qsizetype room = qMax<qsizetype>(8, list.capacity() * 2);
+                if (!m_budget.spend(listCost(room)))
+                    return std::nullopt;
+                list.reserve(room);
+            }
             std::optional<QVariant> v = readValue(depth + 1);
             if (!v)
                 return std::nullopt;
@@ -316,8 +330,6 @@ private:
 
     std::optional<QVariant> readDict(int depth)
     {
-        if (!charge(0))
-            return std::nullopt;
         QVariantMap map;
         for (;;) {
             const QXmlStreamReader::TokenType t = nextTag();
@@ -326,7 +338,8 @@ private:
             if (t != QXmlStreamReader::StartElement || m_xml.name() != QLatin1String("key"))
                 return std::nullopt;
             std::optional<QString> key = readText();
-            if (!key || !charge(qint64(key->size()) * 2))
+            const qint64 cost = entryCost + (map.isEmpty() ? mapCost : 0);
+            if (!key || !m_budget.spend(cost + stringCost(key->capacity())))
                 return std::nullopt;
             if (nextTag() != QXmlStreamReader::StartElement)
                 return std::nullopt;
@@ -376,19 +389,18 @@ private:
 
 } // namespace
 
-std::optional<QVariant> parseXml(const QByteArray& data)
+std::optional<QVariant> parseXml(QByteArray data, Budget& budget)
 {
     // A NUL byte is never part of an XML document (and a UTF-16 one, full
     // of them, is not read).
     if (std::memchr(data.constData(), 0, size_t(data.size())))
         return std::nullopt;
-    QByteArray doc = data;
-    if (!cleanProlog(doc) || !fewAttributes(doc))
+    if (!cleanProlog(data) || !fewAttributes(data))
         return std::nullopt;
-    Budget budget(maxValueBytes);
-    // Handed over as text, so an encoding named in the declaration is not
-    // followed.
-    return XmlDocument(QString::fromUtf8(doc), budget).read();
+    QBuffer device(&data);
+    if (!device.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return XmlDocument(&device, budget).read();
 }
 
 } // namespace PlistReader::Formats

@@ -1,6 +1,9 @@
 #include "platform/ProcessProtection.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/FileOps.h"
+#include "platform/ProcStat_linux.h"
+#include "platform/Processes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,8 +11,6 @@
 #include <QMutexLocker>
 
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -52,14 +53,9 @@ QByteArray procPath(qint32 pid, const char* leaf)
     return procRoot() + '/' + QByteArray::number(pid) + '/' + leaf;
 }
 
-// The fields of /proc/PID/stat after the parenthesised command name.
 QList<QByteArray> statFields(qint32 pid)
 {
-    const QByteArray stat = readProcFile(procPath(pid, "stat"), 8192);
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return {};
-    return stat.mid(close + 1).simplified().split(' ');
+    return readStatFields(procRoot(), pid);
 }
 
 QString baseName(QString path)
@@ -132,15 +128,11 @@ bool isUserManager(const QByteArray& cmdline)
 // reading and waited on).
 QByteArray readRegularFile(const QByteArray& path, qsizetype limit)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return QByteArray();
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return QByteArray();
-    }
-    return readAndClose(fd, limit);
+    BoundedReadOptions options;
+    options.cap = limit;
+    options.followLinks = false;
+    options.truncate = true;
+    return readBoundedFile(path, options).data;
 }
 
 // The leaders of the login sessions logind knows ("LEADER=PID" in its

@@ -16,12 +16,9 @@
 namespace Platform {
 
 #ifdef Q_OS_LINUX
-// Reads a small file of /proc whole (their stat size is 0), at most about
-// limit bytes; empty when it cannot be opened.
+// The first `limit` bytes of a small file of /proc (their stat size is
+// 0), through the bounded reader; empty when it cannot be read.
 QByteArray readProcFile(const QByteArray& path, qsizetype limit);
-// Reads an open descriptor to its end, or to about limit bytes, and
-// closes it.
-QByteArray readAndClose(int fd, qsizetype limit);
 #endif
 
 // The program's own process id.

@@ -3,6 +3,8 @@
 
 #include "platform/Processes.h"
 
+#include "platform/BoundedRead.h"
+#include "platform/ProcStat_linux.h"
 #include "platform/ProcessesSystem.h"
 
 #include <QFile>
@@ -20,28 +22,10 @@ namespace Platform {
 
 QByteArray readProcFile(const QByteArray& path, qsizetype limit)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return QByteArray();
-    return readAndClose(fd, limit);
-}
-
-QByteArray readAndClose(int fd, qsizetype limit)
-{
-    QByteArray data;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        data.append(buffer, qsizetype(n));
-        if (data.size() >= limit)
-            break;
-    }
-    ::close(fd);
-    return data;
+    BoundedReadOptions options;
+    options.cap = limit;
+    options.truncate = true;
+    return readBoundedFile(path, options).data;
 }
 
 namespace {
@@ -51,15 +35,9 @@ QByteArray procPath(qint32 pid, const char* leaf)
     return QByteArray("/proc/") + QByteArray::number(pid) + '/' + leaf;
 }
 
-// The fields of /proc/<pid>/stat after the command name, which is put in
-// parentheses and may itself hold blanks and parentheses.
 QList<QByteArray> statFields(qint32 pid)
 {
-    const QByteArray stat = readProcFile(procPath(pid, "stat"), 8192);
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return {};
-    return stat.mid(close + 1).simplified().split(' ');
+    return readStatFields("/proc", pid);
 }
 
 QString readExecutable(qint32 pid)

@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/UserDefaultsSystem.h"
 
 #include <QDir>
@@ -13,10 +14,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Platform::UserDefaults {
 
@@ -53,28 +50,13 @@ constexpr qint64 maxStoreSize = 4 * 1024 * 1024;
 // FIFO would block the read, a device could be read without end).
 QJsonObject readStore(const QString& path, ReadState* state)
 {
-    *state = ReadState::Unreadable;
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            *state = ReadState::Missing;
+    BoundedReadOptions options;
+    options.cap = maxStoreSize;
+    const FileRead read = readBoundedFile(path, options);
+    *state = read.status == FileReadStatus::missing ? ReadState::Missing : ReadState::Unreadable;
+    if (!read.ok())
         return {};
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxStoreSize) {
-        ::close(fd);
-        return {};
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
-    }
-    // One byte beyond the cap tells a file that grew since the check.
-    const QByteArray bytes = file.read(maxStoreSize + 1);
-    if (bytes.size() > maxStoreSize)
-        return {};
+    const QByteArray& bytes = read.data;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {

@@ -24,7 +24,11 @@ if(APPLE)
 else()
   list(APPEND PLATFORM_SYSTEM_SOURCES
     ${CMAKE_SOURCE_DIR}/src/platform/RunningApplicationsLinux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/DesktopApps_linux.h
+    ${CMAKE_SOURCE_DIR}/src/platform/DesktopApps_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProcessesLinux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/ProcStat_linux.h
+    ${CMAKE_SOURCE_DIR}/src/platform/ProcStat_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/FileOpsLinux.cpp
   )
 endif()

@@ -1,6 +1,7 @@
 # Property lists, installed applications, running applications, processes.
 sweep_add_test(NAME tst_plist
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_plist.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
+    ${CMAKE_CURRENT_LIST_DIR}/plist_bombs.h
   LIBS sweep_base PkgConfig::PLIST)
 target_compile_definitions(tst_plist PRIVATE SWEEP_PLIST_CORPUS="${CMAKE_CURRENT_LIST_DIR}/../fuzz/corpus/plist")
 sweep_add_test(NAME tst_process_monitor
@@ -14,4 +15,6 @@ sweep_add_test(NAME tst_installed_apps
   LIBS sweep_engines_system PkgConfig::PLIST)
 sweep_add_test(NAME tst_plist_bounds
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_plist_bounds.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/PeakMemory.h ${CMAKE_CURRENT_LIST_DIR}/plist_bombs.h
   LIBS sweep_base)
+target_compile_definitions(tst_plist_bounds PRIVATE SWEEP_PLIST_CORPUS="${CMAKE_CURRENT_LIST_DIR}/../fuzz/corpus/plist")

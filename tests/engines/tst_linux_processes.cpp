@@ -8,6 +8,7 @@
 #include "engines/InstalledAppScanner.h"
 #include "engines/MonitorService.h"
 #include "platform/Platform.h"
+#include "platform/ProcStat_linux.h"
 #include "platform/ProcessProtection.h"
 #include "platform/Trash.h"
 
@@ -60,6 +61,8 @@ private slots:
     void cpuShareIsRecent();
     void appImagesAreApplications();
     void missingParentFolderIsNotExisting();
+    void statFieldsFollowTheCommandName_data();
+    void statFieldsFollowTheCommandName();
 };
 
 void TestLinuxProcesses::sessionProgramsAreNeverEnded_data()
@@ -241,6 +244,35 @@ void TestLinuxProcesses::missingParentFolderIsNotExisting()
     const QString missing = home.filePath(QStringLiteral("Applications/Gone/Tool.app"));
     const auto moved = InstalledAppScanner::moveToTrash({missing});
     QCOMPARE(moved.results[0].error, std::optional<QString>(QStringLiteral("文件不存在：") + missing));
+}
+
+void TestLinuxProcesses::statFieldsFollowTheCommandName_data()
+{
+    QTest::addColumn<QByteArray>("stat");
+    QTest::addColumn<QList<QByteArray>>("fields");
+    QTest::newRow("plain name") << QByteArray("42 (bash) S 1 42\n") << QList<QByteArray>{"S", "1", "42"};
+    QTest::newRow("name with blanks and parentheses")
+        << QByteArray("42 (a) (b c) Z 7 9\n") << QList<QByteArray>{"Z", "7", "9"};
+    QTest::newRow("name holding a line break") << QByteArray("42 (x\n) y) R 3") << QList<QByteArray>{"R", "3"};
+    QTest::newRow("no name") << QByteArray("42 S 1") << QList<QByteArray>{};
+    QTest::newRow("nothing after the name") << QByteArray("42 (bash)  \n") << QList<QByteArray>{};
+    QTest::newRow("empty") << QByteArray() << QList<QByteArray>{};
+}
+
+// The command name is the process's own choice: only the last ")" ends it.
+void TestLinuxProcesses::statFieldsFollowTheCommandName()
+{
+    QFETCH(QByteArray, stat);
+    QFETCH(QList<QByteArray>, fields);
+    QCOMPARE(Platform::splitStatFields(stat), fields);
+
+    FixtureHome home;
+    home.makeFileWithContent(QStringLiteral("proc/42/stat"), stat);
+    QCOMPARE(Platform::readStatFields(QFile::encodeName(home.filePath(QStringLiteral("proc"))), 42), fields);
+    // Our own: running, child of our parent.
+    const QList<QByteArray> own = Platform::readStatFields("/proc", qint32(::getpid()));
+    QVERIFY(own.size() > 20);
+    QCOMPARE(own.at(1).toInt(), int(::getppid()));
 }
 
 QTEST_GUILESS_MAIN(TestLinuxProcesses)

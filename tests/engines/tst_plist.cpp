@@ -3,6 +3,7 @@
 
 #include "support/FixtureHome.h"
 #include "app_test_support.h"
+#include "plist_bombs.h"
 
 #include "platform/PlistReader.h"
 
@@ -86,48 +87,6 @@ QByteArray corpusFile(const char* name)
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     return f.readAll();
-}
-
-// An XML list that hides its nesting from a tag counter: every opening
-// <array> is followed by a closing tag inside a comment.
-QByteArray commentHiddenNesting(int levels)
-{
-    return QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Label</key>")
-        + QByteArray("<array><!--</array>-->").repeated(levels);
-}
-
-// A binary list whose top dictionary refers to one string of
-// stringBytes bytes from `references` places (1-byte references, so the
-// file stays small while what it stands for does not).
-QByteArray sharedStringBomb(int references, int stringBytes)
-{
-    auto be = [](quint64 v, int size) {
-        QByteArray b;
-        for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
-            b += char((v >> shift) & 0xFF);
-        return b;
-    };
-    QByteArray out("bplist00");
-    QList<quint32> offsets;
-    offsets.append(quint32(out.size()));
-    out += char(0xDF);
-    out += char(0x12) + be(quint64(references), 4);
-    out += QByteArray(references, char(1)); // every key: object 1
-    out += QByteArray(references, char(2)); // every value: object 2
-    offsets.append(quint32(out.size()));
-    out += asciiObject("k");
-    offsets.append(quint32(out.size()));
-    out += char(0x5F);
-    out += char(0x12) + be(quint64(stringBytes), 4);
-    out += QByteArray(stringBytes, 'x');
-    const quint64 tableOffset = quint64(out.size());
-    for (quint32 off : offsets)
-        out += be(off, 4);
-    out += QByteArray(6, '\0');
-    out += char(4); // offset size
-    out += char(1); // reference size
-    out += be(quint64(offsets.size()), 8) + be(0, 8) + be(tableOffset, 8);
-    return out;
 }
 
 QVariantMap sampleInfo()
@@ -387,8 +346,9 @@ void TestPlist::hostileInputs_data()
         QVERIFY2(!bytes.isEmpty(), name);
         QTest::newRow(name) << bytes;
     }
-    QTest::newRow("nesting hidden by 200,000 comments") << commentHiddenNesting(200000);
-    QTest::newRow("one 1 MiB string referred to 500,000 times") << sharedStringBomb(500000, 1024 * 1024);
+    QTest::newRow("nesting hidden by 200,000 comments") << PlistBombs::commentHiddenNesting(200000);
+    QTest::newRow("one 1 MiB string referred to 500,000 times")
+        << PlistBombs::sharedStringBomb(500000, 1024 * 1024);
 }
 
 // Files that stopped or swamped the program when found in a scanned folder.
@@ -509,6 +469,13 @@ void TestPlist::xmlDocuments_data()
     QTest::newRow("encoding named in the declaration is not followed")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><string>\xe4\xb8\xad</string></plist>")
         << QVariant(QStringLiteral("中"));
+    QTest::newRow("encoding other than UTF-8 named in the declaration")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>\xe4\xb8\xad</string></plist>")
+        << QVariant(QStringLiteral("中"));
+    QTest::newRow("byte-order mark before the declaration")
+        << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?><plist><string>a</string></plist>") << QVariant(QStringLiteral("a"));
+    QTest::newRow("instruction whose name starts with xml")
+        << QByteArray("<?xml-stylesheet href=\"a\"?><plist><true/></plist>") << QVariant(true);
     QTest::newRow("empty array and dictionary")
         << plist("<array><array/><dict/></array>") << QVariant(QVariantList{QVariantList(), QVariantMap()});
 
@@ -516,6 +483,7 @@ void TestPlist::xmlDocuments_data()
         << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaa\">]>"
                       "<plist><string>&a;&a;</string></plist>")
         << refused;
+    QTest::newRow("declaration after blanks") << QByteArray(" <?xml version=\"1.0\"?><plist><true/></plist>") << refused;
     QTest::newRow("undeclared entity") << plist("<string>&a;</string>") << refused;
     QTest::newRow("character reference to NUL") << plist("<string>a&#0;</string>") << refused;
     QTest::newRow("two document types")
@@ -539,7 +507,11 @@ void TestPlist::xmlDocuments()
 {
     QFETCH(QByteArray, xml);
     QFETCH(QVariant, expected);
-    const auto v = PlistReader::parse(xml);
+    // The declarations are blanked in the reader's own copy, never in the
+    // caller's bytes.
+    const QByteArray before(xml.constData(), xml.size());
+    const auto v = PlistReader::parse(QByteArray::fromRawData(xml.constData(), xml.size()));
+    QCOMPARE(xml, before);
     QCOMPARE(v.has_value(), expected.isValid());
     if (v)
         QCOMPARE(*v, expected);

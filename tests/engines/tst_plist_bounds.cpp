@@ -1,140 +1,53 @@
 // Property lists built to exhaust the reader: whatever the file, reading
-// it takes a bounded amount of memory (run under an address-space limit)
-// and of time.
+// it takes a bounded amount of memory (the peak measured in a child, which
+// also runs under an address-space limit) and of time (the child's
+// time-out; the reader's own speed is measured in bench/), and what the
+// values cost is charged at what the heap really gives out for them.
 
 #include "support/FixtureHome.h"
 #include "support/LimitedChild.h"
+#include "support/PeakMemory.h"
+#include "plist_bombs.h"
 
+#include "platform/PlistFormats.h"
 #include "platform/PlistReader.h"
 
 #include <QtTest>
 
+#include <malloc.h>
+
 namespace {
 
-QByteArray bigEndian(quint64 v, int size)
-{
-    QByteArray b;
-    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
-        b += char((v >> shift) & 0xFF);
-    return b;
-}
+using namespace PlistBombs;
 
-// The offset table (offsetSize bytes each) and trailer after the objects.
-QByteArray finish(QByteArray objects, const QList<quint64>& offsets, int offsetSize, int refSize, quint64 top = 0)
-{
-    const quint64 tableOffset = quint64(objects.size());
-    for (quint64 off : offsets)
-        objects += bigEndian(off, offsetSize);
-    objects += QByteArray(6, '\0');
-    objects += char(offsetSize);
-    objects += char(refSize);
-    objects += bigEndian(quint64(offsets.size()), 8) + bigEndian(top, 8) + bigEndian(tableOffset, 8);
-    return objects;
-}
+constexpr qint64 mib = 1024 * 1024;
 
-// A chain of `levels` arrays whose reference lists overlap and all run to
-// the end of the objects, so each claims almost as many references as the
-// file has bytes; child 0 of array k is array k + 1.
-QByteArray reserveBomb(int levels, qint64 target)
-{
-    const int count = 300; // objects: every byte is a valid 1-byte reference
-    const qint64 objectsEnd = target - count * 4 - 32;
-    QByteArray out("bplist00");
-    QList<quint64> offsets;
-    for (int k = 0; k < levels; ++k) {
-        offsets.append(quint64(out.size()));
-        const qint64 startRefs = out.size() + 10;
-        out += char(0xAF);
-        out += char(0x13);
-        out += bigEndian(quint64(objectsEnd - startRefs), 8);
-        out += char(k + 1 < levels ? k + 1 : 255);
-    }
-    out += QByteArray(objectsEnd - out.size(), char(0x09));
-    while (offsets.size() < count)
-        offsets.append(quint64(objectsEnd - 1));
-    return finish(out, offsets, 4, 1);
-}
-
-// One array of n distinct booleans (3-byte references and offsets: 7
-// bytes an object).
-QByteArray manyObjects(qint64 n)
-{
-    QByteArray out("bplist00");
-    QList<quint64> offsets{quint64(out.size())};
-    out += char(0xAF);
-    out += char(0x12) + bigEndian(quint64(n), 4);
-    for (qint64 i = 1; i <= n; ++i)
-        out += bigEndian(quint64(i), 3);
-    for (qint64 i = 1; i <= n; ++i) {
-        offsets.append(quint64(out.size()));
-        out += char(0x09);
-    }
-    return finish(out, offsets, 3, 3);
-}
-
-// One dictionary of as many distinct short keys as fit, every value the
-// same boolean.
-QByteArray manyKeys(qint64 target)
-{
-    const qint64 n = (target - 64) / 17;
-    QByteArray out("bplist00");
-    QList<quint64> offsets{quint64(out.size()), 0};
-    out += char(0xDF);
-    out += char(0x12) + bigEndian(quint64(n), 4);
-    for (qint64 i = 0; i < n; ++i)
-        out += bigEndian(quint64(i + 2), 3);
-    out += QByteArray(qsizetype(n), '\0').replace('\0', QByteArray("\x00\x00\x01", 3));
-    offsets[1] = quint64(out.size());
-    out += char(0x09);
-    for (qint64 i = 0; i < n; ++i) {
-        offsets.append(quint64(out.size()));
-        out += char(0x57) + QByteArray::number(1000000 + i);
-    }
-    return finish(out, offsets, 3, 3);
-}
-
-// An XML list whose <dict> start tag carries n attributes.
-QByteArray attributeBomb(int n)
-{
-    QByteArray attrs;
-    attrs.reserve(n * 10);
-    for (int i = 0; i < n; ++i)
-        attrs += " a" + QByteArray::number(i) + "=\"\"";
-    return "<?xml version=\"1.0\"?><plist><dict" + attrs
-        + "><key>CFBundleIdentifier</key><string>x</string></dict></plist>";
-}
-
-// An XML dictionary of as many entries as fit in `target` bytes.
-QByteArray xmlManyKeys(qint64 target)
-{
-    QByteArray out("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>");
-    for (int i = 0; out.size() < target - 40; ++i)
-        out += "<key>k" + QByteArray::number(i) + "</key><true/>";
-    return out + "</dict></plist>";
-}
-
-// Reads the file in a child held to `extraBytes` of address space more
-// than it starts with: "parsed", "refused", or empty when the child did
-// not end by itself (killed, out of memory, over time).
-QByteArray readLimited(const QString& path, qint64 extraBytes, int timeoutMs, qint64* elapsedMs = nullptr)
+// Reads the file in a child and tells "parsed" or "refused" and how far
+// the child's resident memory rose above where it stood before the read
+// (freed memory handed back first, so none of it is reused unseen);
+// empty when the child did not end by itself (killed, out of memory or
+// address space, over time).
+QByteArray readMeasured(const QString& path)
 {
     const LimitedChild::Outcome o = LimitedChild::run(
-        [&] { return QByteArray(PlistReader::readFile(path).has_value() ? "parsed" : "refused"); }, extraBytes,
-        timeoutMs);
-    if (elapsedMs)
-        *elapsedMs = o.elapsedMs;
+        [&] {
+            if (!PeakMemory::resetPeak())
+                return QByteArray("no peak");
+            const qint64 before = PeakMemory::statusFigure("VmRSS:");
+            const bool parsed = PlistReader::readFile(path).has_value();
+            const qint64 peak = PeakMemory::statusFigure("VmHWM:");
+            return QByteArray(parsed ? "parsed " : "refused ") + QByteArray::number(peak - before);
+        },
+        256 * mib, 20000);
     return o.exited ? o.output : QByteArray();
 }
 
-// `bytes` saved at `relative` in a fresh fixture home, read as above.
-QByteArray readSavedLimited(const QString& relative, const QByteArray& bytes, qint64 extraBytes, int timeoutMs,
-                            qint64* elapsedMs = nullptr)
+// The heap in use by this process (all arenas and mapped blocks).
+qint64 heapInUse()
 {
-    FixtureHome home;
-    return readLimited(home.makeFileWithContent(relative, bytes), extraBytes, timeoutMs, elapsedMs);
+    const struct mallinfo2 info = ::mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
-
-constexpr qint64 mib = 1024 * 1024;
 
 } // namespace
 
@@ -142,57 +55,104 @@ class TestPlistBounds : public QObject {
     Q_OBJECT
 
 private slots:
-    void binaryMemoryStaysBounded_data();
-    void binaryMemoryStaysBounded();
-    void xmlTimeStaysBounded_data();
-    void xmlTimeStaysBounded();
+    void eightMiBStaysUnder100MiB_data();
+    void eightMiBStaysUnder100MiB();
+    void chargesWhatTheHeapGives_data();
+    void chargesWhatTheHeapGives();
     void validListsStillRead();
 };
 
-void TestPlistBounds::binaryMemoryStaysBounded_data()
+void TestPlistBounds::eightMiBStaysUnder100MiB_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QByteArray>("verdict");
     const qint64 full = PlistReader::maxFileSize - 4096;
-    QTest::newRow("129 arrays claiming the whole file, 8 MiB") << reserveBomb(129, full) << QByteArray("refused");
-    QTest::newRow("32 arrays claiming the whole file, 8 MiB") << reserveBomb(32, full) << QByteArray("refused");
-    QTest::newRow("1.2 million distinct values in one array") << manyObjects((full - 64) / 7) << QByteArray("refused");
-    QTest::newRow("a million distinct values in one array") << manyObjects(1000000) << QByteArray("parsed");
-    QTest::newRow("490,000 distinct keys") << manyKeys(full) << QByteArray("refused");
+    const QByteArray parsed("parsed"), refused("refused");
+    QTest::newRow("1,040,000 one-character strings") << manyStrings(1040000, 1) << refused;
+    QTest::newRow("700,000 three-character strings in 7 MB") << manyStrings(700000, 3) << parsed;
+    QTest::newRow("XML, 330,000 empty dictionaries") << xmlEmptyDicts(330000) << parsed;
+    QTest::newRow("XML, an array of 1.2 million empty dictionaries")
+        << "<plist><array>" + QByteArray("<dict/>").repeated(1190000) + "</array></plist>" << refused;
+    QTest::newRow("XML, one string of 8 MiB")
+        << "<plist><string>" + QByteArray(full, 'x') + "</string></plist>" << parsed;
+    QTest::newRow("129 arrays claiming the whole file") << reserveBomb(129, full) << refused;
+    QTest::newRow("32 arrays claiming the whole file") << reserveBomb(32, full) << refused;
+    QTest::newRow("1.2 million distinct booleans in one array") << manyObjects((full - 64) / 7) << parsed;
+    QTest::newRow("490,000 distinct keys") << manyKeys(full) << refused;
+    QTest::newRow("XML, entries to 8 MiB") << xmlManyKeys(PlistReader::maxFileSize) << parsed;
+    QTest::newRow("160,000 attributes") << attributeBomb(160000) << refused;
+    QTest::newRow("attributes to 8 MiB") << attributeBomb(650000) << refused;
+    QTest::newRow("nesting hidden by 200,000 comments") << commentHiddenNesting(200000) << refused;
+    QTest::newRow("one 1 MiB string referred to 500,000 times") << sharedStringBomb(500000, 1024 * 1024) << refused;
+    QDir corpus(QStringLiteral(SWEEP_PLIST_CORPUS));
+    for (const QString& name : corpus.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name)) {
+        QFile f(corpus.filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QTest::newRow(qPrintable(QStringLiteral("corpus: ") + name)) << f.readAll() << QByteArray();
+    }
 }
 
-// Under 100 MiB above the reader's start, whatever it makes of the file.
-void TestPlistBounds::binaryMemoryStaysBounded()
+// Any file up to the cap is read or refused with the reader's memory
+// under 100 MiB at its peak (the file itself included).
+void TestPlistBounds::eightMiBStaysUnder100MiB()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(QByteArray, expected);
+    QFETCH(QByteArray, verdict);
     QVERIFY(bytes.size() <= PlistReader::maxFileSize);
-    const QByteArray result = readSavedLimited(QStringLiteral("Applications/X.app/Contents/Info.plist"), bytes, 100 * mib, 60000);
+    FixtureHome home;
+    const QString path = home.makeFileWithContent(QStringLiteral("Applications/X.app/Contents/Info.plist"), bytes);
+    bytes.clear();
+    const QByteArray result = readMeasured(path);
     QVERIFY2(!result.isEmpty(), "the reader ran out of memory or time");
-    QCOMPARE(result, expected);
+    const QList<QByteArray> words = result.split(' ');
+    QCOMPARE(words.size(), 2);
+    if (!verdict.isEmpty())
+        QCOMPARE(words.at(0), verdict);
+    const qint64 peak = words.at(1).toLongLong();
+    // The sanitizers' allocator keeps freed memory and shadows the rest.
+    if (LimitedChild::limitsAddressSpace)
+        QVERIFY2(peak < 100 * mib, qPrintable(QStringLiteral("peak %1 MiB").arg(double(peak) / mib, 0, 'f', 1)));
 }
 
-void TestPlistBounds::xmlTimeStaysBounded_data()
+void TestPlistBounds::chargesWhatTheHeapGives_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("160,000 attributes") << attributeBomb(160000) << QByteArray("refused");
-    QTest::newRow("attributes to 8 MiB") << attributeBomb(650000) << QByteArray("refused");
-    QTest::newRow("entries to 8 MiB") << xmlManyKeys(PlistReader::maxFileSize) << QByteArray("parsed");
+    auto xml = [](const QByteArray& item, int n) { return "<plist><array>" + item.repeated(n) + "</array></plist>"; };
+    QTest::newRow("binary: one-character strings") << manyStrings(50000, 1);
+    QTest::newRow("binary: 14-character strings") << manyStrings(50000, 14);
+    QTest::newRow("binary: booleans") << manyObjects(50000);
+    QTest::newRow("binary: distinct keys") << manyKeys(1000000);
+    QTest::newRow("XML: one-character strings") << xml("<string>a</string>", 50000);
+    QTest::newRow("XML: 40-character strings") << xml("<string>" + QByteArray(40, 'a') + "</string>", 50000);
+    QTest::newRow("XML: integers") << xml("<integer>7</integer>", 50000);
+    QTest::newRow("XML: data") << xml("<data>AAEC</data>", 50000);
+    QTest::newRow("XML: empty dictionaries under keys") << xmlEmptyDicts(50000);
+    QTest::newRow("XML: one-entry dictionaries") << xml("<dict><key>a</key><true/></dict>", 50000);
+    QTest::newRow("XML: one-element arrays") << xml("<array><true/></array>", 50000);
+    QTest::newRow("XML: nested") << xml("<array><dict><key>k</key><array><string>v</string></array></dict></array>", 30000);
 }
 
-// Read or refused in far less than the limit here (a second is the aim;
-// the 160,000 attributes took a minute and a half when they were checked
-// one against every other).
-void TestPlistBounds::xmlTimeStaysBounded()
+// What a document is charged covers the heap its values really take, and
+// is not so far above it that real lists would be refused. Each document
+// holds tens of thousands of values, so a value charged a few bytes short
+// shows.
+void TestPlistBounds::chargesWhatTheHeapGives()
 {
+    if (!LimitedChild::limitsAddressSpace)
+        QSKIP("the sanitizers' allocator is not the one the charges describe");
     QFETCH(QByteArray, bytes);
-    QFETCH(QByteArray, expected);
-    QVERIFY(bytes.size() <= PlistReader::maxFileSize);
-    qint64 elapsed = 0;
-    const QByteArray result = readSavedLimited(QStringLiteral("Library/LaunchAgents/a.plist"), bytes, 512 * mib, 10000, &elapsed);
-    QVERIFY2(!result.isEmpty(), qPrintable(QStringLiteral("not done after %1 ms").arg(elapsed)));
-    QCOMPARE(result, expected);
+    using namespace PlistReader::Formats;
+    Budget budget(PlistReader::maxValueBytes);
+    ::malloc_trim(0);
+    const qint64 before = heapInUse();
+    const std::optional<QVariant> value
+        = bytes.startsWith("bplist00") ? parseBinary(bytes, budget) : parseXml(bytes, budget);
+    const qint64 taken = heapInUse() - before;
+    QVERIFY(value.has_value());
+    const QString figures = QStringLiteral("heap %1, charged %2").arg(taken).arg(budget.spent());
+    // A few blocks the reader keeps whatever the document are not charged.
+    QVERIFY2(taken <= budget.spent() + 4096, qPrintable(figures));
+    QVERIFY2(budget.spent() <= 3 * taken + 4096, qPrintable(figures));
 }
 
 // Attributes real lists carry are still read.

@@ -11,3 +11,6 @@ sweep_add_test(NAME tst_process_runner
 sweep_add_test(NAME tst_tree_removal
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tree_removal.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
   LIBS sweep_base)
+sweep_add_test(NAME tst_bounded_read
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_bounded_read.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
+  LIBS sweep_base)

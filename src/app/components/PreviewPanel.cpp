@@ -1,7 +1,6 @@
 #include "app/components/PreviewPanel.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -21,6 +20,7 @@
 
 #include "app/components/Theme.h"
 #include "app/components/WrapAnywhereLabel.h"
+#include "platform/BoundedRead.h"
 #include "platform/MainQueue.h"
 #include "safety/FileUtils.h"
 
@@ -72,11 +72,15 @@ QImage renderFirstPdfPage(const QString& path, int* pageCount)
 // The first 64 KiB of a text file, or nothing when the file is not text.
 std::optional<QString> readText(const QString& path, const QMimeType& mime, bool* truncated)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // One byte beyond the limit tells a longer file (also one that grew).
+    Platform::BoundedReadOptions options;
+    options.cap = PreviewPanel::textLimit + 1;
+    options.truncate = true;
+    Platform::FileRead read = Platform::readBoundedFile(path, options);
+    if (!read.ok())
         return std::nullopt;
-    const QByteArray head = file.read(PreviewPanel::textLimit);
-    *truncated = file.size() > PreviewPanel::textLimit;
+    *truncated = read.data.size() > PreviewPanel::textLimit;
+    const QByteArray head = read.data.left(PreviewPanel::textLimit);
     const bool textType = mime.inherits(QStringLiteral("text/plain"));
     if (head.contains('\0'))
         return std::nullopt;

@@ -1,0 +1,184 @@
+#include "platform/DesktopApps_linux.h"
+
+#include "platform/DesktopEntries.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace Platform::DesktopApps {
+
+namespace {
+
+constexpr int maxDesktopFiles = 10000;
+constexpr int maxDesktopFolderDepth = 4;
+
+// The program word of an Exec= value (quoting rules of the desktop-entry
+// format: double quotes, with \" \` \$ \\ escaped inside).
+QString execProgramOf(const QString& exec)
+{
+    qsizetype i = 0;
+    while (i < exec.size() && exec.at(i).isSpace())
+        ++i;
+    QString word;
+    if (i < exec.size() && exec.at(i) == QLatin1Char('"')) {
+        ++i;
+        while (i < exec.size() && exec.at(i) != QLatin1Char('"')) {
+            if (exec.at(i) == QLatin1Char('\\') && i + 1 < exec.size())
+                ++i;
+            word += exec.at(i);
+            ++i;
+        }
+        return word;
+    }
+    while (i < exec.size() && !exec.at(i).isSpace())
+        word += exec.at(i++);
+    return word;
+}
+
+// Programs that run other programs: a desktop entry whose Exec= starts
+// with one of them says nothing about which process is the application.
+bool isLauncherProgram(const QString& name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("dash"), QStringLiteral("zsh"),
+        QStringLiteral("fish"), QStringLiteral("ksh"), QStringLiteral("csh"), QStringLiteral("tcsh"),
+        QStringLiteral("env"), QStringLiteral("gjs"), QStringLiteral("flatpak"), QStringLiteral("snap"),
+        QStringLiteral("sudo"), QStringLiteral("pkexec"), QStringLiteral("xdg-open"), QStringLiteral("gio"),
+        QStringLiteral("gtk-launch"), QStringLiteral("exo-open"), QStringLiteral("kioclient"),
+        QStringLiteral("kioclient5"), QStringLiteral("dbus-send"), QStringLiteral("busctl"),
+        QStringLiteral("wine"), QStringLiteral("mono"), QStringLiteral("nohup"), QStringLiteral("setsid"),
+    };
+    if (names.contains(name))
+        return true;
+    for (const char* prefix : {"python", "perl", "ruby", "node", "java", "lua", "php", "tclsh", "wish"}) {
+        if (name.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+// The real file a program word names: an absolute path, or the first
+// executable file of that name on PATH; links resolved.
+QString resolveProgram(const QString& word)
+{
+    if (word.isEmpty())
+        return QString();
+    if (word.contains(QLatin1Char('/'))) {
+        if (!word.startsWith(QLatin1Char('/')))
+            return QString();
+        const QFileInfo info(word);
+        return info.isFile() && info.isExecutable() ? info.canonicalFilePath() : QString();
+    }
+    QString pathVar = qEnvironmentVariable("PATH");
+    if (pathVar.isEmpty())
+        pathVar = QStringLiteral("/usr/local/bin:/usr/bin:/bin");
+    for (const QString& dir : pathVar.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (!dir.startsWith(QLatin1Char('/')))
+            continue;
+        const QFileInfo info(dir + QLatin1Char('/') + word);
+        if (info.isFile() && info.isExecutable())
+            return info.canonicalFilePath();
+    }
+    return QString();
+}
+
+// Visits the .desktop files of one applications folder (links to folders
+// are not followed).
+void collectDesktopFiles(const QString& folder, int depth, QStringList& out)
+{
+    if (depth > maxDesktopFolderDepth || out.size() >= maxDesktopFiles)
+        return;
+    const QDir dir(folder);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                                    QDir::Name);
+    for (const QFileInfo& info : entries) {
+        if (out.size() >= maxDesktopFiles)
+            return;
+        if (info.isSymLink() && info.isDir())
+            continue;
+        if (info.isDir())
+            collectDesktopFiles(info.filePath(), depth + 1, out);
+        else if (info.fileName().endsWith(QLatin1String(".desktop")))
+            out.append(info.filePath());
+    }
+}
+
+} // namespace
+
+QStringList applicationFolders()
+{
+    QStringList dirs;
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty() || !dataHome.startsWith(QLatin1Char('/')))
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    dirs.append(dataHome);
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty())
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& d : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (d.startsWith(QLatin1Char('/')))
+            dirs.append(d);
+    }
+    QStringList out;
+    for (QString d : dirs) {
+        while (d.size() > 1 && d.endsWith(QLatin1Char('/')))
+            d.chop(1);
+        const QString apps = d + QStringLiteral("/applications");
+        if (!out.contains(apps))
+            out.append(apps);
+    }
+    return out;
+}
+
+std::optional<DesktopEntry> readDesktopEntry(const QString& path, const QString& id)
+{
+    const std::optional<QHash<QString, QString>> group = DesktopEntries::readMainGroup(path);
+    if (!group || group->isEmpty())
+        return std::nullopt;
+    const QHash<QString, QString>& values = *group;
+    DesktopEntry entry;
+    entry.id = id;
+    entry.path = path;
+    const QString name = DesktopEntries::localizedName(values);
+    if (!name.isEmpty())
+        entry.name = name;
+    const QString icon = values.value(QStringLiteral("Icon"));
+    if (!icon.isEmpty())
+        entry.icon = icon;
+    entry.type = values.value(QStringLiteral("Type"));
+    entry.execProgram = execProgramOf(values.value(QStringLiteral("Exec")));
+    entry.noDisplay = DesktopEntries::isTrue(values, QStringLiteral("NoDisplay"));
+    entry.hidden = DesktopEntries::isTrue(values, QStringLiteral("Hidden"));
+    entry.terminal = DesktopEntries::isTrue(values, QStringLiteral("Terminal"));
+    return entry;
+}
+
+QHash<QString, DesktopEntry> programIndex(const QStringList& folders)
+{
+    QHash<QString, DesktopEntry> index;
+    QSet<QString> seenIds;
+    for (const QString& folder : folders) {
+        QStringList files;
+        collectDesktopFiles(folder, 0, files);
+        for (const QString& file : files) {
+            const QString id = DesktopEntries::desktopId(file, folders);
+            if (seenIds.contains(id))
+                continue;
+            seenIds.insert(id);
+            const auto entry = readDesktopEntry(file, id);
+            if (!entry || entry->type != QLatin1String("Application") || entry->hidden
+                || entry->noDisplay || entry->terminal)
+                continue;
+            const QString program = resolveProgram(entry->execProgram);
+            if (program.isEmpty() || isLauncherProgram(QFileInfo(program).fileName())
+                || isLauncherProgram(QFileInfo(entry->execProgram).fileName()))
+                continue;
+            if (!index.contains(program))
+                index.insert(program, *entry);
+        }
+    }
+    return index;
+}
+
+} // namespace Platform::DesktopApps
