@@ -6,6 +6,7 @@
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/ProtectedPlaces.h"
 #include "platform/Trash.h"
 #include "platform/FileWalker.h"
 #include "platform/TrashMove.h"
@@ -111,8 +112,10 @@ QStringList fallbackFolders()
 
 QStringList refusedHomeFolders()
 {
-    return {QStringLiteral("Desktop"), QStringLiteral("Documents"), QStringLiteral("Downloads"),
-            QStringLiteral("Movies"),  QStringLiteral("Music"),     QStringLiteral("Pictures")};
+    QStringList relative;
+    for (const Platform::UserFolder& folder : Platform::homeUserFolders())
+        relative.append(folder.relativePath);
+    return relative;
 }
 
 namespace {
@@ -330,7 +333,11 @@ bool isProtectedFolder(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return true;
-    return ProtectedPaths::isProtected(Platform::standardizeFileUrlPath(path));
+    // What the move refuses whatever the folder holds: home itself or a
+    // folder holding it, a protected place, a user folder of home.
+    const QString standardized = Platform::standardizeFileUrlPath(path);
+    return holdsHome(standardized) || ProtectedPaths::isProtected(standardized)
+        || inRefusedHomeFolder(standardized, Platform::homePath());
 }
 
 MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
