@@ -55,14 +55,17 @@ QPair<quint64, quint64> fileKey(const struct stat& st)
 }
 
 // The rest of a path below home + "/" lies in one of the refused home
-// sub-folders.
+// sub-folders, or holds one (a setting may put a user folder deeper, as
+// ~/媒体/音乐: moving ~/媒体 would move it whole).
 bool inRefusedHomeFolder(const QString& path, const QString& home)
 {
     if (!path.startsWith(home + QLatin1Char('/')))
         return false;
     const QString rest = path.mid(home.size() + 1);
+    if (rest.isEmpty())
+        return false;
     for (const QString& folder : refusedHomeFolders()) {
-        if (Platform::isAtOrBelow(rest, folder))
+        if (Platform::isAtOrBelow(rest, folder) || Platform::isAtOrBelow(folder, rest))
             return true;
     }
     return false;
