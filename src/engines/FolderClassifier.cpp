@@ -1,6 +1,7 @@
 #include "engines/FolderClassifier.h"
 
 #include "platform/PathUtils.h"
+#include "platform/ProtectedPlaces.h"
 
 #include <algorithm>
 
@@ -127,15 +128,36 @@ const QList<AppHint>& appHints()
     return table;
 }
 
+namespace {
+
+// The table row of a folder name (exact, case-sensitive).
+std::optional<Info> exactRow(const QString& name)
+{
+    for (const auto& row : exactPatterns()) {
+        if (row.first == name)
+            return Info{row.second.category, row.second.purpose, row.second.advice, std::nullopt};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 Info classify(const QString& path, const QString& home)
 {
     const QString standardized = Platform::standardizePath(path);
     const QString name = Platform::lastPathComponent(standardized);
 
-    for (const auto& row : exactPatterns()) {
-        if (row.first == name)
-            return Info{row.second.category, row.second.purpose, row.second.advice, std::nullopt};
+    // A user folder of home, whatever its name ("~/下载" is the downloads
+    // folder as "~/Downloads" is).
+    for (const Platform::UserFolder& folder : Platform::homeUserFolders()) {
+        if (folder.classifiedAs.isEmpty() || standardized != home + QLatin1Char('/') + folder.relativePath)
+            continue;
+        if (const auto row = exactRow(folder.classifiedAs))
+            return *row;
     }
+
+    if (const auto row = exactRow(name))
+        return *row;
 
     const QString library = home + QStringLiteral("/Library");
     if (isAtOrBelow(standardized, library)) {

@@ -1,7 +1,8 @@
 #pragma once
 // What a folder holds, in words for the user: a category code, a short
 // purpose text, an advice code and, where the folder's name points to one,
-// the application it belongs to. Pure functions over constant tables.
+// the application it belongs to. Functions over constant tables and the
+// desktop's user folders (Platform::homeUserFolders).
 
 #include <QList>
 #include <QPair>
@@ -42,8 +43,9 @@ const QList<SubdirMarker>& subdirMarkers();
 const QList<AppHint>& appHints();
 
 // Classifies one folder path; home is the home folder path (no trailing
-// "/"). The first rule that applies wins: exact folder name, a folder
-// under ~/Library, a folder under /Applications, anything else.
+// "/"). The first rule that applies wins: a user folder of home (by the
+// table row it is classified as), exact folder name, a folder under
+// ~/Library, a folder under /Applications, anything else.
 Info classify(const QString& path, const QString& home);
 
 } // namespace FolderClassifier

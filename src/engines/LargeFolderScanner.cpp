@@ -6,6 +6,7 @@
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/ProtectedPlaces.h"
 #include "platform/Trash.h"
 #include "platform/FileWalker.h"
 #include "platform/TrashMove.h"
@@ -54,14 +55,17 @@ QPair<quint64, quint64> fileKey(const struct stat& st)
 }
 
 // The rest of a path below home + "/" lies in one of the refused home
-// sub-folders.
+// sub-folders, or holds one (a setting may put a user folder deeper, as
+// ~/媒体/音乐: moving ~/媒体 would move it whole).
 bool inRefusedHomeFolder(const QString& path, const QString& home)
 {
     if (!path.startsWith(home + QLatin1Char('/')))
         return false;
     const QString rest = path.mid(home.size() + 1);
+    if (rest.isEmpty())
+        return false;
     for (const QString& folder : refusedHomeFolders()) {
-        if (Platform::isAtOrBelow(rest, folder))
+        if (Platform::isAtOrBelow(rest, folder) || Platform::isAtOrBelow(folder, rest))
             return true;
     }
     return false;
@@ -111,8 +115,10 @@ QStringList fallbackFolders()
 
 QStringList refusedHomeFolders()
 {
-    return {QStringLiteral("Desktop"), QStringLiteral("Documents"), QStringLiteral("Downloads"),
-            QStringLiteral("Movies"),  QStringLiteral("Music"),     QStringLiteral("Pictures")};
+    QStringList relative;
+    for (const Platform::UserFolder& folder : Platform::homeUserFolders())
+        relative.append(folder.relativePath);
+    return relative;
 }
 
 namespace {
@@ -330,7 +336,11 @@ bool isProtectedFolder(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return true;
-    return ProtectedPaths::isProtected(Platform::standardizeFileUrlPath(path));
+    // What the move refuses whatever the folder holds: home itself or a
+    // folder holding it, a protected place, a user folder of home.
+    const QString standardized = Platform::standardizeFileUrlPath(path);
+    return holdsHome(standardized) || ProtectedPaths::isProtected(standardized)
+        || inRefusedHomeFolder(standardized, Platform::homePath());
 }
 
 MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)

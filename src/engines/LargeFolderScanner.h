@@ -32,7 +32,8 @@ using MoveResult = LargeFileScanner::MoveResult;
 QStringList skipSet();
 // The 9 folders measured with du, in order (built from the current home).
 QStringList fallbackFolders();
-// The home sub-folders whose contents a move refuses.
+// The home sub-folders a move refuses with what lies below them: the
+// desktop's user folders (Platform::homeUserFolders), relative to home.
 QStringList refusedHomeFolders();
 
 // The key folder a file path counts toward (home is the home folder path).
@@ -40,9 +41,10 @@ QStringList refusedHomeFolders();
 // home at /root or /var/home/name gives the key folders of /home/name.
 QString keyFolderFor(const QString& filePath, const QString& home);
 
-// True when the folder lies in a protected place (the protected-path rules,
-// the path standardised as the move does): the move always refuses it, and
-// the screen shows it protected.
+// True when the move always refuses the folder, whatever it holds: it is
+// home itself or a folder holding it, lies in a protected place (the
+// protected-path rules) or in a user folder of home, the path
+// standardised as the move does. The screen shows it protected.
 bool isProtectedFolder(const QString& path);
 
 // Folders of at least minMB MiB, classified and sorted largest first.

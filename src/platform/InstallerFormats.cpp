@@ -22,6 +22,14 @@ QStringList systemInstallerExtensions()
     return native::systemInstallerExtensions();
 }
 
+QStringList safeSystemInstallerExtensions()
+{
+    QStringList safe = systemInstallerExtensions();
+    for (const QString& image : native::programImageExtensions())
+        safe.removeAll(image);
+    return safe;
+}
+
 QString installerFormatsText()
 {
     return native::installerFormatsText();

@@ -6,6 +6,7 @@
 //                  macOS                              Linux
 // own formats      (none)                             deb rpm AppImage flatpak
 //                                                     flatpakref snap run
+// program images   (none)                             AppImage
 // named formats    .dmg/.pkg/.zip/.tar/.gz/.7z/       .deb/.rpm/.AppImage/.flatpak/
 //                  .rar/.iso                          .snap/.run/.zip/.tar/.gz/.7z/.iso
 
@@ -17,6 +18,11 @@ namespace Platform {
 
 // Lower-case extensions, without the dot.
 QStringList systemInstallerExtensions();
+// Those of systemInstallerExtensions() that are re-downloadable packages,
+// as safe to remove as the common packages and images: every one but a
+// program image, which is the installed program itself (an AppImage runs
+// where it lies).
+QStringList safeSystemInstallerExtensions();
 // The formats as the scan's loading text lists them, "/"-separated.
 QString installerFormatsText();
 
@@ -25,6 +31,7 @@ void setSystemInstallerExtensionsForTesting(const std::optional<QStringList>& ex
 
 namespace native {
 QStringList systemInstallerExtensions();
+QStringList programImageExtensions();
 QString installerFormatsText();
 } // namespace native
 

@@ -9,6 +9,11 @@ QStringList systemInstallerExtensions()
             QStringLiteral("run")};
 }
 
+QStringList programImageExtensions()
+{
+    return {QStringLiteral("appimage")};
+}
+
 QString installerFormatsText()
 {
     return QStringLiteral(".deb/.rpm/.AppImage/.flatpak/.snap/.run/.zip/.tar/.gz/.7z/.iso");

@@ -7,6 +7,11 @@ QStringList systemInstallerExtensions()
     return {};
 }
 
+QStringList programImageExtensions()
+{
+    return {};
+}
+
 QString installerFormatsText()
 {
     return QStringLiteral(".dmg/.pkg/.zip/.tar/.gz/.7z/.rar/.iso");

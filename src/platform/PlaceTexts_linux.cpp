@@ -88,7 +88,15 @@ const QList<Substitution>& table()
         {QStringLiteral("~/Library/Application Support"), leftoverFolderList},
         {QStringLiteral("应用支持目录"), fixed("应用数据目录")},
         {QStringLiteral("系统缓存 com.apple.* 与白名单路径受保护不提供勾选"),
-         fixed("本程序自身缓存与白名单路径受保护不提供勾选")},
+         fixed("本程序自身缓存、桌面保留的缓存（输入法词库、蓝牙接收文件、文档门户）与白名单路径受保护不提供勾选")},
+
+        // What is never ended or removed: system and session programs,
+        // programs in the system folders (no com.apple.* bundles, no
+        // /System).
+        {QStringLiteral("系统关键应用（`com.apple.*`、`/System` 路径）"),
+         fixed("位于系统目录（如 `/usr`、`/opt`）中的程序")},
+        {QStringLiteral("系统关键应用（`com.apple.*`）"),
+         fixed("系统进程、桌面会话程序（如桌面外壳、面板、密钥环、认证代理、输入法）")},
 
         // Autostart: XDG autostart entries and systemd units, no launchd
         // and no login items.

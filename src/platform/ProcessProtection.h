@@ -11,11 +11,15 @@
 // parent's), processes that the user manager runs in its session.slice
 // or that live in an init.scope (the system's init, the user's
 // systemd --user and its helper), the user's systemd --user itself, and
-// the session-critical programs of sessionProcessNames() (init and
-// systemd with its helpers, display servers and compositors, desktop
-// shells and window managers, session daemons, login and display
-// managers, the message buses, accessibility and input-method daemons,
-// desktop portals, gvfs, sound servers, polkit, udisks, NetworkManager).
+// the session-critical programs of sessionProcessNames()
+// (SessionPrograms_linux.cpp: init and systemd with its helpers, login and
+// display managers, display servers, compositors and window managers,
+// session managers, desktop shells and panels, keyrings and wallets, ssh
+// and gpg agents, polkit and its authentication agents, global shortcuts,
+// the message buses, accessibility and input-method daemons, portals and
+// the permission store, gvfs, settings daemons, power and activities,
+// file indexers, notification daemons, tray proxies, network applets,
+// sound servers, udisks, NetworkManager).
 // macOS: nothing beyond the monitor's own names.
 
 #include "platform/Processes.h"
@@ -57,7 +61,8 @@ void setProcRootForTesting(const std::optional<QString>& root);
 // /run/systemd/sessions; nullopt returns to it.
 void setLoginSessionsFolderForTesting(const std::optional<QString>& folder);
 
-// The session-critical names; an entry ending in "*" is a prefix.
+// The session-critical names (one table per system, in
+// SessionPrograms_<system>.cpp); an entry ending in "*" is a prefix.
 const QStringList& sessionProcessNames();
 bool isSessionProcessName(const QString& name);
 

@@ -210,44 +210,6 @@ QList<qint32> allPids()
 
 } // namespace
 
-const QStringList& sessionProcessNames()
-{
-    static const QStringList names = {
-        QStringLiteral("init"), QStringLiteral("systemd"), QStringLiteral("systemd-*"),
-        QStringLiteral("Xorg"), QStringLiteral("Xwayland"), QStringLiteral("Xvfb"),
-        QStringLiteral("gnome-shell"), QStringLiteral("gnome-session*"), QStringLiteral("plasmashell"),
-        QStringLiteral("kwin_*"), QStringLiteral("startplasma-*"), QStringLiteral("xfce4-session"),
-        QStringLiteral("xfwm4"), QStringLiteral("mutter"),
-        QStringLiteral("gdm*"), QStringLiteral("sddm"), QStringLiteral("lightdm"), QStringLiteral("login"),
-        QStringLiteral("agetty"), QStringLiteral("sshd"),
-        QStringLiteral("dbus-daemon"), QStringLiteral("dbus-broker"), QStringLiteral("pipewire*"),
-        QStringLiteral("wireplumber"), QStringLiteral("pulseaudio"),
-        QStringLiteral("polkitd"), QStringLiteral("udisksd"), QStringLiteral("NetworkManager"),
-        QStringLiteral("dbus-broker-launch"), QStringLiteral("at-spi-bus-launcher"),
-        QStringLiteral("at-spi2-registryd"), QStringLiteral("ibus-daemon"), QStringLiteral("ibus-*"),
-        QStringLiteral("fcitx"), QStringLiteral("fcitx5"), QStringLiteral("gsd-*"),
-        QStringLiteral("xdg-desktop-portal*"), QStringLiteral("xdg-permission-store"), QStringLiteral("gvfsd*"),
-        QStringLiteral("ksmserver"), QStringLiteral("kded5"), QStringLiteral("kded6"), QStringLiteral("sway"),
-        QStringLiteral("Hyprland"), QStringLiteral("weston"), QStringLiteral("labwc"), QStringLiteral("wayfire"),
-    };
-    return names;
-}
-
-bool isSessionProcessName(const QString& name)
-{
-    if (name.isEmpty())
-        return false;
-    for (const QString& entry : sessionProcessNames()) {
-        if (entry.endsWith(QLatin1Char('*'))) {
-            if (name.startsWith(entry.chopped(1)))
-                return true;
-        } else if (name == entry) {
-            return true;
-        }
-    }
-    return false;
-}
-
 LoginSessions readLoginSessions()
 {
     return LoginSessions{.leaders = logindSessionLeaders()};

@@ -2,17 +2,6 @@
 
 namespace Platform {
 
-const QStringList& sessionProcessNames()
-{
-    static const QStringList names;
-    return names;
-}
-
-bool isSessionProcessName(const QString&)
-{
-    return false;
-}
-
 LoginSessions readLoginSessions()
 {
     return LoginSessions();

@@ -65,6 +65,26 @@ ProtectedPlaces protectedPlaces()
     return c.places;
 }
 
+QList<UserFolder> macHomeUserFolders()
+{
+    // Pictures has no row of its own in the classification table.
+    return {
+        UserFolder{.relativePath = QStringLiteral("Desktop"), .classifiedAs = QStringLiteral("Desktop")},
+        UserFolder{.relativePath = QStringLiteral("Documents"), .classifiedAs = QStringLiteral("Documents")},
+        UserFolder{.relativePath = QStringLiteral("Downloads"), .classifiedAs = QStringLiteral("Downloads")},
+        UserFolder{.relativePath = QStringLiteral("Movies"), .classifiedAs = QStringLiteral("Movies")},
+        UserFolder{.relativePath = QStringLiteral("Music"), .classifiedAs = QStringLiteral("Music")},
+        UserFolder{.relativePath = QStringLiteral("Pictures"), .classifiedAs = QString()},
+    };
+}
+
+QList<UserFolder> homeUserFolders()
+{
+    if (macForTesting.load())
+        return macHomeUserFolders();
+    return native::homeUserFolders();
+}
+
 void setMacProtectedPlacesForTesting(bool on)
 {
     macForTesting.store(on);

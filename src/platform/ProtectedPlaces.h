@@ -15,6 +15,8 @@
 // XDG_DATA_HOME puts it, and the folders XDG_CONFIG_HOME, XDG_DATA_HOME,
 // XDG_STATE_HOME and XDG_CACHE_HOME name when they lie in the home folder.
 
+#include <QList>
+#include <QString>
 #include <QStringList>
 
 namespace Platform {
@@ -32,15 +34,35 @@ struct ProtectedPlaces {
 // are now.
 ProtectedPlaces protectedPlaces();
 
+// A folder of home the desktop keeps the user's own files in. The
+// large-folder move never moves one whole (nor anything below it), while
+// the files inside stay movable by the other engines.
+struct UserFolder {
+    // Relative to the home folder, standardised.
+    QString relativePath;
+    // The folder name of the folder classification's table whose row
+    // describes it ("Downloads", "Movies", ...); empty where no row does.
+    QString classifiedAs;
+};
+
+// macOS: "Desktop", "Documents", "Downloads", "Movies", "Music" and
+// "Pictures". Linux: the folders user-dirs.dirs names (in any language)
+// strictly below home, and the English defaults "Desktop", "Documents",
+// "Downloads", "Music", "Pictures" and "Videos". Read afresh on every call
+// (the settings file may change at any time).
+QList<UserFolder> homeUserFolders();
+QList<UserFolder> macHomeUserFolders();
+
 // The macOS places, on any system.
 ProtectedPlaces macProtectedPlaces();
 
-// Tests of the macOS rules: true answers macProtectedPlaces() on any
-// system until set back to false.
+// Tests of the macOS rules: true answers macProtectedPlaces() and
+// macHomeUserFolders() on any system until set back to false.
 void setMacProtectedPlacesForTesting(bool on);
 
 namespace native {
 ProtectedPlaces protectedPlaces();
+QList<UserFolder> homeUserFolders();
 } // namespace native
 
 } // namespace Platform

@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 #include "platform/XdgDirs.h"
 
+#include <QStandardPaths>
+
 #include <algorithm>
 
 namespace Platform::native {
@@ -56,6 +58,48 @@ ProtectedPlaces protectedPlaces()
             places.homeSubpaths << rest;
     }
     return places;
+}
+
+QList<UserFolder> homeUserFolders()
+{
+    // Each folder user-dirs.dirs can name (Qt reads the file afresh, with
+    // the English name where it names none), its English default, and the
+    // row of the classification table that describes it. Templates and
+    // the public share have no default of their own here and no row.
+    struct Kind {
+        QStandardPaths::StandardLocation location;
+        const char* english;
+        const char* classifiedAs;
+    };
+    static constexpr Kind kinds[] = {
+        {QStandardPaths::DesktopLocation, "Desktop", "Desktop"},
+        {QStandardPaths::DocumentsLocation, "Documents", "Documents"},
+        {QStandardPaths::DownloadLocation, "Downloads", "Downloads"},
+        {QStandardPaths::MusicLocation, "Music", "Music"},
+        {QStandardPaths::PicturesLocation, "Pictures", "Photos"},
+        {QStandardPaths::MoviesLocation, "Videos", "Movies"},
+        {QStandardPaths::TemplatesLocation, nullptr, ""},
+        {QStandardPaths::PublicShareLocation, nullptr, ""},
+    };
+    const QString home = homePath();
+    QList<UserFolder> folders;
+    const auto add = [&folders](const QString& relative, const char* classifiedAs) {
+        if (relative.isEmpty())
+            return;
+        for (const UserFolder& f : folders) {
+            if (f.relativePath == relative)
+                return;
+        }
+        folders.append(UserFolder{.relativePath = relative, .classifiedAs = QString::fromLatin1(classifiedAs)});
+    };
+    for (const Kind& kind : kinds) {
+        // A setting that names home itself or a place outside it gives
+        // nothing here.
+        add(belowHome(QStandardPaths::writableLocation(kind.location), home), kind.classifiedAs);
+        if (kind.english)
+            add(QString::fromLatin1(kind.english), kind.classifiedAs);
+    }
+    return folders;
 }
 
 } // namespace Platform::native

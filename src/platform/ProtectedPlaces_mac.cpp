@@ -7,4 +7,9 @@ ProtectedPlaces protectedPlaces()
     return macProtectedPlaces();
 }
 
+QList<UserFolder> homeUserFolders()
+{
+    return macHomeUserFolders();
+}
+
 } // namespace Platform::native

@@ -27,7 +27,8 @@ namespace Platform {
 QString userCachesFolder();
 
 // True for a top entry of the caches folder that must stay whatever the
-// user ticks: this program's own cache, a folder holding the Trash.
+// user ticks: this program's own cache, a folder holding the Trash, and on
+// Linux what the desktop keeps there (ibus, obexd, doc).
 bool isKeptCacheEntry(const QString& entryPath);
 
 struct LeftoverFolder {

@@ -48,6 +48,13 @@ bool isKeptCacheEntry(const QString& entryPath)
     const QString name = lastPathComponent(entryPath).toLower();
     if (name.startsWith(QLatin1String("tolvra")) || name.startsWith(QLatin1String("sweepbarrow")))
         return true;
+    // What the desktop keeps in the caches folder and cannot rebuild: the
+    // input method's learned words (ibus, libpinyin's user_bigram.db),
+    // files received over Bluetooth (obexd) and the document portal's
+    // mount point (doc).
+    static const QStringList desktopKept = {QStringLiteral("ibus"), QStringLiteral("obexd"), QStringLiteral("doc")};
+    if (desktopKept.contains(name))
+        return true;
     // An entry that holds this program's cache or the Trash (a setting may
     // put the data folder inside the caches folder).
     const QString entry = standardizePath(entryPath);

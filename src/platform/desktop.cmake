@@ -6,6 +6,7 @@ list(APPEND PLATFORM_SYSTEM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/UserFolders.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostart.h
   ${CMAKE_SOURCE_DIR}/src/platform/ProcessProtection.h
+  ${CMAKE_SOURCE_DIR}/src/platform/SessionPrograms.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts.h
   ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/ProtectedPlaces.h
@@ -18,6 +19,7 @@ if(APPLE)
     ${CMAKE_SOURCE_DIR}/src/platform/UserFolders_mac.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostart_mac.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProcessProtection_mac.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/SessionPrograms_mac.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts_mac.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProtectedPlaces_mac.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/InstallerFormats_mac.cpp
@@ -34,6 +36,7 @@ else()
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostart_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostartHide_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProcessProtection_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/SessionPrograms_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProtectedPlaces_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/InstallerFormats_linux.cpp

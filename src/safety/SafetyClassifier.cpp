@@ -1,5 +1,6 @@
 #include "safety/SafetyClassifier.h"
 
+#include "platform/InstallerFormats.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 
@@ -67,7 +68,7 @@ bool isSafeFile(const QString& path, const QString& name)
         if (lowerPath.contains(fragment))
             return true;
     }
-    return safeExtensions().contains(extension);
+    return safeExtensions().contains(extension) || Platform::safeSystemInstallerExtensions().contains(extension);
 }
 
 bool isSafeFolder(const QString& path, const QString& name, const QString& category, const QString& advice)

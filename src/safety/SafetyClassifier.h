@@ -14,7 +14,9 @@ const QStringList& safePathFragments();
 const QStringList& safeDevFolderNames();
 
 // Safe when the lower-cased path holds a safe fragment ("/caches",
-// "/logs", "/node_modules", ...) or the name's extension is a safe one.
+// "/logs", "/node_modules", ...) or the name's extension is a safe one or
+// one of the system's re-downloadable packages (Linux: .deb, .rpm,
+// .flatpak, .flatpakref, .snap, .run; not .AppImage, the program itself).
 bool isSafeFile(const QString& path, const QString& name);
 
 // Never safe under "/system", "/library", "/applications", "/volumes" or

@@ -14,6 +14,8 @@
 #include "platform/DiskCapacity.h"
 #include "platform/PlaceTexts.h"
 #include "platform/Platform.h"
+#include "screens/apps/AppUsageTabView.h"
+#include "screens/apps/InstalledAppsTabView.h"
 #include "screens/kit/CheckListModel.h"
 #include "screens/kit/ScreenFrame.h"
 #include "screens/sweep/DeepCleanTabView.h"
@@ -52,6 +54,7 @@ const QStringList& macWords()
         QStringLiteral("访达"),         QStringLiteral("完全磁盘访问"),  QStringLiteral("Application Support"),
         QStringLiteral("应用支持"),     QStringLiteral("/System/Applications"), QStringLiteral("QuickLook"),
         QStringLiteral("/.Trash"),      QStringLiteral("/Volumes"),      QStringLiteral("未装载"),
+        QStringLiteral("com.apple"),
     };
     return words;
 }
@@ -299,6 +302,18 @@ void TstPlaceTexts::screensNameLinuxPlaces()
         QVERIFY2(hint.first().contains(QStringLiteral("~/.cache")), qPrintable(hint.first()));
         QVERIFY2(hint.first().contains(QStringLiteral("~/.var/app、~/.config、~/.local/share")), qPrintable(hint.first()));
     }
+    // The hints of the application screens state the rules of this
+    // system: what is never ended, what is never removed.
+    const auto hintOf = [screen] {
+        const QStringList hint = textsOf(screen->findChild<HintBanner*>(QStringLiteral("hint")));
+        return hint.isEmpty() ? QString() : hint.first();
+    };
+    if (qobject_cast<AppUsageTabView*>(screen)) {
+        QVERIFY2(hintOf().contains(QStringLiteral("系统进程、桌面会话程序（如桌面外壳、面板、密钥环、认证代理、输入法）与 Tolvra 自身")),
+                 qPrintable(hintOf()));
+    }
+    if (qobject_cast<InstalledAppsTabView*>(screen))
+        QVERIFY2(hintOf().contains(QStringLiteral("位于系统目录（如 `/usr`、`/opt`）中的程序与 Tolvra 自身")), qPrintable(hintOf()));
     save(name);
 
     const QStringList found = macWordsIn(texts);

@@ -21,3 +21,7 @@ sweep_add_test(NAME tst_process_protection
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_process_protection.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
           ${CMAKE_CURRENT_LIST_DIR}/session_cgroup.h
   LIBS sweep_engines_system PkgConfig::PLIST)
+# What a Linux desktop keeps: user folders, kept caches, package safe flags.
+sweep_add_test(NAME tst_linux_desktop_keeps
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linux_desktop_keeps.cpp
+  LIBS sweep_core)

@@ -119,8 +119,26 @@ void TestProcessProtection::sessionProgramsInBothEngines_data()
           "xdg-desktop-portal", "xdg-desktop-portal-gtk", "xdg-permission-store", "gvfsd", "gvfsd-fuse",
           "ksmserver", "kded5", "kded6", "sway", "Hyprland", "weston", "labwc", "wayfire"})
         QTest::newRow(name) << QString::fromLatin1(name) << true;
+    // Each desktop's keyrings, agents, session managers, shortcuts,
+    // portals, power, activities, settings, indexers, notifications,
+    // panels, tray proxies and applets.
+    for (const char* name :
+         {"gnome-keyring-daemon", "kwalletd5", "kwalletd6", "ksecretd", "ssh-agent", "gpg-agent", "gcr-ssh-agent",
+          "polkit-gnome-authentication-agent-1", "polkit-kde-authentication-agent-1", "lxqt-policykit-agent",
+          "xfce-polkit", "plasma_session", "lxqt-session", "kglobalaccel5", "kglobalacceld", "lxqt-globalkeysd",
+          "xdg-document-portal", "org_kde_powerdevil", "xfce4-power-manager", "kactivitymanagerd",
+          "xembedsniproxy", "snixembed", "dconf-service", "xfsettingsd", "xfconfd", "tracker-miner-fs-3",
+          "tracker-extract-3", "localsearch-3", "baloo_file", "baloo_file_extractor", "xfce4-notifyd",
+          "lxqt-notificationd", "mako", "dunst", "xfce4-panel", "lxqt-panel", "waybar", "openbox",
+          "mutter-x11-frames", "gvfs-udisks2-volume-monitor", "nm-applet"})
+        QTest::newRow(name) << QString::fromLatin1(name) << true;
     // Near misses stay endable.
     for (const char* name : {"gsd", "ibus", "hyprland", "swayimg", "fcitx-config", "kded", "westonx", "my-gvfsd"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+    // So do ordinary programs, the desktops' own applications among them.
+    for (const char* name : {"firefox", "gedit", "kate", "vlc", "backup.sh", "ssh", "gpg", "kwalletmanager5",
+                             "nm-connection-editor", "xfce4-terminal", "lxqt-config", "systemsettings",
+                             "dunstify", "tracker3"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
 }
 
@@ -147,11 +165,15 @@ void TestProcessProtection::sessionCgroups_data()
     QTest::newRow("user manager's init.scope") << userService + QStringLiteral("init.scope") << false << true;
     QTest::newRow("init.scope") << QStringLiteral("init.scope") << false << true;
     QTest::newRow("application scope") << userService + QStringLiteral("app.slice/app-editor-1.scope") << false << false;
+    // A login scope holds every program of a session started without
+    // systemd, the browser among them: being there protects nothing.
+    QTest::newRow("login scope") << QStringLiteral("user.slice/user-1000.slice/session-3.scope") << false << false;
     QTest::newRow("near miss") << QStringLiteral("my-session.slice/init.scoped") << false << false;
     // The same through the fake /proc, wherever real cgroups can be made.
     QTest::newRow("fake session service") << userService + QStringLiteral("session.slice/x.service") << true << true;
     QTest::newRow("fake init.scope") << userService + QStringLiteral("init.scope") << true << true;
     QTest::newRow("fake application scope") << userService + QStringLiteral("app.slice/a.scope") << true << false;
+    QTest::newRow("fake login scope") << QStringLiteral("user.slice/user-1000.slice/session-3.scope") << true << false;
 }
 
 void TestProcessProtection::sessionCgroups()

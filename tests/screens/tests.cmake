@@ -30,6 +30,7 @@ endforeach()
 if(NOT APPLE)
   sweep_add_test(NAME tst_large_folders_protected
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_large_folders_protected.cpp ${CMAKE_CURRENT_LIST_DIR}/file_screen_harness.h
+            ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h
     LIBS sweep_screens)
 endif()
 # A selection moved once, as confirmed; outside text in the confirmation.

@@ -1,7 +1,11 @@
 // The large folders screen on a Linux home, through the real engine: a
 // desktop folder such as ~/.config is listed but shown protected (its box
 // disabled, a "受保护" badge), cannot be ticked, and the engine refuses to
-// move it; the folder beside it moves as before.
+// move it; the folder beside it moves as before. So are home itself (the
+// first card) and the user folders user-dirs.dirs names in Chinese, which
+// are classified as their English twins; a protected folder shows no
+// green seal. That screen is saved as a picture under
+// ${SWEEP_BUILD_DIR}/snapshots/screens/.
 
 #include "screens/files/LargeFoldersTabView.h"
 #include "file_screen_harness.h"
@@ -9,12 +13,17 @@
 #include "app/components/ConfirmPanel.h"
 #include "engines/LargeFolderScanner.h"
 #include "screens/files/FolderCard.h"
+#include "snapshot_support.h"
 #include "support/FixtureHome.h"
 #include "support/Settle.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Sweep;
 
@@ -31,6 +40,19 @@ FolderCard* cardOf(LargeFoldersTabView* view, const QString& path)
     return nullptr;
 }
 
+// A file whose blocks are allocated (not written): it counts in what du
+// measures, as a real file of that size does.
+bool makeAllocatedFile(const FixtureHome& home, const QString& relative, qint64 size)
+{
+    const QString path = home.makeFile(relative, 0);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::posix_fallocate(fd, 0, off_t(size)) == 0;
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 class TstLargeFoldersProtected : public QObject {
@@ -38,6 +60,7 @@ class TstLargeFoldersProtected : public QObject {
 
 private slots:
     void configShownProtectedAndRefused();
+    void homeAndUserFoldersShownProtected();
 };
 
 void TstLargeFoldersProtected::configShownProtectedAndRefused()
@@ -89,6 +112,76 @@ void TstLargeFoldersProtected::configShownProtectedAndRefused()
     const auto moved = LargeFolderScanner::moveToTrash({config});
     QCOMPARE(moved.results.first().error, std::optional<QString>(QStringLiteral("路径位于受保护目录：") + config));
     QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral(".config/app/state.db"))));
+}
+
+void TstLargeFoldersProtected::homeAndUserFoldersShownProtected()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    home.makeFileWithContent(QStringLiteral(".config/user-dirs.dirs"),
+                             "XDG_DESKTOP_DIR=\"$HOME/桌面\"\nXDG_DOWNLOAD_DIR=\"$HOME/下载\"\n"
+                             "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\nXDG_MUSIC_DIR=\"$HOME/音乐\"\n"
+                             "XDG_PICTURES_DIR=\"$HOME/图片\"\nXDG_VIDEOS_DIR=\"$HOME/视频\"\n");
+    QVERIFY(makeAllocatedFile(home, QStringLiteral("下载/系统镜像.iso"), 300 * kMiB));
+    QVERIFY(makeAllocatedFile(home, QStringLiteral("视频/旅行/day1.mkv"), 260 * kMiB));
+    QVERIFY(makeAllocatedFile(home, QStringLiteral(".cache/thumbnails/large.bin"), 240 * kMiB));
+    QVERIFY(makeAllocatedFile(home, QStringLiteral("node_modules/pkg/blob.bin"), 220 * kMiB));
+    QVERIFY(makeAllocatedFile(home, QStringLiteral("Projects/app/build.bin"), 210 * kMiB));
+    home.makeFile(QStringLiteral("文档/论文.txt"), 10);
+
+    ScreenTest::FileHarness<LargeFoldersTabView> h;
+    LargeFoldersTabView* view = h.open(h.quiet(LargeFoldersTabView::enginePorts()));
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitFor([&] { return view->result().has_value() && !view->isLoading(); }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return view->cards().size() == view->result()->items.size(); }, 5000));
+
+    // Home, measured as the fallback folder, comes first: protected.
+    QVERIFY(!view->cards().isEmpty());
+    FolderCard* homeCard = view->cards().first();
+    QCOMPARE(homeCard->folder().path, home.path());
+    QVERIFY(homeCard->isProtected() && !homeCard->checkBox()->isEnabled());
+    QVERIFY(homeCard->protectedBadge()->isVisibleTo(homeCard));
+    QCOMPARE(homeCard->checkBox()->toolTip(), QStringLiteral("受保护目录，不可移入回收站"));
+
+    // The Chinese user folders: protected, known for what they hold.
+    FolderCard* downloads = cardOf(view, home.filePath(QStringLiteral("下载")));
+    FolderCard* videos = cardOf(view, home.filePath(QStringLiteral("视频")));
+    QVERIFY(downloads && videos);
+    QVERIFY(downloads->isProtected() && !downloads->checkBox()->isEnabled());
+    QVERIFY(videos->isProtected() && !videos->checkBox()->isEnabled());
+    QCOMPARE(downloads->folder().category, QStringLiteral("personal"));
+    QCOMPARE(downloads->folder().purpose, QStringLiteral("下载文件，可选择性清理"));
+    QCOMPARE(videos->folder().purpose, QStringLiteral("影片资料，重要个人数据"));
+
+    // ~/.cache is safe by its kind but protected: no seal, not offered.
+    FolderCard* cache = cardOf(view, home.filePath(QStringLiteral(".cache")));
+    FolderCard* modules = cardOf(view, home.filePath(QStringLiteral("node_modules")));
+    FolderCard* projects = cardOf(view, home.filePath(QStringLiteral("Projects")));
+    QVERIFY(cache && modules && projects);
+    QVERIFY(cache->folder().safe && cache->isProtected() && !cache->showsSafeSeal());
+    QVERIFY(modules->folder().safe && !modules->isProtected() && modules->showsSafeSeal());
+    QCOMPARE(view->safeItems(), QList<LargeFolder>{modules->folder()});
+    QVERIFY(h.button("safeButton")->text().startsWith(QStringLiteral(" 一键处理安全文件夹（1 个 · ")));
+
+    // Select-all ticks only what may move.
+    view->model().toggleAll();
+    QList<QString> ticked;
+    for (const LargeFolder& f : view->selectedFolders())
+        ticked << f.path;
+    std::sort(ticked.begin(), ticked.end());
+    QCOMPARE(ticked, (QList<QString>{home.filePath(QStringLiteral("Projects")), home.filePath(QStringLiteral("node_modules"))}));
+    QTest::qWait(300);
+    const QImage image = view->window()->grab().toImage();
+    QVERIFY(image.save(SnapshotSupport::snapshotDir() + QStringLiteral("/large-folders-linux-home.png")));
+    QVERIFY(SnapshotSupport::colours(image) >= 8);
+
+    // The engine refuses home and the user folders whoever asks.
+    const auto moved = LargeFolderScanner::moveToTrash({home.path(), downloads->folder().path, videos->folder().path});
+    QCOMPARE(moved.results.size(), 3);
+    QCOMPARE(moved.results.at(0).error, std::optional<QString>(QStringLiteral("路径不在主目录内：") + home.path()));
+    for (int i = 1; i < 3; ++i)
+        QCOMPARE(moved.results.at(i).error, std::optional<QString>(QStringLiteral("路径位于受保护目录：") + moved.results.at(i).path));
+    QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("下载/系统镜像.iso"))));
 }
 
 QTEST_MAIN(TstLargeFoldersProtected)

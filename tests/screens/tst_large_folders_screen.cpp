@@ -494,18 +494,21 @@ void TstLargeFoldersScreen::realRoadMovesOnlyTickedFolder()
                                  home.filePath(QStringLiteral("Builds"))}));
     QCOMPARE(view->result()->scannedCount, 3);
 
-    // Tick Projects and Documents (which a move refuses), confirm.
+    // Documents, which a move refuses, is shown protected and cannot be
+    // ticked; tick Projects and try Documents, confirm.
+    QVERIFY(view->cards().at(0)->isProtected() && !view->cards().at(0)->checkBox()->isEnabled());
     QTest::mouseClick(view->cards().at(0)->checkBox(), Qt::LeftButton);
     QTest::mouseClick(view->cards().at(1)->checkBox(), Qt::LeftButton);
+    QCOMPARE(view->selectedFolders().size(), 1);
     QTest::mouseClick(s.button("moveButton"), Qt::LeftButton);
     QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
     QVERIFY(SweepTest::waitFor([&] { return s.reports.size() == 1; }));
     QVERIFY(s.settle());
     const CleanupReport& report = s.reports.first();
     QCOMPARE(report.successCount, 1);
-    QCOMPARE(report.failedCount, 1);
+    QCOMPARE(report.failedCount, 0);
     QCOMPARE(report.freedBytes, 300 * kMiB);
-    QCOMPARE(view->bar()->text, QStringLiteral("成功 1 / 失败 1（释放 300.0 MB）"));
+    QCOMPARE(view->bar()->text, QStringLiteral("已移入回收站 1 个文件夹（可恢复，释放 300.0 MB）"));
     QVERIFY(report.diskBefore.total > 0 && report.diskAfter.total > 0);
 
     // In the Trash: the Projects folder with everything in it, nothing else.

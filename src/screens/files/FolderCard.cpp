@@ -64,6 +64,15 @@ public:
     }
     QSize sizeHint() const override { return QSize(textWidth(m_name) + sealRoom(), fontMetrics().height()); }
     QSize minimumSizeHint() const override { return QSize(20 + sealRoom(), fontMetrics().height()); }
+    bool showsSeal() const { return m_safe; }
+    void setSeal(bool shown)
+    {
+        if (shown == m_safe)
+            return;
+        m_safe = shown;
+        updateGeometry();
+        update();
+    }
     QRect sealRect() const
     {
         if (!m_safe)
@@ -209,6 +218,7 @@ FolderCard::FolderCard(const LargeFolder& folder, bool ticked, std::function<voi
     names->setSpacing(2);
     auto* name = new NameLine(folder.name, folder.safe, this);
     name->setObjectName(QStringLiteral("folderName"));
+    m_nameLine = name;
     names->addWidget(name);
     names->addWidget(new ElidedLabel(folder.display, ThemeFont::system(11), ThemeColors::ink2(), Qt::ElideMiddle, this));
     top->addLayout(names, 1);
@@ -254,7 +264,14 @@ void FolderCard::setProtected(bool isProtected)
     m_protected = isProtected;
     m_box->setEnabled(!isProtected);
     m_protectedBadge->setVisible(isProtected);
+    // A folder that cannot be moved is not offered as safe to remove.
+    static_cast<NameLine*>(m_nameLine)->setSeal(m_folder.safe && !isProtected);
     setTicked(m_ticked);
+}
+
+bool FolderCard::showsSafeSeal() const
+{
+    return static_cast<const NameLine*>(m_nameLine)->showsSeal();
 }
 
 void FolderCard::setTicked(bool ticked)

@@ -6,8 +6,9 @@
 // folder seems to belong to an application, " 疑似应用：" and its name.
 // White card, radius 14, 1 px hairline; tinted with the accent at 0.08
 // while ticked. The box shows what setTicked() says: a click only calls
-// onToggle. A folder the move refuses (setProtected) has its box disabled
-// and a gray "受保护" badge beside the category. All texts are plain text.
+// onToggle. A folder the move refuses (setProtected) has its box disabled,
+// a gray "受保护" badge beside the category and no green seal. All texts
+// are plain text.
 
 #include "model/FileRecords.h"
 
@@ -38,6 +39,8 @@ public:
     void setProtected(bool isProtected);
     QCheckBox* checkBox() const { return m_box; }
     QWidget* protectedBadge() const { return m_protectedBadge; }
+    // The green seal beside the name: a safe folder that is not protected.
+    bool showsSafeSeal() const;
     QPushButton* openButton() const { return m_open; }
     QPushButton* copyButton() const { return m_copy; }
 
@@ -49,6 +52,7 @@ private:
     bool m_ticked = false;
     bool m_protected = false;
     QCheckBox* m_box;
+    QWidget* m_nameLine;
     QWidget* m_protectedBadge;
     QPushButton* m_open;
     QPushButton* m_copy;

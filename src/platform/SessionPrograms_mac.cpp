@@ -1,0 +1,12 @@
+#include "platform/ProcessProtection.h"
+
+// The process monitor keeps the system's own names itself: nothing more.
+namespace Platform {
+
+const QStringList& sessionProcessNames()
+{
+    static const QStringList names;
+    return names;
+}
+
+} // namespace Platform
