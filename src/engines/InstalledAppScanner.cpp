@@ -250,11 +250,6 @@ bool parentExists(const QString& path)
     return SweepFs::existsFollowing(path.left(path.lastIndexOf(QLatin1Char('/'))));
 }
 
-// Moves an application (a bundle folder, or an AppImage file) to the Trash,
-// checked again through the folder it lies in and moved from there: no
-// link below the applications folder is followed. Throws for a missing
-// item, one outside the allowed roots and a failed move; any other
-// refusal is the returned outcome's text. own is the entry that moved.
 // The folder an application path is moved from.
 QString applicationRootOf(const QString& path)
 {
@@ -262,6 +257,11 @@ QString applicationRootOf(const QString& path)
                                                            : Platform::systemFolder(Platform::SystemFolder::Applications);
 }
 
+// Moves an application (a bundle folder, or an AppImage file) to the Trash,
+// checked again through the folder it lies in and moved from there: no
+// link below the applications folder is followed. Throws for a missing
+// item, one outside the allowed roots and a failed move; any other
+// refusal is the returned outcome's text. own is the entry that moved.
 Platform::CheckedTrashMove trashApplication(const QString& path, const QString& original, bool bundle,
                                             const AsListed& listed, struct stat& own)
 {
