@@ -224,7 +224,6 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
     // Its own reasons name no path: each failure is listed beside its path.
     const TrashMoveOutcome::Texts texts{
         .notExists = [](const QString&) { return QStringLiteral("路径不存在"); },
-        .outsideRoot = [](const QString&) { return QStringLiteral("路径经过符号链接，未移动"); },
         .moveFailed = [](const QString& reason) { return reason; },
     };
     const QString home = Platform::homePath();

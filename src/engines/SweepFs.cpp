@@ -142,8 +142,11 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         const QString standardized = Platform::standardizeFileUrlPath(path);
         // Inside the root as text, and on disk too: no link on the way down
         // may lead out of the folder.
-        if (!standardized.startsWith(prefix) || !parentsAreRealFolders(how.root, standardized))
+        if (!standardized.startsWith(prefix))
             return PathMove::refused(texts.outsideRoot(path));
+        if (!parentsAreRealFolders(how.root, standardized))
+            return PathMove::refused(TrashMoveOutcome::linkOnTheWayText(
+                path, standardized, how.root, texts, how.listed.entryFor(path, standardized).has_value()));
         // The entry of the root a deeper path lies in is judged too: the
         // inside of a protected entry is protected.
         const QString topName = standardized.mid(prefix.size()).section(QLatin1Char('/'), 0, 0);

@@ -22,7 +22,8 @@ namespace TrashMoveOutcome {
 struct Texts {
     // Nothing at the path (the argument: the path as passed).
     std::function<QString(const QString& path)> notExists;
-    // The path leads out of the engine's folder (the path as passed).
+    // The path, its links resolved, lies outside the engine's folder (the
+    // path as passed). Unset: a link on the way is told as a link.
     std::function<QString(const QString& path)> outsideRoot;
     // The move itself failed (the argument: the reason).
     std::function<QString(const QString& reason)> moveFailed;
@@ -56,9 +57,22 @@ struct PathMove {
 
 // The line of a move that did not end in the Trash, for the path as passed
 // (`how` is what the engine prepared for it; `listedPath`: the scan listed
-// this path).
+// this path). Missing is the engine's notExists, a failed move its
+// moveFailed with the reason in Chinese, a link on the way
+// linkOnTheWayText; every other refusal carries its own Chinese text.
 QString textOf(const Platform::CheckedTrashMove& moved, const QString& pathAsPassed, const PathMove& how,
                const Texts& texts, bool listedPath);
+
+// The line for a path one of whose folders below root (or root itself) is a
+// link: the engine's outsideRoot when the path, links resolved, lies
+// outside root; otherwise that a folder on the path is a link (replaced
+// since the scan, when the scan listed the path).
+QString linkOnTheWayText(const QString& pathAsPassed, const QString& standardized, const QString& root,
+                         const Texts& texts, bool listedPath);
+
+// A system's error text in Chinese: a Chinese text as it is, a known
+// system text by its meaning, any other by its error number.
+QString chineseReason(const QString& text);
 
 // Runs each path in order: an empty path (or one holding a NUL) is
 // missing; otherwise `prepare` checks it, and what it lets through is
