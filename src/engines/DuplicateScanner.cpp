@@ -10,10 +10,13 @@
 #include "platform/TrashMove.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 
 #include <algorithm>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace DuplicateScanner {
 
@@ -23,6 +26,24 @@ using Reading::KeyReader;
 QSet<QString> excludeDirs()
 {
     return LargeFileScanner::excludeDirs();
+}
+
+LargeFileScanner::MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
+{
+    const auto keptCopyRemains = [&listed](const QString& path, const QString& standardized,
+                                           const Platform::HeldItem& held) {
+        const QList<ListedEntry> copies = listed.sets.value(path, listed.sets.value(standardized));
+        for (const ListedEntry& copy : copies) {
+            if (copy.path == path || copy.path == standardized
+                || (copy.identity.device == quint64(held.own.st_dev) && copy.identity.inode == quint64(held.own.st_ino)))
+                continue;
+            struct stat now;
+            if (::lstat(QFile::encodeName(copy.path).constData(), &now) == 0 && Platform::matchesListed(copy.identity, now))
+                return QString();
+        }
+        return QStringLiteral("保留的副本在扫描后已变化，未移动：") + path;
+    };
+    return HomeWalk::moveHomeItems(paths, false, listed, keptCopyRemains);
 }
 
 std::optional<QString> md5OfFile(const QString& path)
@@ -91,6 +112,10 @@ DuplicateScanResult scan(const Platform::ScanStop& stop)
                 QList<QString> sorted = digestPaths;
                 std::sort(sorted.begin(), sorted.end());
                 const QString shortHash = digest.left(8);
+                QList<ListedEntry> copies;
+                copies.reserve(sorted.size());
+                for (const QString& path : sorted)
+                    copies.append(ListedEntry{.path = path, .identity = job.identities.value(path)});
                 const qsizetype last = std::min<qsizetype>(sorted.size(), 1 + maxItemsPerGroup);
                 for (qsizetype k = 1; k < last; ++k) {
                     const QString& path = sorted.at(k);
@@ -98,6 +123,7 @@ DuplicateScanResult scan(const Platform::ScanStop& stop)
                                                HomeWalk::dateTextOf(path), FolderEngineSupport::displayPath(path, home),
                                                shortHash));
                     items.last().identity = job.identities.value(path);
+                    items.last().copies = copies;
                 }
                 if (++groups >= maxGroups)
                     break;

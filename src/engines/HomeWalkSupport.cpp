@@ -111,7 +111,8 @@ EntryIdentity identityOf(const Platform::FileWalker::Entry& e)
                          .folder = e.isFolder};
 }
 
-LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders, const AsListed& listed)
+LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders, const AsListed& listed,
+                                           const HeldCheck& alsoCheck)
 {
     if (paths.size() > LargeFileScanner::maxBatch)
         throw LargeFileServiceError::batchTooLarge(paths.size());
@@ -135,14 +136,14 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
         PathMove move;
         move.root = home;
         move.path = standardized;
-        move.check = [path, standardized, allowFolders](const Platform::HeldItem& held) {
+        move.check = [path, standardized, allowFolders, &alsoCheck](const Platform::HeldItem& held) {
             if (!held.target)
                 return LargeFileServiceError::notExists(path).description();
             if (S_ISDIR(held.target->st_mode) ? !allowFolders : !S_ISREG(held.target->st_mode))
                 return LargeFileServiceError::notRegularFile(path).description();
             if (held.homeFormPath != standardized && placeIsProtected(held.homeFormPath))
                 return LargeFileServiceError::protectedPath(path).description();
-            return QString();
+            return alsoCheck ? alsoCheck(path, standardized, held) : QString();
         };
         move.sizeOf = [](const QString& trashedPath, const struct stat& own) {
             return S_ISDIR(own.st_mode) ? FileUtils::dirSize(trashedPath) : qint64(own.st_size);

@@ -79,6 +79,7 @@ private slots:
     void permissionBannerAndRetry();
     void rowActions();
     void realRoadMovesOnlyTickedCopy();
+    void realRoadKeepsTheLastCopy();
 };
 
 void TstDuplicatesScreen::loadingThenResultAndCounts()
@@ -480,6 +481,38 @@ void TstDuplicatesScreen::realRoadMovesOnlyTickedCopy()
     // The rescan: the set is down to one copy besides the kept one.
     QCOMPARE(view->model().rowCount(), 1);
     QCOMPARE(view->result()->items.first().path, copy1);
+}
+
+// The kept copy is deleted after the scan: the screen hands the engine the
+// copies of each ticked item's group, and the last copy stays.
+void TstDuplicatesScreen::realRoadKeepsTheLastCopy()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QByteArray content(300 * 1024, 'k');
+    const QString kept = home.makeFileWithContent(QStringLiteral("Documents/a/song.flac"), content);
+    const QString copy = home.makeFileWithContent(QStringLiteral("Music/song.flac"), content);
+
+    Screen s;
+    auto ports = DuplicateFilesTabView::enginePorts();
+    ports.desktop.preview = [](const std::optional<QUrl>&) {};
+    DuplicateFilesTabView* view = s.FileHarness::open(ports);
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitFor([&] { return view->result().has_value() && !view->isLoading(); }, 20000));
+    QCOMPARE(view->model().rowCount(), 1);
+    QCOMPARE(view->result()->items.first().path, copy);
+
+    QVERIFY(QFile::remove(kept));
+    ScreenTest::clickBox(s.list(), 0);
+    QTest::mouseClick(s.button("moveButton"), Qt::LeftButton);
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return s.reports.size() == 1; }, 20000));
+    QVERIFY(s.settle());
+    QCOMPARE(s.reports.first().successCount, 0);
+    QCOMPARE(s.reports.first().results.first().error,
+             std::optional<QString>(QStringLiteral("保留的副本在扫描后已变化，未移动：") + copy));
+    QVERIFY(QFileInfo::exists(copy));
+    QVERIFY(QDir(Platform::trashFilesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 QTEST_MAIN(TstDuplicatesScreen)
