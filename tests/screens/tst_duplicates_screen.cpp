@@ -57,6 +57,24 @@ struct Screen : ScreenTest::FileHarness<DuplicateFilesTabView> {
     }
     DuplicateFilesTabView* open() { return FileHarness::open(ports()); }
     CheckListView* list() const { return view->listPanel()->view(); }
+
+    // The screen on the real engines, once its first scan is in.
+    DuplicateFilesTabView* openOnRealEngines()
+    {
+        auto real = DuplicateFilesTabView::enginePorts();
+        real.desktop.preview = [](const std::optional<QUrl>&) {};
+        DuplicateFilesTabView* v = FileHarness::open(real);
+        const bool scanned = v && QTest::qWaitFor([&] { return v->result().has_value() && !v->isLoading(); }, 20000);
+        return scanned ? v : nullptr;
+    }
+    // Ticks one row, confirms the move and waits for its report.
+    bool moveRow(int row)
+    {
+        ScreenTest::clickBox(list(), row);
+        QTest::mouseClick(button("moveButton"), Qt::LeftButton);
+        QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return reports.size() == 1; }, 20000) && settle();
+    }
 };
 
 } // namespace
@@ -449,11 +467,8 @@ void TstDuplicatesScreen::realRoadMovesOnlyTickedCopy()
     const QString small2 = home.makeFileWithContent(QStringLiteral("Documents/b/note.txt"), QByteArray(1000, 'n'));
 
     Screen s;
-    auto ports = DuplicateFilesTabView::enginePorts();
-    ports.desktop.preview = [](const std::optional<QUrl>&) {};
-    DuplicateFilesTabView* view = s.FileHarness::open(ports);
+    DuplicateFilesTabView* view = s.openOnRealEngines();
     QVERIFY(view);
-    QVERIFY(QTest::qWaitFor([&] { return view->result().has_value() && !view->isLoading(); }, 20000));
     QCOMPARE(view->result()->groupCount, 1);
     QStringList listed;
     for (const DuplicateItem& item : view->result()->items)
@@ -461,11 +476,7 @@ void TstDuplicatesScreen::realRoadMovesOnlyTickedCopy()
     QCOMPARE(listed, (QStringList{copy1, copy2}));
     QCOMPARE(view->result()->items.at(0).hash, view->result()->items.at(1).hash);
 
-    ScreenTest::clickBox(s.list(), 1);
-    QTest::mouseClick(s.button("moveButton"), Qt::LeftButton);
-    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return s.reports.size() == 1; }, 20000));
-    QVERIFY(s.settle());
+    QVERIFY(s.moveRow(1));
     QCOMPARE(s.reports.first().successCount, 1);
     QCOMPARE(view->bar()->text, QStringLiteral("已移入回收站 1 个重复副本（可恢复，释放 300.0 KB）"));
 
@@ -494,20 +505,13 @@ void TstDuplicatesScreen::realRoadKeepsTheLastCopy()
     const QString copy = home.makeFileWithContent(QStringLiteral("Music/song.flac"), content);
 
     Screen s;
-    auto ports = DuplicateFilesTabView::enginePorts();
-    ports.desktop.preview = [](const std::optional<QUrl>&) {};
-    DuplicateFilesTabView* view = s.FileHarness::open(ports);
+    DuplicateFilesTabView* view = s.openOnRealEngines();
     QVERIFY(view);
-    QVERIFY(QTest::qWaitFor([&] { return view->result().has_value() && !view->isLoading(); }, 20000));
     QCOMPARE(view->model().rowCount(), 1);
     QCOMPARE(view->result()->items.first().path, copy);
 
     QVERIFY(QFile::remove(kept));
-    ScreenTest::clickBox(s.list(), 0);
-    QTest::mouseClick(s.button("moveButton"), Qt::LeftButton);
-    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return s.reports.size() == 1; }, 20000));
-    QVERIFY(s.settle());
+    QVERIFY(s.moveRow(0));
     QCOMPARE(s.reports.first().successCount, 0);
     QCOMPARE(s.reports.first().results.first().error,
              std::optional<QString>(QStringLiteral("保留的副本在扫描后已变化，未移动：") + copy));
