@@ -2,6 +2,7 @@
 
 #include "engines/FolderEngineSupport.h"
 #include "engines/LargestFirst.h"
+#include "engines/TrashMoveOutcome.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -126,72 +127,45 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
     if (paths.isEmpty())
         throw DownloadServiceError::notExists(QStringLiteral("空路径列表"));
 
+    static const TrashMoveOutcome::Texts texts{
+        .notExists = [](const QString& path) { return DownloadServiceError::notExists(path).description(); },
+        .outsideRoot = [](const QString& path) { return DownloadServiceError::outsideDownloads(path).description(); },
+        .moveFailed = [](const QString& reason) { return DownloadServiceError::moveFailed(reason).description(); },
+    };
     const QString root = downloadsRoot();
-    MoveResult outcome;
-    for (const QString& path : paths) {
-        ReportItem item(path, 0, false, std::nullopt);
-        const auto fail = [&item](const DownloadServiceError& e) { item.error = e.description(); };
+    return TrashMoveOutcome::moveEach(paths, listed, texts, [&](const QString& path) {
+        using TrashMoveOutcome::PathMove;
+        const auto refuse = [](const DownloadServiceError& e) { return PathMove::refused(e.description()); };
+        const QString standardized = Platform::standardizeFileUrlPath(path);
+        // Only entries strictly below the folder; never the folder itself.
+        if (!standardized.startsWith(root + QLatin1Char('/')))
+            return refuse(DownloadServiceError::outsideDownloads(path));
+        if (ProtectedPaths::isProtected(standardized) || holdsTrash(standardized))
+            return refuse(DownloadServiceError::protectedPath(path));
+        // The folder the entry really lies in, links resolved.
+        // Something must be there, links resolved: a link whose target
+        // is missing counts as missing, as in the scan.
+        const auto real = realParentForm(standardized);
+        const auto st = linkStat(standardized);
+        if (!real || !st || !targetStat(standardized))
+            return refuse(DownloadServiceError::notExists(path));
+        if (ProtectedPaths::isProtected(*real) || holdsHome(*real) || holdsTrash(*real))
+            return refuse(DownloadServiceError::protectedPath(path));
 
-        [&] {
-            if (path.isEmpty() || path.contains(QChar(u'\0')))
-                return fail(DownloadServiceError::notExists(path));
-            const QString standardized = Platform::standardizeFileUrlPath(path);
-            // Only entries strictly below the folder; never the folder itself.
-            if (!standardized.startsWith(root + QLatin1Char('/')))
-                return fail(DownloadServiceError::outsideDownloads(path));
-            if (ProtectedPaths::isProtected(standardized) || holdsTrash(standardized))
-                return fail(DownloadServiceError::protectedPath(path));
-            // The folder the entry really lies in, links resolved.
-            // Something must be there, links resolved: a link whose target
-            // is missing counts as missing, as in the scan.
-            const auto real = realParentForm(standardized);
-            const auto st = linkStat(standardized);
-            if (!real || !st || !targetStat(standardized))
-                return fail(DownloadServiceError::notExists(path));
-            if (ProtectedPaths::isProtected(*real) || holdsHome(*real) || holdsTrash(*real))
-                return fail(DownloadServiceError::protectedPath(path));
-
-            // Checked again through the folder it lies in, and moved from
-            // there: no link below the Downloads folder is followed.
-            struct stat own {};
-            Platform::TrashMoveRequest request;
-            request.root = root;
-            request.path = standardized;
-            Platform::expectAsListed(request, listed, path);
-            request.check = [&](const Platform::HeldItem& held) {
-                if (!held.target)
-                    return DownloadServiceError::notExists(path).description();
-                if (ProtectedPaths::isProtected(held.homeFormPath) || holdsHome(held.homeFormPath)
-                    || holdsTrash(held.homeFormPath))
-                    return DownloadServiceError::protectedPath(path).description();
-                own = held.own;
-                return QString();
-            };
-            const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
-            switch (moved.status) {
-            case Platform::TrashMoveStatus::moved:
-                break;
-            case Platform::TrashMoveStatus::missing:
-                return fail(DownloadServiceError::notExists(path));
-            case Platform::TrashMoveStatus::leavesRoot:
-                return fail(DownloadServiceError::outsideDownloads(path));
-            case Platform::TrashMoveStatus::failed:
-                return fail(DownloadServiceError::moveFailed(moved.error));
-            case Platform::TrashMoveStatus::refused:
-            case Platform::TrashMoveStatus::holdsMount:
-            case Platform::TrashMoveStatus::replaced:
-                item.error = moved.error;
-                return;
-            }
-            // What moved is measured where it now lies.
-            const qint64 size = entrySize(moved.trashedPath, own);
-            item.ok = true;
-            item.size = size;
-            outcome.freed += size;
-        }();
-        outcome.results.append(item);
-    }
-    return outcome;
+        PathMove move;
+        move.root = root;
+        move.path = standardized;
+        move.check = [path](const Platform::HeldItem& held) {
+            if (!held.target)
+                return DownloadServiceError::notExists(path).description();
+            if (ProtectedPaths::isProtected(held.homeFormPath) || holdsHome(held.homeFormPath)
+                || holdsTrash(held.homeFormPath))
+                return DownloadServiceError::protectedPath(path).description();
+            return QString();
+        };
+        move.sizeOf = [](const QString& trashedPath, const struct stat& own) { return entrySize(trashedPath, own); };
+        return move;
+    });
 }
 
 } // namespace DownloadScanner

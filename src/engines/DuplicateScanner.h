@@ -8,8 +8,9 @@
 // one descriptor from start to end, and a file that changed while it was
 // read (or whose path names another file by then) is not grouped. For each
 // set of copies the path first in plain string order is kept and the
-// others are listed, each with the identity of the version read.
-// The duplicates screen moves copies with LargeFileScanner::moveToTrash.
+// others are listed, each with the identity of the version read and the
+// copies of its group. The duplicates screen moves copies with
+// moveToTrash, which never lets the last copy of a group go.
 
 #include "engines/LargeFileScanner.h"
 #include "model/FileRecords.h"
@@ -34,6 +35,15 @@ QSet<QString> excludeDirs();
 // Never throws; blocks for the whole walk and all reading. A stop request
 // ends the walk and the reading early with the groups confirmed so far.
 DuplicateScanResult scan(const Platform::ScanStop& stop = {});
+
+// Moves 1 to LargeFileScanner::maxBatch copies to the Trash, checked as the
+// large-file move checks them (its errors and texts), held to `listed`.
+// Just before a copy goes, another copy of its group (listed.sets), one
+// that is not moved (copies moved earlier in the same call are gone), must
+// still be there as the scan read it; otherwise the copy stays, with the
+// text "保留的副本在扫描后已变化，未移动：" + path. A path listed without its
+// group stays too.
+LargeFileScanner::MoveResult moveToTrash(const QStringList& paths, const AsListed& listed);
 
 // The lower-case hexadecimal MD5 of a file's contents; nothing when it
 // cannot be opened or a read fails.

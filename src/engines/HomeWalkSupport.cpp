@@ -1,11 +1,11 @@
 #include "engines/HomeWalkSupport.h"
 
 #include "engines/FolderEngineSupport.h"
+#include "engines/TrashMoveOutcome.h"
 
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
-#include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
@@ -111,7 +111,8 @@ EntryIdentity identityOf(const Platform::FileWalker::Entry& e)
                          .folder = e.isFolder};
 }
 
-LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders, const AsListed& listed)
+LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders, const AsListed& listed,
+                                           const HeldCheck& alsoCheck)
 {
     if (paths.size() > LargeFileScanner::maxBatch)
         throw LargeFileServiceError::batchTooLarge(paths.size());
@@ -119,70 +120,36 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
         throw LargeFileServiceError::notExists(QStringLiteral("空路径列表"));
 
     const QString home = Platform::homePath();
-    LargeFileScanner::MoveResult outcome;
-    for (const QString& path : paths) {
-        ReportItem item(path, 0, false, std::nullopt);
-        try {
-            if (path.isEmpty() || path.contains(QChar(u'\0')))
-                throw LargeFileServiceError::notExists(path);
-            const QString standardized = Platform::standardizeFileUrlPath(path);
-            if (!standardized.startsWith(home + QLatin1Char('/')))
-                throw LargeFileServiceError::outsideHome(path);
-            const QSet<QString> excluded = LargeFileScanner::excludeDirs();
-            for (const QString& folder : excluded) {
-                if (isAtOrBelow(standardized, folder))
-                    throw LargeFileServiceError::protectedPath(path);
-            }
-            if (ProtectedPaths::isProtected(standardized))
-                throw LargeFileServiceError::protectedPath(path);
-            if (realFolderIsProtected(standardized))
-                throw LargeFileServiceError::protectedPath(path);
-
-            // Checked again through the folder it lies in, and moved from
-            // there: no link on the way down from home is followed.
-            struct stat own {};
-            Platform::TrashMoveRequest request;
-            request.root = home;
-            request.path = standardized;
-            Platform::expectAsListed(request, listed, path);
-            request.check = [&](const Platform::HeldItem& held) {
-                if (!held.target)
-                    return LargeFileServiceError::notExists(path).description();
-                if (S_ISDIR(held.target->st_mode) ? !allowFolders : !S_ISREG(held.target->st_mode))
-                    return LargeFileServiceError::notRegularFile(path).description();
-                if (held.homeFormPath != standardized && placeIsProtected(held.homeFormPath))
-                    return LargeFileServiceError::protectedPath(path).description();
-                own = held.own;
-                return QString();
-            };
-            const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
-            switch (moved.status) {
-            case Platform::TrashMoveStatus::moved:
-                break;
-            case Platform::TrashMoveStatus::missing:
-                throw LargeFileServiceError::notExists(path);
-            case Platform::TrashMoveStatus::leavesRoot:
-                throw LargeFileServiceError::outsideHome(path);
-            case Platform::TrashMoveStatus::failed:
-                throw LargeFileServiceError::moveFailed(moved.error);
-            case Platform::TrashMoveStatus::refused:
-            case Platform::TrashMoveStatus::holdsMount:
-            case Platform::TrashMoveStatus::replaced:
-                item.error = moved.error;
-                outcome.results.append(item);
-                continue;
-            }
-            // What moved is measured where it now lies.
-            const qint64 size = S_ISDIR(own.st_mode) ? FileUtils::dirSize(moved.trashedPath) : qint64(own.st_size);
-            item.ok = true;
-            item.size = size;
-            outcome.freed += size;
-        } catch (const LargeFileServiceError& error) {
-            item.error = error.description();
+    const QSet<QString> excluded = LargeFileScanner::excludeDirs();
+    return TrashMoveOutcome::moveEach(paths, listed, LargeFileScanner::moveTexts(), [&](const QString& path) {
+        using TrashMoveOutcome::PathMove;
+        const QString standardized = Platform::standardizeFileUrlPath(path);
+        if (!standardized.startsWith(home + QLatin1Char('/')))
+            return PathMove::refused(LargeFileServiceError::outsideHome(path).description());
+        for (const QString& folder : excluded) {
+            if (isAtOrBelow(standardized, folder))
+                return PathMove::refused(LargeFileServiceError::protectedPath(path).description());
         }
-        outcome.results.append(item);
-    }
-    return outcome;
+        if (ProtectedPaths::isProtected(standardized) || realFolderIsProtected(standardized))
+            return PathMove::refused(LargeFileServiceError::protectedPath(path).description());
+
+        PathMove move;
+        move.root = home;
+        move.path = standardized;
+        move.check = [path, standardized, allowFolders, &alsoCheck](const Platform::HeldItem& held) {
+            if (!held.target)
+                return LargeFileServiceError::notExists(path).description();
+            if (S_ISDIR(held.target->st_mode) ? !allowFolders : !S_ISREG(held.target->st_mode))
+                return LargeFileServiceError::notRegularFile(path).description();
+            if (held.homeFormPath != standardized && placeIsProtected(held.homeFormPath))
+                return LargeFileServiceError::protectedPath(path).description();
+            return alsoCheck ? alsoCheck(path, standardized, held) : QString();
+        };
+        move.sizeOf = [](const QString& trashedPath, const struct stat& own) {
+            return S_ISDIR(own.st_mode) ? FileUtils::dirSize(trashedPath) : qint64(own.st_size);
+        };
+        return move;
+    });
 }
 
 } // namespace HomeWalk

@@ -5,6 +5,7 @@
 
 #include "engines/LargeFileScanner.h"
 #include "platform/FileWalker.h"
+#include "platform/TrashMove.h"
 
 #include <QString>
 #include <functional>
@@ -47,7 +48,11 @@ bool isMovableFile(const QString& path);
 // otherwise a folder is refused as not a regular file.
 // listed: when in force, only the entries listed there, in the home
 // folder the scan walked, are moved (see Platform::expectAsListed).
-LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders, const AsListed& listed = {});
+// alsoCheck: the engine's own last check of the held item (the path as
+// passed, and standardised); a text refuses it with that text.
+using HeldCheck = std::function<QString(const QString& path, const QString& standardized, const Platform::HeldItem& held)>;
+LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders, const AsListed& listed = {},
+                                           const HeldCheck& alsoCheck = {});
 
 // The identity of a walked entry.
 EntryIdentity identityOf(const Platform::FileWalker::Entry& e);

@@ -2,6 +2,7 @@
 
 #include "engines/LargestFirst.h"
 #include "engines/SweepFs.h"
+#include "engines/TrashMoveOutcome.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -250,11 +251,6 @@ bool parentExists(const QString& path)
     return SweepFs::existsFollowing(path.left(path.lastIndexOf(QLatin1Char('/'))));
 }
 
-// Moves an application (a bundle folder, or an AppImage file) to the Trash,
-// checked again through the folder it lies in and moved from there: no
-// link below the applications folder is followed. Throws for a missing
-// item, one outside the allowed roots and a failed move; any other
-// refusal is the returned outcome's text. own is the entry that moved.
 // The folder an application path is moved from.
 QString applicationRootOf(const QString& path)
 {
@@ -262,36 +258,27 @@ QString applicationRootOf(const QString& path)
                                                            : Platform::systemFolder(Platform::SystemFolder::Applications);
 }
 
-Platform::CheckedTrashMove trashApplication(const QString& path, const QString& original, bool bundle,
-                                            const AsListed& listed, struct stat& own)
+// Prepares the move of an application (a bundle folder, or an AppImage
+// file): checked again through the folder it lies in and moved from there,
+// so no link below the applications folder is followed.
+TrashMoveOutcome::PathMove applicationMove(const QString& path, const QString& original, bool bundle)
 {
-    Platform::TrashMoveRequest request;
-    request.root = applicationRootOf(path);
-    request.path = path;
-    Platform::expectAsListed(request, listed, original);
-    request.check = [&](const Platform::HeldItem& held) {
+    TrashMoveOutcome::PathMove move;
+    move.root = applicationRootOf(path);
+    move.path = path;
+    move.check = [original, bundle](const Platform::HeldItem& held) {
         if (!held.target || (bundle ? !S_ISDIR(held.target->st_mode) : !S_ISREG(held.target->st_mode)))
             return InstalledAppServiceError::notExists(original).description();
         if (!realPlaceAllowed(held.realPath))
             return InstalledAppServiceError::outsideAllowedRoot(original).description();
-        own = held.own;
         return QString();
     };
-    const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
-    switch (moved.status) {
-    case Platform::TrashMoveStatus::missing:
-        throw InstalledAppServiceError::notExists(original);
-    case Platform::TrashMoveStatus::leavesRoot:
-        throw InstalledAppServiceError::outsideAllowedRoot(original);
-    case Platform::TrashMoveStatus::failed:
-        throw InstalledAppServiceError::moveFailed(moved.error);
-    case Platform::TrashMoveStatus::moved:
-    case Platform::TrashMoveStatus::refused:
-    case Platform::TrashMoveStatus::holdsMount:
-    case Platform::TrashMoveStatus::replaced:
-        break;
-    }
-    return moved;
+    // A bundle is measured where it now lies; an AppImage (or a link to
+    // one, which goes as itself) by its own size.
+    move.sizeOf = [bundle](const QString& trashedPath, const struct stat& own) {
+        return bundle ? FileUtils::dirSize(trashedPath) : qint64(own.st_size);
+    };
+    return move;
 }
 
 } // namespace
@@ -374,71 +361,39 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
     if (paths.isEmpty())
         throw InstalledAppServiceError::notExists(QStringLiteral("空路径列表"));
 
-    MoveResult out;
+    static const TrashMoveOutcome::Texts texts{
+        .notExists = [](const QString& path) { return InstalledAppServiceError::notExists(path).description(); },
+        .outsideRoot = [](const QString& path) { return InstalledAppServiceError::outsideAllowedRoot(path).description(); },
+        .moveFailed = [](const QString& reason) { return InstalledAppServiceError::moveFailed(reason).description(); },
+    };
     const QString ownBundle = Platform::ownBundlePath();
-    for (const QString& original : paths) {
-        ReportItem item(original, 0, false, std::nullopt);
-        try {
-            if (original.isEmpty() || original.contains(QChar(u'\0')))
-                throw InstalledAppServiceError::notExists(original);
-            const QString path = Platform::standardizeFileUrlPath(original);
-            if (!isAllowedDeleteRoot(path) || (parentExists(path) && !realLocationAllowed(path)))
-                throw InstalledAppServiceError::outsideAllowedRoot(original);
-            if (isProtectedPath(path))
-                throw InstalledAppServiceError::protectedPath(original);
-            if (path == ownBundle)
-                throw InstalledAppServiceError::protectedPath(original);
-            // Nothing is quit for an application that is not the one listed.
-            if (const QString refusal = Platform::asListedRefusal(applicationRootOf(path), path, listed, original);
-                !refusal.isEmpty()) {
-                item.error = refusal;
-                out.results.append(item);
-                continue;
-            }
-            if (isAppImage(path)) {
-                const QList<Platform::ProcessIdentity> running = Platform::processesOfExecutable(path);
-                if (!running.isEmpty() && !quitAppImage(running))
-                    throw InstalledAppServiceError::runningApp(original);
-                struct stat own {};
-                const Platform::CheckedTrashMove moved = trashApplication(path, original, false, listed, own);
-                if (!moved.ok()) {
-                    item.error = moved.error;
-                    out.results.append(item);
-                    continue;
-                }
-                // A link goes as itself: its own size.
-                const qint64 size = qint64(own.st_size);
-                item.size = size;
-                item.ok = true;
-                out.freed += size;
-                out.results.append(item);
-                continue;
-            }
-            if (!QFileInfo(path).isDir())
-                throw InstalledAppServiceError::notExists(original);
-            const std::optional<QString> bundleID = PlistReader::bundleIdentifier(path);
-            if (isSystemIdentifier(bundleID))
-                throw InstalledAppServiceError::protectedPath(original);
-            if (!terminateRunningApp(path, bundleID))
-                throw InstalledAppServiceError::runningApp(original);
-            struct stat own {};
-            const Platform::CheckedTrashMove moved = trashApplication(path, original, true, listed, own);
-            if (!moved.ok()) {
-                item.error = moved.error;
-                out.results.append(item);
-                continue;
-            }
-            // What moved is measured where it now lies.
-            const qint64 size = FileUtils::dirSize(moved.trashedPath);
-            item.size = size;
-            item.ok = true;
-            out.freed += size;
-        } catch (const InstalledAppServiceError& e) {
-            item.error = e.description();
+    return TrashMoveOutcome::moveEach(paths, listed, texts, [&](const QString& original) {
+        using TrashMoveOutcome::PathMove;
+        const auto refuse = [](const InstalledAppServiceError& e) { return PathMove::refused(e.description()); };
+        const QString path = Platform::standardizeFileUrlPath(original);
+        if (!isAllowedDeleteRoot(path) || (parentExists(path) && !realLocationAllowed(path)))
+            return refuse(InstalledAppServiceError::outsideAllowedRoot(original));
+        if (isProtectedPath(path) || path == ownBundle)
+            return refuse(InstalledAppServiceError::protectedPath(original));
+        // Nothing is quit for an application that is not the one listed.
+        if (const QString refusal = Platform::asListedRefusal(applicationRootOf(path), path, listed, original);
+            !refusal.isEmpty())
+            return PathMove::refused(refusal);
+        if (isAppImage(path)) {
+            const QList<Platform::ProcessIdentity> running = Platform::processesOfExecutable(path);
+            if (!running.isEmpty() && !quitAppImage(running))
+                return refuse(InstalledAppServiceError::runningApp(original));
+            return applicationMove(path, original, false);
         }
-        out.results.append(item);
-    }
-    return out;
+        if (!QFileInfo(path).isDir())
+            return refuse(InstalledAppServiceError::notExists(original));
+        const std::optional<QString> bundleID = PlistReader::bundleIdentifier(path);
+        if (isSystemIdentifier(bundleID))
+            return refuse(InstalledAppServiceError::protectedPath(original));
+        if (!terminateRunningApp(path, bundleID))
+            return refuse(InstalledAppServiceError::runningApp(original));
+        return applicationMove(path, original, true);
+    });
 }
 
 } // namespace InstalledAppScanner

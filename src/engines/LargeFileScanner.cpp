@@ -2,9 +2,9 @@
 
 #include "engines/FolderEngineSupport.h"
 #include "engines/HomeWalkSupport.h"
+#include "engines/TrashMoveOutcome.h"
 #include "platform/FileWalker.h"
 #include "platform/Platform.h"
-#include "platform/TrashMove.h"
 #include "safety/SafetyClassifier.h"
 
 #include <QElapsedTimer>
@@ -84,6 +84,16 @@ LargeScanResult scan(int minMB, int limit, const Platform::ScanStop& stop)
     return LargeScanResult{.minMB = minMB, .count = count, .totalBytes = total, .elapsedSec = elapsed,
                            .permissionDenied = false, .permissionErrors = walked.unreadableFolders,
                            .items = std::move(items), .roots = {root}};
+}
+
+const TrashMoveOutcome::Texts& moveTexts()
+{
+    static const TrashMoveOutcome::Texts texts{
+        .notExists = [](const QString& path) { return LargeFileServiceError::notExists(path).description(); },
+        .outsideRoot = [](const QString& path) { return LargeFileServiceError::outsideHome(path).description(); },
+        .moveFailed = [](const QString& reason) { return LargeFileServiceError::moveFailed(reason).description(); },
+    };
+    return texts;
 }
 
 MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)

@@ -14,6 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace TrashMoveOutcome {
+struct Texts;
+}
+
 enum class LargeFileServiceErrorCase { batchTooLarge, outsideHome, protectedPath, notExists, notRegularFile, moveFailed };
 
 // Why a move was refused or failed. Screens show description() only.
@@ -47,6 +51,10 @@ inline constexpr int defaultLimit = 200;
 // home folder on every call; only these exact folders (a deeper
 // node_modules is not in the set).
 QSet<QString> excludeDirs();
+
+// The sentences of LargeFileServiceError for the outcomes of a move (also
+// the large-folder and installer engines').
+const TrashMoveOutcome::Texts& moveTexts();
 
 // The outcome of one batch: one line per path, in the order passed, and the
 // bytes actually freed.

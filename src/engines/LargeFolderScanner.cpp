@@ -3,13 +3,13 @@
 #include "engines/FolderClassifier.h"
 #include "engines/FolderEngineSupport.h"
 #include "engines/LargestFirst.h"
+#include "engines/TrashMoveOutcome.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/ProtectedPlaces.h"
 #include "platform/Trash.h"
 #include "platform/FileWalker.h"
-#include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
@@ -351,73 +351,41 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         throw LargeFileServiceError::notExists(QStringLiteral("空路径列表"));
 
     const QString home = Platform::homePath();
-    MoveResult outcome;
-    for (const QString& path : paths) {
-        ReportItem item(path, 0, false, std::nullopt);
-        const auto fail = [&item](const LargeFileServiceError& e) { item.error = e.description(); };
+    return TrashMoveOutcome::moveEach(paths, listed, LargeFileScanner::moveTexts(), [&](const QString& path) {
+        using TrashMoveOutcome::PathMove;
+        const auto refuse = [](const LargeFileServiceError& e) { return PathMove::refused(e.description()); };
+        const QString standardized = Platform::standardizeFileUrlPath(path);
+        if (!standardized.startsWith(home + QLatin1Char('/')))
+            return refuse(LargeFileServiceError::outsideHome(path));
+        if (ProtectedPaths::isProtected(standardized) || inRefusedHomeFolder(standardized, home))
+            return refuse(LargeFileServiceError::protectedPath(path));
+        // The folder the path really lies in, links resolved.
+        // Something must be there, links resolved: a link leading
+        // nowhere counts as missing.
+        const auto real = realParentForm(standardized);
+        if (!real || !targetStat(standardized))
+            return refuse(LargeFileServiceError::notExists(path));
+        if (ProtectedPaths::isProtected(*real) || inRefusedHomeFolder(*real, home) || holdsHome(*real))
+            return refuse(LargeFileServiceError::protectedPath(path));
+        if (!isFolderFollowingLinks(standardized))
+            return refuse(LargeFileServiceError::notRegularFile(path));
 
-        [&] {
-            if (path.isEmpty() || path.contains(QChar(u'\0')))
-                return fail(LargeFileServiceError::notExists(path));
-            const QString standardized = Platform::standardizeFileUrlPath(path);
-            if (!standardized.startsWith(home + QLatin1Char('/')))
-                return fail(LargeFileServiceError::outsideHome(path));
-            if (ProtectedPaths::isProtected(standardized) || inRefusedHomeFolder(standardized, home))
-                return fail(LargeFileServiceError::protectedPath(path));
-            // The folder the path really lies in, links resolved.
-            // Something must be there, links resolved: a link leading
-            // nowhere counts as missing.
-            const auto real = realParentForm(standardized);
-            if (!real || !targetStat(standardized))
-                return fail(LargeFileServiceError::notExists(path));
-            if (ProtectedPaths::isProtected(*real) || inRefusedHomeFolder(*real, home) || holdsHome(*real))
-                return fail(LargeFileServiceError::protectedPath(path));
-            if (!isFolderFollowingLinks(standardized))
-                return fail(LargeFileServiceError::notRegularFile(path));
-
-            // Checked again through the folder it lies in, and moved from
-            // there: no link on the way down from home is followed.
-            struct stat own {};
-            Platform::TrashMoveRequest request;
-            request.root = home;
-            request.path = standardized;
-            Platform::expectAsListed(request, listed, path);
-            request.check = [&](const Platform::HeldItem& held) {
-                if (!held.target)
-                    return LargeFileServiceError::notExists(path).description();
-                const QString& place = held.homeFormPath;
-                if (ProtectedPaths::isProtected(place) || inRefusedHomeFolder(place, home) || holdsHome(place))
-                    return LargeFileServiceError::protectedPath(path).description();
-                if (!S_ISDIR(held.target->st_mode))
-                    return LargeFileServiceError::notRegularFile(path).description();
-                own = held.own;
-                return QString();
-            };
-            const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
-            switch (moved.status) {
-            case Platform::TrashMoveStatus::moved:
-                break;
-            case Platform::TrashMoveStatus::missing:
-                return fail(LargeFileServiceError::notExists(path));
-            case Platform::TrashMoveStatus::leavesRoot:
-                return fail(LargeFileServiceError::outsideHome(path));
-            case Platform::TrashMoveStatus::failed:
-                return fail(LargeFileServiceError::moveFailed(moved.error));
-            case Platform::TrashMoveStatus::refused:
-            case Platform::TrashMoveStatus::holdsMount:
-            case Platform::TrashMoveStatus::replaced:
-                item.error = moved.error;
-                return;
-            }
-            // What moved is measured where it now lies.
-            const qint64 size = entrySize(moved.trashedPath, own);
-            item.ok = true;
-            item.size = size;
-            outcome.freed += size;
-        }();
-        outcome.results.append(item);
-    }
-    return outcome;
+        PathMove move;
+        move.root = home;
+        move.path = standardized;
+        move.check = [path, home](const Platform::HeldItem& held) {
+            if (!held.target)
+                return LargeFileServiceError::notExists(path).description();
+            const QString& place = held.homeFormPath;
+            if (ProtectedPaths::isProtected(place) || inRefusedHomeFolder(place, home) || holdsHome(place))
+                return LargeFileServiceError::protectedPath(path).description();
+            if (!S_ISDIR(held.target->st_mode))
+                return LargeFileServiceError::notRegularFile(path).description();
+            return QString();
+        };
+        move.sizeOf = [](const QString& trashedPath, const struct stat& own) { return entrySize(trashedPath, own); };
+        return move;
+    });
 }
 
 } // namespace LargeFolderScanner

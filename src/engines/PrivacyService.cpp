@@ -1,6 +1,7 @@
 #include "engines/PrivacyService.h"
 
 #include "engines/SweepFs.h"
+#include "engines/TrashMoveOutcome.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
@@ -220,41 +221,35 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
             cleanable.insert(Platform::standardizePath(item.path));
     }
 
-    auto fail = [&result](const QString& path, const QString& reason) {
-        ++result.fail;
-        result.failures.append({path, reason});
+    // Its own reasons name no path: each failure is listed beside its path.
+    const TrashMoveOutcome::Texts texts{
+        .notExists = [](const QString&) { return QStringLiteral("路径不存在"); },
+        .moveFailed = [](const QString& reason) { return reason; },
     };
-
     const QString home = Platform::homePath();
-    for (const QString& path : paths) {
-        if (path.contains(QChar(u'\0')) || !SweepFs::existsFollowing(path)) {
-            fail(path, QStringLiteral("路径不存在"));
-            continue;
-        }
+    const BatchMoveResult moved = TrashMoveOutcome::moveEach(paths, listed, texts, [&](const QString& path) {
+        using TrashMoveOutcome::PathMove;
+        if (!SweepFs::existsFollowing(path))
+            return PathMove::refused(texts.notExists(path));
         const QString standardized = Platform::standardizePath(path);
-        if (!cleanable.contains(standardized)) {
-            fail(path, QStringLiteral("不是可清理的隐私项，未移动"));
-            continue;
-        }
-        // Checked again through the folder it lies in, and moved from
-        // there: no link on the way down from home is followed.
-        Platform::TrashMoveRequest request;
-        request.root = home;
-        request.path = standardized;
-        Platform::expectAsListed(request, listed, path);
-        request.check = [](const Platform::HeldItem& held) {
+        if (!cleanable.contains(standardized))
+            return PathMove::refused(QStringLiteral("不是可清理的隐私项，未移动"));
+        PathMove move;
+        move.root = home;
+        move.path = standardized;
+        move.check = [](const Platform::HeldItem& held) {
             return held.target ? QString() : QStringLiteral("路径不存在");
         };
-        request.candidateName = candidateName;
-        const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
-        if (moved.ok())
+        move.candidateName = candidateName;
+        return move;
+    });
+    for (const ReportItem& line : moved.results) {
+        if (line.ok) {
             ++result.ok;
-        else if (moved.status == Platform::TrashMoveStatus::missing)
-            fail(path, QStringLiteral("路径不存在"));
-        else if (moved.status == Platform::TrashMoveStatus::leavesRoot)
-            fail(path, QStringLiteral("路径经过符号链接，未移动"));
-        else
-            fail(path, moved.error);
+        } else {
+            ++result.fail;
+            result.failures.append({line.path, line.error.value_or(QString())});
+        }
     }
     return result;
 }

@@ -1,11 +1,12 @@
 #include "engines/SweepFs.h"
 
+#include "engines/TrashMoveOutcome.h"
+
 #include "platform/FileOps.h"
 #include "platform/FileTime.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
-#include "platform/TrashMove.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/WhiteListStore.h"
@@ -131,54 +132,40 @@ TopListing listTop(const QString& root, QStringList& names)
 BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
 {
     const QString prefix = how.root + QLatin1Char('/');
-    BatchMoveResult outcome;
-    for (const QString& path : paths) {
-        ReportItem line(path, 0, false, std::nullopt);
-        auto fail = [&](MoveFault fault, const QString& payload) {
-            line.error = how.describe(fault, payload);
-            outcome.results.append(line);
-        };
-        if (path.isEmpty() || path.contains(QChar(u'\0'))) {
-            fail(MoveFault::notExists, path);
-            continue;
-        }
+    const TrashMoveOutcome::Texts texts{
+        .notExists = [&how](const QString& path) { return how.describe(MoveFault::notExists, path); },
+        .outsideRoot = [&how](const QString& path) { return how.describe(MoveFault::outsideRoot, path); },
+        .moveFailed = [&how](const QString& reason) { return how.describe(MoveFault::moveFailed, reason); },
+    };
+    return TrashMoveOutcome::moveEach(paths, how.listed, texts, [&](const QString& path) {
+        using TrashMoveOutcome::PathMove;
         const QString standardized = Platform::standardizeFileUrlPath(path);
         // Inside the root as text, and on disk too: no link on the way down
         // may lead out of the folder.
-        if (!standardized.startsWith(prefix) || !parentsAreRealFolders(how.root, standardized)) {
-            fail(MoveFault::outsideRoot, path);
-            continue;
-        }
+        if (!standardized.startsWith(prefix))
+            return PathMove::refused(texts.outsideRoot(path));
+        if (!parentsAreRealFolders(how.root, standardized))
+            return PathMove::refused(TrashMoveOutcome::linkOnTheWayText(
+                path, standardized, how.root, texts, how.listed.entryFor(path, standardized).has_value()));
         // The entry of the root a deeper path lies in is judged too: the
         // inside of a protected entry is protected.
         const QString topName = standardized.mid(prefix.size()).section(QLatin1Char('/'), 0, 0);
         if (how.isProtectedName(Platform::lastPathComponent(standardized)) || how.isProtectedName(topName)
-            || WhiteListStore::isProtected(standardized)) {
-            fail(MoveFault::protectedEntry, path);
-            continue;
-        }
+            || WhiteListStore::isProtected(standardized))
+            return PathMove::refused(how.describe(MoveFault::protectedEntry, path));
         // The root itself may be a link: the place the entry really lies
         // in must not be a protected folder other than the root.
         const QString realPlace = Platform::homeFormOf(Platform::FileWalker::realParentPath(standardized));
-        if (realPlace.isEmpty()) {
-            fail(MoveFault::notExists, path);
-            continue;
-        }
-        if (!Platform::isAtOrBelow(realPlace, how.root) && ProtectedPaths::isProtected(realPlace)) {
-            fail(MoveFault::protectedEntry, path);
-            continue;
-        }
-        if (!existsFollowing(standardized)) {
-            fail(MoveFault::notExists, path);
-            continue;
-        }
-        // Checked again through the folder it lies in, and moved from
-        // there: no link below the root is followed.
-        Platform::TrashMoveRequest request;
-        request.root = how.root;
-        request.path = standardized;
-        Platform::expectAsListed(request, how.listed, path);
-        request.check = [&](const Platform::HeldItem& held) {
+        if (realPlace.isEmpty())
+            return PathMove::refused(texts.notExists(path));
+        if (!Platform::isAtOrBelow(realPlace, how.root) && ProtectedPaths::isProtected(realPlace))
+            return PathMove::refused(how.describe(MoveFault::protectedEntry, path));
+        if (!existsFollowing(standardized))
+            return PathMove::refused(texts.notExists(path));
+        PathMove move;
+        move.root = how.root;
+        move.path = standardized;
+        move.check = [&how, path](const Platform::HeldItem& held) {
             if (!held.target)
                 return how.describe(MoveFault::notExists, path);
             const QString& place = held.homeFormPath;
@@ -186,32 +173,9 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
                 return how.describe(MoveFault::protectedEntry, path);
             return QString();
         };
-        const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
-        if (moved.status == Platform::TrashMoveStatus::missing) {
-            fail(MoveFault::notExists, path);
-            continue;
-        }
-        if (moved.status == Platform::TrashMoveStatus::leavesRoot) {
-            fail(MoveFault::outsideRoot, path);
-            continue;
-        }
-        if (moved.status == Platform::TrashMoveStatus::failed) {
-            fail(MoveFault::moveFailed, moved.error);
-            continue;
-        }
-        if (!moved.ok()) {
-            line.error = moved.error;
-            outcome.results.append(line);
-            continue;
-        }
-        // What moved is measured where it now lies.
-        const qint64 size = how.sizeOf(moved.trashedPath);
-        line.ok = true;
-        line.size = size;
-        outcome.freed += size;
-        outcome.results.append(line);
-    }
-    return outcome;
+        move.sizeOf = [&how](const QString& trashedPath, const struct stat&) { return how.sizeOf(trashedPath); };
+        return move;
+    });
 }
 
 } // namespace SweepFs

@@ -4,6 +4,8 @@ list(APPEND ENGINES_FILES_SOURCES
   ${CMAKE_SOURCE_DIR}/src/engines/DiskUsageService.cpp
   ${CMAKE_SOURCE_DIR}/src/engines/FolderEngineSupport.h
   ${CMAKE_SOURCE_DIR}/src/engines/FolderEngineSupport.cpp
+  ${CMAKE_SOURCE_DIR}/src/engines/TrashMoveOutcome.h
+  ${CMAKE_SOURCE_DIR}/src/engines/TrashMoveOutcome.cpp
   ${CMAKE_SOURCE_DIR}/src/engines/FolderClassifier.h
   ${CMAKE_SOURCE_DIR}/src/engines/FolderClassifier.cpp
   ${CMAKE_SOURCE_DIR}/src/engines/LargeFolderScanner.h

@@ -9,6 +9,8 @@ list(APPEND ENGINES_FILES_SOURCES
   ${CMAKE_SOURCE_DIR}/src/engines/HomeWalkSupport.cpp
   ${CMAKE_SOURCE_DIR}/src/engines/DuplicateScanner.h
   ${CMAKE_SOURCE_DIR}/src/engines/DuplicateScanner.cpp
+  ${CMAKE_SOURCE_DIR}/src/engines/DuplicateReading.h
+  ${CMAKE_SOURCE_DIR}/src/engines/DuplicateReading.cpp
   ${CMAKE_SOURCE_DIR}/src/engines/InstallerScanner.h
   ${CMAKE_SOURCE_DIR}/src/engines/InstallerScanner.cpp
 )

@@ -61,6 +61,7 @@ struct DuplicateItem {
     QString hash;      // short content fingerprint shared by one group
 
     EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
+    QList<ListedEntry> copies{}; // every copy of its group as read, the kept one first
 
     DuplicateItem() = default;
     DuplicateItem(QString path, QString name, qint64 size, QString date, QString display, QString hash)

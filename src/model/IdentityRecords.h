@@ -32,6 +32,14 @@ struct FolderIdentity {
     bool operator==(const FolderIdentity&) const = default;
 };
 
+// An entry as a scan listed it.
+struct ListedEntry {
+    QString path;
+    EntryIdentity identity;
+
+    bool operator==(const ListedEntry&) const = default;
+};
+
 // The expectation a move is held to: the roots the scan walked and each
 // listed entry by its path as listed. Without roots nothing is expected
 // (moves called with a bare path list). With roots, a move refuses a root
@@ -40,6 +48,9 @@ struct FolderIdentity {
 struct AsListed {
     QList<FolderIdentity> roots;
     QHash<QString, EntryIdentity> entries;
+    // For an entry that is one copy of a set of equal files (duplicates):
+    // every copy of its set as the scan read it, the kept one included.
+    QHash<QString, QList<ListedEntry>> sets;
 
     bool inForce() const { return !roots.isEmpty(); }
 
@@ -63,15 +74,20 @@ struct AsListed {
         return std::nullopt;
     }
 
-    // Listed items of a scan result (records with `path` and `identity`)
-    // with the result's roots.
+    // Listed items of a scan result (records with `path` and `identity`,
+    // and `copies` where an item is one of a set) with the result's roots.
     template <typename Item>
     static AsListed of(const QList<FolderIdentity>& roots, const QList<Item>& items)
     {
         AsListed listed;
         listed.roots = roots;
-        for (const Item& item : items)
+        for (const Item& item : items) {
             listed.entries.insert(item.path, item.identity);
+            if constexpr (requires { item.copies; }) {
+                if (!item.copies.isEmpty())
+                    listed.sets.insert(item.path, item.copies);
+            }
+        }
         return listed;
     }
 };

@@ -153,6 +153,8 @@ private slots:
         QTest::newRow("missing") << QStringLiteral("Library/Caches/gone") << QStringLiteral("条目不存在：");
         QTest::newRow("through a link") << QStringLiteral("Library/Caches/escape/precious.txt")
                                         << QStringLiteral("路径不在缓存目录内：");
+        QTest::newRow("through a link within") << QStringLiteral("Library/Caches/alias/one.cache")
+                                               << QStringLiteral("路径中的文件夹是链接，未移动：");
     }
     void refusals()
     {
@@ -164,6 +166,8 @@ private slots:
         home->makeFile(QStringLiteral("Library/Caches/a"), 10);
         const QString outside = home->makeFile(QStringLiteral("Documents/precious.txt"), 10);
         SweepTest::symlink(home->filePath(QStringLiteral("Documents")), cache(QStringLiteral("escape")));
+        home->makeFile(QStringLiteral("Library/Caches/app/one.cache"), 10);
+        SweepTest::symlink(cache(QStringLiteral("app")), cache(QStringLiteral("alias")));
         WhiteListStore::add(QStringLiteral("~/Library/Caches/kept"));
 
         const QString path = relative.startsWith(QLatin1Char('~')) ? relative : home->filePath(relative);

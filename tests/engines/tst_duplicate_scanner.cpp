@@ -4,10 +4,15 @@
 
 #include "engines/DuplicateScanner.h"
 #include "platform/FileWalker.h"
+#include "platform/Trash.h"
+#include "platform/TrashMoveIdentity.h"
 #include "support/FixtureHome.h"
+#include "support/TestFiles.h"
 #include "walk_test_support.h"
 
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 constexpr qint64 Min = DuplicateScanner::minHashSize;
@@ -36,6 +41,50 @@ QByteArray withByteFlipped(QByteArray bytes, qint64 offset)
 {
     bytes[qsizetype(offset)] = char(~bytes.at(qsizetype(offset)));
     return bytes;
+}
+
+QString keptChangedText(const QString& path)
+{
+    return QStringLiteral("保留的副本在扫描后已变化，未移动：") + path;
+}
+
+QStringList trashNames()
+{
+    return QDir(Platform::trashFilesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Puts the modification time an hour back, so that a later write moves it.
+bool ageFile(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    const struct timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 3600, st.st_mtim.tv_nsec}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Rewrites the file's bytes in place (same size), its times put back when asked.
+bool rewriteInPlace(const QString& path, bool putTimesBack)
+{
+    struct stat before;
+    if (::lstat(QFile::encodeName(path).constData(), &before) != 0)
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || f.write(QByteArray(64, '!')) != 64)
+        return false;
+    f.close();
+    if (!putTimesBack)
+        return true;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Puts a fresh file of the same bytes in the path's place.
+bool replaceWithFreshCopy(const QString& path)
+{
+    const QByteArray bytes = TestFiles::readAll(path);
+    const QString fresh = path + QStringLiteral(".fresh");
+    return TestFiles::writeFile(fresh, bytes) && ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0;
 }
 } // namespace
 
@@ -347,6 +396,110 @@ private slots:
         QCOMPARE(denied.groupCount, 0);
         QCOMPARE(denied.count, 0);
         QCOMPARE(denied.elapsedSec, 0.0);
+    }
+
+    // The move never lets the last copy of a group go: the copy it keeps
+    // (or another left out of the move) must still be as the scan read it.
+    void aCopyMovesOnlyWhileAnotherIsKept_data()
+    {
+        QTest::addColumn<QString>("change"); // what happens to the kept copy after the scan
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("kept copy untouched") << "none" << true;
+        QTest::newRow("kept copy deleted") << "delete" << false;
+        QTest::newRow("kept copy edited in place") << "edit" << false;
+        QTest::newRow("kept copy edited in place, times put back") << "editTimesBack" << false;
+        QTest::newRow("kept copy replaced by a fresh copy") << "replace" << false;
+    }
+    void aCopyMovesOnlyWhileAnotherIsKept()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, moves);
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QByteArray content = noise(Min + 10, 7);
+        const QString kept = home.makeFileWithContent(QStringLiteral("a/photo.raw"), content);
+        const QString copy = home.makeFileWithContent(QStringLiteral("b/photo.raw"), content);
+        QVERIFY(ageFile(kept));
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        QCOMPARE(pathsOf(r.items), QStringList{copy});
+        QCOMPARE(r.items.first().copies.size(), 2);
+        QCOMPARE(r.items.first().copies.first().path, kept);
+
+        if (change == QLatin1String("delete"))
+            QVERIFY(QFile::remove(kept));
+        else if (change == QLatin1String("edit") || change == QLatin1String("editTimesBack"))
+            QVERIFY(rewriteInPlace(kept, change == QLatin1String("editTimesBack")));
+        else if (change == QLatin1String("replace"))
+            QVERIFY(replaceWithFreshCopy(kept));
+        if (change == QLatin1String("editTimesBack")) {
+            struct stat now;
+            QCOMPARE(::lstat(QFile::encodeName(kept).constData(), &now), 0);
+            if (Platform::matchesListed(r.items.first().copies.first().identity, now))
+                QSKIP("the entry identity cannot tell a file rewritten with its times put back yet");
+        }
+
+        const LargeFileScanner::MoveResult moved = DuplicateScanner::moveToTrash({copy}, AsListed::of(r.roots, r.items));
+        QCOMPARE(moved.results.size(), 1);
+        QCOMPARE(moved.results.first().ok, moves);
+        if (moves) {
+            QCOMPARE(moved.freed, qint64(content.size()));
+            QVERIFY(!TestFiles::lexists(copy));
+            return;
+        }
+        QCOMPARE(moved.results.first().error.value_or(QString()), keptChangedText(copy));
+        QCOMPARE(moved.freed, 0);
+        QCOMPARE(TestFiles::readAll(copy), content);
+        QCOMPARE(trashNames(), QStringList{});
+    }
+
+    // Several copies of one group in one batch, and in batches one after
+    // the other: a copy moved earlier is no longer kept, so the last one
+    // stays when the kept copy is gone. The kept copy itself is never
+    // listed, so passing it is refused.
+    void theLastCopyOfAGroupStays()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QByteArray content = noise(Min, 11);
+        const QString kept = home.makeFileWithContent(QStringLiteral("a/x.bin"), content);
+        QStringList copies;
+        for (const char* folder : {"b", "c", "d", "e"})
+            copies << home.makeFileWithContent(QString::fromLatin1(folder) + QStringLiteral("/x.bin"), content);
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        QCOMPARE(pathsOf(r.items), copies);
+        const AsListed listed = AsListed::of(r.roots, r.items);
+
+        QVERIFY(QFile::remove(kept));
+        // b and c go while d and e, in the next batch, are still there.
+        const LargeFileScanner::MoveResult first = DuplicateScanner::moveToTrash(copies.mid(0, 2), listed);
+        QVERIFY(first.results.at(0).ok);
+        QVERIFY(first.results.at(1).ok);
+        // d goes while e is there; e then has no copy left.
+        const LargeFileScanner::MoveResult second = DuplicateScanner::moveToTrash(copies.mid(2), listed);
+        QVERIFY(second.results.at(0).ok);
+        QCOMPARE(second.results.at(1).error.value_or(QString()), keptChangedText(copies.at(3)));
+        QCOMPARE(TestFiles::readAll(copies.at(3)), content);
+        QCOMPARE(trashNames().size(), 3);
+
+        // With the kept copy there, every listed copy goes in one batch;
+        // the kept one, passed too, is not listed and stays.
+        const QString kept2 = home.makeFileWithContent(QStringLiteral("a/y.bin"), content);
+        const QString copy2 = home.makeFileWithContent(QStringLiteral("b/y.bin"), content);
+        const QString copy3 = home.makeFileWithContent(QStringLiteral("c/y.bin"), content);
+        const DuplicateScanResult r2 = DuplicateScanner::scan();
+        QCOMPARE(pathsOf(r2.items), (QStringList{copy2, copy3}));
+        const LargeFileScanner::MoveResult all =
+            DuplicateScanner::moveToTrash({copy2, copy3, kept2}, AsListed::of(r2.roots, r2.items));
+        QVERIFY(all.results.at(0).ok);
+        QVERIFY(all.results.at(1).ok);
+        QVERIFY(!all.results.at(2).ok);
+        QCOMPARE(TestFiles::readAll(kept2), content);
+
+        // A path given without its group is never moved.
+        const QString lone = home.makeFileWithContent(QStringLiteral("f/z.bin"), content);
+        const LargeFileScanner::MoveResult bare = DuplicateScanner::moveToTrash({lone}, AsListed{});
+        QCOMPARE(bare.results.first().error.value_or(QString()), keptChangedText(lone));
+        QVERIFY(TestFiles::lexists(lone));
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "engines/AutostartScanner.h"
 #include "engines/CacheScanner.h"
+#include "engines/DuplicateScanner.h"
 #include "engines/DownloadScanner.h"
 #include "engines/InstalledAppScanner.h"
 #include "engines/InstallerScanner.h"
@@ -142,6 +143,8 @@ class MoveRacesTest : public QObject {
 private slots:
     void folderSwappedForALinkBeforeTheMove_data();
     void folderSwappedForALinkBeforeTheMove();
+    void aSwappedFolderIsToldAsALink_data();
+    void aSwappedFolderIsToldAsALink();
     void movesRacingAgainstSwaps_data();
     void movesRacingAgainstSwaps();
     void processReplacedWhileTheListIsRead();
@@ -184,6 +187,71 @@ void MoveRacesTest::folderSwappedForALinkBeforeTheMove()
     QVERIFY(!line.error.isEmpty());
     QCOMPARE(itemContent(elsewhere + QStringLiteral("/") + t.item, t.isFolder), QByteArray("elsewhere"));
     QCOMPARE(itemContent(folder + QStringLiteral(".orig/") + t.item, t.isFolder), QByteArray("home"));
+    QCOMPARE(trashNames(), QStringList{});
+}
+
+// The line of a path whose folder became a link says so; only a link that
+// leads out of the home folder is told as "outside the home folder".
+void MoveRacesTest::aSwappedFolderIsToldAsALink_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("leadsTo");  // "home": another folder of home; "outside": out of home
+    QTest::addColumn<bool>("asListed");    // held to the scan, as the screens move
+    QTest::addColumn<QString>("prefix");
+    const QString swapped = QStringLiteral("路径中的文件夹在扫描后被替换为链接，未移动：");
+    for (const char* road : {"file", "installer", "duplicate"}) {
+        const QString r = QString::fromLatin1(road);
+        QTest::addRow("%s: link into home, listed", road) << r << "home" << true << swapped;
+        QTest::addRow("%s: link into home, bare path", road) << r << "home" << false
+                                                             << QStringLiteral("路径中的文件夹是链接，未移动：");
+        QTest::addRow("%s: link out of home", road) << r << "outside" << true << QStringLiteral("路径不在主目录内：");
+    }
+}
+
+void MoveRacesTest::aSwappedFolderIsToldAsALink()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, leadsTo);
+    QFETCH(bool, asListed);
+    QFETCH(QString, prefix);
+    World w;
+    QVERIFY(w.home.isValid() && w.outside.isValid());
+    const QString name = road == QLatin1String("installer") ? QStringLiteral("setup.dmg") : QStringLiteral("big.bin");
+    const QString path = w.H + QStringLiteral("/work/") + name;
+    const QByteArray content(2 * 1024 * 1024, 'h');
+    QVERIFY(writeFile(path, content));
+    if (road == QLatin1String("duplicate"))
+        QVERIFY(writeFile(w.H + QStringLiteral("/a/") + name, content)); // the copy that is kept
+    const QString elsewhere = leadsTo == QLatin1String("home") ? w.H + QStringLiteral("/elsewhere") : w.O;
+    QVERIFY(writeFile(elsewhere + QStringLiteral("/") + name, "elsewhere"));
+
+    AsListed listed;
+    if (road == QLatin1String("file")) {
+        const LargeScanResult r = LargeFileScanner::scan(1);
+        listed = AsListed::of(r.roots, r.items);
+    } else if (road == QLatin1String("installer")) {
+        const InstallerScanResult r = InstallerScanner::scan();
+        listed = AsListed::of(r.roots, r.items);
+    } else {
+        const DuplicateScanResult r = DuplicateScanner::scan();
+        listed = AsListed::of(r.roots, r.items);
+    }
+    QVERIFY(listed.entries.contains(path));
+    if (!asListed)
+        listed = AsListed{};
+
+    // The scan saw the folder; now it is a link.
+    const QString folder = w.H + QStringLiteral("/work");
+    QVERIFY(QFile::rename(folder, folder + QStringLiteral(".orig")));
+    QVERIFY(QFile::link(elsewhere, folder));
+    const BatchMoveResult r = road == QLatin1String("file")        ? LargeFileScanner::moveToTrash({path}, listed)
+                              : road == QLatin1String("installer") ? InstallerScanner::moveToTrash({path}, listed)
+                                                                   : DuplicateScanner::moveToTrash({path}, listed);
+
+    QVERIFY(!r.results.first().ok);
+    QCOMPARE(r.results.first().error.value_or(QString()), prefix + path);
+    QCOMPARE(readAll(elsewhere + QStringLiteral("/") + name), QByteArray("elsewhere"));
+    QCOMPARE(readAll(folder + QStringLiteral(".orig/") + name), content);
     QCOMPARE(trashNames(), QStringList{});
 }
 

@@ -58,6 +58,24 @@ struct Screen : ScreenTest::FileHarness<DuplicateFilesTabView> {
     }
     DuplicateFilesTabView* open() { return FileHarness::open(ports()); }
     CheckListView* list() const { return view->listPanel()->view(); }
+
+    // The screen on the real engines, once its first scan is in.
+    DuplicateFilesTabView* openOnRealEngines()
+    {
+        auto real = DuplicateFilesTabView::enginePorts();
+        real.desktop.preview = [](const std::optional<QUrl>&) {};
+        DuplicateFilesTabView* v = FileHarness::open(real);
+        const bool scanned = v && SweepTest::waitFor([&] { return v->result().has_value() && !v->isLoading(); });
+        return scanned ? v : nullptr;
+    }
+    // Ticks one row, confirms the move and waits for its report.
+    bool moveRow(int row)
+    {
+        ScreenTest::clickBox(list(), row);
+        QTest::mouseClick(button("moveButton"), Qt::LeftButton);
+        QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+        return SweepTest::waitFor([&] { return reports.size() == 1; }) && settle();
+    }
 };
 
 } // namespace
@@ -80,6 +98,7 @@ private slots:
     void permissionBannerAndRetry();
     void rowActions();
     void realRoadMovesOnlyTickedCopy();
+    void realRoadKeepsTheLastCopy();
 };
 
 void TstDuplicatesScreen::loadingThenResultAndCounts()
@@ -449,11 +468,8 @@ void TstDuplicatesScreen::realRoadMovesOnlyTickedCopy()
     const QString small2 = home.makeFileWithContent(QStringLiteral("Documents/b/note.txt"), QByteArray(1000, 'n'));
 
     Screen s;
-    auto ports = DuplicateFilesTabView::enginePorts();
-    ports.desktop.preview = [](const std::optional<QUrl>&) {};
-    DuplicateFilesTabView* view = s.FileHarness::open(ports);
+    DuplicateFilesTabView* view = s.openOnRealEngines();
     QVERIFY(view);
-    QVERIFY(SweepTest::waitFor([&] { return view->result().has_value() && !view->isLoading(); }));
     QCOMPARE(view->result()->groupCount, 1);
     QStringList listed;
     for (const DuplicateItem& item : view->result()->items)
@@ -461,11 +477,7 @@ void TstDuplicatesScreen::realRoadMovesOnlyTickedCopy()
     QCOMPARE(listed, (QStringList{copy1, copy2}));
     QCOMPARE(view->result()->items.at(0).hash, view->result()->items.at(1).hash);
 
-    ScreenTest::clickBox(s.list(), 1);
-    QTest::mouseClick(s.button("moveButton"), Qt::LeftButton);
-    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(SweepTest::waitFor([&] { return s.reports.size() == 1; }));
-    QVERIFY(s.settle());
+    QVERIFY(s.moveRow(1));
     QCOMPARE(s.reports.first().successCount, 1);
     QCOMPARE(view->bar()->text, QStringLiteral("已移入回收站 1 个重复副本（可恢复，释放 300.0 KB）"));
 
@@ -481,6 +493,31 @@ void TstDuplicatesScreen::realRoadMovesOnlyTickedCopy()
     // The rescan: the set is down to one copy besides the kept one.
     QCOMPARE(view->model().rowCount(), 1);
     QCOMPARE(view->result()->items.first().path, copy1);
+}
+
+// The kept copy is deleted after the scan: the screen hands the engine the
+// copies of each ticked item's group, and the last copy stays.
+void TstDuplicatesScreen::realRoadKeepsTheLastCopy()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QByteArray content(300 * 1024, 'k');
+    const QString kept = home.makeFileWithContent(QStringLiteral("Documents/a/song.flac"), content);
+    const QString copy = home.makeFileWithContent(QStringLiteral("Music/song.flac"), content);
+
+    Screen s;
+    DuplicateFilesTabView* view = s.openOnRealEngines();
+    QVERIFY(view);
+    QCOMPARE(view->model().rowCount(), 1);
+    QCOMPARE(view->result()->items.first().path, copy);
+
+    QVERIFY(QFile::remove(kept));
+    QVERIFY(s.moveRow(0));
+    QCOMPARE(s.reports.first().successCount, 0);
+    QCOMPARE(s.reports.first().results.first().error,
+             std::optional<QString>(QStringLiteral("保留的副本在扫描后已变化，未移动：") + copy));
+    QVERIFY(QFileInfo::exists(copy));
+    QVERIFY(QDir(Platform::trashFilesPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 QTEST_MAIN(TstDuplicatesScreen)

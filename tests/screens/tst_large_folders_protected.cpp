@@ -132,8 +132,8 @@ void TstLargeFoldersProtected::homeAndUserFoldersShownProtected()
     ScreenTest::FileHarness<LargeFoldersTabView> h;
     LargeFoldersTabView* view = h.open(h.quiet(LargeFoldersTabView::enginePorts()));
     QVERIFY(view);
-    QVERIFY(QTest::qWaitFor([&] { return view->result().has_value() && !view->isLoading(); }, 60000));
-    QVERIFY(QTest::qWaitFor([&] { return view->cards().size() == view->result()->items.size(); }, 5000));
+    QVERIFY(SweepTest::waitFor([&] { return view->result().has_value() && !view->isLoading(); }));
+    QVERIFY(SweepTest::waitFor([&] { return view->cards().size() == view->result()->items.size(); }));
 
     // Home, measured as the fallback folder, comes first: protected.
     QVERIFY(!view->cards().isEmpty());
@@ -170,7 +170,7 @@ void TstLargeFoldersProtected::homeAndUserFoldersShownProtected()
         ticked << f.path;
     std::sort(ticked.begin(), ticked.end());
     QCOMPARE(ticked, (QList<QString>{home.filePath(QStringLiteral("Projects")), home.filePath(QStringLiteral("node_modules"))}));
-    QTest::qWait(300);
+    QVERIFY(SweepTest::settleLayout(view->window()));
     const QImage image = view->window()->grab().toImage();
     QVERIFY(image.save(SnapshotSupport::snapshotDir() + QStringLiteral("/large-folders-linux-home.png")));
     QVERIFY(SnapshotSupport::colours(image) >= 8);

@@ -60,7 +60,7 @@ DuplicateFilesTabView::Ports DuplicateFilesTabView::enginePorts()
 {
     return Ports{
         .scan = [](const Platform::ScanStop& stop) { return DuplicateScanner::scan(stop); },
-        .move = [](const QStringList& paths, const AsListed& listed) { return LargeFileScanner::moveToTrash(paths, listed); },
+        .move = [](const QStringList& paths, const AsListed& listed) { return DuplicateScanner::moveToTrash(paths, listed); },
         .maxBatch = LargeFileScanner::maxBatch,
         .desktop = {},
     };

@@ -21,7 +21,8 @@ struct DuplicateItemRow {
 class DuplicateFilesTabView : public FileListScreen<DuplicateScanResult> {
     Q_OBJECT
 public:
-    // The duplicate engine; copies go through the large-file move.
+    // The duplicate engine; copies go through its move, which keeps a copy
+    // of every group.
     static Ports enginePorts();
 
     DuplicateFilesTabView(const ScreenContext& context, Ports ports = enginePorts(), QWidget* parent = nullptr);
