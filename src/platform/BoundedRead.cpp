@@ -83,6 +83,24 @@ FileRead readBoundedFd(int fd, const BoundedReadOptions& options)
     return read;
 }
 
+bool openRegularFile(const QString& path, QFile& file)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty())
+        return false;
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 FileRead readBoundedFile(const QByteArray& nativePath, const BoundedReadOptions& options)
 {
     if (nativePath.isEmpty())

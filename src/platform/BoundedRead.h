@@ -6,6 +6,7 @@
 // file may grow while it is read).
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace Platform {
@@ -37,5 +38,11 @@ FileRead readBoundedFile(const QByteArray& nativePath, const BoundedReadOptions&
 FileRead readBoundedFileAt(int dirFd, const QByteArray& name, const BoundedReadOptions& options);
 // The same for a descriptor the caller opened (it stays open).
 FileRead readBoundedFd(int fd, const BoundedReadOptions& options);
+
+// Opens a regular file (links followed) for a reader that streams it and
+// bounds what it takes itself, such as an image or PDF decoder: the open
+// never waits on a FIFO and never reaches a device. False, with `file`
+// left closed, for anything else.
+bool openRegularFile(const QString& path, QFile& file);
 
 } // namespace Platform

@@ -10,6 +10,8 @@
 #include <QThreadPool>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 #include "app/components/PreviewButton.h"
 #include "app/components/PreviewController.h"
 #include "app/components/PreviewPanel.h"
@@ -287,6 +289,40 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(shown.count(), 1);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
+    }
+
+    // A FIFO or a link to a device in place of a listed file is never
+    // opened for reading: the preview finishes and shows name and kind only.
+    void specialFilesAreNotRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("fifo named as an image") << QStringLiteral("photo.png") << true;
+        QTest::newRow("fifo named as a PDF") << QStringLiteral("report.pdf") << true;
+        QTest::newRow("fifo named as text") << QStringLiteral("notes.txt") << true;
+        QTest::newRow("link to /dev/zero named as an image") << QStringLiteral("zero.png") << false;
+        QTest::newRow("link to /dev/zero named as a PDF") << QStringLiteral("zero.pdf") << false;
+    }
+    void specialFilesAreNotRead()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fifo);
+        FixtureHome home;
+        const QString path = home.filePath(name);
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+
+        PreviewPanel panel;
+        panel.resize(640, 520);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.showFile(QUrl::fromLocalFile(path));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
+        QVERIFY(panel.kind() != PreviewPanel::Kind::Image && panel.kind() != PreviewPanel::Kind::Pdf);
+        QVERIFY(panel.kind() != PreviewPanel::Kind::Text);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(SweepTest::patience));
     }
 
     void longNameShowsWholeOrCut_data()

@@ -63,6 +63,7 @@ private slots:
     void regularFiles_data();
     void regularFiles();
     void specialFilesAreRefusedAtOnce();
+    void streamingOpenTakesRegularFilesOnly();
     void procFilesReportNoSize();
     void growingFileStaysWithinTheCap();
     void readsRelativeToAFolder();
@@ -128,6 +129,35 @@ void TestBoundedRead::specialFilesAreRefusedAtOnce()
     QCOMPARE(statusInChild(home.filePath(QStringLiteral("missing")), huge), expected(FileReadStatus::missing));
     QCOMPARE(statusInChild(file + QStringLiteral("/below"), huge), expected(FileReadStatus::missing));
     QCOMPARE(Platform::readBoundedFile(QString(), huge).status, FileReadStatus::missing);
+}
+
+// The open for decoders that stream a file (images, PDF pages): a FIFO, a
+// device behind a link or a folder is refused at once, a plain file (also
+// through a link) is handed over open at its start.
+void TestBoundedRead::streamingOpenTakesRegularFilesOnly()
+{
+    FixtureHome home;
+    const QString fifo = home.filePath(QStringLiteral("fifo.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = home.makeSymlink(QStringLiteral("/dev/zero"), QStringLiteral("zero.pdf"));
+    const QString file = home.makeFileWithContent(QStringLiteral("plain.png"), "abc");
+    const QString link = home.makeSymlink(file, QStringLiteral("link.png"));
+    const QString folder = home.makeDir(QStringLiteral("folder.pdf"));
+
+    const LimitedChild::Outcome out = LimitedChild::run(
+        [&] {
+            QByteArray answers;
+            for (const QString& path : {fifo, zero, folder, home.filePath(QStringLiteral("missing.png")), file, link}) {
+                QFile opened;
+                answers += Platform::openRegularFile(path, opened) ? opened.readAll() : QByteArray("-");
+                answers += ';';
+            }
+            return answers;
+        },
+        16 * mib, 5000);
+    QVERIFY2(!out.timedOut, "an open waited on a FIFO");
+    QVERIFY(out.exited);
+    QCOMPARE(out.output, QByteArray("-;-;-;-;abc;abc;"));
 }
 
 // Files of /proc say they hold nothing; they are read to their end, and a

@@ -39,7 +39,10 @@ bool looksLikePdf(const QString& path, const QMimeType& mime)
 
 QImage readImage(const QString& path)
 {
-    QImageReader reader(path);
+    QFile file;
+    if (!Platform::openRegularFile(path, file))
+        return QImage();
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return QImage();
@@ -51,8 +54,12 @@ QImage readImage(const QString& path)
 
 QImage renderFirstPdfPage(const QString& path, int* pageCount)
 {
+    QFile file;
+    if (!Platform::openRegularFile(path, file))
+        return QImage();
     QPdfDocument doc;
-    if (doc.load(path) != QPdfDocument::Error::None || doc.pageCount() < 1)
+    doc.load(&file);
+    if (doc.status() != QPdfDocument::Status::Ready || doc.pageCount() < 1)
         return QImage();
     *pageCount = doc.pageCount();
     const QSizeF points = doc.pagePointSize(0);

@@ -1,5 +1,6 @@
 #include "screens/apps/AppIcons.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/PlistReader.h"
 
 #include <QFileInfo>
@@ -35,7 +36,10 @@ QString bundleIconFile(const QString& bundle)
 
 QImage imageFile(const QString& path, int pixels)
 {
-    QImageReader reader(path);
+    QFile file;
+    if (!Platform::openRegularFile(path, file))
+        return QImage();
+    QImageReader reader(&file);
     if (!reader.canRead())
         return QImage();
     const QImage image = reader.read();
@@ -52,7 +56,7 @@ QImage fileIcon(const QString& source, int pixels)
         const QString file = bundleIconFile(source);
         return file.isEmpty() ? QImage() : imageFile(file, pixels);
     }
-    if (info.isFile() && !QImageReader::imageFormat(source).isEmpty())
+    if (info.isFile())
         return imageFile(source, pixels);
     return QImage();
 }
