@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,30 +184,8 @@ QString removeAsJudged(int folderFd, const QString& root, const QByteArray& name
 // those that are not valid text in the file-system encoding.
 std::optional<QList<QByteArray>> rawNamesAt(int folderFd)
 {
-    const int listFd = ::dup(folderFd);
-    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!dir) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return std::nullopt;
-    }
-    ::rewinddir(dir);
     QList<QByteArray> names;
-    bool failed = false;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            failed = errno != 0;
-            break;
-        }
-        const char* n = entry->d_name;
-        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
-            continue;
-        names.append(QByteArray(n));
-    }
-    ::closedir(dir);
-    if (failed)
+    if (!Platform::forEachEntryAt(folderFd, [&names](const char* n, unsigned char) { names.append(QByteArray(n)); }))
         return std::nullopt;
     return names;
 }

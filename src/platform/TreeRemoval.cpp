@@ -1,11 +1,11 @@
 #include "platform/TreeRemoval.h"
 
+#include "platform/FileOps.h"
 #include "platform/Mounts.h"
 
 #include <QList>
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,44 +71,25 @@ public:
     void list(int current, Level& here)
     {
         ++m_r.listings;
-        const int listFd = ::dup(current);
-        DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-        if (!dir) {
-            note(errno);
-            here.keptAny = true;
-            if (listFd >= 0)
-                ::close(listFd);
-            return;
-        }
-        ::rewinddir(dir);
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir);
-            if (!entry) {
-                if (errno != 0) {
-                    note(errno);
-                    here.keptAny = true;
-                }
-                break;
-            }
-            const char* n = entry->d_name;
-            if (isDotName(n))
-                continue;
+        const bool read = forEachEntryAt(current, [&](const char* n, unsigned char type) {
             ++m_r.entriesRead;
-            if (entry->d_type == DT_DIR) {
+            if (type == DT_DIR) {
                 here.folders.append(QByteArray(n));
-                continue;
+                return;
             }
             if (::unlinkat(current, n, 0) == 0 || errno == ENOENT)
-                continue;
+                return;
             if (saysFolder(errno)) {
                 here.folders.append(QByteArray(n));
-                continue;
+                return;
             }
             note(errno);
             keep(here);
+        });
+        if (!read) {
+            note(errno);
+            here.keptAny = true;
         }
-        ::closedir(dir);
     }
 
     // Opens the subfolder `name` of `current` to go down into it; -1 when
