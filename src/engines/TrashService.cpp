@@ -168,9 +168,8 @@ QString removeAsJudged(int folderFd, const QString& root, const QByteArray& name
         return why + QStringLiteral("（条目现位于：") + root + QLatin1Char('/') + QFile::decodeName(hidden)
             + QStringLiteral("）");
     };
-    struct stat now;
-    if (::fstatat(folderFd, hidden.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
-        || !Platform::matchesListed(expected, now))
+    // The rename changed the entry's change time, nothing else.
+    if (!Platform::sameAfterOwnRename(expected, Platform::entryIdentityAt(folderFd, hidden)))
         return putBack(changedText(path));
     const Platform::TreeRemoval removal = Platform::removeTreeAt(folderFd, hidden);
     struct stat left;
@@ -230,7 +229,7 @@ TrashScanResult scan()
         const QString date = own ? modificationDay(*own) : QString(QLatin1String(""));
         entries.append(Entry{name.toUcs4(), TrashItem(name, kindOf(originalName(path, name), isFolder), size, date, path, isFolder)});
         if (own)
-            entries.last().item.identity = Platform::entryIdentity(*own);
+            entries.last().item.identity = Platform::entryIdentityOf(path);
     }
     // Code-point order, not locale-aware; equal names keep listing order.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
@@ -294,7 +293,7 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             }
             // The entry must still be what the scan listed (in the Trash
             // folder it listed), or without a listing what was looked at above.
-            EntryIdentity expected = Platform::entryIdentity(*st);
+            EntryIdentity expected = Platform::entryIdentityOf(standardized);
             if (listed.inForce()) {
                 if (!Platform::sameFolder(listed.rootFor(root).value_or(FolderIdentity()),
                                           Platform::folderIdentityOfOpen(root, folderFd))) {
@@ -304,16 +303,16 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
                 }
                 expected = listed.entryFor(path, standardized).value_or(EntryIdentity());
             }
-            struct stat now;
-            if (::fstatat(folderFd, QFile::encodeName(name).constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
-                || !Platform::matchesListed(expected, now)) {
+            const QByteArray entryName = QFile::encodeName(name);
+            const EntryIdentity now = Platform::entryIdentityAt(folderFd, entryName);
+            if (!Platform::matchesListed(expected, now)) {
                 ::close(folderFd);
                 item.error = changedText(path);
                 return;
             }
             if (g_beforeRemoval)
                 g_beforeRemoval(standardized);
-            const QString failure = removeAsJudged(folderFd, root, QFile::encodeName(name), expected, path);
+            const QString failure = removeAsJudged(folderFd, root, entryName, now, path);
             ::close(folderFd);
             if (!failure.isEmpty()) {
                 item.error = failure;

@@ -2,6 +2,7 @@
 // birth time is part of stat there.
 
 #include "platform/FileOps.h"
+#include "platform/FileTime.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -30,7 +31,7 @@ bool statEntryAt(int dirFd, const QByteArray& name, struct stat& st, std::option
     const int code = name.isEmpty() ? ::fstat(dirFd, &st) : ::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW);
     if (code != 0)
         return false;
-    birthNs = qint64(st.st_birthtimespec.tv_sec) * 1000000000 + qint64(st.st_birthtimespec.tv_nsec);
+    birthNs = birthNsOf(st);
     return true;
 }
 

@@ -148,9 +148,8 @@ QString asListedRefusal(const QString& root, const QString& path, const AsListed
     if (!sameFolder(listed.rootFor(folder).value_or(FolderIdentity()), folderIdentityOf(folder)))
         return rootReplacedText(pathAsPassed);
     // A path that is gone is the move's own to report.
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0
-        && !matchesListed(listed.entryFor(pathAsPassed, path).value_or(EntryIdentity()), st))
+    const EntryIdentity now = entryIdentityOf(path);
+    if (now.known() && !matchesListed(listed.entryFor(pathAsPassed, path).value_or(EntryIdentity()), now))
         return changedSinceScanText(pathAsPassed);
     return QString();
 }
@@ -227,11 +226,15 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
     HeldItem held;
     held.name = parts.last();
     const QByteArray name = QFile::encodeName(held.name);
-    if (::fstatat(folder.get(), name.constData(), &held.own, AT_SYMLINK_NOFOLLOW) != 0)
+    std::optional<qint64> birth;
+    if (!statEntryAt(folder.get(), name, held.own, birth))
         return outcome(errno == ENOENT ? TrashMoveStatus::missing : TrashMoveStatus::failed, systemText(errno));
+    EntryIdentity heldIdentity = entryIdentity(held.own);
+    heldIdentity.birthNs = birth;
     // The item must be the entry the scan listed (a file of the same size
-    // written anew, or another folder under the name, is not).
-    if (request.asListed && !matchesListed(request.listedEntry, held.own))
+    // written anew, or another item made under the name since, even on the
+    // same inode, is not).
+    if (request.asListed && !matchesListed(request.listedEntry, heldIdentity))
         return outcome(TrashMoveStatus::refused, changedSinceScanText(request.listedPath));
     struct stat target;
     if (::fstatat(folder.get(), name.constData(), &target, 0) == 0)
@@ -321,9 +324,7 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
             return outcome(code == ENOENT ? TrashMoveStatus::missing : TrashMoveStatus::failed, systemText(code));
         }
         const QString trashed = trashFilesPath() + QLatin1Char('/') + entry;
-        struct stat moved;
-        if (::fstatat(files.get(), entryName.constData(), &moved, AT_SYMLINK_NOFOLLOW) == 0
-            && sameEntry(moved, held.own))
+        if (sameAfterOwnRename(heldIdentity, entryIdentityAt(files.get(), entryName)))
             return outcome(TrashMoveStatus::moved, QString(), trashed);
         // Something else took the item's name between the check and the
         // rename: put it back when its place is still free.
