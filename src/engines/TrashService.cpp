@@ -1,6 +1,7 @@
 #include "engines/TrashService.h"
 
 #include "engines/FolderEngineSupport.h"
+#include "engines/TrashServiceRemoval.h"
 #include "platform/FileOps.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
@@ -11,7 +12,6 @@
 #include "platform/PlaceTexts.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QUrl>
 
@@ -107,76 +107,18 @@ QString kindOf(const QString& name, bool isFolder)
     return extension.toLower().toUpper() + QStringLiteral(" 文件");
 }
 
-// Removes the entry's .trashinfo (Linux); nothing on macOS.
-void removeTrashInfo(const QString& entryPath)
-{
-    const QString info = Platform::trashInfoFileFor(entryPath);
-    if (!info.isEmpty())
-        ::unlink(QFile::encodeName(info).constData());
-}
-
-// Why a removal left something behind, as the line of a report shows it.
-QString removalFailureText(const Platform::TreeRemoval& removal, const QString& path)
-{
-    if (removal.metMount)
-        return QStringLiteral("删除未完成：其中挂载的其他磁盘或分区未被删除：") + path;
-    if (removal.firstError != 0)
-        return errorText(removal.firstError);
-    return TrashServiceError::deleteFailed(QStringLiteral("删除后文件仍存在")).description();
-}
-
 QString changedText(const QString& path)
 {
     return QStringLiteral("条目在扫描后已变化，未删除：") + path;
 }
 
-// Removes the entry `name` of the open Trash folder (shown as root) for
-// good, but only when it is `expected`. Removal goes by name, so the entry
-// is first taken out of its name: renamed, never replacing anything, to a
-// hidden name of its own in the same folder, and only what then lies
-// under that name is judged and removed. An item that takes the entry's
-// name meanwhile is never touched. Empty when the entry is gone; else why
-// not, with the entry (or what is left of it) back under its name, or
-// where it lies when that name is taken.
-QString removeAsJudged(int folderFd, const QString& root, const QByteArray& name, const EntryIdentity& expected,
-                       const QString& path)
+// Opens a folder of the Trash (never through a link); -1 when it is not
+// there or the path is empty.
+int openTrashFolder(const QString& path)
 {
-    QByteArray hidden;
-    for (int n = 0;; ++n) {
-        if (n == 100)
-            return errorText(EEXIST);
-        hidden = ".sweepbarrow-removing-" + QByteArray::number(qint64(::getpid())) + '-'
-            + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        if (Platform::renameAtNoReplace(folderFd, name, folderFd, hidden))
-            break;
-        const int code = errno;
-        if (code == EEXIST)
-            continue;
-        if (code == ENOENT)
-            return TrashServiceError::notExists(path).description();
-        if (code == EBUSY) {
-            // The entry itself is where a file system is mounted.
-            Platform::TreeRemoval mounted;
-            mounted.metMount = true;
-            return removalFailureText(mounted, path);
-        }
-        return errorText(code);
-    }
-    const auto putBack = [&](const QString& why) {
-        if (Platform::renameAtNoReplace(folderFd, hidden, folderFd, name) || errno == ENOENT)
-            return why;
-        return why + QStringLiteral("（条目现位于：") + root + QLatin1Char('/') + QFile::decodeName(hidden)
-            + QStringLiteral("）");
-    };
-    // The rename changed the entry's change time, nothing else.
-    if (!Platform::sameAfterOwnRename(expected, Platform::entryIdentityAt(folderFd, hidden)))
-        return putBack(changedText(path));
-    const Platform::TreeRemoval removal = Platform::removeTreeAt(folderFd, hidden);
-    struct stat left;
-    if (removal.removed() && ::fstatat(folderFd, hidden.constData(), &left, AT_SYMLINK_NOFOLLOW) != 0
-        && errno == ENOENT)
-        return QString();
-    return putBack(removalFailureText(removal, path));
+    if (path.isEmpty())
+        return -1;
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // The raw names of an open folder's entries ("." and ".." left out), also
@@ -212,6 +154,14 @@ TrashScanResult scan()
 {
     const QString root = trashRoot();
     const FolderIdentity rootIdentity = Platform::folderIdentityOf(root);
+    // An entry whose removal was cut short is listed under its own name again.
+    if (const int folderFd = openTrashFolder(root); folderFd >= 0) {
+        const int infoFd = openTrashFolder(Platform::trashInfoPath());
+        TrashRemoval::restoreLeftovers(folderFd, infoFd);
+        if (infoFd >= 0)
+            ::close(infoFd);
+        ::close(folderFd);
+    }
     const auto names = Platform::listFolderNames(root);
     if (!names)
         return TrashScanResult{.count = 0, .totalBytes = 0, .items = {}};
@@ -222,6 +172,9 @@ TrashScanResult scan()
     };
     QList<Entry> entries;
     for (const QString& name : *names) {
+        // An entry a removal holds right now is on its way out.
+        if (TrashRemoval::isRemovalName(QFile::encodeName(name)))
+            continue;
         const QString path = root + QLatin1Char('/') + name;
         const auto own = linkStat(path);
         const bool isFolder = isFolderFollowingLinks(path);
@@ -288,7 +241,7 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             const int folderFd =
                 ::open(QFile::encodeName(realRoot).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (folderFd < 0) {
-                item.error = errorText(errno);
+                item.error = TrashRemoval::failureText(Platform::TreeRemoval{.firstError = errno}, path);
                 return;
             }
             // The entry must still be what the scan listed (in the Trash
@@ -312,13 +265,15 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             }
             if (g_beforeRemoval)
                 g_beforeRemoval(standardized);
-            const QString failure = removeAsJudged(folderFd, root, entryName, now, path);
+            const int infoFd = openTrashFolder(Platform::trashInfoPath());
+            const QString failure = TrashRemoval::removeAsJudged(folderFd, infoFd, root, entryName, now, path);
+            if (infoFd >= 0)
+                ::close(infoFd);
             ::close(folderFd);
             if (!failure.isEmpty()) {
                 item.error = failure;
                 return;
             }
-            removeTrashInfo(standardized);
 
             item.ok = true;
             item.size = size;
@@ -356,10 +311,7 @@ EmptyResult emptyTrash()
             ::close(folderFd);
             throw TrashServiceError::noAccess();
         }
-        const QString info = Platform::trashInfoPath();
-        const int infoFd = info.isEmpty()
-            ? -1
-            : ::open(QFile::encodeName(info).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int infoFd = openTrashFolder(Platform::trashInfoPath());
         for (const QByteArray& name : *names) {
             const Platform::TreeRemoval removal = Platform::removeTreeAt(folderFd, name);
             const QString path = root + QLatin1Char('/') + QFile::decodeName(name);
@@ -367,7 +319,7 @@ EmptyResult emptyTrash()
                 if (infoFd >= 0)
                     ::unlinkat(infoFd, (name + ".trashinfo").constData(), 0);
             } else {
-                outcome.failures.append(ReportItem(path, 0, false, removalFailureText(removal, path)));
+                outcome.failures.append(ReportItem(path, 0, false, TrashRemoval::failureText(removal, path)));
             }
         }
         if (infoFd >= 0)

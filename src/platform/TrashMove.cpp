@@ -73,15 +73,17 @@ QString fittedName(const QString& name, int maxBytes)
     return cut;
 }
 
-// The platform's names: the name itself when it fits, then a cut form
-// with "-0001", "-0002", ...
-QString platformCandidate(const QString& name, int n)
+} // namespace
+
+QString trashEntryName(const QString& name, int n)
 {
     const QString base = fittedName(name, maxEntryNameBytes - 5);
     if (n == 0)
         return QFile::encodeName(name).size() <= maxEntryNameBytes ? name : base;
     return base + QString::asprintf("-%04d", n);
 }
+
+namespace {
 
 QByteArray trashInfoText(const QString& originalPath)
 {
@@ -294,7 +296,7 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
     if (trashStat.st_dev != held.own.st_dev)
         return outcome(TrashMoveStatus::failed, systemText(EXDEV));
 
-    const auto candidate = request.candidateName ? request.candidateName : platformCandidate;
+    const auto candidate = request.candidateName ? request.candidateName : trashEntryName;
     for (int n = 0; n < 10000; ++n) {
         const QString entry = candidate(held.name, n);
         if (entry.isEmpty() || entry.contains(QLatin1Char('/')) || entry == QLatin1String(".")
