@@ -112,6 +112,11 @@ QString changedText(const QString& path)
     return QStringLiteral("条目在扫描后已变化，未删除：") + path;
 }
 
+QString trashFolderReplacedText(const QString& path)
+{
+    return QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path;
+}
+
 // Opens a folder of the Trash (never through a link); -1 when it is not
 // there or the path is empty.
 int openTrashFolder(const QString& path)
@@ -226,7 +231,11 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             const QString realParent = parent == root ? realRoot : Platform::FileWalker::realPath(parent);
             if (realParent.isEmpty() || realRoot.isEmpty())
                 return fail(TrashServiceError::notExists(path));
-            if (realParent != realRoot || !isRealFolder(root))
+            if (!isRealFolder(root)) {
+                item.error = trashFolderReplacedText(path);
+                return;
+            }
+            if (realParent != realRoot)
                 return fail(TrashServiceError::outsideTrash(path));
             const auto st = linkStat(standardized);
             if (!st)
@@ -251,7 +260,7 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
                 if (!Platform::sameFolder(listed.rootFor(root).value_or(FolderIdentity()),
                                           Platform::folderIdentityOfOpen(root, folderFd))) {
                     ::close(folderFd);
-                    item.error = QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path;
+                    item.error = trashFolderReplacedText(path);
                     return;
                 }
                 expected = listed.entryFor(path, standardized).value_or(EntryIdentity());

@@ -538,8 +538,8 @@ void AsListedTest::trashFolderSwappedSinceTheScan()
 
     QCOMPARE(r.results.size(), 1);
     QVERIFY(!r.results.first().ok);
-    if (!asLink)
-        QCOMPARE(r.results.first().error.value_or(QString()), QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path);
+    // Either way the line says the Trash folder was replaced.
+    QCOMPARE(r.results.first().error.value_or(QString()), QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path);
     QCOMPARE(r.freed, 0);
     QVERIFY(secondNameStays);
     QVERIFY(listedStays);
