@@ -4,10 +4,16 @@
 #include "support/FixtureHome.h"
 
 #include "platform/Trash.h"
+#include "platform/TrashMove.h"
+#include "platform/TrashMoveIdentity.h"
+#include "support/InodeReuse.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -157,6 +163,55 @@ private slots:
         QCOMPARE(r.error, QStringLiteral("无法创建回收站文件夹：") + blocker + QStringLiteral("/share/Trash/files"));
         QCOMPARE(readAll(file), QByteArray("stay"));
         QVERIFY(!QFileInfo::exists(cwd + QStringLiteral("/files")));
+    }
+
+    void listedMoveRefusesAnItemMadeAgain_data()
+    {
+        QTest::addColumn<bool>("isFolder");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("a file made again") << false << false;
+        QTest::newRow("a folder made again") << true << false;
+        QTest::newRow("a file rewritten in place") << false << true;
+    }
+
+    // The listed item is replaced on its own inode by one of the same size
+    // with the old times put back, or rewritten in place the same way: the
+    // move held to the listing refuses it and nothing reaches the Trash.
+    void listedMoveRefusesAnItemMadeAgain()
+    {
+        QFETCH(bool, isFolder);
+        QFETCH(bool, inPlace);
+        std::unique_ptr<FixtureHome> home;
+        QString root, path;
+        AsListed listed;
+        const auto make = [&path, isFolder](char fill) {
+            return TestFiles::writeFile(isFolder ? path + QStringLiteral("/inner.bin") : path, QByteArray(4096, fill));
+        };
+        bool remade = false;
+        // Another program on the disk may take the freed inode first.
+        for (int round = 0; round < 5 && !remade; ++round) {
+            home.reset();
+            home = std::make_unique<FixtureHome>();
+            QVERIFY(home->isValid());
+            root = home->makeDir(QStringLiteral("work"));
+            path = root + QStringLiteral("/item");
+            QVERIFY(make('a'));
+            listed.roots = {folderIdentityOf(root)};
+            listed.entries = {{path, entryIdentityOf(path)}};
+            remade = inPlace ? InodeReuse::rewriteInPlace(path, QByteArray(4096, 'b'))
+                             : InodeReuse::remakeOnSameInode(path, [&] { return make('b'); });
+        }
+        QVERIFY2(remade, "the item is made again on its old inode");
+
+        TrashMoveRequest request;
+        request.root = root;
+        request.path = path;
+        expectAsListed(request, listed, path);
+        const CheckedTrashMove moved = moveToTrashBelow(request);
+        QCOMPARE(int(moved.status), int(TrashMoveStatus::refused));
+        QCOMPARE(moved.error, changedSinceScanText(path));
+        QCOMPARE(TestFiles::readAll(isFolder ? path + QStringLiteral("/inner.bin") : path), QByteArray(4096, 'b'));
+        QVERIFY(QDir(trashFilesPath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     void infoFileNamesFollowTheEntry()
