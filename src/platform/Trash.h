@@ -8,9 +8,15 @@
 
 namespace Platform {
 
-// The folder the Trash screen lists (macOS ~/.Trash, Linux .../Trash/files).
+// One name per folder of the Trash, each read afresh on every call:
+// the Trash itself (macOS ~/.Trash, Linux $XDG_DATA_HOME/Trash), which
+// holds everything below;
+QString trashFolder();
+// the folder of its entries, which the Trash screen lists (macOS ~/.Trash,
+// Linux .../Trash/files);
 QString trashFilesPath();
-// Linux: .../Trash/info; macOS: empty.
+// the folder of the entries' .trashinfo files (Linux .../Trash/info;
+// macOS: empty).
 QString trashInfoPath();
 // Creates the Trash folders when missing. False when they cannot be made.
 bool ensureTrashFolders();

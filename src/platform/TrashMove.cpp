@@ -255,10 +255,7 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
     // The Trash itself, anything in it and any folder that holds it stay
     // where they are; so do the running program and any folder holding it.
     const QStringList itemForms = {path, held.realPath, held.homeFormPath};
-    const QString trashTop = trashInfoPath().isEmpty()
-        ? trashFilesPath()
-        : trashFilesPath().left(trashFilesPath().lastIndexOf(QLatin1Char('/')));
-    if (meets(itemForms, trashTop))
+    if (meets(itemForms, trashFolder()))
         return outcome(TrashMoveStatus::refused, QStringLiteral("回收站本身不能移入回收站：") + path);
     if (const QString bundle = ownBundlePath(); !bundle.isEmpty() && meets(itemForms, bundle))
         return outcome(TrashMoveStatus::refused, QStringLiteral("不能移动正在运行的程序：") + path);
