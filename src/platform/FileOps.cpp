@@ -6,11 +6,6 @@
 
 namespace Platform {
 
-bool renameNoReplace(const QByteArray& from, const QByteArray& to)
-{
-    return renameAtNoReplace(AT_FDCWD, from, AT_FDCWD, to);
-}
-
 std::optional<QStringList> listFolderNames(const QString& path)
 {
     if (path.isEmpty())

@@ -12,8 +12,6 @@
 
 namespace Platform {
 
-// Renames from to to, never replacing an item already at to (see below).
-bool renameNoReplace(const QByteArray& from, const QByteArray& to);
 // Renames from to to between two open folders (AT_FDCWD for the working
 // folder), never replacing an item already at to: on success true;
 // otherwise false with errno set (EEXIST when to is taken). Uses the

@@ -11,6 +11,7 @@
 #include "platform/TrashMove.h"
 #include "platform/TrashMoveIdentity.h"
 #include "support/FixtureHome.h"
+#include "support/TrashByPath.h"
 #include "support/InodeReuse.h"
 #include "support/TestFiles.h"
 #include "platform/PlaceTexts.h"
@@ -170,7 +171,7 @@ void TrashServiceTest::kindFollowsTheOriginalName()
     QVERIFY(home.isValid());
     for (const QString& rel : {QStringLiteral("a/dup1.bin"), QStringLiteral("b/dup1.bin"), QStringLiteral("c/.hiddenfile"),
                                QStringLiteral("d/.config.json"), QStringLiteral("e/报告 %25 final.PDF")}) {
-        const Platform::TrashMoveResult moved = Platform::moveToTrash(home.makeFile(rel, 10));
+        const TrashByPath::Moved moved = TrashByPath::moveToTrash(home.makeFile(rel, 10));
         QVERIFY2(moved.ok, qPrintable(moved.error));
     }
     // No .trashinfo: the entry's own name.
@@ -216,7 +217,7 @@ void TrashServiceTest::roundTripThroughThePlatformTrash()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString doc = home.makeFile(QStringLiteral("Documents/draft.txt"), 1234);
-    const Platform::TrashMoveResult moved = Platform::moveToTrash(doc);
+    const TrashByPath::Moved moved = TrashByPath::moveToTrash(doc);
     QVERIFY2(moved.ok, qPrintable(moved.error));
     const QString info = Platform::trashInfoFileFor(moved.trashedPath);
     QVERIFY(lexists(info));

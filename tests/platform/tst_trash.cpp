@@ -2,6 +2,7 @@
 // exist yet.
 
 #include "support/FixtureHome.h"
+#include "support/TrashByPath.h"
 
 #include "platform/Trash.h"
 #include "platform/TrashMove.h"
@@ -68,7 +69,7 @@ private slots:
         QVERIFY(QDir::setCurrent(cwd));
 
         const QString file = home.makeFileWithContent(QStringLiteral("Documents/report one.txt"), "hello");
-        const TrashMoveResult r = moveToTrash(file);
+        const TrashByPath::Moved r = TrashByPath::moveToTrash(file);
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(r.error.isEmpty());
         QCOMPARE(r.trashedPath, trashFilesPath() + QStringLiteral("/report one.txt"));
@@ -95,8 +96,8 @@ private slots:
         QVERIFY(home.isValid());
         const QString a = home.makeFileWithContent(QStringLiteral("a/same.log"), "first");
         const QString b = home.makeFileWithContent(QStringLiteral("b/same.log"), "second");
-        const TrashMoveResult ra = moveToTrash(a);
-        const TrashMoveResult rb = moveToTrash(b);
+        const TrashByPath::Moved ra = TrashByPath::moveToTrash(a);
+        const TrashByPath::Moved rb = TrashByPath::moveToTrash(b);
         QVERIFY(ra.ok && rb.ok);
         QVERIFY(ra.trashedPath != rb.trashedPath);
         QCOMPARE(readAll(ra.trashedPath), QByteArray("first"));
@@ -110,7 +111,7 @@ private slots:
         QVERIFY(home.isValid());
         home.makeFile(QStringLiteral("proj/build/out.o"), 100);
         const QString folder = home.filePath(QStringLiteral("proj/build"));
-        const TrashMoveResult rf = moveToTrash(folder + QStringLiteral("/"));
+        const TrashByPath::Moved rf = TrashByPath::moveToTrash(folder + QStringLiteral("/"));
         QVERIFY2(rf.ok, qPrintable(rf.error));
         QVERIFY(!lexists(folder));
         QVERIFY(QFileInfo::exists(rf.trashedPath + QStringLiteral("/out.o")));
@@ -119,7 +120,7 @@ private slots:
         const QString target = home.makeDir(QStringLiteral("keep"));
         home.makeFile(QStringLiteral("keep/data.bin"), 10);
         const QString link = home.makeSymlink(target, QStringLiteral("shortcut"));
-        const TrashMoveResult rl = moveToTrash(link);
+        const TrashByPath::Moved rl = TrashByPath::moveToTrash(link);
         QVERIFY2(rl.ok, qPrintable(rl.error));
         QVERIFY(!lexists(link));
         QVERIFY(QFileInfo(rl.trashedPath).isSymLink());
@@ -127,7 +128,7 @@ private slots:
 
         // A link whose target is gone is still an item of its own.
         const QString dangling = home.makeSymlink(home.filePath(QStringLiteral("nowhere")), QStringLiteral("dangling"));
-        const TrashMoveResult rd = moveToTrash(dangling);
+        const TrashByPath::Moved rd = TrashByPath::moveToTrash(dangling);
         QVERIFY2(rd.ok, qPrintable(rd.error));
         QVERIFY(!lexists(dangling));
         QVERIFY(lexists(rd.trashedPath));
@@ -139,15 +140,15 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        const TrashMoveResult missing = moveToTrash(home.filePath(QStringLiteral("no-such-file")));
+        const TrashByPath::Moved missing = TrashByPath::moveToTrash(home.filePath(QStringLiteral("no-such-file")));
         QVERIFY(!missing.ok);
         QVERIFY(!missing.error.isEmpty());
         QVERIFY(missing.trashedPath.isEmpty());
 
-        QVERIFY(!moveToTrash(QString()).ok);
+        QVERIFY(!TrashByPath::moveToTrash(QString()).ok);
         const QString inTrash = home.filePath(QStringLiteral(".local/share/Trash/files"));
         QDir().mkpath(inTrash + QStringLiteral("/x"));
-        QCOMPARE(moveToTrash(inTrash + QStringLiteral("/x")).error,
+        QCOMPARE(TrashByPath::moveToTrash(inTrash + QStringLiteral("/x")).error,
                  QStringLiteral("回收站本身不能移入回收站：") + inTrash + QStringLiteral("/x"));
 
         // The data folder cannot be made (a file stands where it should be).
@@ -157,7 +158,7 @@ private slots:
         const QString file = home.makeFileWithContent(QStringLiteral("stay.txt"), "stay");
         const QString cwd = home.makeDir(QStringLiteral("work"));
         QVERIFY(QDir::setCurrent(cwd));
-        const TrashMoveResult r = moveToTrash(file);
+        const TrashByPath::Moved r = TrashByPath::moveToTrash(file);
         QVERIFY(!r.ok);
         // The program calls it 回收站 everywhere.
         QCOMPARE(r.error, QStringLiteral("无法创建回收站文件夹：") + blocker + QStringLiteral("/share/Trash/files"));

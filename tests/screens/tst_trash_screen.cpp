@@ -9,6 +9,7 @@
 #include "platform/Trash.h"
 #include "safety/FileUtils.h"
 #include "support/FixtureHome.h"
+#include "support/TrashByPath.h"
 #include "support/TestFiles.h"
 #include "platform/PlaceTexts.h"
 
@@ -432,10 +433,10 @@ void TstTrashScreen::realRoadDeletesTickedThenEmpties()
     QStringList names;
     for (const QString& rel : {QStringLiteral("Documents/a.txt"), QStringLiteral("Documents/b.txt"), QStringLiteral("Documents/c.pdf")}) {
         const QString path = home.makeFile(rel, 2048);
-        QVERIFY(Platform::moveToTrash(path).ok);
+        QVERIFY(TrashByPath::moveToTrash(path).ok);
     }
     home.makeFile(QStringLiteral("old/inner/x.bin"), 4096);
-    QVERIFY(Platform::moveToTrash(home.filePath(QStringLiteral("old"))).ok);
+    QVERIFY(TrashByPath::moveToTrash(home.filePath(QStringLiteral("old"))).ok);
     const QString trash = Platform::trashFilesPath();
     const QString info = Platform::trashInfoPath();
     const auto listing = [](const QString& dir) {
