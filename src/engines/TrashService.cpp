@@ -62,29 +62,9 @@ QString originalName(const QString& entryPath, const QString& name)
     const QString info = Platform::trashInfoFileFor(entryPath);
     if (info.isEmpty())
         return name;
-    const int fd = ::open(QFile::encodeName(info).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return name;
-    QByteArray text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buffer[4096];
-        while (text.size() < 65536) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            text.append(buffer, n);
-        }
-    }
-    ::close(fd);
-    for (const QByteArray& line : text.split('\n')) {
-        if (!line.startsWith("Path="))
-            continue;
-        const QString path = QUrl::fromPercentEncoding(line.mid(5).trimmed());
-        const QString original = Platform::lastPathComponent(path);
-        return original.isEmpty() ? name : original;
-    }
-    return name;
+    const Platform::FileRead read = Platform::readBoundedFile(info, TrashRemoval::infoReadOptions);
+    const QString original = read.ok() ? TrashRemoval::originalNameOf(read.data) : QString();
+    return original.isEmpty() ? name : original;
 }
 
 // A name's extension; the dots a hidden name starts with do not count

@@ -75,15 +75,8 @@ QString nameFromInfo(int infoFd, const QByteArray& entry)
 {
     if (infoFd < 0)
         return QString();
-    const Platform::FileRead read =
-        Platform::readBoundedFileAt(infoFd, entry + kInfoSuffix, {.cap = 65536, .followLinks = false, .truncate = true});
-    if (!read.ok())
-        return QString();
-    for (const QByteArray& line : read.data.split('\n')) {
-        if (line.startsWith("Path="))
-            return Platform::lastPathComponent(QUrl::fromPercentEncoding(line.mid(5).trimmed()));
-    }
-    return QString();
+    const Platform::FileRead read = Platform::readBoundedFileAt(infoFd, entry + kInfoSuffix, infoReadOptions);
+    return read.ok() ? originalNameOf(read.data) : QString();
 }
 
 // Puts a hidden entry back under `name` when what lies there is still the
@@ -156,6 +149,15 @@ Platform::TreeRemoval removeHeldFile(int folderFd, const QByteArray& hidden, con
 }
 
 } // namespace
+
+QString originalNameOf(const QByteArray& trashInfo)
+{
+    for (const QByteArray& line : trashInfo.split('\n')) {
+        if (line.startsWith("Path="))
+            return Platform::lastPathComponent(QUrl::fromPercentEncoding(line.mid(5).trimmed()));
+    }
+    return QString();
+}
 
 QString reasonText(int code)
 {

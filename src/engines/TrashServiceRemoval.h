@@ -15,7 +15,17 @@
 
 #include <functional>
 
+#include "platform/BoundedRead.h"
+
 namespace TrashRemoval {
+
+// How a .trashinfo is read: a plain file, never through a link, its first
+// 64 KiB at most.
+inline constexpr Platform::BoundedReadOptions infoReadOptions{.cap = 65536, .followLinks = false, .truncate = true};
+
+// The last component of the Path= line of a .trashinfo's text: the name
+// the entry had where it was trashed from. Empty when there is none.
+QString originalNameOf(const QByteArray& trashInfo);
 
 // Why a removal failed, as a Chinese reason ("没有权限", ...).
 QString reasonText(int code);
