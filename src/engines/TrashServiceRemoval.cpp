@@ -148,6 +148,50 @@ Platform::TreeRemoval removeHeldFile(int folderFd, const QByteArray& hidden, con
     return r;
 }
 
+// Puts a leftover back under `name`, or the first free form of it, with
+// its .trashinfo (when it has one).
+void putBackUnderFreeName(int folderFd, int infoFd, const QByteArray& hidden, const QString& name)
+{
+    for (int n = 0; n < 1000; ++n) {
+        const QByteArray candidate = QFile::encodeName(Platform::trashEntryName(name, n));
+        if (candidate.isEmpty() || candidate.contains('/') || candidate == "." || candidate == "..")
+            continue;
+        struct stat st;
+        if (::fstatat(folderFd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
+        if (!moveInfo(infoFd, hidden, candidate)) {
+            if (errno == EEXIST)
+                continue;
+            return;
+        }
+        if (Platform::renameAtNoReplace(folderFd, hidden, folderFd, candidate))
+            return;
+        const int code = errno;
+        moveInfo(infoFd, candidate, hidden);
+        if (code != EEXIST)
+            return;
+    }
+}
+
+// The entry names of the .trashinfo files whose entry is missing.
+QList<QByteArray> orphanedInfoNames(int folderFd, int infoFd)
+{
+    QList<QByteArray> orphans;
+    if (infoFd < 0)
+        return orphans;
+    Platform::forEachEntryAt(infoFd, [&](const char* n, unsigned char) {
+        const QByteArray info(n);
+        if (!info.endsWith(kInfoSuffix))
+            return;
+        const QByteArray entry = info.chopped(kInfoSuffix.size());
+        struct stat st;
+        if (!entry.isEmpty() && !isRemovalName(entry)
+            && ::fstatat(folderFd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            orphans.append(entry);
+    });
+    return orphans;
+}
+
 } // namespace
 
 QString originalNameOf(const QByteArray& trashInfo)
@@ -271,6 +315,7 @@ void restoreLeftovers(int folderFd, int infoFd)
         if (isRemovalName(QByteArray(n)))
             leftovers.append(QByteArray(n));
     });
+    QList<QByteArray> withoutInfo;
     for (const QByteArray& hidden : leftovers) {
         const qint64 owner = ownerOf(hidden);
         if (owner == qint64(::getpid()) ? heldHere(hidden) : processAlive(owner))
@@ -278,25 +323,24 @@ void restoreLeftovers(int folderFd, int infoFd)
         QString name = nameFromInfo(infoFd, hidden);
         if (isRemovalName(QFile::encodeName(name)))
             name.clear();
-        if (name.isEmpty())
-            name = QStringLiteral("未删除完的条目-") + QString::fromLatin1(hidden.mid(hidden.lastIndexOf('-') + 1));
-        for (int n = 0; n < 1000; ++n) {
-            const QByteArray candidate = QFile::encodeName(Platform::trashEntryName(name, n));
-            if (candidate.isEmpty() || candidate.contains('/') || candidate == "." || candidate == "..")
-                continue;
-            if (!moveInfo(infoFd, hidden, candidate)) {
-                if (errno == EEXIST)
-                    continue;
-                break;
-            }
-            if (Platform::renameAtNoReplace(folderFd, hidden, folderFd, candidate))
-                break;
-            const int code = errno;
-            moveInfo(infoFd, candidate, hidden);
-            if (code != EEXIST)
-                break;
+        if (name.isEmpty()) {
+            withoutInfo.append(hidden);
+            continue;
         }
+        putBackUnderFreeName(folderFd, infoFd, hidden, name);
     }
+    if (withoutInfo.isEmpty())
+        return;
+    // A removal that kept the .trashinfo under the entry's name: when one
+    // entry lacks its .trashinfo and one .trashinfo lacks its entry, they
+    // belong together.
+    const QList<QByteArray> orphans = orphanedInfoNames(folderFd, infoFd);
+    if (withoutInfo.size() == 1 && orphans.size() == 1
+        && Platform::renameAtNoReplace(folderFd, withoutInfo.first(), folderFd, orphans.first()))
+        return;
+    for (const QByteArray& hidden : withoutInfo)
+        putBackUnderFreeName(folderFd, infoFd, hidden,
+                             QStringLiteral("未删除完的条目-") + QString::fromLatin1(hidden.mid(hidden.lastIndexOf('-') + 1)));
 }
 
 void setBeforeRemovingForTesting(std::function<void(const QString& hiddenPath)> hook)

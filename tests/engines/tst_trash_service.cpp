@@ -16,6 +16,7 @@
 #include "support/TestFiles.h"
 #include "platform/PlaceTexts.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -92,6 +93,7 @@ private slots:
     void staleRowNeverDeletesALaterEntry();
     void exchangedHiddenFolderKeepsItsContents();
     void removalCutShortIsListedUnderItsName();
+    void earlierLeftoverFindsItsOrphanedInfo();
 };
 
 void TrashServiceTest::trashRootIsThePlatformTrash()
@@ -679,6 +681,35 @@ void TrashServiceTest::removalCutShortIsListedUnderItsName()
     // And it can be deleted for good now.
     QVERIFY(TrashService::deleteSelected({r.items.first().path}, AsListed::of(r.roots, r.items)).results.first().ok);
     QCOMPARE(TrashService::scan().count, 0);
+}
+
+// A removal of an earlier version ended half way left the entry under its
+// hidden name and its .trashinfo under the entry's own name: the next
+// listing puts the two together again.
+void TrashServiceTest::earlierLeftoverFindsItsOrphanedInfo()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"));
+    QVERIFY(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    const QString t = Platform::trashFilesPath();
+    const QString hidden = t + QStringLiteral("/.sweepbarrow-removing-%1-c724d5ac").arg(pid);
+    QVERIFY(TestFiles::writeFile(hidden + QStringLiteral("/a.c"), "a"));
+    QVERIFY(TestFiles::writeFile(hidden + QStringLiteral("/sub/b.c"), "b"));
+    const QString info = Platform::trashInfoPath() + QStringLiteral("/proj.trashinfo");
+    QVERIFY(TestFiles::writeFile(info, "[Trash Info]\nPath=/home/u/work/proj\nDeletionDate=2026-01-01T00:00:00\n"));
+
+    const TrashScanResult r = TrashService::scan();
+    QCOMPARE(r.count, 1);
+    QCOMPARE(r.items.first().name, QStringLiteral("proj"));
+    QCOMPARE(r.items.first().kind, QStringLiteral("文件夹"));
+    QVERIFY(lexists(t + QStringLiteral("/proj/sub/b.c")));
+    QVERIFY(lexists(info));
+    QVERIFY(!lexists(hidden));
 }
 
 QTEST_GUILESS_MAIN(TrashServiceTest)
