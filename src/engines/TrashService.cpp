@@ -1,6 +1,7 @@
 #include "engines/TrashService.h"
 
 #include "engines/FolderEngineSupport.h"
+#include "engines/TrashServiceRemoval.h"
 #include "platform/FileOps.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
@@ -11,13 +12,11 @@
 #include "platform/PlaceTexts.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,29 +62,9 @@ QString originalName(const QString& entryPath, const QString& name)
     const QString info = Platform::trashInfoFileFor(entryPath);
     if (info.isEmpty())
         return name;
-    const int fd = ::open(QFile::encodeName(info).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return name;
-    QByteArray text;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buffer[4096];
-        while (text.size() < 65536) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            text.append(buffer, n);
-        }
-    }
-    ::close(fd);
-    for (const QByteArray& line : text.split('\n')) {
-        if (!line.startsWith("Path="))
-            continue;
-        const QString path = QUrl::fromPercentEncoding(line.mid(5).trimmed());
-        const QString original = Platform::lastPathComponent(path);
-        return original.isEmpty() ? name : original;
-    }
-    return name;
+    const Platform::FileRead read = Platform::readBoundedFile(info, TrashRemoval::infoReadOptions);
+    const QString original = read.ok() ? TrashRemoval::originalNameOf(read.data) : QString();
+    return original.isEmpty() ? name : original;
 }
 
 // A name's extension; the dots a hidden name starts with do not count
@@ -108,107 +87,31 @@ QString kindOf(const QString& name, bool isFolder)
     return extension.toLower().toUpper() + QStringLiteral(" 文件");
 }
 
-// Removes the entry's .trashinfo (Linux); nothing on macOS.
-void removeTrashInfo(const QString& entryPath)
-{
-    const QString info = Platform::trashInfoFileFor(entryPath);
-    if (!info.isEmpty())
-        ::unlink(QFile::encodeName(info).constData());
-}
-
-// Why a removal left something behind, as the line of a report shows it.
-QString removalFailureText(const Platform::TreeRemoval& removal, const QString& path)
-{
-    if (removal.metMount)
-        return QStringLiteral("删除未完成：其中挂载的其他磁盘或分区未被删除：") + path;
-    if (removal.firstError != 0)
-        return errorText(removal.firstError);
-    return TrashServiceError::deleteFailed(QStringLiteral("删除后文件仍存在")).description();
-}
-
 QString changedText(const QString& path)
 {
     return QStringLiteral("条目在扫描后已变化，未删除：") + path;
 }
 
-// Removes the entry `name` of the open Trash folder (shown as root) for
-// good, but only when it is `expected`. Removal goes by name, so the entry
-// is first taken out of its name: renamed, never replacing anything, to a
-// hidden name of its own in the same folder, and only what then lies
-// under that name is judged and removed. An item that takes the entry's
-// name meanwhile is never touched. Empty when the entry is gone; else why
-// not, with the entry (or what is left of it) back under its name, or
-// where it lies when that name is taken.
-QString removeAsJudged(int folderFd, const QString& root, const QByteArray& name, const EntryIdentity& expected,
-                       const QString& path)
+QString trashFolderReplacedText(const QString& path)
 {
-    QByteArray hidden;
-    for (int n = 0;; ++n) {
-        if (n == 100)
-            return errorText(EEXIST);
-        hidden = ".sweepbarrow-removing-" + QByteArray::number(qint64(::getpid())) + '-'
-            + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        if (Platform::renameAtNoReplace(folderFd, name, folderFd, hidden))
-            break;
-        const int code = errno;
-        if (code == EEXIST)
-            continue;
-        if (code == ENOENT)
-            return TrashServiceError::notExists(path).description();
-        if (code == EBUSY) {
-            // The entry itself is where a file system is mounted.
-            Platform::TreeRemoval mounted;
-            mounted.metMount = true;
-            return removalFailureText(mounted, path);
-        }
-        return errorText(code);
-    }
-    const auto putBack = [&](const QString& why) {
-        if (Platform::renameAtNoReplace(folderFd, hidden, folderFd, name) || errno == ENOENT)
-            return why;
-        return why + QStringLiteral("（条目现位于：") + root + QLatin1Char('/') + QFile::decodeName(hidden)
-            + QStringLiteral("）");
-    };
-    struct stat now;
-    if (::fstatat(folderFd, hidden.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
-        || !Platform::matchesListed(expected, now))
-        return putBack(changedText(path));
-    const Platform::TreeRemoval removal = Platform::removeTreeAt(folderFd, hidden);
-    struct stat left;
-    if (removal.removed() && ::fstatat(folderFd, hidden.constData(), &left, AT_SYMLINK_NOFOLLOW) != 0
-        && errno == ENOENT)
-        return QString();
-    return putBack(removalFailureText(removal, path));
+    return QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path;
+}
+
+// Opens a folder of the Trash (never through a link); -1 when it is not
+// there or the path is empty.
+int openTrashFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return -1;
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // The raw names of an open folder's entries ("." and ".." left out), also
 // those that are not valid text in the file-system encoding.
 std::optional<QList<QByteArray>> rawNamesAt(int folderFd)
 {
-    const int listFd = ::dup(folderFd);
-    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!dir) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return std::nullopt;
-    }
-    ::rewinddir(dir);
     QList<QByteArray> names;
-    bool failed = false;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            failed = errno != 0;
-            break;
-        }
-        const char* n = entry->d_name;
-        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
-            continue;
-        names.append(QByteArray(n));
-    }
-    ::closedir(dir);
-    if (failed)
+    if (!Platform::forEachEntryAt(folderFd, [&names](const char* n, unsigned char) { names.append(QByteArray(n)); }))
         return std::nullopt;
     return names;
 }
@@ -236,6 +139,14 @@ TrashScanResult scan()
 {
     const QString root = trashRoot();
     const FolderIdentity rootIdentity = Platform::folderIdentityOf(root);
+    // An entry whose removal was cut short is listed under its own name again.
+    if (const int folderFd = openTrashFolder(root); folderFd >= 0) {
+        const int infoFd = openTrashFolder(Platform::trashInfoPath());
+        TrashRemoval::restoreLeftovers(folderFd, infoFd);
+        if (infoFd >= 0)
+            ::close(infoFd);
+        ::close(folderFd);
+    }
     const auto names = Platform::listFolderNames(root);
     if (!names)
         return TrashScanResult{.count = 0, .totalBytes = 0, .items = {}};
@@ -246,6 +157,9 @@ TrashScanResult scan()
     };
     QList<Entry> entries;
     for (const QString& name : *names) {
+        // An entry a removal holds right now is on its way out.
+        if (TrashRemoval::isRemovalName(QFile::encodeName(name)))
+            continue;
         const QString path = root + QLatin1Char('/') + name;
         const auto own = linkStat(path);
         const bool isFolder = isFolderFollowingLinks(path);
@@ -253,7 +167,7 @@ TrashScanResult scan()
         const QString date = own ? modificationDay(*own) : QString(QLatin1String(""));
         entries.append(Entry{name.toUcs4(), TrashItem(name, kindOf(originalName(path, name), isFolder), size, date, path, isFolder)});
         if (own)
-            entries.last().item.identity = Platform::entryIdentity(*own);
+            entries.last().item.identity = Platform::entryIdentityOf(path);
     }
     // Code-point order, not locale-aware; equal names keep listing order.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
@@ -297,7 +211,11 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             const QString realParent = parent == root ? realRoot : Platform::FileWalker::realPath(parent);
             if (realParent.isEmpty() || realRoot.isEmpty())
                 return fail(TrashServiceError::notExists(path));
-            if (realParent != realRoot || !isRealFolder(root))
+            if (!isRealFolder(root)) {
+                item.error = trashFolderReplacedText(path);
+                return;
+            }
+            if (realParent != realRoot)
                 return fail(TrashServiceError::outsideTrash(path));
             const auto st = linkStat(standardized);
             if (!st)
@@ -312,37 +230,39 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             const int folderFd =
                 ::open(QFile::encodeName(realRoot).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (folderFd < 0) {
-                item.error = errorText(errno);
+                item.error = TrashRemoval::failureText(Platform::TreeRemoval{.firstError = errno}, path);
                 return;
             }
             // The entry must still be what the scan listed (in the Trash
             // folder it listed), or without a listing what was looked at above.
-            EntryIdentity expected = Platform::entryIdentity(*st);
+            EntryIdentity expected = Platform::entryIdentityOf(standardized);
             if (listed.inForce()) {
                 if (!Platform::sameFolder(listed.rootFor(root).value_or(FolderIdentity()),
                                           Platform::folderIdentityOfOpen(root, folderFd))) {
                     ::close(folderFd);
-                    item.error = QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path;
+                    item.error = trashFolderReplacedText(path);
                     return;
                 }
                 expected = listed.entryFor(path, standardized).value_or(EntryIdentity());
             }
-            struct stat now;
-            if (::fstatat(folderFd, QFile::encodeName(name).constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
-                || !Platform::matchesListed(expected, now)) {
+            const QByteArray entryName = QFile::encodeName(name);
+            const EntryIdentity now = Platform::entryIdentityAt(folderFd, entryName);
+            if (!Platform::matchesListed(expected, now)) {
                 ::close(folderFd);
                 item.error = changedText(path);
                 return;
             }
             if (g_beforeRemoval)
                 g_beforeRemoval(standardized);
-            const QString failure = removeAsJudged(folderFd, root, QFile::encodeName(name), expected, path);
+            const int infoFd = openTrashFolder(Platform::trashInfoPath());
+            const QString failure = TrashRemoval::removeAsJudged(folderFd, infoFd, root, entryName, now, path);
+            if (infoFd >= 0)
+                ::close(infoFd);
             ::close(folderFd);
             if (!failure.isEmpty()) {
                 item.error = failure;
                 return;
             }
-            removeTrashInfo(standardized);
 
             item.ok = true;
             item.size = size;
@@ -380,10 +300,7 @@ EmptyResult emptyTrash()
             ::close(folderFd);
             throw TrashServiceError::noAccess();
         }
-        const QString info = Platform::trashInfoPath();
-        const int infoFd = info.isEmpty()
-            ? -1
-            : ::open(QFile::encodeName(info).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int infoFd = openTrashFolder(Platform::trashInfoPath());
         for (const QByteArray& name : *names) {
             const Platform::TreeRemoval removal = Platform::removeTreeAt(folderFd, name);
             const QString path = root + QLatin1Char('/') + QFile::decodeName(name);
@@ -391,7 +308,7 @@ EmptyResult emptyTrash()
                 if (infoFd >= 0)
                     ::unlinkat(infoFd, (name + ".trashinfo").constData(), 0);
             } else {
-                outcome.failures.append(ReportItem(path, 0, false, removalFailureText(removal, path)));
+                outcome.failures.append(ReportItem(path, 0, false, TrashRemoval::failureText(removal, path)));
             }
         }
         if (infoFd >= 0)

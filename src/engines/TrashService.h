@@ -36,8 +36,9 @@ namespace TrashService {
 // The most paths one deleteSelected call accepts.
 inline constexpr int maxBatch = 10;
 
-// The Trash folder the screen lists (macOS ~/.Trash; Linux the freedesktop
-// Trash/files folder), read afresh on every call.
+// The Trash folder the screen lists: Platform::trashFilesPath() (macOS
+// ~/.Trash; Linux the freedesktop Trash/files folder), read afresh on
+// every call.
 QString trashRoot();
 
 struct DeleteResult {

@@ -14,4 +14,6 @@ list(APPEND ENGINES_FILES_SOURCES
   ${CMAKE_SOURCE_DIR}/src/engines/DownloadScanner.cpp
   ${CMAKE_SOURCE_DIR}/src/engines/TrashService.h
   ${CMAKE_SOURCE_DIR}/src/engines/TrashService.cpp
+  ${CMAKE_SOURCE_DIR}/src/engines/TrashServiceRemoval.h
+  ${CMAKE_SOURCE_DIR}/src/engines/TrashServiceRemoval.cpp
 )

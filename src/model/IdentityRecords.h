@@ -1,9 +1,12 @@
 #pragma once
 // What a scan saw of an entry and of the folder it walked, so that a move
-// acts only on what was listed: the entry is compared by device and inode
-// (a file also by size and modification time), the engine's folder by
-// device, inode and real path. Plain values; an all-zero identity is
-// unknown and never matches anything.
+// acts only on what was listed. A file system hands a freed inode to the
+// next item made, so device and inode alone name nothing: an entry also
+// carries what no program can put back, its change time and, where the
+// file system keeps one, its birth time (plus, for a file, size and
+// modification time). The engine's folder is compared by device, inode
+// and real path. Plain values; an all-zero identity is unknown and never
+// matches anything.
 
 #include <QHash>
 #include <QList>
@@ -15,7 +18,9 @@ struct EntryIdentity {
     quint64 inode = 0;
     qint64 size = 0;
     qint64 mtimeMs = 0;     // modification time, ms since the epoch
-    bool folder = false;    // a folder: only device and inode are compared
+    bool folder = false;    // a folder: its size and times follow its contents (see below)
+    qint64 ctimeNs = 0;     // status-change time, ns since the epoch (no program can set it)
+    std::optional<qint64> birthNs; // birth time, ns since the epoch, where the file system keeps one
 
     bool known() const { return device != 0 || inode != 0; }
     bool operator==(const EntryIdentity&) const = default;

@@ -2,17 +2,9 @@
 
 #include <QFile>
 
-#include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace Platform {
-
-bool renameNoReplace(const QByteArray& from, const QByteArray& to)
-{
-    return renameAtNoReplace(AT_FDCWD, from, AT_FDCWD, to);
-}
 
 std::optional<QStringList> listFolderNames(const QString& path)
 {
@@ -28,34 +20,13 @@ std::optional<QStringList> listFolderNames(const QString& path)
 
 std::optional<QStringList> listFolderNamesAt(int folderFd)
 {
-    const int listFd = ::dup(folderFd);
-    if (listFd < 0)
-        return std::nullopt;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
-        return std::nullopt;
-    }
-    ::rewinddir(dir);
     QStringList names;
-    bool failed = false;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            failed = errno != 0;
-            break;
-        }
-        const char* n = entry->d_name;
-        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
-            continue;
+    const bool read = forEachEntryAt(folderFd, [&names](const char* n, unsigned char) {
         const QString name = QFile::decodeName(n);
-        if (QFile::encodeName(name) != QByteArray(n))
-            continue;
-        names.append(name);
-    }
-    ::closedir(dir);
-    if (failed)
+        if (QFile::encodeName(name) == QByteArray(n))
+            names.append(name);
+    });
+    if (!read)
         return std::nullopt;
     return names;
 }

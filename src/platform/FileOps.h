@@ -3,17 +3,63 @@
 
 #include <QByteArray>
 #include <QStringList>
+
+#include <cerrno>
+#include <dirent.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform {
 
-// Renames from to to, never replacing an item already at to: on success
-// true; otherwise false with errno set (EEXIST when to is taken). Uses the
+// Renames from to to between two open folders (AT_FDCWD for the working
+// folder), never replacing an item already at to: on success true;
+// otherwise false with errno set (EEXIST when to is taken). Uses the
 // system's no-replace rename where the file system offers one, else a
 // test followed by a plain rename.
-bool renameNoReplace(const QByteArray& from, const QByteArray& to);
-// The same between two open folders (AT_FDCWD for the working folder).
 bool renameAtNoReplace(int fromFd, const QByteArray& from, int toFd, const QByteArray& to);
+
+// The entry `name` of the open folder dirFd as itself (a link is not
+// followed; an empty name asks about dirFd itself), with its birth time in
+// nanoseconds since the epoch where the file system keeps one (else
+// absent). False with errno set when it cannot be read.
+bool statEntryAt(int dirFd, const QByteArray& name, struct stat& st, std::optional<qint64>& birthNs);
+
+// Calls each(name, type) for every entry of the open folder folderFd, read
+// from its start, "." and ".." left out, names as the file system gives
+// them (type is the dirent's d_type, DT_UNKNOWN where the file system does
+// not say). The descriptor stays open. False when the folder cannot be
+// read to the end (errno set).
+template <typename Each>
+bool forEachEntryAt(int folderFd, Each&& each)
+{
+    const int listFd = ::dup(folderFd);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        const int code = errno;
+        if (listFd >= 0)
+            ::close(listFd);
+        errno = code;
+        return false;
+    }
+    ::rewinddir(dir);
+    int failure = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            failure = errno;
+            break;
+        }
+        const char* n = entry->d_name;
+        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
+            continue;
+        each(n, entry->d_type);
+    }
+    ::closedir(dir);
+    errno = failure;
+    return failure == 0;
+}
 
 // The names of a folder's entries in the order the file system gives them
 // ("." and ".." left out, hidden names kept). A name that does not read back

@@ -1,12 +1,13 @@
-// The no-replace rename on Linux: renameat2 where the C library and the
-// file system offer it, else a test followed by a plain rename.
+// The no-replace rename and the stat with a birth time on Linux: renameat2
+// and statx where the C library and the file system offer them, else a
+// test followed by a plain rename, and fstatat without a birth time.
 
 #include "platform/FileOps.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace Platform {
 
@@ -25,6 +26,37 @@ bool renameAtNoReplace(int fromFd, const QByteArray& from, int toFd, const QByte
         return false;
     }
     return ::renameat(fromFd, from.constData(), toFd, to.constData()) == 0;
+}
+
+bool statEntryAt(int dirFd, const QByteArray& name, struct stat& st, std::optional<qint64>& birthNs)
+{
+    birthNs.reset();
+    const int flags = AT_SYMLINK_NOFOLLOW | (name.isEmpty() ? AT_EMPTY_PATH : 0);
+#if defined(STATX_BTIME)
+    struct statx sx {};
+    if (::statx(dirFd, name.constData(), flags, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+        st = {};
+        st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        st.st_ino = ino_t(sx.stx_ino);
+        st.st_mode = mode_t(sx.stx_mode);
+        st.st_nlink = nlink_t(sx.stx_nlink);
+        st.st_uid = uid_t(sx.stx_uid);
+        st.st_gid = gid_t(sx.stx_gid);
+        st.st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+        st.st_size = off_t(sx.stx_size);
+        st.st_blksize = blksize_t(sx.stx_blksize);
+        st.st_blocks = blkcnt_t(sx.stx_blocks);
+        st.st_atim = {time_t(sx.stx_atime.tv_sec), long(sx.stx_atime.tv_nsec)};
+        st.st_mtim = {time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
+        st.st_ctim = {time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
+        if (sx.stx_mask & STATX_BTIME)
+            birthNs = qint64(sx.stx_btime.tv_sec) * 1000000000 + qint64(sx.stx_btime.tv_nsec);
+        return true;
+    }
+    if (errno != ENOSYS)
+        return false;
+#endif
+    return ::fstatat(dirFd, name.constData(), &st, flags) == 0;
 }
 
 } // namespace Platform

@@ -1,8 +1,9 @@
-// The no-replace rename on macOS: renameatx_np with RENAME_EXCL.
+// The no-replace rename on macOS: renameatx_np with RENAME_EXCL; the
+// birth time is part of stat there.
 
 #include "platform/FileOps.h"
+#include "platform/FileTime.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +23,16 @@ bool renameAtNoReplace(int fromFd, const QByteArray& from, int toFd, const QByte
     }
     return ::renameat(fromFd, from.constData(), toFd, to.constData()) == 0;
 #endif
+}
+
+bool statEntryAt(int dirFd, const QByteArray& name, struct stat& st, std::optional<qint64>& birthNs)
+{
+    birthNs.reset();
+    const int code = name.isEmpty() ? ::fstat(dirFd, &st) : ::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW);
+    if (code != 0)
+        return false;
+    birthNs = birthNsOf(st);
+    return true;
 }
 
 } // namespace Platform

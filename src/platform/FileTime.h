@@ -1,8 +1,9 @@
 #pragma once
-// The modification and status-change times of a stat() result. The one
-// place that knows where each system keeps them.
+// The modification, status-change and birth times of a stat() result. The
+// one place that knows where each system keeps them.
 
 #include <QtGlobal>
+#include <optional>
 #include <sys/stat.h>
 
 namespace Platform {
@@ -38,6 +39,18 @@ inline qint64 mtimeNs(const struct stat& st)
 inline qint64 ctimeNs(const struct stat& st)
 {
     return nanoseconds(ctimeSpec(st));
+}
+
+// The birth time in nanoseconds since the epoch where stat carries it
+// (macOS); on Linux only statx gives it (statEntryAt).
+inline std::optional<qint64> birthNsOf(const struct stat& st)
+{
+#if defined(__APPLE__)
+    return nanoseconds(st.st_birthtimespec);
+#else
+    Q_UNUSED(st);
+    return std::nullopt;
+#endif
 }
 
 } // namespace Platform

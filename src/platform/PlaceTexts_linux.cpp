@@ -39,10 +39,10 @@ QString autostartFolder()
     return homeForm(DesktopAutostart::userAutostartFolder());
 }
 
-QString trashFolder()
+// The Trash as the texts name it.
+QString shownTrashFolder()
 {
-    const QString files = trashFilesPath();
-    return homeForm(files.endsWith(QLatin1String("/files")) ? files.chopped(6) : files);
+    return homeForm(Platform::trashFolder());
 }
 
 const char* const homeUnreadable = "无法读取主目录，请检查主目录的访问权限，然后点击「授权后重新扫描」。";
@@ -64,7 +64,7 @@ const QList<Substitution>& table()
          fixed("部分应用目录无法访问（如 ~/Applications 无读取权限），当前未发现可展示的程序。请检查其访问权限后重试。")},
         {QStringLiteral("可在系统设置中授予「完全磁盘访问」后重扫"), fixed("可检查缓存目录的访问权限后重扫")},
         {QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」"),
-         [] { return QStringLiteral("没有权限访问回收站，请检查 ") + trashFolder() + QStringLiteral(" 的访问权限"); }},
+         [] { return QStringLiteral("没有权限访问回收站，请检查 ") + shownTrashFolder() + QStringLiteral(" 的访问权限"); }},
 
         // The home walks skip hidden folders and the Trash; there is no
         // ~/Library, and the protected system folders are Linux ones.

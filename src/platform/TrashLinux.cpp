@@ -16,14 +16,6 @@ namespace Platform {
 
 namespace {
 
-QString trashRoot()
-{
-    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
-        data = homePath() + QStringLiteral("/.local/share");
-    return withoutTrailingSlash(data) + QStringLiteral("/Trash");
-}
-
 // Makes one folder (and its missing parents) with mode 0700.
 bool makePrivateFolder(const QString& path)
 {
@@ -49,14 +41,22 @@ bool usableFolder(const QString& path)
 
 } // namespace
 
+QString trashFolder()
+{
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        data = homePath() + QStringLiteral("/.local/share");
+    return withoutTrailingSlash(data) + QStringLiteral("/Trash");
+}
+
 QString trashFilesPath()
 {
-    return trashRoot() + QStringLiteral("/files");
+    return trashFolder() + QStringLiteral("/files");
 }
 
 QString trashInfoPath()
 {
-    return trashRoot() + QStringLiteral("/info");
+    return trashFolder() + QStringLiteral("/info");
 }
 
 bool ensureTrashFolders()

@@ -8,9 +8,14 @@
 
 namespace Platform {
 
-QString trashFilesPath()
+QString trashFolder()
 {
     return homePath() + QStringLiteral("/.Trash");
+}
+
+QString trashFilesPath()
+{
+    return trashFolder();
 }
 
 QString trashInfoPath()

@@ -56,15 +56,17 @@ QString fittedName(const QString& name, int maxBytes)
     return cut;
 }
 
-// The platform's names: the name itself when it fits, then a cut form
-// with "-0001", "-0002", ...
-QString platformCandidate(const QString& name, int n)
+} // namespace
+
+QString trashEntryName(const QString& name, int n)
 {
     const QString base = fittedName(name, maxEntryNameBytes - 5);
     if (n == 0)
         return QFile::encodeName(name).size() <= maxEntryNameBytes ? name : base;
     return base + QString::asprintf("-%04d", n);
 }
+
+namespace {
 
 QByteArray trashInfoText(const QString& originalPath)
 {
@@ -131,9 +133,8 @@ QString asListedRefusal(const QString& root, const QString& path, const AsListed
     if (!sameFolder(listed.rootFor(folder).value_or(FolderIdentity()), folderIdentityOf(folder)))
         return rootReplacedText(pathAsPassed);
     // A path that is gone is the move's own to report.
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0
-        && !matchesListed(listed.entryFor(pathAsPassed, path).value_or(EntryIdentity()), st))
+    const EntryIdentity now = entryIdentityOf(path);
+    if (now.known() && !matchesListed(listed.entryFor(pathAsPassed, path).value_or(EntryIdentity()), now))
         return changedSinceScanText(pathAsPassed);
     return QString();
 }
@@ -143,52 +144,83 @@ QString holdsMountText(const QString& path)
     return QStringLiteral("其中挂载了其他磁盘或分区，不能移入回收站：") + path;
 }
 
-CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
+namespace {
+
+// A step that stops the move: why, as the result says it.
+using Stop = std::optional<CheckedTrashMove>;
+
+Stop stop(TrashMoveStatus status, const QString& error)
+{
+    return outcome(status, error);
+}
+
+// The status for a failed call that names a path.
+TrashMoveStatus statusOf(int code)
+{
+    return code == ENOENT ? TrashMoveStatus::missing : TrashMoveStatus::failed;
+}
+
+// The bare-path rule: the path is absolute, strictly below the root, and
+// spells each folder on the way as itself. The components below the root.
+Stop componentsBelowRoot(const TrashMoveRequest& request, QStringList& parts)
 {
     const QString& path = request.path;
     // The system reads a path only up to a NUL: such a text names another
     // item than the one it spells.
     if (path.isEmpty() || path.contains(QChar(u'\0')) || request.root.isEmpty())
-        return outcome(TrashMoveStatus::missing, systemText(ENOENT));
+        return stop(TrashMoveStatus::missing, systemText(ENOENT));
     const QString root = withoutTrailingSlash(request.root);
     const QString prefix = root == QLatin1String("/") ? root : root + QLatin1Char('/');
     if (!path.startsWith(prefix) || path.size() == prefix.size())
-        return outcome(TrashMoveStatus::leavesRoot, systemText(EXDEV));
-    const QStringList parts = path.mid(prefix.size()).split(QLatin1Char('/'));
+        return stop(TrashMoveStatus::leavesRoot, systemText(EXDEV));
+    parts = path.mid(prefix.size()).split(QLatin1Char('/'));
     for (const QString& part : parts) {
         // "x/." and "x/.." name another folder than they spell.
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return outcome(TrashMoveStatus::leavesRoot, systemText(EINVAL));
+            return stop(TrashMoveStatus::leavesRoot, systemText(EINVAL));
     }
+    return std::nullopt;
+}
 
 #ifdef O_PATH
-    constexpr int access = O_PATH; // a way through, no right to list needed
+constexpr int passage = O_PATH; // a way through, no right to list needed
 #else
-    constexpr int access = O_RDONLY;
+constexpr int passage = O_RDONLY;
 #endif
-    // Without a listing there is nothing to tell a swapped root by, so a
-    // root below the home folder may not be a link then: ~/Downloads
-    // replaced by a link to ~/Documents would otherwise lead the move among
-    // unlisted items. The home folder itself may be reached through a link.
+
+// Opens the engine's folder. Without a listing there is nothing to tell a
+// swapped root by, so a root below the home folder may not be a link then:
+// ~/Downloads replaced by a link to ~/Documents would otherwise lead the
+// move among unlisted items (the home folder itself may be reached through
+// a link). With a listing, the folder opened must be the one the scan
+// walked: a root swapped for a link to another folder (or for another
+// folder) since then lists other items under the same names.
+Stop openRoot(const TrashMoveRequest& request, Fd& folder)
+{
+    const QString root = withoutTrailingSlash(request.root);
     struct stat rootEntry {};
     const bool rootHeldAsIs = !request.asListed && root != homePath();
     if (rootHeldAsIs) {
         if (::lstat(QFile::encodeName(root).constData(), &rootEntry) != 0)
-            return outcome(errno == ENOENT ? TrashMoveStatus::missing : TrashMoveStatus::failed, systemText(errno));
+            return stop(statusOf(errno), systemText(errno));
         if (S_ISLNK(rootEntry.st_mode))
-            return outcome(TrashMoveStatus::leavesRoot, systemText(ELOOP));
+            return stop(TrashMoveStatus::leavesRoot, systemText(ELOOP));
     }
-    Fd folder(::open(QFile::encodeName(root).constData(), access | O_DIRECTORY | O_CLOEXEC));
+    folder.reset(::open(QFile::encodeName(root).constData(), passage | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
-        return outcome(errno == ENOENT ? TrashMoveStatus::missing : TrashMoveStatus::failed, systemText(errno));
+        return stop(statusOf(errno), systemText(errno));
     struct stat opened;
     if (rootHeldAsIs && (::fstat(folder.get(), &opened) != 0 || !sameEntry(opened, rootEntry)))
-        return outcome(TrashMoveStatus::leavesRoot, systemText(ELOOP));
-    // The folder opened must be the one the scan walked: a root swapped for
-    // a link to another folder (or for another folder) since then lists
-    // other items under the same names.
+        return stop(TrashMoveStatus::leavesRoot, systemText(ELOOP));
     if (request.asListed && !sameFolder(request.listedRoot, folderIdentityOfOpen(root, folder.get())))
-        return outcome(TrashMoveStatus::refused, rootReplacedText(request.listedPath));
+        return stop(TrashMoveStatus::refused, rootReplacedText(request.listedPath));
+    return std::nullopt;
+}
+
+// Goes down to the item's folder one component at a time, never through a
+// link.
+Stop descend(Fd& folder, const QStringList& parts)
+{
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         const QByteArray part = QFile::encodeName(parts.at(i));
         const int next = openFolderNoFollow(folder.get(), part);
@@ -196,85 +228,114 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
             const int code = errno;
             struct stat st;
             if (code == ENOENT)
-                return outcome(TrashMoveStatus::missing, systemText(code));
+                return stop(TrashMoveStatus::missing, systemText(code));
             if (code == ELOOP || code == EXDEV
                 || (::fstatat(folder.get(), part.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
-                return outcome(TrashMoveStatus::leavesRoot, systemText(ELOOP));
+                return stop(TrashMoveStatus::leavesRoot, systemText(ELOOP));
             if (code == ENOTDIR)
-                return outcome(TrashMoveStatus::missing, systemText(code));
-            return outcome(TrashMoveStatus::failed, systemText(code));
+                return stop(TrashMoveStatus::missing, systemText(code));
+            return stop(TrashMoveStatus::failed, systemText(code));
         }
         folder.reset(next);
     }
+    return std::nullopt;
+}
 
-    HeldItem held;
-    held.name = parts.last();
+// Reads the item through its folder's descriptor and holds the move to
+// what the scan listed: the item must be the entry the scan listed (a file
+// of the same size written anew, or another item made under the name
+// since, even on the same inode, is not). Fills its real place, and refuses
+// an item of the home folder that leads outside it (not even when the
+// engine's own folder is, or was swapped for, a link).
+Stop holdItem(const TrashMoveRequest& request, int folder, HeldItem& held, EntryIdentity& identity)
+{
     const QByteArray name = QFile::encodeName(held.name);
-    if (::fstatat(folder.get(), name.constData(), &held.own, AT_SYMLINK_NOFOLLOW) != 0)
-        return outcome(errno == ENOENT ? TrashMoveStatus::missing : TrashMoveStatus::failed, systemText(errno));
-    // The item must be the entry the scan listed (a file of the same size
-    // written anew, or another folder under the name, is not).
-    if (request.asListed && !matchesListed(request.listedEntry, held.own))
-        return outcome(TrashMoveStatus::refused, changedSinceScanText(request.listedPath));
+    std::optional<qint64> birth;
+    if (!statEntryAt(folder, name, held.own, birth))
+        return stop(statusOf(errno), systemText(errno));
+    identity = entryIdentity(held.own);
+    identity.birthNs = birth;
+    if (request.asListed && !matchesListed(request.listedEntry, identity))
+        return stop(TrashMoveStatus::refused, changedSinceScanText(request.listedPath));
     struct stat target;
-    if (::fstatat(folder.get(), name.constData(), &target, 0) == 0)
+    if (::fstatat(folder, name.constData(), &target, 0) == 0)
         held.target = target;
-    const QString realFolder = pathOfOpenFolder(folder.get());
+    const QString realFolder = pathOfOpenFolder(folder);
     if (realFolder.isEmpty())
-        return outcome(TrashMoveStatus::failed, systemText(ENOENT));
+        return stop(TrashMoveStatus::failed, systemText(ENOENT));
     held.realPath = realFolder == QLatin1String("/") ? realFolder + held.name
                                                      : realFolder + QLatin1Char('/') + held.name;
     held.homeFormPath = homeFormOf(held.realPath);
-    // A folder of the home folder leads nowhere outside it, not even when
-    // the engine's own folder is (or was swapped for) a link.
-    if (const QString home = homePath(); isAtOrBelow(path, home) && !isAtOrBelow(held.homeFormPath, home))
-        return outcome(TrashMoveStatus::leavesRoot, systemText(EXDEV));
+    if (const QString home = homePath(); isAtOrBelow(request.path, home) && !isAtOrBelow(held.homeFormPath, home))
+        return stop(TrashMoveStatus::leavesRoot, systemText(EXDEV));
+    return std::nullopt;
+}
 
-    // The Trash itself, anything in it and any folder that holds it stay
-    // where they are; so do the running program and any folder holding it.
+// The Trash itself, anything in it and any folder that holds it stay where
+// they are; so do the running program and any folder holding it. Then the
+// caller's own check.
+Stop refusedPlace(const TrashMoveRequest& request, const HeldItem& held)
+{
+    const QString& path = request.path;
     const QStringList itemForms = {path, held.realPath, held.homeFormPath};
-    const QString trashTop = trashInfoPath().isEmpty()
-        ? trashFilesPath()
-        : trashFilesPath().left(trashFilesPath().lastIndexOf(QLatin1Char('/')));
-    if (meets(itemForms, trashTop))
-        return outcome(TrashMoveStatus::refused, QStringLiteral("回收站本身不能移入回收站：") + path);
+    if (meets(itemForms, trashFolder()))
+        return stop(TrashMoveStatus::refused, QStringLiteral("回收站本身不能移入回收站：") + path);
     if (const QString bundle = ownBundlePath(); !bundle.isEmpty() && meets(itemForms, bundle))
-        return outcome(TrashMoveStatus::refused, QStringLiteral("不能移动正在运行的程序：") + path);
+        return stop(TrashMoveStatus::refused, QStringLiteral("不能移动正在运行的程序：") + path);
     if (request.check) {
         const QString refusal = request.check(held);
         if (!refusal.isEmpty())
-            return outcome(TrashMoveStatus::refused, refusal);
+            return stop(TrashMoveStatus::refused, refusal);
     }
+    return std::nullopt;
+}
 
-    // A folder with a file system mounted on it or below it: emptying the
-    // Trash later would reach into that file system.
-    if (S_ISDIR(held.own.st_mode)) {
-        const auto folderMount = mountIdAt(folder.get(), QByteArray());
-        const auto itemMount = mountIdAt(folder.get(), name);
-        if (!folderMount || !itemMount || *folderMount != *itemMount || hasMountAtOrBelow(held.realPath))
-            return outcome(TrashMoveStatus::holdsMount, holdsMountText(path));
-    }
+// A folder with a file system mounted on it or below it: emptying the
+// Trash later would reach into that file system.
+Stop holdsMount(const TrashMoveRequest& request, int folder, const HeldItem& held)
+{
+    if (!S_ISDIR(held.own.st_mode))
+        return std::nullopt;
+    const auto folderMount = mountIdAt(folder, QByteArray());
+    const auto itemMount = mountIdAt(folder, QFile::encodeName(held.name));
+    if (!folderMount || !itemMount || *folderMount != *itemMount || hasMountAtOrBelow(held.realPath))
+        return stop(TrashMoveStatus::holdsMount, holdsMountText(request.path));
+    return std::nullopt;
+}
 
+// Opens the Trash's folders. The home Trash takes only items of its own
+// volume: a rename cannot cross volumes (nor mounts), and a Trash elsewhere
+// is not listed here.
+Stop openTrash(const HeldItem& held, Fd& files, Fd& info)
+{
     if (!ensureTrashFolders())
-        return outcome(TrashMoveStatus::failed, QStringLiteral("无法创建回收站文件夹：") + trashFilesPath());
-    Fd files(::open(QFile::encodeName(trashFilesPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return stop(TrashMoveStatus::failed, QStringLiteral("无法创建回收站文件夹：") + trashFilesPath());
+    files.reset(::open(QFile::encodeName(trashFilesPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!files.valid())
-        return outcome(TrashMoveStatus::failed, systemText(errno));
-    Fd info;
+        return stop(TrashMoveStatus::failed, systemText(errno));
     if (!trashInfoPath().isEmpty()) {
         info.reset(::open(QFile::encodeName(trashInfoPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!info.valid())
-            return outcome(TrashMoveStatus::failed, systemText(errno));
+            return stop(TrashMoveStatus::failed, systemText(errno));
     }
-    // The home Trash takes only items of its own volume: a rename cannot
-    // cross volumes (nor mounts), and a Trash elsewhere is not listed here.
     struct stat trashStat;
     if (::fstat(files.get(), &trashStat) != 0)
-        return outcome(TrashMoveStatus::failed, systemText(errno));
+        return stop(TrashMoveStatus::failed, systemText(errno));
     if (trashStat.st_dev != held.own.st_dev)
-        return outcome(TrashMoveStatus::failed, systemText(EXDEV));
+        return stop(TrashMoveStatus::failed, systemText(EXDEV));
+    return std::nullopt;
+}
 
-    const auto candidate = request.candidateName ? request.candidateName : platformCandidate;
+// Renames the held item into the Trash under the first free name whose
+// .trashinfo could be reserved, never replacing anything; an item that
+// took the name between the check and the rename is put back when its
+// place is still free.
+CheckedTrashMove renameIntoTrash(const TrashMoveRequest& request, int folder, const HeldItem& held,
+                                 const EntryIdentity& identity, int files, int info)
+{
+    const QString& path = request.path;
+    const QByteArray name = QFile::encodeName(held.name);
+    const auto candidate = request.candidateName ? request.candidateName : trashEntryName;
     for (int n = 0; n < 10000; ++n) {
         const QString entry = candidate(held.name, n);
         if (entry.isEmpty() || entry.contains(QLatin1Char('/')) || entry == QLatin1String(".")
@@ -282,35 +343,31 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
             continue;
         const QByteArray entryName = QFile::encodeName(entry);
         struct stat taken;
-        if (::fstatat(files.get(), entryName.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+        if (::fstatat(files, entryName.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
         const QByteArray infoName = entryName + ".trashinfo";
-        if (info.valid()) {
-            const int code = reserveInfo(info.get(), infoName, path);
+        if (info >= 0) {
+            const int code = reserveInfo(info, infoName, path);
             if (code == EEXIST)
                 continue;
             if (code != 0)
                 return outcome(TrashMoveStatus::failed, systemText(code));
         }
         const auto dropInfo = [&] {
-            if (info.valid())
-                ::unlinkat(info.get(), infoName.constData(), 0);
+            if (info >= 0)
+                ::unlinkat(info, infoName.constData(), 0);
         };
-        if (!renameAtNoReplace(folder.get(), name, files.get(), entryName)) {
+        if (!renameAtNoReplace(folder, name, files, entryName)) {
             const int code = errno;
             dropInfo();
             if (code == EEXIST)
                 continue;
-            return outcome(code == ENOENT ? TrashMoveStatus::missing : TrashMoveStatus::failed, systemText(code));
+            return outcome(statusOf(code), systemText(code));
         }
         const QString trashed = trashFilesPath() + QLatin1Char('/') + entry;
-        struct stat moved;
-        if (::fstatat(files.get(), entryName.constData(), &moved, AT_SYMLINK_NOFOLLOW) == 0
-            && sameEntry(moved, held.own))
+        if (sameAfterOwnRename(identity, entryIdentityAt(files, entryName)))
             return outcome(TrashMoveStatus::moved, QString(), trashed);
-        // Something else took the item's name between the check and the
-        // rename: put it back when its place is still free.
-        if (renameAtNoReplace(files.get(), entryName, folder.get(), name)) {
+        if (renameAtNoReplace(files, entryName, folder, name)) {
             dropInfo();
             return outcome(TrashMoveStatus::failed, QStringLiteral("项目在检查后被替换，未移动：") + path);
         }
@@ -318,6 +375,34 @@ CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
                        QStringLiteral("项目在检查后被替换，移入回收站的是替换后的项目：") + trashed, trashed);
     }
     return outcome(TrashMoveStatus::failed, systemText(EEXIST));
+}
+
+} // namespace
+
+CheckedTrashMove moveToTrashBelow(const TrashMoveRequest& request)
+{
+    QStringList parts;
+    Fd folder;
+    HeldItem held;
+    EntryIdentity identity;
+    Fd files;
+    Fd info;
+    if (Stop s = componentsBelowRoot(request, parts))
+        return *s;
+    if (Stop s = openRoot(request, folder))
+        return *s;
+    if (Stop s = descend(folder, parts))
+        return *s;
+    held.name = parts.last();
+    if (Stop s = holdItem(request, folder.get(), held, identity))
+        return *s;
+    if (Stop s = refusedPlace(request, held))
+        return *s;
+    if (Stop s = holdsMount(request, folder.get(), held))
+        return *s;
+    if (Stop s = openTrash(held, files, info))
+        return *s;
+    return renameIntoTrash(request, folder.get(), held, identity, files.get(), info.valid() ? info.get() : -1);
 }
 
 } // namespace Platform

@@ -83,6 +83,11 @@ void expectAsListed(TrashMoveRequest& request, const AsListed& listed, const QSt
 QString asListedRefusal(const QString& root, const QString& path, const AsListed& listed,
                         const QString& pathAsPassed);
 
+// The n-th name (n = 0, 1, ...) the Trash gives an entry named `name`: the
+// name itself when it fits (its .trashinfo must fit the name limit too),
+// then a cut form with "-0001", "-0002", ...
+QString trashEntryName(const QString& name, int n);
+
 // The text shown for an item that holds a mounted file system.
 QString holdsMountText(const QString& path);
 

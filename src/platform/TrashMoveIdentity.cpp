@@ -1,5 +1,6 @@
 #include "platform/TrashMoveIdentity.h"
 
+#include "platform/FileOps.h"
 #include "platform/FileTime.h"
 #include "platform/Mounts.h"
 
@@ -28,24 +29,57 @@ EntryIdentity entryIdentity(const struct stat& st)
     id.size = qint64(st.st_size);
     id.mtimeMs = mtimeMs(st);
     id.folder = S_ISDIR(st.st_mode);
+    id.ctimeNs = ctimeNs(st);
+    id.birthNs = birthNsOf(st);
+    return id;
+}
+
+EntryIdentity entryIdentityAt(int dirFd, const QByteArray& name)
+{
+    struct stat st;
+    std::optional<qint64> birth;
+    if (name.contains('\0') || !statEntryAt(dirFd, name, st, birth))
+        return EntryIdentity();
+    EntryIdentity id = entryIdentity(st);
+    id.birthNs = birth;
     return id;
 }
 
 EntryIdentity entryIdentityOf(const QString& path)
 {
-    struct stat st;
-    if (path.isEmpty() || path.contains(QChar(u'\0')) || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty() || path.contains(QChar(u'\0')))
         return EntryIdentity();
-    return entryIdentity(st);
+    return entryIdentityAt(AT_FDCWD, QFile::encodeName(path));
+}
+
+bool matchesListed(const EntryIdentity& listed, const EntryIdentity& now)
+{
+    if (!listed.known() || !now.known() || listed.device != now.device || listed.inode != now.inode
+        || listed.folder != now.folder)
+        return false;
+    const bool bothBorn = listed.birthNs && now.birthNs;
+    if (bothBorn && *listed.birthNs != *now.birthNs)
+        return false;
+    if (listed.folder)
+        return bothBorn || listed.ctimeNs == now.ctimeNs;
+    return listed.size == now.size && listed.mtimeMs == now.mtimeMs && listed.ctimeNs == now.ctimeNs;
 }
 
 bool matchesListed(const EntryIdentity& listed, const struct stat& st)
 {
-    if (!listed.known() || listed.device != quint64(st.st_dev) || listed.inode != quint64(st.st_ino))
-        return false;
-    if (listed.folder != S_ISDIR(st.st_mode))
-        return false;
-    return listed.folder || (listed.size == qint64(st.st_size) && listed.mtimeMs == mtimeMs(st));
+    return matchesListed(listed, entryIdentity(st));
+}
+
+bool matchesListedAt(const EntryIdentity& listed, int dirFd, const QByteArray& name)
+{
+    return matchesListed(listed, entryIdentityAt(dirFd, name));
+}
+
+bool sameAfterOwnRename(const EntryIdentity& held, const EntryIdentity& renamed)
+{
+    EntryIdentity carried = held;
+    carried.ctimeNs = renamed.ctimeNs;
+    return matchesListed(carried, renamed);
 }
 
 FolderIdentity folderIdentityOfOpen(const QString& path, int dirFd)

@@ -10,14 +10,32 @@
 
 namespace Platform {
 
-// The identity of an entry from its own stat (a link as itself).
+// The identity of an entry from its own stat (a link as itself); the
+// birth time only where stat carries it (macOS).
 EntryIdentity entryIdentity(const struct stat& st);
-// The identity of the entry at path itself (a link not followed); unknown
-// when it cannot be read.
+// The identity of the entry `name` of the open folder dirFd (an empty name:
+// dirFd itself), a link as itself, with its birth time where the file
+// system keeps one; unknown when it cannot be read.
+EntryIdentity entryIdentityAt(int dirFd, const QByteArray& name);
+// The same for the entry at path itself (a link not followed).
 EntryIdentity entryIdentityOf(const QString& path);
-// Whether the entry `st` is still the one listed: same device and inode,
-// and for anything but a folder the same size and modification time.
+
+// Whether the entry found now is still the one listed. Always: the same
+// device and inode, the same kind (folder or not), and the same birth time
+// when both know one. A file (or link): also the same size, modification
+// time and change time. A folder, whose times and size follow its
+// contents: the birth time when both know one, else the change time. An
+// unknown listed identity never matches.
+bool matchesListed(const EntryIdentity& listed, const EntryIdentity& now);
+// The same for the entry `st` (no birth time read on Linux).
 bool matchesListed(const EntryIdentity& listed, const struct stat& st);
+// The same for the entry `name` of the open folder dirFd, read there with
+// its birth time; false when it cannot be read.
+bool matchesListedAt(const EntryIdentity& listed, int dirFd, const QByteArray& name);
+// Whether `renamed`, read right after the program's own rename of the
+// item it held as `held`, is that item: a rename changes the item's change
+// time, so that alone may differ.
+bool sameAfterOwnRename(const EntryIdentity& held, const EntryIdentity& renamed);
 
 // The folder at path (links followed, as a scan walks it): device, inode
 // and real path; unknown when it cannot be opened.

@@ -1,11 +1,11 @@
 #include "platform/TreeRemoval.h"
 
+#include "platform/FileOps.h"
 #include "platform/Mounts.h"
 
 #include <QList>
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,44 +71,25 @@ public:
     void list(int current, Level& here)
     {
         ++m_r.listings;
-        const int listFd = ::dup(current);
-        DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-        if (!dir) {
-            note(errno);
-            here.keptAny = true;
-            if (listFd >= 0)
-                ::close(listFd);
-            return;
-        }
-        ::rewinddir(dir);
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(dir);
-            if (!entry) {
-                if (errno != 0) {
-                    note(errno);
-                    here.keptAny = true;
-                }
-                break;
-            }
-            const char* n = entry->d_name;
-            if (isDotName(n))
-                continue;
+        const bool read = forEachEntryAt(current, [&](const char* n, unsigned char type) {
             ++m_r.entriesRead;
-            if (entry->d_type == DT_DIR) {
+            if (type == DT_DIR) {
                 here.folders.append(QByteArray(n));
-                continue;
+                return;
             }
             if (::unlinkat(current, n, 0) == 0 || errno == ENOENT)
-                continue;
+                return;
             if (saysFolder(errno)) {
                 here.folders.append(QByteArray(n));
-                continue;
+                return;
             }
             note(errno);
             keep(here);
+        });
+        if (!read) {
+            note(errno);
+            here.keptAny = true;
         }
-        ::closedir(dir);
     }
 
     // Opens the subfolder `name` of `current` to go down into it; -1 when
@@ -155,6 +136,58 @@ private:
     quint64 m_mount;
 };
 
+// Removes everything below the open folder `current` (which it takes over
+// and closes), described by `top`, that lies on `mount`: one folder held at
+// a time, the way back up checked against the way down. True when the walk
+// came back to the top folder.
+bool removeBelow(TreeRemoval& r, Remover& remover, int current, Level top)
+{
+    QList<Level> levels;
+    levels.append(std::move(top));
+    remover.list(current, levels.last());
+
+    for (;;) {
+        Level& here = levels.last();
+        if (here.next < here.folders.size()) {
+            const QByteArray child = here.folders.at(here.next++);
+            struct stat childStat {};
+            const int next = remover.enter(current, here, child, childStat);
+            if (next < 0)
+                continue;
+            ::close(current);
+            current = next;
+            levels.append(Level{child, childStat.st_dev, childStat.st_ino, {}, 0, false});
+            remover.list(current, levels.last());
+            continue;
+        }
+        if (levels.size() == 1) {
+            ::close(current);
+            return true;
+        }
+        // Every entry of this folder was dealt with: remove it from its parent.
+        const Level done = levels.takeLast();
+        // Back up one level, only into the folder we came down from.
+        const int up = openFolderHere(current, "..");
+        ::close(current);
+        if (up < 0 || !sameFolder(up, levels.last().device, levels.last().inode)) {
+            remover.note(up < 0 ? errno : ESTALE);
+            if (up >= 0)
+                ::close(up);
+            return false;
+        }
+        current = up;
+        if (::unlinkat(current, done.name.constData(), AT_REMOVEDIR) != 0) {
+            // A folder that held something kept is already counted.
+            if (!done.keptAny) {
+                remover.note(errno);
+                remover.keep(levels.last());
+            } else {
+                levels.last().keptAny = true;
+            }
+        }
+    }
+}
+
 } // namespace
 
 TreeRemoval removeTreeAt(int parentFd, const QByteArray& name)
@@ -183,7 +216,7 @@ TreeRemoval removeTreeAt(int parentFd, const QByteArray& name)
         return r;
     }
 
-    int current = openFolderHere(parentFd, name.constData());
+    const int current = openFolderHere(parentFd, name.constData());
     if (current < 0 || !sameFolder(current, st.st_dev, st.st_ino)) {
         note(current < 0 ? errno : ENOENT);
         if (current >= 0)
@@ -191,53 +224,29 @@ TreeRemoval removeTreeAt(int parentFd, const QByteArray& name)
         return r;
     }
     Remover remover(r, *base);
-    QList<Level> levels;
-    levels.append(Level{name, st.st_dev, st.st_ino, {}, 0, false});
-    remover.list(current, levels.last());
+    if (removeBelow(r, remover, current, Level{name, st.st_dev, st.st_ino, {}, 0, false})
+        && ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) != 0)
+        note(errno);
+    return r;
+}
 
-    for (;;) {
-        Level& here = levels.last();
-        if (here.next < here.folders.size()) {
-            const QByteArray child = here.folders.at(here.next++);
-            struct stat childStat {};
-            const int next = remover.enter(current, here, child, childStat);
-            if (next < 0)
-                continue;
-            ::close(current);
-            current = next;
-            levels.append(Level{child, childStat.st_dev, childStat.st_ino, {}, 0, false});
-            remover.list(current, levels.last());
-            continue;
-        }
-
-        // Every entry of this folder was dealt with: remove it from its parent.
-        const Level done = levels.takeLast();
-        if (levels.isEmpty()) {
-            ::close(current);
-            if (::unlinkat(parentFd, done.name.constData(), AT_REMOVEDIR) != 0)
-                note(errno);
-            return r;
-        }
-        // Back up one level, only into the folder we came down from.
-        const int up = openFolderHere(current, "..");
-        ::close(current);
-        if (up < 0 || !sameFolder(up, levels.last().device, levels.last().inode)) {
-            note(up < 0 ? errno : ESTALE);
-            if (up >= 0)
-                ::close(up);
-            return r;
-        }
-        current = up;
-        if (::unlinkat(current, done.name.constData(), AT_REMOVEDIR) != 0) {
-            // A folder that held something kept is already counted.
-            if (!done.keptAny) {
-                note(errno);
-                remover.keep(levels.last());
-            } else {
-                levels.last().keptAny = true;
-            }
-        }
+TreeRemoval removeContentsOf(int folderFd)
+{
+    TreeRemoval r;
+    struct stat st;
+    const auto mount = mountIdAt(folderFd, QByteArray());
+    if (::fstat(folderFd, &st) != 0 || !S_ISDIR(st.st_mode) || !mount) {
+        r.firstError = errno != 0 ? errno : ENOTDIR;
+        return r;
     }
+    const int current = ::dup(folderFd);
+    if (current < 0) {
+        r.firstError = errno;
+        return r;
+    }
+    Remover remover(r, *mount);
+    removeBelow(r, remover, current, Level{QByteArray(), st.st_dev, st.st_ino, {}, 0, false});
+    return r;
 }
 
 } // namespace Platform

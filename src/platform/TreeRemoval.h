@@ -24,4 +24,11 @@ struct TreeRemoval {
 // folder, everything below it that lies on the folder's own mount.
 TreeRemoval removeTreeAt(int parentFd, const QByteArray& name);
 
+// Removes everything below the open folder folderFd that lies on the
+// folder's own mount, the folder itself staying (the caller removes it,
+// once it has made sure its name still leads to it). The descriptor stays
+// open. A folder removed this way is the one the caller holds, whatever
+// its name leads to meanwhile.
+TreeRemoval removeContentsOf(int folderFd);
+
 } // namespace Platform

@@ -30,12 +30,6 @@ QString belowHome(const QString& folder, const QString& fallbackRelative)
     return standardized;
 }
 
-QString trashRoot()
-{
-    const QString files = trashFilesPath();
-    return files.endsWith(QLatin1String("/files")) ? files.chopped(6) : files;
-}
-
 } // namespace
 
 QString userCachesFolder()
@@ -58,7 +52,7 @@ bool isKeptCacheEntry(const QString& entryPath)
     // An entry that holds this program's cache or the Trash (a setting may
     // put the data folder inside the caches folder).
     const QString entry = standardizePath(entryPath);
-    for (const QString& kept : {QStandardPaths::writableLocation(QStandardPaths::CacheLocation), trashRoot()}) {
+    for (const QString& kept : {QStandardPaths::writableLocation(QStandardPaths::CacheLocation), trashFolder()}) {
         const QString standardized = standardizePath(kept);
         if (!standardized.isEmpty() && isAtOrBelow(standardized, entry))
             return true;
@@ -109,7 +103,7 @@ QString appImagesFolder()
 QStringList trashFolders()
 {
     QStringList folders;
-    for (const QString& folder : {trashRoot(), trashFilesPath(), trashInfoPath(), homePath() + QStringLiteral("/.Trash")}) {
+    for (const QString& folder : {trashFolder(), trashFilesPath(), trashInfoPath(), homePath() + QStringLiteral("/.Trash")}) {
         if (folder.isEmpty())
             continue;
         const QString standardized = standardizePath(folder);

@@ -8,7 +8,6 @@ set(PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/BoundedRead.h
   ${CMAKE_SOURCE_DIR}/src/platform/BoundedRead.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/Trash.h
-  ${CMAKE_SOURCE_DIR}/src/platform/Trash.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/UserDefaults.h
   ${CMAKE_SOURCE_DIR}/src/platform/UserDefaults.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/UserDefaultsSystem.h

@@ -6,10 +6,13 @@
 #include "engines/DownloadScanner.h"
 #include "engines/LargeFolderScanner.h"
 #include "engines/TrashService.h"
+#include "engines/TrashServiceRemoval.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <csignal>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -60,6 +63,10 @@ int main(int argc, char** argv)
             out.insert(QStringLiteral("count"), double(TrashService::scan().count));
         } else if (op == QLatin1String("trash-delete")) {
             out.insert(QStringLiteral("results"), lines(TrashService::deleteSelected(rest).results));
+        } else if (op == QLatin1String("trash-delete-cut-short")) {
+            // The program ends the moment the entry has its hidden name.
+            TrashRemoval::setBeforeRemovingForTesting([](const QString&) { ::raise(SIGKILL); });
+            TrashService::deleteSelected(rest);
         } else if (op == QLatin1String("trash-empty")) {
             const TrashService::EmptyResult r = TrashService::emptyTrash();
             out.insert(QStringLiteral("freed"), double(r.freed));

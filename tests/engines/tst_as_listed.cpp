@@ -25,6 +25,7 @@
 #include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
 #include "support/FixtureHome.h"
+#include "support/InodeReuse.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -35,6 +36,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <thread>
 
@@ -263,6 +265,8 @@ private slots:
     void rootSwappedSinceTheScan();
     void entryReplacedSinceTheScan_data();
     void entryReplacedSinceTheScan();
+    void entryRemadeOnItsInodeSinceTheScan_data();
+    void entryRemadeOnItsInodeSinceTheScan();
     void trashEntryReplacedSinceTheScanStays();
     void trashFolderSwappedSinceTheScan_data();
     void trashFolderSwappedSinceTheScan();
@@ -396,6 +400,70 @@ void AsListedTest::entryReplacedSinceTheScan()
     QCOMPARE(trashNames(), QStringList{});
 }
 
+void AsListedTest::entryRemadeOnItsInodeSinceTheScan_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("inPlace"); // rewritten in place instead of deleted and made again
+    for (const char* engine : movingEngines) {
+        QTest::addRow("%s: made again on the same inode", engine) << QString::fromLatin1(engine) << false;
+        if (!QSet<QString>{QStringLiteral("folder"), QStringLiteral("cache"), QStringLiteral("residual"), QStringLiteral("apps")}
+                 .contains(QString::fromLatin1(engine)))
+            QTest::addRow("%s: rewritten in place, times put back", engine) << QString::fromLatin1(engine) << true;
+    }
+}
+
+// The listed entry is deleted and another made under its name, which the
+// file system puts on the freed inode, with the old times put back (as
+// `touch -r` does); or the file is rewritten in place at the same size
+// with its times put back. Device, inode, size and modification time all
+// match: only the change and birth times tell. The move refuses.
+void AsListedTest::entryRemadeOnItsInodeSinceTheScan()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, inPlace);
+    // Another program on the disk may take the freed inode first: then the
+    // whole case runs again.
+    std::unique_ptr<Listed> held;
+    bool remade = false;
+    for (int round = 0; round < 5 && !remade; ++round) {
+        held.reset();
+        held = std::make_unique<Listed>(engine);
+        Listed& it = *held;
+        QVERIFY(it.valid());
+        QVERIFY2(it.scan(), "the scan lists the item");
+        const QString& path = it.path;
+        if (inPlace) {
+            QByteArray after = readAll(path);
+            after.replace("LISTED-1", "CHANGED2");
+            remade = InodeReuse::rewriteInPlace(path, after);
+        } else {
+            remade = InodeReuse::remakeOnSameInode(path, [&] {
+                const bool made = makeItem(path, it.spec.isFolder, "CHANGED2")
+                    && (engine != QStringLiteral("apps") || writeFile(path + QStringLiteral("/Contents/Info.plist"), "<plist/>"));
+                if (engine == QStringLiteral("privacy"))
+                    ::chmod(QFile::encodeName(path).constData(), 0644);
+                return made;
+            });
+        }
+    }
+    QVERIFY2(remade, "the item is made again on its old inode");
+    const Listed& it = *held;
+    const Spec& spec = it.spec;
+    const QString& path = it.path;
+    const EntryIdentity listed = it.scanned.listed.entries.value(path);
+    const EntryIdentity now = Platform::entryIdentityOf(path);
+    QCOMPARE(now.inode, listed.inode);
+    QCOMPARE(now.mtimeMs, listed.mtimeMs);
+    if (!spec.isFolder)
+        QCOMPARE(now.size, listed.size);
+
+    const Line line = it.move();
+    QVERIFY(!line.ok);
+    QVERIFY2(line.error.contains(QStringLiteral("在扫描后已变化")), qPrintable(line.error));
+    QVERIFY(itemContent(path, spec.isFolder).contains("CHANGED2"));
+    QCOMPARE(trashNames(), QStringList{});
+}
+
 // Removal from the Trash for good is held to the scan too: an entry put in
 // the Trash under a listed name since the scan stays; the listed one goes.
 void AsListedTest::trashEntryReplacedSinceTheScanStays()
@@ -470,8 +538,8 @@ void AsListedTest::trashFolderSwappedSinceTheScan()
 
     QCOMPARE(r.results.size(), 1);
     QVERIFY(!r.results.first().ok);
-    if (!asLink)
-        QCOMPARE(r.results.first().error.value_or(QString()), QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path);
+    // Either way the line says the Trash folder was replaced.
+    QCOMPARE(r.results.first().error.value_or(QString()), QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path);
     QCOMPARE(r.freed, 0);
     QVERIFY(secondNameStays);
     QVERIFY(listedStays);

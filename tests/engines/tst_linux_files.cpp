@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
+#include "support/TrashByPath.h"
 
 #include <QtTest>
 
@@ -99,8 +100,8 @@ void TestLinuxFiles::homeWalksSkipTheTrashWhereverItLies()
     const QString live = home.makeFileWithContent(QStringLiteral("Documents/photo.raw"), content);
     const QString doomed = home.makeFileWithContent(QStringLiteral("old/photo.raw"), content);
     home.makeFileWithContent(QStringLiteral("old/setup.dmg"), QByteArray(1024, 'i'));
-    QVERIFY(Platform::moveToTrash(doomed).ok);
-    QVERIFY(Platform::moveToTrash(home.filePath(QStringLiteral("old/setup.dmg"))).ok);
+    QVERIFY(TrashByPath::moveToTrash(doomed).ok);
+    QVERIFY(TrashByPath::moveToTrash(home.filePath(QStringLiteral("old/setup.dmg"))).ok);
     QVERIFY(Platform::trashFilesPath().startsWith(home.filePath(QStringLiteral("data/Trash"))));
 
     const DuplicateScanResult dups = DuplicateScanner::scan();

@@ -19,6 +19,7 @@
 #include "engines/TrashService.h"
 #include "platform/Platform.h"
 #include "support/MacLayout.h"
+#include "support/TrashByPath.h"
 #include "platform/Processes.h"
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
@@ -408,7 +409,7 @@ void RemovalSafetyTest::moves()
             oks.append(PrivacyService::moveToTrash({p}).ok == 1);
     } else if (engine == QStringLiteral("platform")) {
         for (const QString& p : paths)
-            oks.append(Platform::moveToTrash(p).ok);
+            oks.append(TrashByPath::moveToTrash(p).ok);
     } else {
         QFAIL("unknown engine");
     }
@@ -446,7 +447,7 @@ void RemovalSafetyTest::longNamesFitTheTrash()
     const QString first = w.home.makeFile(QStringLiteral("a/") + name, 3);
     const QString second = w.home.makeFile(QStringLiteral("b/") + name, 3);
     for (const QString& path : {first, second}) {
-        const Platform::TrashMoveResult r = Platform::moveToTrash(path);
+        const TrashByPath::Moved r = TrashByPath::moveToTrash(path);
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(!lexists(path));
         const QByteArray entry = QFile::encodeName(QFileInfo(r.trashedPath).fileName());
@@ -578,7 +579,7 @@ void RemovalSafetyTest::appsNeverMoveTheirOwnBundle()
     const QString exe = w.A + QStringLiteral("/Sweepbarrow.app/Contents/MacOS/Sweepbarrow");
     QVERIFY(!LargeFileScanner::moveToTrash({exe}).results.first().ok);
     QVERIFY(!LargeFolderScanner::moveToTrash({w.A + QStringLiteral("/Sweepbarrow.app")}).results.first().ok);
-    QVERIFY(!Platform::moveToTrash(QString()).ok);
+    QVERIFY(!TrashByPath::moveToTrash(QString()).ok);
     QVERIFY(lexists(exe));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
+#include "support/TrashByPath.h"
 #include "support/TestFiles.h"
 
 #include <QCoreApplication>
@@ -229,7 +230,7 @@ void TrashMountsTest::movesRefuseAFolderHoldingAMount()
         ok = r.ok == 1;
         error = r.failures.isEmpty() ? QString() : r.failures.first().reason;
     } else {
-        const Platform::TrashMoveResult r = Platform::moveToTrash(item);
+        const TrashByPath::Moved r = TrashByPath::moveToTrash(item);
         ok = r.ok;
         error = r.error;
     }

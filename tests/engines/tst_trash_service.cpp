@@ -3,14 +3,23 @@
 // through the platform's own move to the Trash.
 
 #include "engines/TrashService.h"
+#include "engines/TrashServiceRemoval.h"
 #include "folder_test_support.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
+#include "platform/TrashMove.h"
+#include "platform/TrashMoveIdentity.h"
 #include "support/FixtureHome.h"
+#include "support/TrashByPath.h"
+#include "support/InodeReuse.h"
+#include "support/TestFiles.h"
 #include "platform/PlaceTexts.h"
 
+#include <QProcess>
 #include <QtTest>
+
+#include <memory>
 
 #include <cerrno>
 #include <cstring>
@@ -21,6 +30,7 @@
 #include <unistd.h>
 
 using FolderTest::lexists;
+using namespace Platform;
 
 namespace {
 
@@ -78,6 +88,12 @@ private slots:
     void emptyTrashRemovesNamesThatAreNotText();
     void deepEntriesNeedNoDescriptorPerLevel();
     void unreadableTrash();
+    void entryMadeAgainOnItsInodeStays_data();
+    void entryMadeAgainOnItsInodeStays();
+    void staleRowNeverDeletesALaterEntry();
+    void exchangedHiddenFolderKeepsItsContents();
+    void removalCutShortIsListedUnderItsName();
+    void earlierLeftoverFindsItsOrphanedInfo();
 };
 
 void TrashServiceTest::trashRootIsThePlatformTrash()
@@ -157,7 +173,7 @@ void TrashServiceTest::kindFollowsTheOriginalName()
     QVERIFY(home.isValid());
     for (const QString& rel : {QStringLiteral("a/dup1.bin"), QStringLiteral("b/dup1.bin"), QStringLiteral("c/.hiddenfile"),
                                QStringLiteral("d/.config.json"), QStringLiteral("e/报告 %25 final.PDF")}) {
-        const Platform::TrashMoveResult moved = Platform::moveToTrash(home.makeFile(rel, 10));
+        const TrashByPath::Moved moved = TrashByPath::moveToTrash(home.makeFile(rel, 10));
         QVERIFY2(moved.ok, qPrintable(moved.error));
     }
     // No .trashinfo: the entry's own name.
@@ -203,7 +219,7 @@ void TrashServiceTest::roundTripThroughThePlatformTrash()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString doc = home.makeFile(QStringLiteral("Documents/draft.txt"), 1234);
-    const Platform::TrashMoveResult moved = Platform::moveToTrash(doc);
+    const TrashByPath::Moved moved = TrashByPath::moveToTrash(doc);
     QVERIFY2(moved.ok, qPrintable(moved.error));
     const QString info = Platform::trashInfoFileFor(moved.trashedPath);
     QVERIFY(lexists(info));
@@ -347,8 +363,8 @@ void TrashServiceTest::failedDeletionKeepsTheEntry()
     QCOMPARE(lines.size(), 2);
     const QString error = lines.at(0).toObject().value(QStringLiteral("error")).toString();
     QCOMPARE(lines.at(0).toObject().value(QStringLiteral("ok")).toBool(), false);
-    // The system's own text, not wrapped in the engine's refusal texts.
-    QCOMPARE(error, QString::fromLocal8Bit(::strerror(EACCES)));
+    // Why, in Chinese, with the entry.
+    QCOMPARE(error, QStringLiteral("删除失败（没有权限）：") + t + QStringLiteral("/locked"));
     QVERIFY(lexists(t + QStringLiteral("/locked/ro/a.bin")));
     QVERIFY(lexists(Platform::trashInfoPath() + QStringLiteral("/locked.trashinfo")));
     QCOMPARE(lines.at(1).toObject().value(QStringLiteral("ok")).toBool(), true);
@@ -509,6 +525,191 @@ void TrashServiceTest::unreadableTrash()
     QCOMPARE(emptied.value(QStringLiteral("thrown")).toString(),
              Platform::placeText(QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」")));
     QVERIFY(lexists(t + QStringLiteral("/a.bin")));
+}
+
+
+void TrashServiceTest::entryMadeAgainOnItsInodeStays_data()
+{
+    QTest::addColumn<bool>("isFolder");
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("a file made again") << false << false;
+    QTest::newRow("a folder made again") << true << false;
+    QTest::newRow("a file rewritten in place") << false << true;
+}
+
+// The listed entry is replaced, on its own inode, by one of the same size
+// with the old times put back (or rewritten in place the same way): the
+// deletion refuses and the entry stays.
+void TrashServiceTest::entryMadeAgainOnItsInodeStays()
+{
+    QFETCH(bool, isFolder);
+    QFETCH(bool, inPlace);
+    std::unique_ptr<FixtureHome> home;
+    QString path;
+    TrashScanResult scanned;
+    bool remade = false;
+    const auto make = [&path, isFolder](char fill) {
+        return isFolder ? TestFiles::writeFile(path + QStringLiteral("/inner.bin"), QByteArray(4096, fill))
+                        : TestFiles::writeFile(path, QByteArray(4096, fill));
+    };
+    // Another program on the disk may take the freed inode first.
+    for (int round = 0; round < 5 && !remade; ++round) {
+        home.reset();
+        home = std::make_unique<FixtureHome>();
+        QVERIFY(home->isValid());
+        QVERIFY(Platform::ensureTrashFolders());
+        path = Platform::trashFilesPath() + QStringLiteral("/old.bin");
+        QVERIFY(make('a'));
+        scanned = TrashService::scan();
+        QCOMPARE(scanned.count, 1);
+        remade = inPlace ? InodeReuse::rewriteInPlace(path, QByteArray(4096, 'b'))
+                         : InodeReuse::remakeOnSameInode(path, [&] { return make('b'); });
+    }
+    QVERIFY2(remade, "the entry is made again on its old inode");
+
+    const auto r = TrashService::deleteSelected({path}, AsListed::of(scanned.roots, scanned.items));
+    QVERIFY(!r.results.first().ok);
+    QCOMPARE(r.results.first().error.value_or(QString()), QStringLiteral("条目在扫描后已变化，未删除：") + path);
+    QCOMPARE(TestFiles::readAll(isFolder ? path + QStringLiteral("/inner.bin") : path), QByteArray(4096, 'b'));
+}
+
+// The screen lists folder "proj"; the file manager then empties the Trash
+// and the user trashes ~/work/proj, which the file system puts on the
+// inode the listed "proj" had. Deleting the stale row deletes nothing.
+void TrashServiceTest::staleRowNeverDeletesALaterEntry()
+{
+    std::unique_ptr<FixtureHome> home;
+    QString listed;
+    TrashScanResult scanned;
+    bool reused = false;
+    for (int round = 0; round < 5 && !reused; ++round) {
+        home.reset();
+        home = std::make_unique<FixtureHome>();
+        QVERIFY(home->isValid());
+        QVERIFY(Platform::ensureTrashFolders());
+        listed = Platform::trashFilesPath() + QStringLiteral("/proj");
+        QVERIFY(TestFiles::writeFile(listed + QStringLiteral("/old.txt"), "old"));
+        home->makeDir(QStringLiteral("work"));
+        scanned = TrashService::scan();
+        QCOMPARE(scanned.count, 1);
+        const quint64 inode = scanned.items.first().identity.inode;
+        // Another program empties the Trash.
+        QThread::msleep(20);
+        QVERIFY(QDir(listed).removeRecursively());
+        // The user trashes ~/work/proj.
+        const QString work = home->makeDir(QStringLiteral("work/proj"));
+        QVERIFY(TestFiles::writeFile(work + QStringLiteral("/main.c"), "int main;"));
+        TrashMoveRequest request;
+        request.root = home->path();
+        request.path = work;
+        const CheckedTrashMove moved = moveToTrashBelow(request);
+        QVERIFY2(moved.ok(), qPrintable(moved.error));
+        QCOMPARE(moved.trashedPath, listed);
+        reused = Platform::entryIdentityOf(listed).inode == inode;
+    }
+    QVERIFY2(reused, "the new folder lies on the listed inode");
+
+    const auto r = TrashService::deleteSelected({listed}, AsListed::of(scanned.roots, scanned.items));
+    QVERIFY(!r.results.first().ok);
+    QCOMPARE(r.freed, 0);
+    QVERIFY(lexists(listed + QStringLiteral("/main.c")));
+}
+
+// A watcher exchanges the hidden name a removal gave a folder with an
+// entry the user did not tick (renameat2 RENAME_EXCHANGE) after the
+// removal judged it: the removal empties only the folder it judged, the
+// unticked folder keeps every file, and the line says what happened, in
+// Chinese.
+void TrashServiceTest::exchangedHiddenFolderKeepsItsContents()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    putInTrash(QStringLiteral("ticked/a.bin"), 10);
+    putInTrash(QStringLiteral("unticked/keep1.bin"), 10);
+    putInTrash(QStringLiteral("unticked/sub/keep2.bin"), 10);
+    const QString t = Platform::trashFilesPath();
+    const QString ticked = t + QStringLiteral("/ticked");
+    const QString unticked = t + QStringLiteral("/unticked");
+    const TrashScanResult scanned = TrashService::scan();
+
+    int exchanged = 0;
+    TrashRemoval::setBeforeRemovingForTesting([&](const QString& hidden) {
+        if (::renameat2(AT_FDCWD, QFile::encodeName(hidden).constData(), AT_FDCWD, QFile::encodeName(unticked).constData(),
+                        RENAME_EXCHANGE)
+            == 0)
+            ++exchanged;
+    });
+    const auto r = TrashService::deleteSelected({ticked}, AsListed::of(scanned.roots, scanned.items));
+    TrashRemoval::setBeforeRemovingForTesting({});
+    QCOMPARE(exchanged, 1);
+
+    QVERIFY(!r.results.first().ok);
+    const QString error = r.results.first().error.value_or(QString());
+    QCOMPARE(error, QStringLiteral("删除失败（条目在删除过程中被其他程序替换）：") + ticked);
+    QCOMPARE(r.freed, 0);
+    // The unticked folder, wherever it lies now, has all its files.
+    QStringList kept;
+    QDirIterator it(t, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        kept << QFileInfo(it.next()).fileName();
+    kept.sort();
+    QCOMPARE(kept, (QStringList{QStringLiteral("keep1.bin"), QStringLiteral("keep2.bin")}));
+}
+
+// The program ends right after an entry got its hidden name: the next
+// listing shows the entry under its own name again, with its .trashinfo,
+// and never under the hidden one.
+void TrashServiceTest::removalCutShortIsListedUnderItsName()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    putInTrash(QStringLiteral("big/a.bin"), 10);
+    putInTrash(QStringLiteral("big/b.bin"), 10);
+    const QString t = Platform::trashFilesPath();
+    FolderTest::runProbe({QStringLiteral("trash-delete-cut-short"), t + QStringLiteral("/big")});
+    QVERIFY2(!lexists(t + QStringLiteral("/big")), "the removal was cut short after the rename");
+
+    const TrashScanResult r = TrashService::scan();
+    QCOMPARE(r.count, 1);
+    QCOMPARE(r.items.first().name, QStringLiteral("big"));
+    QVERIFY(lexists(t + QStringLiteral("/big/a.bin")));
+    QVERIFY(lexists(Platform::trashInfoFileFor(t + QStringLiteral("/big"))));
+    QCOMPARE(QDir(t).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("big")});
+    QCOMPARE(QDir(Platform::trashInfoPath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("big.trashinfo")});
+    // And it can be deleted for good now.
+    QVERIFY(TrashService::deleteSelected({r.items.first().path}, AsListed::of(r.roots, r.items)).results.first().ok);
+    QCOMPARE(TrashService::scan().count, 0);
+}
+
+// A removal of an earlier version ended half way left the entry under its
+// hidden name and its .trashinfo under the entry's own name: the next
+// listing puts the two together again.
+void TrashServiceTest::earlierLeftoverFindsItsOrphanedInfo()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"));
+    QVERIFY(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    const QString t = Platform::trashFilesPath();
+    const QString hidden = t + QStringLiteral("/.sweepbarrow-removing-%1-c724d5ac").arg(pid);
+    QVERIFY(TestFiles::writeFile(hidden + QStringLiteral("/a.c"), "a"));
+    QVERIFY(TestFiles::writeFile(hidden + QStringLiteral("/sub/b.c"), "b"));
+    const QString info = Platform::trashInfoPath() + QStringLiteral("/proj.trashinfo");
+    QVERIFY(TestFiles::writeFile(info, "[Trash Info]\nPath=/home/u/work/proj\nDeletionDate=2026-01-01T00:00:00\n"));
+
+    const TrashScanResult r = TrashService::scan();
+    QCOMPARE(r.count, 1);
+    QCOMPARE(r.items.first().name, QStringLiteral("proj"));
+    QCOMPARE(r.items.first().kind, QStringLiteral("文件夹"));
+    QVERIFY(lexists(t + QStringLiteral("/proj/sub/b.c")));
+    QVERIFY(lexists(info));
+    QVERIFY(!lexists(hidden));
 }
 
 QTEST_GUILESS_MAIN(TrashServiceTest)

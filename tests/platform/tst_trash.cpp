@@ -2,12 +2,19 @@
 // exist yet.
 
 #include "support/FixtureHome.h"
+#include "support/TrashByPath.h"
 
 #include "platform/Trash.h"
+#include "platform/TrashMove.h"
+#include "platform/TrashMoveIdentity.h"
+#include "support/InodeReuse.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -62,7 +69,7 @@ private slots:
         QVERIFY(QDir::setCurrent(cwd));
 
         const QString file = home.makeFileWithContent(QStringLiteral("Documents/report one.txt"), "hello");
-        const TrashMoveResult r = moveToTrash(file);
+        const TrashByPath::Moved r = TrashByPath::moveToTrash(file);
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(r.error.isEmpty());
         QCOMPARE(r.trashedPath, trashFilesPath() + QStringLiteral("/report one.txt"));
@@ -89,8 +96,8 @@ private slots:
         QVERIFY(home.isValid());
         const QString a = home.makeFileWithContent(QStringLiteral("a/same.log"), "first");
         const QString b = home.makeFileWithContent(QStringLiteral("b/same.log"), "second");
-        const TrashMoveResult ra = moveToTrash(a);
-        const TrashMoveResult rb = moveToTrash(b);
+        const TrashByPath::Moved ra = TrashByPath::moveToTrash(a);
+        const TrashByPath::Moved rb = TrashByPath::moveToTrash(b);
         QVERIFY(ra.ok && rb.ok);
         QVERIFY(ra.trashedPath != rb.trashedPath);
         QCOMPARE(readAll(ra.trashedPath), QByteArray("first"));
@@ -104,7 +111,7 @@ private slots:
         QVERIFY(home.isValid());
         home.makeFile(QStringLiteral("proj/build/out.o"), 100);
         const QString folder = home.filePath(QStringLiteral("proj/build"));
-        const TrashMoveResult rf = moveToTrash(folder + QStringLiteral("/"));
+        const TrashByPath::Moved rf = TrashByPath::moveToTrash(folder + QStringLiteral("/"));
         QVERIFY2(rf.ok, qPrintable(rf.error));
         QVERIFY(!lexists(folder));
         QVERIFY(QFileInfo::exists(rf.trashedPath + QStringLiteral("/out.o")));
@@ -113,7 +120,7 @@ private slots:
         const QString target = home.makeDir(QStringLiteral("keep"));
         home.makeFile(QStringLiteral("keep/data.bin"), 10);
         const QString link = home.makeSymlink(target, QStringLiteral("shortcut"));
-        const TrashMoveResult rl = moveToTrash(link);
+        const TrashByPath::Moved rl = TrashByPath::moveToTrash(link);
         QVERIFY2(rl.ok, qPrintable(rl.error));
         QVERIFY(!lexists(link));
         QVERIFY(QFileInfo(rl.trashedPath).isSymLink());
@@ -121,7 +128,7 @@ private slots:
 
         // A link whose target is gone is still an item of its own.
         const QString dangling = home.makeSymlink(home.filePath(QStringLiteral("nowhere")), QStringLiteral("dangling"));
-        const TrashMoveResult rd = moveToTrash(dangling);
+        const TrashByPath::Moved rd = TrashByPath::moveToTrash(dangling);
         QVERIFY2(rd.ok, qPrintable(rd.error));
         QVERIFY(!lexists(dangling));
         QVERIFY(lexists(rd.trashedPath));
@@ -133,15 +140,15 @@ private slots:
     {
         FixtureHome home;
         QVERIFY(home.isValid());
-        const TrashMoveResult missing = moveToTrash(home.filePath(QStringLiteral("no-such-file")));
+        const TrashByPath::Moved missing = TrashByPath::moveToTrash(home.filePath(QStringLiteral("no-such-file")));
         QVERIFY(!missing.ok);
         QVERIFY(!missing.error.isEmpty());
         QVERIFY(missing.trashedPath.isEmpty());
 
-        QVERIFY(!moveToTrash(QString()).ok);
+        QVERIFY(!TrashByPath::moveToTrash(QString()).ok);
         const QString inTrash = home.filePath(QStringLiteral(".local/share/Trash/files"));
         QDir().mkpath(inTrash + QStringLiteral("/x"));
-        QCOMPARE(moveToTrash(inTrash + QStringLiteral("/x")).error,
+        QCOMPARE(TrashByPath::moveToTrash(inTrash + QStringLiteral("/x")).error,
                  QStringLiteral("回收站本身不能移入回收站：") + inTrash + QStringLiteral("/x"));
 
         // The data folder cannot be made (a file stands where it should be).
@@ -151,12 +158,61 @@ private slots:
         const QString file = home.makeFileWithContent(QStringLiteral("stay.txt"), "stay");
         const QString cwd = home.makeDir(QStringLiteral("work"));
         QVERIFY(QDir::setCurrent(cwd));
-        const TrashMoveResult r = moveToTrash(file);
+        const TrashByPath::Moved r = TrashByPath::moveToTrash(file);
         QVERIFY(!r.ok);
         // The program calls it 回收站 everywhere.
         QCOMPARE(r.error, QStringLiteral("无法创建回收站文件夹：") + blocker + QStringLiteral("/share/Trash/files"));
         QCOMPARE(readAll(file), QByteArray("stay"));
         QVERIFY(!QFileInfo::exists(cwd + QStringLiteral("/files")));
+    }
+
+    void listedMoveRefusesAnItemMadeAgain_data()
+    {
+        QTest::addColumn<bool>("isFolder");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("a file made again") << false << false;
+        QTest::newRow("a folder made again") << true << false;
+        QTest::newRow("a file rewritten in place") << false << true;
+    }
+
+    // The listed item is replaced on its own inode by one of the same size
+    // with the old times put back, or rewritten in place the same way: the
+    // move held to the listing refuses it and nothing reaches the Trash.
+    void listedMoveRefusesAnItemMadeAgain()
+    {
+        QFETCH(bool, isFolder);
+        QFETCH(bool, inPlace);
+        std::unique_ptr<FixtureHome> home;
+        QString root, path;
+        AsListed listed;
+        const auto make = [&path, isFolder](char fill) {
+            return TestFiles::writeFile(isFolder ? path + QStringLiteral("/inner.bin") : path, QByteArray(4096, fill));
+        };
+        bool remade = false;
+        // Another program on the disk may take the freed inode first.
+        for (int round = 0; round < 5 && !remade; ++round) {
+            home.reset();
+            home = std::make_unique<FixtureHome>();
+            QVERIFY(home->isValid());
+            root = home->makeDir(QStringLiteral("work"));
+            path = root + QStringLiteral("/item");
+            QVERIFY(make('a'));
+            listed.roots = {folderIdentityOf(root)};
+            listed.entries = {{path, entryIdentityOf(path)}};
+            remade = inPlace ? InodeReuse::rewriteInPlace(path, QByteArray(4096, 'b'))
+                             : InodeReuse::remakeOnSameInode(path, [&] { return make('b'); });
+        }
+        QVERIFY2(remade, "the item is made again on its old inode");
+
+        TrashMoveRequest request;
+        request.root = root;
+        request.path = path;
+        expectAsListed(request, listed, path);
+        const CheckedTrashMove moved = moveToTrashBelow(request);
+        QCOMPARE(int(moved.status), int(TrashMoveStatus::refused));
+        QCOMPARE(moved.error, changedSinceScanText(path));
+        QCOMPARE(TestFiles::readAll(isFolder ? path + QStringLiteral("/inner.bin") : path), QByteArray(4096, 'b'));
+        QVERIFY(QDir(trashFilesPath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     void infoFileNamesFollowTheEntry()

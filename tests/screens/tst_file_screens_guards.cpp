@@ -16,6 +16,7 @@
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
 #include "support/Settle.h"
+#include "support/TrashByPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -335,7 +336,7 @@ void TstFileScreensGuards::trashEntryReplacedSinceListingStays()
     FixtureHome home;
     QVERIFY(home.isValid());
     for (const QString& rel : {QStringLiteral("Documents/a.txt"), QStringLiteral("Documents/report.txt")})
-        QVERIFY(Platform::moveToTrash(home.makeFile(rel, 2048)).ok);
+        QVERIFY(TrashByPath::moveToTrash(home.makeFile(rel, 2048)).ok);
     const QString trash = Platform::trashFilesPath();
     const QString replaced = trash + QStringLiteral("/report.txt");
 

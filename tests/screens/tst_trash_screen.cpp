@@ -9,6 +9,8 @@
 #include "platform/Trash.h"
 #include "safety/FileUtils.h"
 #include "support/FixtureHome.h"
+#include "support/TrashByPath.h"
+#include "support/TestFiles.h"
 #include "platform/PlaceTexts.h"
 #include "support/Settle.h"
 
@@ -91,6 +93,8 @@ private slots:
     void overlappingScansLastToFinishStands();
     void reportReachesMainViewAfterScreenLeft();
     void realRoadDeletesTickedThenEmpties();
+    void realRoadRefusalSaysWhy();
+    void emptyAllShowsTheEngineFailure();
 };
 
 void TstTrashScreen::beforeTheFirstResult()
@@ -223,7 +227,7 @@ void TstTrashScreen::deleteInBatches_data()
         << 11 << QSet<int>{} << QSet<int>{} << QList<int>{10, 1}
         << BarMessage{QStringLiteral("已永久删除 11 个条目（释放 10.74 KB）"), BarKind::ok} << 11;
     QTest::newRow("one entry vanished") << 3 << QSet<int>{} << QSet<int>{1} << QList<int>{3}
-                                        << BarMessage{QStringLiteral("成功 2 / 失败 1（释放 1.95 KB）"), BarKind::err} << 3;
+                                        << BarMessage{QStringLiteral("成功 2 / 失败 1（释放 1.95 KB）：文件不存在：/home/u/.local/share/Trash/files/entry01.txt"), BarKind::err} << 3;
     QTest::newRow("one batch refused as a whole")
         << 12 << QSet<int>{0} << QSet<int>{} << QList<int>{10, 2}
         << BarMessage{QStringLiteral("成功 2 / 失败 10（释放 1.95 KB）：单批移入上限 10 个文件，当前 99 个"), BarKind::err} << 12;
@@ -430,10 +434,10 @@ void TstTrashScreen::realRoadDeletesTickedThenEmpties()
     QStringList names;
     for (const QString& rel : {QStringLiteral("Documents/a.txt"), QStringLiteral("Documents/b.txt"), QStringLiteral("Documents/c.pdf")}) {
         const QString path = home.makeFile(rel, 2048);
-        QVERIFY(Platform::moveToTrash(path).ok);
+        QVERIFY(TrashByPath::moveToTrash(path).ok);
     }
     home.makeFile(QStringLiteral("old/inner/x.bin"), 4096);
-    QVERIFY(Platform::moveToTrash(home.filePath(QStringLiteral("old"))).ok);
+    QVERIFY(TrashByPath::moveToTrash(home.filePath(QStringLiteral("old"))).ok);
     const QString trash = Platform::trashFilesPath();
     const QString info = Platform::trashInfoPath();
     const auto listing = [](const QString& dir) {
@@ -477,6 +481,54 @@ void TstTrashScreen::realRoadDeletesTickedThenEmpties()
     // Nothing outside the Trash changed.
     QCOMPARE(QFileInfo(keep).size(), 100);
     QCOMPARE(listing(home.filePath(QStringLiteral("Documents"))), QStringList{QStringLiteral("keep.txt")});
+}
+
+// An entry changed since the listing is refused by the screen's own check:
+// the bar and the report's line say why.
+void TstTrashScreen::realRoadRefusalSaysWhy()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString entry = Platform::trashFilesPath() + QStringLiteral("/a.txt");
+    QVERIFY(TestFiles::writeFile(entry, QByteArray(2048, 'a')));
+
+    Screen s;
+    TrashTabView* view = s.FileHarness::open(TrashTabView::enginePorts());
+    QVERIFY(view && s.settle());
+    QCOMPARE(view->model().rowCount(), 1);
+    QVERIFY(TestFiles::writeFile(entry, QByteArray(4096, 'b')));
+
+    ScreenTest::clickBox(s.list(), 0);
+    QTest::mouseClick(s.button("deleteButton"), Qt::LeftButton);
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(s.waitReports(1));
+    QVERIFY(s.settle());
+    const QString why = QStringLiteral("条目在列出后已变化，未删除：") + entry;
+    QCOMPARE(s.reports.first().results.size(), 1);
+    QCOMPARE(s.reports.first().results.first().error.value_or(QString()), why);
+    QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("成功 0 / 失败 1（释放 0 B）：") + why, BarKind::err}));
+    QCOMPARE(TestFiles::readAll(entry), QByteArray(4096, 'b'));
+}
+
+// The engine reports a failure although every listed entry is gone (an
+// entry the listing could not show stayed): the bar says so.
+void TstTrashScreen::emptyAllShowsTheEngineFailure()
+{
+    Screen s;
+    const QString odd = QStringLiteral("/home/u/.local/share/Trash/files/odd");
+    const QString why = QStringLiteral("删除未完成：其中挂载的其他磁盘或分区未被删除：") + odd;
+    s.empty = [why, odd] {
+        return TrashService::EmptyResult{resultOf(1), resultOf(0), kMiB, {ReportItem(odd, 0, false, why)}};
+    };
+    TrashTabView* view = s.open();
+    QVERIFY(view && s.settle());
+    s.scan.answer([](int) { return resultOf(0); });
+    QTest::mouseClick(s.button("emptyAllButton"), Qt::LeftButton);
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(s.waitReports(1));
+    QVERIFY(s.settle());
+    QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("成功 1 / 失败 1（释放 1.00 MB）：") + why, BarKind::err}));
 }
 
 QTEST_MAIN(TstTrashScreen)

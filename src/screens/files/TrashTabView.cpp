@@ -7,6 +7,7 @@
 #include "screens/kit/StatTexts.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSet>
 #include <exception>
 #include <stdexcept>
@@ -38,8 +39,14 @@ BarMessage deleteMessage(const MoveOutcome& outcome)
                        .arg(outcome.okCount())
                        .arg(outcome.failedCount())
                        .arg(freedText(outcome.freed));
-    if (outcome.lastError)
-        text += QStringLiteral("：") + *outcome.lastError;
+    // Why: a batch refused as a whole, else the last line that failed.
+    std::optional<QString> why = outcome.lastError;
+    for (auto it = outcome.results.crbegin(); !why && it != outcome.results.crend(); ++it) {
+        if (!it->ok && it->error && !it->error->isEmpty())
+            why = it->error;
+    }
+    if (why)
+        text += QStringLiteral("：") + *why;
     return {text, BarKind::err};
 }
 
@@ -322,9 +329,12 @@ void TrashTabView::performEmptyAll()
             // Only what was listed before and is gone now was removed.
             const QList<TrashItem> removed = removedEntries(r.before, r.after);
             const qint64 left = r.before.items.size() - removed.size();
+            // The engine's own failures count too: an entry the listing
+            // could not show may have stayed.
+            const qint64 failed = std::max<qint64>(left, r.failures.size());
             BarMessage message{QStringLiteral("✓ 回收站已清空（释放 %1）").arg(freedText(r.freed)), BarKind::ok};
-            if (left > 0) {
-                QString text = QStringLiteral("成功 %1 / 失败 %2（释放 %3）").arg(removed.size()).arg(left).arg(freedText(r.freed));
+            if (failed > 0) {
+                QString text = QStringLiteral("成功 %1 / 失败 %2（释放 %3）").arg(removed.size()).arg(failed).arg(freedText(r.freed));
                 // Why the last entry that stayed could not be removed.
                 if (!r.failures.isEmpty() && r.failures.last().error)
                     text += QStringLiteral("：") + *r.failures.last().error;

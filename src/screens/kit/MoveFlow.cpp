@@ -135,10 +135,10 @@ bool stillAsListed(const QString& path, const EntryIdentity& identity, qint64 si
 {
     if (!identity.known())
         return regularFileStillOfSize(path, size);
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    const EntryIdentity now = Platform::entryIdentityOf(path);
+    if (!now.known())
         return true;
-    return Platform::matchesListed(identity, st);
+    return Platform::matchesListed(identity, now);
 }
 
 } // namespace MoveFlow

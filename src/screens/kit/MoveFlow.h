@@ -110,9 +110,8 @@ BatchResult runAsListed(const std::function<BatchResult(const QStringList&)>& ba
 // (the engine's own checks speak for it).
 bool regularFileStillOfSize(const QString& path, qint64 size);
 
-// Whether `path` is still the entry a scan listed: the same device and
-// inode, and for anything but a folder the same size and modification
-// time. A path that is gone counts as unchanged (the engine's own checks
+// Whether `path` is still the entry a scan listed (Platform::matchesListed).
+// A path that is gone counts as unchanged (the engine's own checks
 // speak for it). Records without an identity (not from a scan) fall back
 // to regularFileStillOfSize with `size`.
 bool stillAsListed(const QString& path, const EntryIdentity& identity, qint64 size);
