@@ -431,12 +431,6 @@ private slots:
             QVERIFY(rewriteInPlace(kept, change == QLatin1String("editTimesBack")));
         else if (change == QLatin1String("replace"))
             QVERIFY(replaceWithFreshCopy(kept));
-        if (change == QLatin1String("editTimesBack")) {
-            struct stat now;
-            QCOMPARE(::lstat(QFile::encodeName(kept).constData(), &now), 0);
-            if (Platform::matchesListed(r.items.first().copies.first().identity, now))
-                QSKIP("the entry identity cannot tell a file rewritten with its times put back yet");
-        }
 
         const LargeFileScanner::MoveResult moved = DuplicateScanner::moveToTrash({copy}, AsListed::of(r.roots, r.items));
         QCOMPARE(moved.results.size(), 1);
