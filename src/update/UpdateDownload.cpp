@@ -159,8 +159,14 @@ private:
                 m_failure = downloadFailedMessage;
             else if (m_reply->error() != QNetworkReply::NoError)
                 m_failure = Transfer::failureText(m_reply->error());
-            else
+            else {
                 drain();
+                // The network library may end a body cut short by a closed
+                // connection as if it were whole: the announced length says.
+                const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+                if (!m_failure && length.isValid() && m_received < length.toLongLong())
+                    m_failure = incompleteMessage;
+            }
         }
         if (m_finished)
             return;
