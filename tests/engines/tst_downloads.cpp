@@ -310,8 +310,8 @@ void DownloadsTest::failedMoveKeepsTheEntry()
     const QJsonObject line = r.value(QStringLiteral("results")).toArray().at(0).toObject();
     QCOMPARE(line.value(QStringLiteral("ok")).toBool(), false);
     QCOMPARE(line.value(QStringLiteral("size")).toInt(), 0);
-    QVERIFY2(line.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("移入回收站失败：")),
-             qPrintable(line.value(QStringLiteral("error")).toString()));
+    // The system's refusal, told in Chinese.
+    QCOMPARE(line.value(QStringLiteral("error")).toString(), QStringLiteral("移入回收站失败：没有权限"));
     QVERIFY(lexists(d + QStringLiteral("/stuck.zip")));
 }
 

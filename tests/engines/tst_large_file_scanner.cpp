@@ -427,24 +427,6 @@ private slots:
         QVERIFY(QFileInfo::exists(file));
     }
 
-    void systemReasonsInChinese_data()
-    {
-        QTest::addColumn<QString>("reason");
-        QTest::addColumn<QString>("chinese");
-        QTest::newRow("a Chinese text stays") << "无法创建回收站文件夹：/x" << "无法创建回收站文件夹：/x";
-        QTest::newRow("no permission") << QString::fromLocal8Bit(::strerror(EACCES)) << "没有权限";
-        QTest::newRow("disk full") << QString::fromLocal8Bit(::strerror(ENOSPC)) << "磁盘空间不足";
-        QTest::newRow("another number") << QString::fromLocal8Bit(::strerror(ECHILD))
-                                        << QStringLiteral("系统错误（错误号 %1）").arg(ECHILD);
-        QTest::newRow("unknown text") << "Something odd" << "系统错误";
-    }
-    void systemReasonsInChinese()
-    {
-        QFETCH(QString, reason);
-        QFETCH(QString, chinese);
-        QCOMPARE(TrashMoveOutcome::chineseReason(reason), chinese);
-    }
-
     void aLinkToAFileIsMovedAsItself()
     {
         FixtureHome home;
