@@ -12,8 +12,10 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using SweepTest::FakeTool;
@@ -496,13 +498,36 @@ private slots:
         QCOMPARE(sys.message, QStringLiteral("系统级自启项受保护，不提供移除操作：com.v"));
     }
 
-    void removeUserAgentMissingPlist()
+    // A removal that fails says why in Chinese, through the same lines as
+    // every other move to the Trash, the Part's prefix first.
+    void removeUserAgentFailureIsToldInChinese_data()
     {
+        QTest::addColumn<bool>("trashOnOtherDisk");
+        QTest::newRow("plist gone") << false;
+        QTest::newRow("Trash on another disk") << true;
+    }
+    void removeUserAgentFailureIsToldInChinese()
+    {
+        QFETCH(bool, trashOnOtherDisk);
         fakeLaunchctl("");
-        const AutostartActionResult r = AutostartScanner::remove(
-            userAgent(QStringLiteral("com.gone"), home->filePath(QStringLiteral("Library/LaunchAgents/com.gone.plist"))));
+        home->makeDir(QStringLiteral("Library/LaunchAgents"));
+        const QString plist = home->filePath(QStringLiteral("Library/LaunchAgents/com.x.plist"));
+        QTemporaryDir otherDisk(QStringLiteral("/dev/shm/sweepbarrow-data-XXXXXX"));
+        QString expected = QStringLiteral("移入回收站失败：文件或文件夹不存在：") + plist;
+        if (trashOnOtherDisk) {
+            home->makeFileWithContent(QStringLiteral("Library/LaunchAgents/com.x.plist"), "<plist/>");
+            struct stat homeStat, shmStat;
+            if (!otherDisk.isValid() || ::stat(QFile::encodeName(home->path()).constData(), &homeStat) != 0
+                || ::stat(QFile::encodeName(otherDisk.path()).constData(), &shmStat) != 0
+                || homeStat.st_dev == shmStat.st_dev)
+                QSKIP("no second file system at /dev/shm");
+            qputenv("XDG_DATA_HOME", QFile::encodeName(otherDisk.path()));
+            expected = QStringLiteral("移入回收站失败：不在回收站所在的磁盘或分区上");
+        }
+        const AutostartActionResult r = AutostartScanner::remove(userAgent(QStringLiteral("com.x"), plist));
         QVERIFY(!r.ok);
-        QVERIFY(r.message.startsWith(QStringLiteral("移入回收站失败：")));
+        QCOMPARE(r.message, expected);
+        QCOMPARE(QFileInfo::exists(plist), trashOnOtherDisk);
     }
 
     void standardCompareOrdersLikeFinder()
