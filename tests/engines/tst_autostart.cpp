@@ -8,6 +8,7 @@
 #include "platform/Trash.h"
 
 #include "support/FixtureHome.h"
+#include "support/TestFiles.h"
 #include "tst_sweep_support.h"
 
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 using SweepTest::FakeTool;
@@ -516,10 +516,7 @@ private slots:
         QString expected = QStringLiteral("移入回收站失败：文件或文件夹不存在：") + plist;
         if (trashOnOtherDisk) {
             home->makeFileWithContent(QStringLiteral("Library/LaunchAgents/com.x.plist"), "<plist/>");
-            struct stat homeStat, shmStat;
-            if (!otherDisk.isValid() || ::stat(QFile::encodeName(home->path()).constData(), &homeStat) != 0
-                || ::stat(QFile::encodeName(otherDisk.path()).constData(), &shmStat) != 0
-                || homeStat.st_dev == shmStat.st_dev)
+            if (!otherDisk.isValid() || !TestFiles::onDifferentDisks(home->path(), otherDisk.path()))
                 QSKIP("no second file system at /dev/shm");
             qputenv("XDG_DATA_HOME", QFile::encodeName(otherDisk.path()));
             expected = QStringLiteral("移入回收站失败：不在回收站所在的磁盘或分区上");

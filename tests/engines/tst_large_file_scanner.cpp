@@ -4,11 +4,11 @@
 #include "engines/DuplicateScanner.h"
 #include "engines/InstallerScanner.h"
 #include "engines/LargeFileScanner.h"
-#include "engines/TrashMoveOutcome.h"
 #include "platform/FileWalker.h"
 #include "platform/Trash.h"
 #include "safety/FileUtils.h"
 #include "support/FixtureHome.h"
+#include "support/TestFiles.h"
 #include "walk_test_support.h"
 
 #include <QtTest>
@@ -416,9 +416,7 @@ private slots:
         QVERIFY(home.isValid());
         const QString file = home.makeFile(QStringLiteral("docs/a.bin"), 10);
         QTemporaryDir otherDisk(QStringLiteral("/dev/shm/sweepbarrow-data-XXXXXX"));
-        struct stat homeStat, shmStat;
-        if (!otherDisk.isValid() || ::stat(QFile::encodeName(home.path()).constData(), &homeStat) != 0
-            || ::stat(QFile::encodeName(otherDisk.path()).constData(), &shmStat) != 0 || homeStat.st_dev == shmStat.st_dev)
+        if (!otherDisk.isValid() || !TestFiles::onDifferentDisks(home.path(), otherDisk.path()))
             QSKIP("no second file system at /dev/shm");
         qputenv("XDG_DATA_HOME", QFile::encodeName(otherDisk.path()));
 
