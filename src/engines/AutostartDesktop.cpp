@@ -170,7 +170,6 @@ AutostartActionResult removeItem(const AutostartItem& item)
         return outsideUserFolders(item.path);
     const QString path = Platform::standardizePath(item.path);
     // Nothing is disabled for an item that is not the one listed.
-    const AsListed listed = AutostartScanner::asListed(item);
     if (const QString refusal = AutostartScanner::changedSinceListed(item, userFolderOf(kind)); !refusal.isEmpty())
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + refusal);
     if (kind == UserItem::unit) {
@@ -183,19 +182,18 @@ AutostartActionResult removeItem(const AutostartItem& item)
             return AutostartActionResult(true, QStringLiteral("已禁用并移除 ") + item.name);
     }
     // Moved from the user folder it was judged in, through no link below it.
-    Platform::TrashMoveRequest request;
-    request.root = userFolderOf(kind);
-    request.path = path;
-    Platform::expectAsListed(request, listed, item.path);
-    request.check = [&](const Platform::HeldItem& held) {
-        const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
-        if (!Platform::isAtOrBelow(place, request.root) && ProtectedPaths::isProtected(place))
-            return QStringLiteral("路径不在用户自启目录内：") + item.path;
-        return QString();
-    };
-    const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
-    if (!moved.ok())
-        return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + moved.error);
+    const QString root = userFolderOf(kind);
+    const QString failure = AutostartScanner::moveListedToTrash(
+        item, root,
+        [&](const Platform::HeldItem& held) {
+            const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
+            if (!Platform::isAtOrBelow(place, root) && ProtectedPaths::isProtected(place))
+                return QStringLiteral("路径不在用户自启目录内：") + item.path;
+            return QString();
+        },
+        QStringLiteral("路径不在用户自启目录内："));
+    if (!failure.isEmpty())
+        return AutostartActionResult(false, failure);
     return AutostartActionResult(true, QStringLiteral("已将 ") + item.name
                                            + (kind == UserItem::unit ? QStringLiteral(" 的单元文件")
                                                                      : QStringLiteral(" 的自启文件"))

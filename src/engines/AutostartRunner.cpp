@@ -2,6 +2,7 @@
 
 #include "platform/BoundedRead.h"
 #include "platform/ProcessRunner.h"
+#include "platform/SystemErrorText.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -17,11 +18,6 @@
 namespace AutostartRunner {
 
 namespace {
-
-QString errorText(int code)
-{
-    return qt_error_string(code);
-}
 
 // Creates a new file for the command's output: never an existing name,
 // never through a link, readable by the user alone.
@@ -114,7 +110,7 @@ Result runProcess(const QString& exe, const QStringList& args, double timeoutSec
         closeQuietly(errFd);
         ::unlink(outPath.constData());
         ::unlink(errPath.constData());
-        result.err = errorText(run.startError != 0 ? run.startError : ENOENT);
+        result.err = Platform::systemErrorText(run.startError != 0 ? run.startError : ENOENT);
         result.status = statusNotStarted;
         return result;
     }

@@ -3,10 +3,12 @@
 #include "engines/AutostartDesktop.h"
 #include "engines/AutostartRunner.h"
 #include "engines/SweepFs.h"
+#include "engines/TrashMoveOutcome.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/PlistReader.h"
+#include "platform/SystemErrorText.h"
 #include "platform/TrashMove.h"
 #include "safety/ProtectedPaths.h"
 
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <limits>
 #include <unistd.h>
@@ -380,7 +383,6 @@ AutostartActionResult remove(const AutostartItem& item)
                                                 + item.path);
 
     // Nothing is booted out for an agent that is not the one listed.
-    const AsListed listed = AutostartScanner::asListed(item);
     const QString root = Platform::standardizePath(userAgentsFolder());
     if (const QString refusal = changedSinceListed(item, root); !refusal.isEmpty())
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + refusal);
@@ -389,21 +391,19 @@ AutostartActionResult remove(const AutostartItem& item)
                                 launchctlTimeoutSec);
     // The path as checked ("~" expanded), never the text as passed; moved
     // from the agents folder it was checked in.
-    Platform::TrashMoveRequest request;
-    request.root = root;
-    request.path = Platform::standardizePath(item.path);
-    Platform::expectAsListed(request, listed, item.path);
-    request.check = [&](const Platform::HeldItem& held) {
-        const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
-        if (place != request.root && ProtectedPaths::isProtected(place))
-            return QStringLiteral("路径不在用户 LaunchAgents 目录内：") + item.path;
-        return QString();
-    };
-    const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
-    if (moved.ok())
+    const QString failure = moveListedToTrash(
+        item, root,
+        [&](const Platform::HeldItem& held) {
+            const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
+            if (place != root && ProtectedPaths::isProtected(place))
+                return QStringLiteral("路径不在用户 LaunchAgents 目录内：") + item.path;
+            return QString();
+        },
+        QStringLiteral("路径不在用户 LaunchAgents 目录内："));
+    if (failure.isEmpty())
         return AutostartActionResult(true, QStringLiteral("已将 ") + item.name
                                                + QStringLiteral(" 的 plist 移入回收站（可恢复）"));
-    return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + moved.error);
+    return AutostartActionResult(false, failure);
 }
 
 AsListed asListed(const AutostartItem& item)
@@ -411,6 +411,26 @@ AsListed asListed(const AutostartItem& item)
     if (!item.folder.known())
         return AsListed();
     return AsListed{.roots = {item.folder}, .entries = {{item.path, item.identity}}};
+}
+
+QString moveListedToTrash(const AutostartItem& item, const QString& root,
+                          const std::function<QString(const Platform::HeldItem& held)>& check,
+                          const QString& outsidePrefix)
+{
+    const TrashMoveOutcome::Texts texts{
+        .notExists = [](const QString& path) { return Platform::systemErrorText(ENOENT) + QStringLiteral("：") + path; },
+        .outsideRoot = [&outsidePrefix](const QString& path) { return outsidePrefix + path; },
+        .moveFailed = [](const QString& reason) { return reason; },
+    };
+    const BatchMoveResult moved = TrashMoveOutcome::moveEach({item.path}, asListed(item), texts, [&](const QString&) {
+        TrashMoveOutcome::PathMove how;
+        how.root = root;
+        how.path = Platform::standardizePath(item.path);
+        how.check = check;
+        return how;
+    });
+    const ReportItem& line = moved.results.constFirst();
+    return line.ok ? QString() : QStringLiteral("移入回收站失败：") + line.error.value_or(QString());
 }
 
 QString changedSinceListed(const AutostartItem& item, const QString& folder)

@@ -20,9 +20,11 @@
 // it, scans report the login items as unreadable without asking again.
 
 #include "model/SweepRecords.h"
+#include "platform/TrashMove.h"
 
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace AutostartScanner {
@@ -64,6 +66,14 @@ QString changedSinceListed(const AutostartItem& item, const QString& folder);
 // protected (a user folder linked to ~/.ssh leads elsewhere). The real
 // place is judged in its home form.
 bool entryFolderIsSafe(const QString& path);
+
+// Moves the listed item's file into the Trash from its user folder `root`
+// on the engines' one road: held to what the scan listed and to `check` of
+// the entry it holds; a path whose folder leads out of root is named after
+// `outsidePrefix`. Empty when it moved, else "移入回收站失败：" and why.
+QString moveListedToTrash(const AutostartItem& item, const QString& root,
+                          const std::function<QString(const Platform::HeldItem& held)>& check,
+                          const QString& outsidePrefix);
 
 // "Finder order" of two names: case-insensitive, runs of digits compared by
 // value ("item 2" before "item 10"). Negative, 0 or positive.

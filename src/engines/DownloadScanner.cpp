@@ -7,6 +7,7 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/TrashMove.h"
+#include "platform/TrashMoveIdentity.h"
 #include "platform/UserFolders.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/SafetyClassifier.h"
@@ -98,11 +99,15 @@ DownloadScanResult scan()
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QString path = root + QLatin1Char('/') + name;
+        // What a move is held to, read first (with the birth time, which
+        // a folder keeps while downloads land in it): anything that
+        // changes the entry while it is measured makes it another one.
+        const EntryIdentity identity = Platform::entryIdentityOf(path);
         // Something must be there, links resolved: a link whose target is
         // missing is left out.
         const auto target = targetStat(path);
         const auto own = linkStat(path);
-        if (!target || !own)
+        if (!identity.known() || !target || !own)
             continue;
         if (ProtectedPaths::isProtected(path) || holdsTrash(path))
             continue;
@@ -111,7 +116,7 @@ DownloadScanResult scan()
         const bool isFolder = S_ISDIR(target->st_mode);
         items.append(DownloadItem(path, name, entrySize(path, *own), modificationDay(*own), kindOf(name, isFolder),
                                   displayPath(path, home), SafetyClassifier::isSafeFile(path, name)));
-        items.last().identity = Platform::entryIdentity(*own);
+        items.last().identity = identity;
     }
 
     const qint64 total = sortLargestFirst(items);

@@ -10,10 +10,8 @@
 #include <QFile>
 #include <QList>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -104,13 +102,6 @@ QString displayPath(const QString& path, const QString& home)
     if (path.startsWith(home + QLatin1Char('/')))
         return QStringLiteral("~/") + path.mid(home.size() + 1);
     return path;
-}
-
-QString errorText(int code)
-{
-    char buffer[256];
-    // GNU strerror_r: returns the text, which may or may not be in buffer.
-    return QString::fromLocal8Bit(::strerror_r(code, buffer, sizeof buffer));
 }
 
 } // namespace FolderEngineSupport

@@ -43,7 +43,4 @@ bool holdsHome(const QString& realPath);
 // "~" for home itself, "~/" + rest for a path under home + "/", else the path.
 QString displayPath(const QString& path, const QString& home);
 
-// The system's text for an error number.
-QString errorText(int code);
-
 } // namespace FolderEngineSupport

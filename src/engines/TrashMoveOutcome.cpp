@@ -1,59 +1,12 @@
 #include "engines/TrashMoveOutcome.h"
 
-#include "engines/FolderEngineSupport.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 
-#include <cerrno>
-
 namespace TrashMoveOutcome {
 
 namespace {
-
-// The system's error texts a move may carry, in Chinese.
-struct SystemReason {
-    int code;
-    const char* text;
-};
-constexpr SystemReason systemReasons[] = {
-    {EPERM, "系统不允许此操作"},
-    {ENOENT, "文件或文件夹不存在"},
-    {EIO, "读写磁盘时出错"},
-    {EACCES, "没有权限"},
-    {EBUSY, "正被系统占用"},
-    {EEXIST, "回收站中已有同名项目"},
-    {EXDEV, "不在回收站所在的磁盘或分区上"},
-    {ENOTDIR, "路径中有一项不是文件夹"},
-    {EISDIR, "是文件夹"},
-    {EINVAL, "路径无效"},
-    {ENFILE, "系统打开的文件过多"},
-    {EMFILE, "本程序打开的文件过多"},
-    {ETXTBSY, "文件正在运行"},
-    {ENOSPC, "磁盘空间不足"},
-    {EROFS, "磁盘为只读"},
-    {EMLINK, "链接数过多"},
-    {ENAMETOOLONG, "名称过长"},
-    {ENOTEMPTY, "文件夹不为空"},
-    {ELOOP, "符号链接层级过多"},
-    {EDQUOT, "超出磁盘配额"},
-    {ENOMEM, "内存不足"},
-    {EINTR, "操作被中断"},
-    {ESTALE, "文件已在网络磁盘上失效"},
-    {EOPNOTSUPP, "文件系统不支持此操作"},
-};
-
-// The highest error number searched for a system text.
-constexpr int lastErrorNumber = 200;
-
-bool isChinese(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.script() == QChar::Script_Han)
-            return true;
-    }
-    return false;
-}
 
 // Whether the standardised path, its links resolved, lies outside root
 // (as written, or as the root itself resolves). A path whose folder cannot
@@ -69,22 +22,6 @@ bool leadsOutOf(const QString& standardized, const QString& root)
 }
 
 } // namespace
-
-QString chineseReason(const QString& text)
-{
-    if (isChinese(text))
-        return text;
-    for (int code = 1; code <= lastErrorNumber; ++code) {
-        if (FolderEngineSupport::errorText(code) != text)
-            continue;
-        for (const SystemReason& reason : systemReasons) {
-            if (reason.code == code)
-                return QString::fromUtf8(reason.text);
-        }
-        return QStringLiteral("系统错误（错误号 %1）").arg(code);
-    }
-    return QStringLiteral("系统错误");
-}
 
 QString linkOnTheWayText(const QString& pathAsPassed, const QString& standardized, const QString& root,
                          const Texts& texts, bool listedPath)
@@ -108,7 +45,7 @@ QString textOf(const Platform::CheckedTrashMove& moved, const QString& pathAsPas
     case Platform::TrashMoveStatus::leavesRoot:
         return linkOnTheWayText(pathAsPassed, how.path, how.root, texts, listedPath);
     case Platform::TrashMoveStatus::failed:
-        return texts.moveFailed(chineseReason(moved.error));
+        return texts.moveFailed(moved.error);
     case Platform::TrashMoveStatus::refused:
     case Platform::TrashMoveStatus::holdsMount:
     case Platform::TrashMoveStatus::replaced:

@@ -58,7 +58,7 @@ struct PathMove {
 // The line of a move that did not end in the Trash, for the path as passed
 // (`how` is what the engine prepared for it; `listedPath`: the scan listed
 // this path). Missing is the engine's notExists, a failed move its
-// moveFailed with the reason in Chinese, a link on the way
+// moveFailed with the move's Chinese reason, a link on the way
 // linkOnTheWayText; every other refusal carries its own Chinese text.
 QString textOf(const Platform::CheckedTrashMove& moved, const QString& pathAsPassed, const PathMove& how,
                const Texts& texts, bool listedPath);
@@ -69,10 +69,6 @@ QString textOf(const Platform::CheckedTrashMove& moved, const QString& pathAsPas
 // since the scan, when the scan listed the path).
 QString linkOnTheWayText(const QString& pathAsPassed, const QString& standardized, const QString& root,
                          const Texts& texts, bool listedPath);
-
-// A system's error text in Chinese: a Chinese text as it is, a known
-// system text by its meaning, any other by its error number.
-QString chineseReason(const QString& text);
 
 // Runs each path in order: an empty path (or one holding a NUL) is
 // missing; otherwise `prepare` checks it, and what it lets through is

@@ -4,6 +4,7 @@
 #include "platform/FileOps.h"
 #include "platform/Mounts.h"
 #include "platform/PathUtils.h"
+#include "platform/SystemErrorText.h"
 #include "platform/TrashMove.h"
 #include "platform/TrashMoveIdentity.h"
 
@@ -206,33 +207,18 @@ QString originalNameOf(const QByteArray& trashInfo)
 QString reasonText(int code)
 {
     switch (code) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("没有权限");
     case ENOTEMPTY:
     case EEXIST:
         return QStringLiteral("删除过程中文件夹里又出现了新内容");
     case ENOENT:
         return QStringLiteral("条目已不存在");
-    case EBUSY:
-        return QStringLiteral("条目正被系统使用");
-    case EROFS:
-        return QStringLiteral("所在磁盘只能读取");
     case ENOTDIR:
     case ELOOP:
     case ESTALE:
     case EXDEV:
         return QStringLiteral("条目在删除过程中被其他程序替换");
-    case EIO:
-        return QStringLiteral("读写磁盘时出错");
-    case ENAMETOOLONG:
-        return QStringLiteral("名称过长");
-    case EMFILE:
-    case ENFILE:
-    case ENOMEM:
-        return QStringLiteral("系统资源不足");
     default:
-        return QStringLiteral("系统错误（代码 %1）").arg(code);
+        return Platform::systemErrorText(code);
     }
 }
 

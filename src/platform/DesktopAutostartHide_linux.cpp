@@ -9,13 +9,13 @@
 #include "platform/BoundedRead.h"
 #include "platform/DesktopEntries.h"
 #include "platform/OwnedFd.h"
+#include "platform/SystemErrorText.h"
 #include "platform/TrashMoveIdentity.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +31,7 @@ Change failed(const QString& why)
 
 Change systemFailure(int code)
 {
-    return failed(QString::fromLocal8Bit(std::strerror(code)));
+    return failed(systemErrorText(code));
 }
 
 // The entry's bytes with Hidden=true in its main group: an existing

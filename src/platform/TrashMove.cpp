@@ -6,6 +6,7 @@
 #include "platform/OwnedFd.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/SystemErrorText.h"
 #include "platform/Trash.h"
 
 #include <QDateTime>
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -25,17 +25,21 @@ namespace {
 
 using Fd = OwnedFd;
 
-QString systemText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 CheckedTrashMove outcome(TrashMoveStatus status, const QString& error, const QString& trashed = QString())
 {
     CheckedTrashMove r;
     r.status = status;
     r.error = error;
     r.trashedPath = trashed;
+    return r;
+}
+
+// A stop the system gave (or that the move tells as the system would):
+// its number and its meaning in Chinese.
+CheckedTrashMove systemOutcome(TrashMoveStatus status, int code, const QString& error = QString())
+{
+    CheckedTrashMove r = outcome(status, error.isEmpty() ? systemErrorText(code) : error);
+    r.errnum = code;
     return r;
 }
 
@@ -154,6 +158,11 @@ Stop stop(TrashMoveStatus status, const QString& error)
     return outcome(status, error);
 }
 
+Stop systemStop(TrashMoveStatus status, int code, const QString& error = QString())
+{
+    return systemOutcome(status, code, error);
+}
+
 // The status for a failed call that names a path.
 TrashMoveStatus statusOf(int code)
 {
@@ -168,16 +177,16 @@ Stop componentsBelowRoot(const TrashMoveRequest& request, QStringList& parts)
     // The system reads a path only up to a NUL: such a text names another
     // item than the one it spells.
     if (path.isEmpty() || path.contains(QChar(u'\0')) || request.root.isEmpty())
-        return stop(TrashMoveStatus::missing, systemText(ENOENT));
+        return systemStop(TrashMoveStatus::missing, ENOENT);
     const QString root = withoutTrailingSlash(request.root);
     const QString prefix = root == QLatin1String("/") ? root : root + QLatin1Char('/');
     if (!path.startsWith(prefix) || path.size() == prefix.size())
-        return stop(TrashMoveStatus::leavesRoot, systemText(EXDEV));
+        return systemStop(TrashMoveStatus::leavesRoot, EXDEV);
     parts = path.mid(prefix.size()).split(QLatin1Char('/'));
     for (const QString& part : parts) {
         // "x/." and "x/.." name another folder than they spell.
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return stop(TrashMoveStatus::leavesRoot, systemText(EINVAL));
+            return systemStop(TrashMoveStatus::leavesRoot, EINVAL);
     }
     return std::nullopt;
 }
@@ -202,16 +211,16 @@ Stop openRoot(const TrashMoveRequest& request, Fd& folder)
     const bool rootHeldAsIs = !request.asListed && root != homePath();
     if (rootHeldAsIs) {
         if (::lstat(QFile::encodeName(root).constData(), &rootEntry) != 0)
-            return stop(statusOf(errno), systemText(errno));
+            return systemStop(statusOf(errno), errno);
         if (S_ISLNK(rootEntry.st_mode))
-            return stop(TrashMoveStatus::leavesRoot, systemText(ELOOP));
+            return systemStop(TrashMoveStatus::leavesRoot, ELOOP);
     }
     folder.reset(::open(QFile::encodeName(root).constData(), passage | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
-        return stop(statusOf(errno), systemText(errno));
+        return systemStop(statusOf(errno), errno);
     struct stat opened;
     if (rootHeldAsIs && (::fstat(folder.get(), &opened) != 0 || !sameEntry(opened, rootEntry)))
-        return stop(TrashMoveStatus::leavesRoot, systemText(ELOOP));
+        return systemStop(TrashMoveStatus::leavesRoot, ELOOP);
     if (request.asListed && !sameFolder(request.listedRoot, folderIdentityOfOpen(root, folder.get())))
         return stop(TrashMoveStatus::refused, rootReplacedText(request.listedPath));
     return std::nullopt;
@@ -228,13 +237,13 @@ Stop descend(Fd& folder, const QStringList& parts)
             const int code = errno;
             struct stat st;
             if (code == ENOENT)
-                return stop(TrashMoveStatus::missing, systemText(code));
+                return systemStop(TrashMoveStatus::missing, code);
             if (code == ELOOP || code == EXDEV
                 || (::fstatat(folder.get(), part.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
-                return stop(TrashMoveStatus::leavesRoot, systemText(ELOOP));
+                return systemStop(TrashMoveStatus::leavesRoot, ELOOP);
             if (code == ENOTDIR)
-                return stop(TrashMoveStatus::missing, systemText(code));
-            return stop(TrashMoveStatus::failed, systemText(code));
+                return systemStop(TrashMoveStatus::missing, code);
+            return systemStop(TrashMoveStatus::failed, code);
         }
         folder.reset(next);
     }
@@ -252,7 +261,7 @@ Stop holdItem(const TrashMoveRequest& request, int folder, HeldItem& held, Entry
     const QByteArray name = QFile::encodeName(held.name);
     std::optional<qint64> birth;
     if (!statEntryAt(folder, name, held.own, birth))
-        return stop(statusOf(errno), systemText(errno));
+        return systemStop(statusOf(errno), errno);
     identity = entryIdentity(held.own);
     identity.birthNs = birth;
     if (request.asListed && !matchesListed(request.listedEntry, identity))
@@ -262,12 +271,12 @@ Stop holdItem(const TrashMoveRequest& request, int folder, HeldItem& held, Entry
         held.target = target;
     const QString realFolder = pathOfOpenFolder(folder);
     if (realFolder.isEmpty())
-        return stop(TrashMoveStatus::failed, systemText(ENOENT));
+        return systemStop(TrashMoveStatus::failed, ENOENT);
     held.realPath = realFolder == QLatin1String("/") ? realFolder + held.name
                                                      : realFolder + QLatin1Char('/') + held.name;
     held.homeFormPath = homeFormOf(held.realPath);
     if (const QString home = homePath(); isAtOrBelow(request.path, home) && !isAtOrBelow(held.homeFormPath, home))
-        return stop(TrashMoveStatus::leavesRoot, systemText(EXDEV));
+        return systemStop(TrashMoveStatus::leavesRoot, EXDEV);
     return std::nullopt;
 }
 
@@ -312,17 +321,17 @@ Stop openTrash(const HeldItem& held, Fd& files, Fd& info)
         return stop(TrashMoveStatus::failed, QStringLiteral("无法创建回收站文件夹：") + trashFilesPath());
     files.reset(::open(QFile::encodeName(trashFilesPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!files.valid())
-        return stop(TrashMoveStatus::failed, systemText(errno));
+        return systemStop(TrashMoveStatus::failed, errno);
     if (!trashInfoPath().isEmpty()) {
         info.reset(::open(QFile::encodeName(trashInfoPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!info.valid())
-            return stop(TrashMoveStatus::failed, systemText(errno));
+            return systemStop(TrashMoveStatus::failed, errno);
     }
     struct stat trashStat;
     if (::fstat(files.get(), &trashStat) != 0)
-        return stop(TrashMoveStatus::failed, systemText(errno));
+        return systemStop(TrashMoveStatus::failed, errno);
     if (trashStat.st_dev != held.own.st_dev)
-        return stop(TrashMoveStatus::failed, systemText(EXDEV));
+        return systemStop(TrashMoveStatus::failed, EXDEV, QStringLiteral("不在回收站所在的磁盘或分区上"));
     return std::nullopt;
 }
 
@@ -351,7 +360,7 @@ CheckedTrashMove renameIntoTrash(const TrashMoveRequest& request, int folder, co
             if (code == EEXIST)
                 continue;
             if (code != 0)
-                return outcome(TrashMoveStatus::failed, systemText(code));
+                return systemOutcome(TrashMoveStatus::failed, code);
         }
         const auto dropInfo = [&] {
             if (info >= 0)
@@ -362,7 +371,7 @@ CheckedTrashMove renameIntoTrash(const TrashMoveRequest& request, int folder, co
             dropInfo();
             if (code == EEXIST)
                 continue;
-            return outcome(statusOf(code), systemText(code));
+            return systemOutcome(statusOf(code), code);
         }
         const QString trashed = trashFilesPath() + QLatin1Char('/') + entry;
         if (sameAfterOwnRename(identity, entryIdentityAt(files, entryName)))
@@ -374,7 +383,7 @@ CheckedTrashMove renameIntoTrash(const TrashMoveRequest& request, int folder, co
         return outcome(TrashMoveStatus::replaced,
                        QStringLiteral("项目在检查后被替换，移入回收站的是替换后的项目：") + trashed, trashed);
     }
-    return outcome(TrashMoveStatus::failed, systemText(EEXIST));
+    return systemOutcome(TrashMoveStatus::failed, EEXIST, QStringLiteral("回收站中已有同名项目"));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ enum class TrashMoveStatus {
     leavesRoot, // a folder on the way down from the root is a link (or not a folder)
     refused,    // the caller's check or the Trash's own rules said no (error says why)
     holdsMount, // a file system is mounted on the item or somewhere below it
-    failed,     // nothing moved (error is the system's text)
+    failed,     // nothing moved (error says why, errnum when the system said no)
     replaced,   // the item was swapped after the check and the other one
                 // moved; it lies at trashedPath (error says so)
 };
@@ -64,7 +64,8 @@ struct TrashMoveRequest {
 struct CheckedTrashMove {
     TrashMoveStatus status = TrashMoveStatus::failed;
     QString trashedPath;  // moved and replaced: where the moved item lies
-    QString error;        // every status but moved: why, as a Chinese or system text
+    QString error;        // every status but moved: why, in Chinese
+    int errnum = 0;       // the system's error number behind error, 0 when the move's own rule stopped it
     bool ok() const { return status == TrashMoveStatus::moved; }
 };
 

@@ -23,6 +23,8 @@ set(PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/FileTime.h
   ${CMAKE_SOURCE_DIR}/src/platform/MoveInFlight.h
   ${CMAKE_SOURCE_DIR}/src/platform/MoveInFlight.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/SystemErrorText.h
+  ${CMAKE_SOURCE_DIR}/src/platform/SystemErrorText.cpp
 )
 # The checked move into the Trash, the removal of whole trees, and the
 # mount table both consult.

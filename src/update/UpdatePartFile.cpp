@@ -1,5 +1,7 @@
 #include "update/UpdatePartFile.h"
 
+#include "platform/SystemErrorText.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -122,30 +124,11 @@ void removeLeftovers(const QString& folder)
 
 QString saveFailureText(int error)
 {
-    const QString base = QStringLiteral("无法保存安装包");
-    switch (error) {
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-        return base + QStringLiteral("：磁盘空间不足");
-    case EACCES:
-    case EPERM:
-        return base + QStringLiteral("：没有写入权限");
-    case EROFS:
-        return base + QStringLiteral("：磁盘为只读");
-    case EFBIG:
-        return base + QStringLiteral("：文件过大");
-    case EISDIR:
-        return base + QStringLiteral("：同名的文件夹占用了该位置");
-    case ENOENT:
-    case ENOTDIR:
-        return base + QStringLiteral("：文件或文件夹已不存在");
-    case EIO:
-        return base + QStringLiteral("：磁盘读写出错");
-    default:
-        return base;
-    }
+    const QString base = QStringLiteral("无法保存安装包：");
+    // Opening the image's name that a folder holds fails as "is a folder".
+    if (error == EISDIR)
+        return base + QStringLiteral("同名的文件夹占用了该位置");
+    return base + Platform::systemErrorText(error);
 }
 
 } // namespace UpdateManager::PartFile

@@ -8,10 +8,12 @@
 #include "platform/Trash.h"
 
 #include "support/FixtureHome.h"
+#include "support/TestFiles.h"
 #include "tst_sweep_support.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
@@ -496,13 +498,33 @@ private slots:
         QCOMPARE(sys.message, QStringLiteral("系统级自启项受保护，不提供移除操作：com.v"));
     }
 
-    void removeUserAgentMissingPlist()
+    // A removal that fails says why in Chinese, through the same lines as
+    // every other move to the Trash, the Part's prefix first.
+    void removeUserAgentFailureIsToldInChinese_data()
     {
+        QTest::addColumn<bool>("trashOnOtherDisk");
+        QTest::newRow("plist gone") << false;
+        QTest::newRow("Trash on another disk") << true;
+    }
+    void removeUserAgentFailureIsToldInChinese()
+    {
+        QFETCH(bool, trashOnOtherDisk);
         fakeLaunchctl("");
-        const AutostartActionResult r = AutostartScanner::remove(
-            userAgent(QStringLiteral("com.gone"), home->filePath(QStringLiteral("Library/LaunchAgents/com.gone.plist"))));
+        home->makeDir(QStringLiteral("Library/LaunchAgents"));
+        const QString plist = home->filePath(QStringLiteral("Library/LaunchAgents/com.x.plist"));
+        QTemporaryDir otherDisk(QStringLiteral("/dev/shm/sweepbarrow-data-XXXXXX"));
+        QString expected = QStringLiteral("移入回收站失败：文件或文件夹不存在：") + plist;
+        if (trashOnOtherDisk) {
+            home->makeFileWithContent(QStringLiteral("Library/LaunchAgents/com.x.plist"), "<plist/>");
+            if (!otherDisk.isValid() || !TestFiles::onDifferentDisks(home->path(), otherDisk.path()))
+                QSKIP("no second file system at /dev/shm");
+            qputenv("XDG_DATA_HOME", QFile::encodeName(otherDisk.path()));
+            expected = QStringLiteral("移入回收站失败：不在回收站所在的磁盘或分区上");
+        }
+        const AutostartActionResult r = AutostartScanner::remove(userAgent(QStringLiteral("com.x"), plist));
         QVERIFY(!r.ok);
-        QVERIFY(r.message.startsWith(QStringLiteral("移入回收站失败：")));
+        QCOMPARE(r.message, expected);
+        QCOMPARE(QFileInfo::exists(plist), trashOnOtherDisk);
     }
 
     void standardCompareOrdersLikeFinder()

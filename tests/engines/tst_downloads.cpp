@@ -7,7 +7,9 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
+#include "platform/TrashMoveIdentity.h"
 #include "support/FixtureHome.h"
+#include "support/InodeReuse.h"
 
 #include <QtTest>
 
@@ -59,6 +61,8 @@ private slots:
     void refusals();
     void movesEntriesMeasuredAtTheMove();
     void failedMoveKeepsTheEntry();
+    void listedFolderIsHeldByItsBirth_data();
+    void listedFolderIsHeldByItsBirth();
 };
 
 void DownloadsTest::downloadsFolderFollowsHome()
@@ -310,9 +314,52 @@ void DownloadsTest::failedMoveKeepsTheEntry()
     const QJsonObject line = r.value(QStringLiteral("results")).toArray().at(0).toObject();
     QCOMPARE(line.value(QStringLiteral("ok")).toBool(), false);
     QCOMPARE(line.value(QStringLiteral("size")).toInt(), 0);
-    QVERIFY2(line.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("移入回收站失败：")),
-             qPrintable(line.value(QStringLiteral("error")).toString()));
+    // The system's refusal, told in Chinese.
+    QCOMPARE(line.value(QStringLiteral("error")).toString(), QStringLiteral("移入回收站失败：没有权限"));
     QVERIFY(lexists(d + QStringLiteral("/stuck.zip")));
+}
+
+void DownloadsTest::listedFolderIsHeldByItsBirth_data()
+{
+    QTest::addColumn<bool>("remade"); // else a download lands in it
+    QTest::newRow("a download lands in the listed folder") << false;
+    QTest::newRow("the folder is made again on its inode") << true;
+}
+
+// A folder's times follow what lands in it; its birth does not. A folder
+// the scan listed still moves once a new download lands in it, while
+// another folder made under its name on the same inode is refused.
+void DownloadsTest::listedFolderIsHeldByItsBirth()
+{
+    QFETCH(bool, remade);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString folder = home.makeDir(QStringLiteral("Downloads/Folder"));
+    home.makeFile(QStringLiteral("Downloads/Folder/a.bin"), 500);
+    if (!Platform::entryIdentityOf(folder).birthNs)
+        QSKIP("the file system keeps no birth time");
+    const DownloadScanResult scanned = DownloadScanner::scan();
+    QVERIFY(find(scanned, QStringLiteral("Folder")));
+    const AsListed listed = AsListed::of(scanned.roots, scanned.items);
+    QThread::msleep(20); // a later change time, whatever the clock's grain
+    if (remade) {
+        QVERIFY(InodeReuse::remakeOnSameInode(folder, [&] {
+            return QDir().mkpath(folder) && !home.makeFile(QStringLiteral("Downloads/Folder/a.bin"), 500).isEmpty();
+        }));
+    } else {
+        home.makeFile(QStringLiteral("Downloads/Folder/late.bin"), 25);
+    }
+    const auto outcome = DownloadScanner::moveToTrash({folder}, listed);
+    QCOMPARE(outcome.results.size(), 1);
+    if (remade) {
+        QCOMPARE(outcome.results[0].error, std::optional<QString>(QStringLiteral("条目在扫描后已变化，未移动：") + folder));
+        QVERIFY(lexists(folder + QStringLiteral("/a.bin")));
+    } else {
+        QVERIFY2(outcome.results[0].ok, qPrintable(outcome.results[0].error.value_or(QString())));
+        QCOMPARE(outcome.results[0].size, qint64(525));
+        QVERIFY(lexists(Platform::trashFilesPath() + QStringLiteral("/Folder/late.bin")));
+        QVERIFY(!lexists(folder));
+    }
 }
 
 QTEST_GUILESS_MAIN(DownloadsTest)

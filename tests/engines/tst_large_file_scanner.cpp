@@ -4,11 +4,11 @@
 #include "engines/DuplicateScanner.h"
 #include "engines/InstallerScanner.h"
 #include "engines/LargeFileScanner.h"
-#include "engines/TrashMoveOutcome.h"
 #include "platform/FileWalker.h"
 #include "platform/Trash.h"
 #include "safety/FileUtils.h"
 #include "support/FixtureHome.h"
+#include "support/TestFiles.h"
 #include "walk_test_support.h"
 
 #include <QtTest>
@@ -416,33 +416,13 @@ private slots:
         QVERIFY(home.isValid());
         const QString file = home.makeFile(QStringLiteral("docs/a.bin"), 10);
         QTemporaryDir otherDisk(QStringLiteral("/dev/shm/sweepbarrow-data-XXXXXX"));
-        struct stat homeStat, shmStat;
-        if (!otherDisk.isValid() || ::stat(QFile::encodeName(home.path()).constData(), &homeStat) != 0
-            || ::stat(QFile::encodeName(otherDisk.path()).constData(), &shmStat) != 0 || homeStat.st_dev == shmStat.st_dev)
+        if (!otherDisk.isValid() || !TestFiles::onDifferentDisks(home.path(), otherDisk.path()))
             QSKIP("no second file system at /dev/shm");
         qputenv("XDG_DATA_HOME", QFile::encodeName(otherDisk.path()));
 
         const LargeFileScanner::MoveResult r = LargeFileScanner::moveToTrash({file});
         QCOMPARE(r.results.at(0).error.value_or(QString()), QStringLiteral("移入回收站失败：不在回收站所在的磁盘或分区上"));
         QVERIFY(QFileInfo::exists(file));
-    }
-
-    void systemReasonsInChinese_data()
-    {
-        QTest::addColumn<QString>("reason");
-        QTest::addColumn<QString>("chinese");
-        QTest::newRow("a Chinese text stays") << "无法创建回收站文件夹：/x" << "无法创建回收站文件夹：/x";
-        QTest::newRow("no permission") << QString::fromLocal8Bit(::strerror(EACCES)) << "没有权限";
-        QTest::newRow("disk full") << QString::fromLocal8Bit(::strerror(ENOSPC)) << "磁盘空间不足";
-        QTest::newRow("another number") << QString::fromLocal8Bit(::strerror(ECHILD))
-                                        << QStringLiteral("系统错误（错误号 %1）").arg(ECHILD);
-        QTest::newRow("unknown text") << "Something odd" << "系统错误";
-    }
-    void systemReasonsInChinese()
-    {
-        QFETCH(QString, reason);
-        QFETCH(QString, chinese);
-        QCOMPARE(TrashMoveOutcome::chineseReason(reason), chinese);
     }
 
     void aLinkToAFileIsMovedAsItself()

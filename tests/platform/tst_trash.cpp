@@ -4,6 +4,7 @@
 #include "support/FixtureHome.h"
 #include "support/TrashByPath.h"
 
+#include "platform/SystemErrorText.h"
 #include "platform/Trash.h"
 #include "platform/TrashMove.h"
 #include "platform/TrashMoveIdentity.h"
@@ -15,6 +16,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 
@@ -142,8 +145,15 @@ private slots:
         QVERIFY(home.isValid());
         const TrashByPath::Moved missing = TrashByPath::moveToTrash(home.filePath(QStringLiteral("no-such-file")));
         QVERIFY(!missing.ok);
-        QVERIFY(!missing.error.isEmpty());
+        QCOMPARE(missing.error, QStringLiteral("文件或文件夹不存在"));
         QVERIFY(missing.trashedPath.isEmpty());
+        // The failure carries the system's number, not only its words.
+        TrashMoveRequest request;
+        request.root = home.path();
+        request.path = home.filePath(QStringLiteral("no-such-file"));
+        const CheckedTrashMove gone = moveToTrashBelow(request);
+        QCOMPARE(gone.status, TrashMoveStatus::missing);
+        QCOMPARE(gone.errnum, ENOENT);
 
         QVERIFY(!TrashByPath::moveToTrash(QString()).ok);
         const QString inTrash = home.filePath(QStringLiteral(".local/share/Trash/files"));
@@ -213,6 +223,32 @@ private slots:
         QCOMPARE(moved.error, changedSinceScanText(path));
         QCOMPARE(TestFiles::readAll(isFolder ? path + QStringLiteral("/inner.bin") : path), QByteArray(4096, 'b'));
         QVERIFY(QDir(trashFilesPath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
+    // What the system says goes to the user in Chinese, by its number;
+    // a number without a text of its own is still named.
+    void systemErrorsReadInChinese_data()
+    {
+        QTest::addColumn<int>("errnum");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no permission") << int(EACCES) << QStringLiteral("没有权限");
+        QTest::newRow("gone") << int(ENOENT) << QStringLiteral("文件或文件夹不存在");
+        QTest::newRow("disk full") << int(ENOSPC) << QStringLiteral("设备上没有空间");
+        QTest::newRow("read-only") << int(EROFS) << QStringLiteral("只读文件系统");
+        QTest::newRow("folder not empty") << int(ENOTEMPTY) << QStringLiteral("文件夹非空");
+        QTest::newRow("busy") << int(EBUSY) << QStringLiteral("设备或资源忙");
+        QTest::newRow("another volume") << int(EXDEV) << QStringLiteral("跨文件系统");
+        QTest::newRow("name too long") << int(ENAMETOOLONG) << QStringLiteral("文件名过长");
+        QTest::newRow("i/o") << int(EIO) << QStringLiteral("输入/输出错误");
+        QTest::newRow("a number without its own text") << int(ECHILD)
+                                                       << QStringLiteral("系统错误（错误号 %1）").arg(ECHILD);
+        QTest::newRow("out of range") << 100000 << QStringLiteral("系统错误（错误号 100000）");
+    }
+    void systemErrorsReadInChinese()
+    {
+        QFETCH(int, errnum);
+        QFETCH(QString, text);
+        QCOMPARE(systemErrorText(errnum), text);
     }
 
     void infoFileNamesFollowTheEntry()

@@ -281,8 +281,8 @@ void TstTrashScreen::emptyAllReportsWhatIsGone_data()
     QTest::addColumn<int>("left");          // entries of the listing still there after
     QTest::addColumn<BarMessage>("message");
     QTest::newRow("all gone") << 0 << BarMessage{QStringLiteral("✓ 回收站已清空（释放 6.00 MB）"), BarKind::ok};
-    QTest::newRow("one stays, with the system's reason")
-        << 1 << BarMessage{QStringLiteral("成功 2 / 失败 1（释放 3.00 MB）：Permission denied"), BarKind::err};
+    QTest::newRow("one stays, with the system's reason in Chinese")
+        << 1 << BarMessage{QStringLiteral("成功 2 / 失败 1（释放 3.00 MB）：没有权限"), BarKind::err};
 }
 
 void TstTrashScreen::emptyAllReportsWhatIsGone()
@@ -302,7 +302,7 @@ void TstTrashScreen::emptyAllReportsWhatIsGone()
     after.totalBytes = left * 3 * kMiB;
     QList<ReportItem> failures;
     if (left > 0)
-        failures << ReportItem(before.items.at(2).path, 0, false, QStringLiteral("Permission denied"));
+        failures << ReportItem(before.items.at(2).path, 0, false, QStringLiteral("没有权限"));
     s.empty = [before, after, failures] {
         return TrashService::EmptyResult{before, after, before.totalBytes - after.totalBytes, failures};
     };

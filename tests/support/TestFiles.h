@@ -18,6 +18,14 @@ inline bool lexists(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
+// Both paths can be read and lie on different file systems.
+inline bool onDifferentDisks(const QString& a, const QString& b)
+{
+    struct stat sa, sb;
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev != sb.st_dev;
+}
+
 // Writes `data` to `path`, making its parent folders first.
 inline bool writeFile(const QString& path, const QByteArray& data)
 {
