@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 using FolderTest::lexists;
 
 namespace {
@@ -332,23 +334,33 @@ void DownloadsTest::listedFolderIsHeldByItsBirth_data()
 void DownloadsTest::listedFolderIsHeldByItsBirth()
 {
     QFETCH(bool, remade);
-    FixtureHome home;
-    QVERIFY(home.isValid());
-    const QString folder = home.makeDir(QStringLiteral("Downloads/Folder"));
-    home.makeFile(QStringLiteral("Downloads/Folder/a.bin"), 500);
-    if (!Platform::entryIdentityOf(folder).birthNs)
-        QSKIP("the file system keeps no birth time");
-    const DownloadScanResult scanned = DownloadScanner::scan();
-    QVERIFY(find(scanned, QStringLiteral("Folder")));
-    const AsListed listed = AsListed::of(scanned.roots, scanned.items);
-    QThread::msleep(20); // a later change time, whatever the clock's grain
-    if (remade) {
-        QVERIFY(InodeReuse::remakeOnSameInode(folder, [&] {
-            return QDir().mkpath(folder) && !home.makeFile(QStringLiteral("Downloads/Folder/a.bin"), 500).isEmpty();
-        }));
-    } else {
-        home.makeFile(QStringLiteral("Downloads/Folder/late.bin"), 25);
+    std::unique_ptr<FixtureHome> fixture;
+    QString folder;
+    AsListed listed;
+    // Another program on the disk may take the freed inode first: then the
+    // whole case runs again.
+    bool ready = false;
+    for (int round = 0; round < 5 && !ready; ++round) {
+        fixture.reset();
+        fixture = std::make_unique<FixtureHome>();
+        FixtureHome& home = *fixture;
+        QVERIFY(home.isValid());
+        folder = home.makeDir(QStringLiteral("Downloads/Folder"));
+        home.makeFile(QStringLiteral("Downloads/Folder/a.bin"), 500);
+        if (!Platform::entryIdentityOf(folder).birthNs)
+            QSKIP("the file system keeps no birth time");
+        const DownloadScanResult scanned = DownloadScanner::scan();
+        QVERIFY(find(scanned, QStringLiteral("Folder")));
+        listed = AsListed::of(scanned.roots, scanned.items);
+        QThread::msleep(20); // a later change time, whatever the clock's grain
+        if (remade) {
+            ready = InodeReuse::remakeOnSameInode(folder, [&] { return QDir().mkpath(folder); })
+                && !home.makeFile(QStringLiteral("Downloads/Folder/a.bin"), 500).isEmpty();
+        } else {
+            ready = !home.makeFile(QStringLiteral("Downloads/Folder/late.bin"), 25).isEmpty();
+        }
     }
+    QVERIFY2(ready, "the folder is made again on its old inode");
     const auto outcome = DownloadScanner::moveToTrash({folder}, listed);
     QCOMPARE(outcome.results.size(), 1);
     if (remade) {

@@ -34,19 +34,24 @@ BoundedReadOptions options(qint64 cap, bool truncate = false, bool followLinks =
 
 constexpr qint64 mib = 1024 * 1024;
 
-// The status of a read run in a child held to a little address space and
-// a few seconds: "hang" or "died" when it did not come back by itself.
-QByteArray statusInChild(const QString& path, const BoundedReadOptions& o)
+// What `work` answers in a child held to a little address space and a few
+// seconds: "hang" or "died" when it did not come back by itself.
+template <typename Work>
+QByteArray inChild(Work work)
 {
-    const LimitedChild::Outcome out = LimitedChild::run(
-        [&] {
-            const FileRead read = Platform::readBoundedFile(path, o);
-            return QByteArray::number(int(read.status)) + ' ' + QByteArray::number(read.data.size());
-        },
-        16 * mib, 5000);
+    const LimitedChild::Outcome out = LimitedChild::run(work, 16 * mib, 5000);
     if (out.timedOut)
         return "hang";
     return out.exited ? out.output : QByteArray("died");
+}
+
+// The status of a read run in such a child.
+QByteArray statusInChild(const QString& path, const BoundedReadOptions& o)
+{
+    return inChild([&] {
+        const FileRead read = Platform::readBoundedFile(path, o);
+        return QByteArray::number(int(read.status)) + ' ' + QByteArray::number(read.data.size());
+    });
 }
 
 QByteArray expected(FileReadStatus status, qint64 size = 0)
@@ -144,20 +149,16 @@ void TestBoundedRead::streamingOpenTakesRegularFilesOnly()
     const QString link = home.makeSymlink(file, QStringLiteral("link.png"));
     const QString folder = home.makeDir(QStringLiteral("folder.pdf"));
 
-    const LimitedChild::Outcome out = LimitedChild::run(
-        [&] {
-            QByteArray answers;
-            for (const QString& path : {fifo, zero, folder, home.filePath(QStringLiteral("missing.png")), file, link}) {
-                QFile opened;
-                answers += Platform::openRegularFile(path, opened) ? opened.readAll() : QByteArray("-");
-                answers += ';';
-            }
-            return answers;
-        },
-        16 * mib, 5000);
-    QVERIFY2(!out.timedOut, "an open waited on a FIFO");
-    QVERIFY(out.exited);
-    QCOMPARE(out.output, QByteArray("-;-;-;-;abc;abc;"));
+    const QByteArray answers = inChild([&] {
+        QByteArray answers;
+        for (const QString& path : {fifo, zero, folder, home.filePath(QStringLiteral("missing.png")), file, link}) {
+            QFile opened;
+            answers += Platform::openRegularFile(path, opened) ? opened.readAll() : QByteArray("-");
+            answers += ';';
+        }
+        return answers;
+    });
+    QCOMPARE(answers, QByteArray("-;-;-;-;abc;abc;"));
 }
 
 // Files of /proc say they hold nothing; they are read to their end, and a
