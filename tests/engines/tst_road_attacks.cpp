@@ -11,10 +11,12 @@
 
 #include "engines/AppUsageScanner.h"
 #include "engines/AutostartScanner.h"
+#include "engines/InstalledAppScanner.h"
 #include "engines/MonitorService.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/Platform.h"
 #include "platform/Processes.h"
+#include "platform/Trash.h"
 #include "platform/TrashMoveIdentity.h"
 #include "support/FixtureHome.h"
 #include "support/InodeReuse.h"
@@ -104,6 +106,8 @@ private slots:
     void endRoadsSpareAProcessOnAReusedPid();
     void disableRefusesAnEntryRemadeAsItWas_data();
     void disableRefusesAnEntryRemadeAsItWas();
+    void nothingIsQuitForAnAppNotAsListed_data();
+    void nothingIsQuitForAnAppNotAsListed();
 };
 
 void RoadAttacksTest::endRoadsSpareAProcessOnAReusedPid_data()
@@ -260,6 +264,93 @@ void RoadAttacksTest::disableRefusesAnEntryRemadeAsItWas()
     QCOMPARE(readAll(entry), otherText);
     QCOMPARE(entriesOf(folder), before);
     QCOMPARE(SweepTest::calls(*systemctl).size(), callsBefore);
+}
+
+void RoadAttacksTest::nothingIsQuitForAnAppNotAsListed_data()
+{
+    QTest::addColumn<bool>("appImage");
+    QTest::addColumn<QString>("attack");
+    for (const bool appImage : {false, true}) {
+        const char* kind = appImage ? "AppImage" : "bundle";
+        QTest::addRow("%s: another one put in its place", kind) << appImage << "replaced";
+        QTest::addRow("%s: made again on its inode, times put back", kind) << appImage << "remade";
+        QTest::addRow("%s: its folder swapped for a link", kind) << appImage << "folder";
+    }
+}
+
+// The user ticks an application that does not run. Before the move it is
+// replaced by another of the same name that runs (a new one, one made
+// again on the listed inode with its times put back, or one in a folder
+// the applications folder now links to). Quitting comes before the move,
+// and nothing is quit for an application that is not the one listed: the
+// running one goes on and nothing reaches the Trash.
+void RoadAttacksTest::nothingIsQuitForAnAppNotAsListed()
+{
+    QFETCH(bool, appImage);
+    QFETCH(QString, attack);
+    const QString name = appImage ? QStringLiteral("Tool.AppImage") : QStringLiteral("Tool.app");
+    const auto make = [&](const QString& path) {
+        if (appImage)
+            return AppTest::copySleep(path);
+        AppTest::BundleShape shape;
+        shape.info.insert(QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.example.tool"));
+        shape.payloadBytes = 10;
+        return !AppTest::makeBundle(path, shape, QStringLiteral("Tool")).isEmpty();
+    };
+    const auto exeOf = [&](const QString& path) {
+        return appImage ? path : path + QStringLiteral("/Contents/MacOS/Tool");
+    };
+
+    std::unique_ptr<FixtureHome> home;
+    QString folder;
+    QString ticked;
+    QString running;
+    InstalledAppScanResult scanned;
+    bool attacked = false;
+    for (int round = 0; round < 5 && !attacked; ++round) {
+        Platform::setSystemRootForTesting(std::nullopt);
+        home.reset();
+        home = std::make_unique<FixtureHome>();
+        QVERIFY(home->isValid());
+        Platform::setSystemRootForTesting(home->makeDir(QStringLiteral("root")));
+        folder = home->filePath(QStringLiteral("Applications"));
+        ticked = folder + QStringLiteral("/") + name;
+        QVERIFY(make(ticked));
+        scanned = InstalledAppScanner::scan();
+        running = ticked;
+        if (attack == QLatin1String("replaced")) {
+            QVERIFY(InodeReuse::removeItem(ticked));
+            attacked = make(ticked);
+        } else if (attack == QLatin1String("remade")) {
+            attacked = InodeReuse::remakeOnSameInode(ticked, [&] { return make(ticked); });
+        } else {
+            const QString elsewhere = home->filePath(QStringLiteral("elsewhere"));
+            running = elsewhere + QStringLiteral("/") + name;
+            QVERIFY(make(running));
+            QVERIFY(QDir().rename(folder, folder + QStringLiteral(".listed")));
+            attacked = QFile::link(elsewhere, folder);
+        }
+    }
+    auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
+    QVERIFY2(attacked, "the application is changed as the attack says");
+    QList<InstalledApp> listedApps;
+    for (const InstalledApp& app : scanned.items) {
+        if (app.path == ticked)
+            listedApps.append(app);
+    }
+    QCOMPARE(listedApps.size(), 1);
+    QVERIFY(!listedApps.first().isRunning);
+
+    AppTest::Child child;
+    QVERIFY(child.start(exeOf(running), {QStringLiteral("300")}));
+    QVERIFY(AppTest::waitExe(child.pid(), exeOf(running)));
+
+    const BatchMoveResult out = InstalledAppScanner::moveToTrash({ticked}, AsListed::of(scanned.roots, listedApps));
+    QVERIFY(!out.results.first().ok);
+    QTest::qWait(300);
+    QVERIFY(child.running());
+    QVERIFY(QFileInfo::exists(exeOf(running)));
+    QCOMPARE(entriesOf(Platform::trashFilesPath()), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(RoadAttacksTest)
