@@ -11,6 +11,7 @@
 #include "screens/sweep/OneClickScanTabView.h"
 #include "screens/sweep/PrivacyTabView.h"
 #include "support/FixtureHome.h"
+#include "support/InodeReuse.h"
 #include "support/Settle.h"
 
 #include <QDirIterator>
@@ -74,6 +75,7 @@ private slots:
     void init();
     void cleanup();
     void oneClickCleansTickedCache();
+    void oneClickMovesOnlyTheListedCache();
     void deepCleanMovesCacheAndLeftover();
     void privacyMovesTheKey();
 
@@ -133,6 +135,37 @@ void TstSweepScreensReal::oneClickCleansTickedCache()
     QVERIFY(SweepTest::waitFor([&] { return view.isScanning(); }));
     QVERIFY(SweepTest::waitFor([&] { return !view.isScanning(); }));
     QCOMPARE(view.result()->cache.count, 1);
+}
+
+// The ticked cache entry is deleted and made again on its old inode at
+// its size, with its times put back, between the scan and the confirm: the one-click clean
+// holds the move to what its scan listed, so the new entry stays.
+void TstSweepScreensReal::oneClickMovesOnlyTheListedCache()
+{
+    const QString path = m_home->makeFile(QStringLiteral(".cache/thumbs.db"), 32 * 1024);
+    OneClickScanTabView view;
+    showScreen(&view);
+    QVERIFY(SweepTest::waitFor([&] { return view.result().has_value() && !view.isScanning(); }));
+    const OneClickScanResult r = *view.result();
+    const auto entry = std::find_if(r.cache.items.cbegin(), r.cache.items.cend(), [](const CacheItem& i) { return i.name == QStringLiteral("thumbs.db"); });
+    QVERIFY(entry != r.cache.items.cend());
+    const bool remade = InodeReuse::remakeOnSameInode(path, [&] {
+        return !m_home->makeFile(QStringLiteral(".cache/thumbs.db"), 32 * 1024, 'n').isEmpty();
+    });
+    if (!remade)
+        QSKIP("another program took the freed inode first");
+    const auto before = tree(m_home->path());
+
+    view.toggleCache(*entry);
+    view.request(OneClickScanTabView::PendingAction::cleanCache);
+    QTest::mouseClick(view.confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(SweepTest::waitFor([&] { return view.bar().has_value() && !view.acting(); }));
+    QVERIFY(view.bar()->kind != BarKind::ok);
+    QVERIFY(!inTrash(QStringLiteral("thumbs.db")));
+    QCOMPARE(tree(m_home->path()), before);
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll().startsWith("nnnn"));
 }
 
 void TstSweepScreensReal::deepCleanMovesCacheAndLeftover()
