@@ -142,25 +142,34 @@ void TstSweepScreensReal::oneClickCleansTickedCache()
 // holds the move to what its scan listed, so the new entry stays.
 void TstSweepScreensReal::oneClickMovesOnlyTheListedCache()
 {
-    const QString path = m_home->makeFile(QStringLiteral(".cache/thumbs.db"), 32 * 1024);
-    OneClickScanTabView view;
-    showScreen(&view);
-    QVERIFY(SweepTest::waitFor([&] { return view.result().has_value() && !view.isScanning(); }));
-    const OneClickScanResult r = *view.result();
-    const auto entry = std::find_if(r.cache.items.cbegin(), r.cache.items.cend(), [](const CacheItem& i) { return i.name == QStringLiteral("thumbs.db"); });
-    QVERIFY(entry != r.cache.items.cend());
-    const bool remade = InodeReuse::remakeOnSameInode(path, [&] {
-        return !m_home->makeFile(QStringLiteral(".cache/thumbs.db"), 32 * 1024, 'n').isEmpty();
-    });
-    if (!remade)
-        QSKIP("another program took the freed inode first");
+    // Another program on the disk may take the freed inode first: then the
+    // scan and the change run again.
+    const QString path = m_home->filePath(QStringLiteral(".cache/thumbs.db"));
+    std::unique_ptr<OneClickScanTabView> view;
+    CacheItem entry;
+    bool remade = false;
+    for (int round = 0; round < 5 && !remade; ++round) {
+        m_home->makeFile(QStringLiteral(".cache/thumbs.db"), 32 * 1024);
+        view.reset();
+        view = std::make_unique<OneClickScanTabView>();
+        showScreen(view.get());
+        QVERIFY(SweepTest::waitFor([&] { return view->result().has_value() && !view->isScanning(); }));
+        const QList<CacheItem>& items = view->result()->cache.items;
+        const auto it = std::find_if(items.cbegin(), items.cend(), [](const CacheItem& i) { return i.name == QStringLiteral("thumbs.db"); });
+        QVERIFY(it != items.cend());
+        entry = *it;
+        remade = InodeReuse::remakeOnSameInode(path, [&] {
+            return !m_home->makeFile(QStringLiteral(".cache/thumbs.db"), 32 * 1024, 'n').isEmpty();
+        });
+    }
+    QVERIFY2(remade, "the entry is made again on its old inode");
     const auto before = tree(m_home->path());
 
-    view.toggleCache(*entry);
-    view.request(OneClickScanTabView::PendingAction::cleanCache);
-    QTest::mouseClick(view.confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(SweepTest::waitFor([&] { return view.bar().has_value() && !view.acting(); }));
-    QVERIFY(view.bar()->kind != BarKind::ok);
+    view->toggleCache(entry);
+    view->request(OneClickScanTabView::PendingAction::cleanCache);
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(SweepTest::waitFor([&] { return view->bar().has_value() && !view->acting(); }));
+    QVERIFY(view->bar()->kind != BarKind::ok);
     QVERIFY(!inTrash(QStringLiteral("thumbs.db")));
     QCOMPARE(tree(m_home->path()), before);
     QFile kept(path);
