@@ -13,6 +13,7 @@
 #include "engines/AutostartScanner.h"
 #include "engines/InstalledAppScanner.h"
 #include "engines/MonitorService.h"
+#include "engines/TrashService.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/Platform.h"
 #include "platform/Processes.h"
@@ -108,6 +109,8 @@ private slots:
     void disableRefusesAnEntryRemadeAsItWas();
     void nothingIsQuitForAnAppNotAsListed_data();
     void nothingIsQuitForAnAppNotAsListed();
+    void trashDeletesNoEntryMadeAgain_data();
+    void trashDeletesNoEntryMadeAgain();
 };
 
 void RoadAttacksTest::endRoadsSpareAProcessOnAReusedPid_data()
@@ -351,6 +354,58 @@ void RoadAttacksTest::nothingIsQuitForAnAppNotAsListed()
     QVERIFY(child.running());
     QVERIFY(QFileInfo::exists(exeOf(running)));
     QCOMPARE(entriesOf(Platform::trashFilesPath()), QStringList{});
+}
+
+void RoadAttacksTest::trashDeletesNoEntryMadeAgain_data()
+{
+    QTest::addColumn<bool>("isFolder");
+    QTest::addColumn<bool>("inPlace"); // rewritten in place instead of deleted and made again
+    QTest::newRow("a file made again") << false << false;
+    QTest::newRow("a folder made again") << true << false;
+    QTest::newRow("a file rewritten in place") << false << true;
+}
+
+// A Trash entry the user ticked is deleted and another made on its inode
+// with the old times put back (or the file rewritten at its size the same
+// way) before "删除选中": deleting for good cannot be undone, so the entry
+// not listed stays; the other ticked entry goes.
+void RoadAttacksTest::trashDeletesNoEntryMadeAgain()
+{
+    QFETCH(bool, isFolder);
+    QFETCH(bool, inPlace);
+    std::unique_ptr<FixtureHome> home;
+    QString path;
+    QString gone;
+    TrashScanResult scanned;
+    const auto make = [&](char fill) {
+        return writeFile(isFolder ? path + QStringLiteral("/inner.bin") : path, QByteArray(4096, fill));
+    };
+    bool remade = false;
+    // Another program on the disk may take the freed inode first.
+    for (int round = 0; round < 5 && !remade; ++round) {
+        home.reset();
+        home = std::make_unique<FixtureHome>();
+        QVERIFY(home->isValid());
+        QVERIFY(Platform::ensureTrashFolders());
+        path = Platform::trashFilesPath() + QStringLiteral("/ticked");
+        gone = Platform::trashFilesPath() + QStringLiteral("/other.bin");
+        QVERIFY(make('a'));
+        QVERIFY(writeFile(gone, QByteArray(4096, 'g')));
+        scanned = TrashService::scan();
+        QCOMPARE(scanned.items.size(), 2);
+        remade = inPlace ? InodeReuse::rewriteInPlace(path, QByteArray(4096, 'b'))
+                         : InodeReuse::remakeOnSameInode(path, [&] { return make('b'); });
+    }
+    QVERIFY2(remade, "the entry is made again on its old inode");
+
+    const TrashService::DeleteResult r =
+        TrashService::deleteSelected({path, gone}, AsListed::of(scanned.roots, scanned.items));
+    QCOMPARE(r.results.size(), 2);
+    QVERIFY(!r.results.at(0).ok);
+    QCOMPARE(readAll(isFolder ? path + QStringLiteral("/inner.bin") : path), QByteArray(4096, 'b'));
+    QVERIFY(r.results.at(1).ok);
+    QVERIFY(!QFileInfo::exists(gone));
+    QCOMPARE(entriesOf(Platform::trashFilesPath()), QStringList{QStringLiteral("ticked")});
 }
 
 QTEST_GUILESS_MAIN(RoadAttacksTest)
