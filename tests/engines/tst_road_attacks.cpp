@@ -105,8 +105,8 @@ class RoadAttacksTest : public QObject {
 private slots:
     void endRoadsSpareAProcessOnAReusedPid_data();
     void endRoadsSpareAProcessOnAReusedPid();
-    void disableRefusesAnEntryRemadeAsItWas_data();
-    void disableRefusesAnEntryRemadeAsItWas();
+    void changeRefusesAnEntryRemadeAsItWas_data();
+    void changeRefusesAnEntryRemadeAsItWas();
     void nothingIsQuitForAnAppNotAsListed_data();
     void nothingIsQuitForAnAppNotAsListed();
     void trashDeletesNoEntryMadeAgain_data();
@@ -181,28 +181,35 @@ void RoadAttacksTest::endRoadsSpareAProcessOnAReusedPid()
     QVERIFY(other.running());
 }
 
-void RoadAttacksTest::disableRefusesAnEntryRemadeAsItWas_data()
+void RoadAttacksTest::changeRefusesAnEntryRemadeAsItWas_data()
 {
     QTest::addColumn<QString>("kind");   // "entry": a desktop entry; "unit": a user systemd unit
     QTest::addColumn<QString>("attack");
-    for (const char* kind : {"entry", "unit"}) {
-        QTest::addRow("%s: made again on its inode, times put back", kind) << kind << "remade";
-        QTest::addRow("%s: rewritten in place, same size, times put back", kind) << kind << "rewritten";
-        QTest::addRow("%s: its folder swapped for a link", kind) << kind << "folder";
+    QTest::addColumn<bool>("remove"); // removed (moved to the Trash) instead of disabled
+    for (const bool remove : {false, true}) {
+        const char* action = remove ? "remove" : "disable";
+        for (const char* kind : {"entry", "unit"}) {
+            QTest::addRow("%s %s: made again on its inode, times put back", action, kind) << kind << "remade" << remove;
+            QTest::addRow("%s %s: rewritten in place, same size, times put back", action, kind)
+                << kind << "rewritten" << remove;
+            QTest::addRow("%s %s: its folder swapped for a link", action, kind) << kind << "folder" << remove;
+        }
     }
 }
 
 // A listed autostart entry is made again on its old inode, or rewritten at
 // its size, with its times put back (device, inode, size and modification
 // time all as listed); or its folder is replaced by a link to a folder
-// holding an entry of that name. Disabling refuses: the entry is not
-// written, systemctl is not asked, nothing else appears in the folder.
-void RoadAttacksTest::disableRefusesAnEntryRemadeAsItWas()
+// holding an entry of that name. Disabling (or removing) refuses: the
+// entry is not written, systemctl is not asked, nothing else appears in the
+// folder and nothing reaches the Trash.
+void RoadAttacksTest::changeRefusesAnEntryRemadeAsItWas()
 {
     if (Platform::autostartStyle() != Platform::AutostartStyle::freedesktop)
         QSKIP("desktop entries and user units are read here only");
     QFETCH(QString, kind);
     QFETCH(QString, attack);
+    QFETCH(bool, remove);
     const bool unit = kind == QLatin1String("unit");
     const QByteArray listedText = unit ? QByteArray("[Unit]\nDescription=Listed\n[Service]\nExecStart=/usr/bin/listed\n")
                                        : QByteArray("[Desktop Entry]\nType=Application\nName=Listed\nExec=/usr/bin/listed\n");
@@ -262,11 +269,12 @@ void RoadAttacksTest::disableRefusesAnEntryRemadeAsItWas()
     const QStringList before = entriesOf(folder);
     const qsizetype callsBefore = SweepTest::calls(*systemctl).size();
 
-    const AutostartActionResult disabled = AutostartScanner::disable(listed);
-    QVERIFY2(!disabled.ok, qPrintable(disabled.message));
+    const AutostartActionResult done = remove ? AutostartScanner::remove(listed) : AutostartScanner::disable(listed);
+    QVERIFY2(!done.ok, qPrintable(done.message));
     QCOMPARE(readAll(entry), otherText);
     QCOMPARE(entriesOf(folder), before);
     QCOMPARE(SweepTest::calls(*systemctl).size(), callsBefore);
+    QCOMPARE(entriesOf(Platform::trashFilesPath()), QStringList{});
 }
 
 void RoadAttacksTest::nothingIsQuitForAnAppNotAsListed_data()
