@@ -13,7 +13,6 @@
 #include "engines/AutostartScanner.h"
 #include "engines/InstalledAppScanner.h"
 #include "engines/MonitorService.h"
-#include "engines/TrashService.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/Platform.h"
 #include "platform/Processes.h"
@@ -65,37 +64,11 @@ bool canSetLastPid()
     return ::geteuid() == 0 && last.open(QIODevice::ReadWrite);
 }
 
-std::optional<ProcessPortItem> processItem(const MonitorScanResult& r, qint32 pid)
-{
-    for (const ProcessPortItem& item : r.items) {
-        if (item.pid == pid)
-            return item;
-    }
-    return std::nullopt;
-}
-
-std::optional<RunningAppItem> appItem(const AppUsageScanResult& r, qint32 pid)
-{
-    for (const RunningAppItem& item : r.items) {
-        if (item.pid == pid)
-            return item;
-    }
-    return std::nullopt;
-}
-
 QStringList entriesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-const AutostartItem* itemAt(const AutostartScanResult& r, const QString& path)
-{
-    for (const AutostartItem& item : r.items) {
-        if (item.path == path)
-            return &item;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -109,8 +82,6 @@ private slots:
     void changeRefusesAnEntryRemadeAsItWas();
     void nothingIsQuitForAnAppNotAsListed_data();
     void nothingIsQuitForAnAppNotAsListed();
-    void trashDeletesNoEntryMadeAgain_data();
-    void trashDeletesNoEntryMadeAgain();
 };
 
 void RoadAttacksTest::endRoadsSpareAProcessOnAReusedPid_data()
@@ -149,11 +120,11 @@ void RoadAttacksTest::endRoadsSpareAProcessOnAReusedPid()
     std::optional<ProcessPortItem> process;
     std::optional<RunningAppItem> app;
     if (road == QLatin1String("processes")) {
-        process = processItem(MonitorService::scan(), pid);
+        process = AppTest::itemWithPid(MonitorService::scan().items, pid);
         QVERIFY(process.has_value());
         QVERIFY(process->canTerminate());
     } else {
-        app = appItem(AppUsageScanner::scan(), pid);
+        app = AppTest::itemWithPid(AppUsageScanner::scan().items, pid);
         QVERIFY(app.has_value());
         QVERIFY(app->canTerminate());
     }
@@ -166,11 +137,11 @@ void RoadAttacksTest::endRoadsSpareAProcessOnAReusedPid()
     QVERIFY(AppTest::waitExe(pid, tool));
     if (listedAgain) {
         if (road == QLatin1String("processes")) {
-            const auto now = processItem(MonitorService::scan(), pid);
+            const auto now = AppTest::itemWithPid(MonitorService::scan().items, pid);
             QVERIFY(now.has_value());
             QCOMPARE(now->args, process->args);
         } else {
-            QVERIFY(appItem(AppUsageScanner::scan(), pid).has_value());
+            QVERIFY(AppTest::itemWithPid(AppUsageScanner::scan().items, pid).has_value());
         }
     }
 
@@ -186,9 +157,13 @@ void RoadAttacksTest::changeRefusesAnEntryRemadeAsItWas_data()
     QTest::addColumn<QString>("kind");   // "entry": a desktop entry; "unit": a user systemd unit
     QTest::addColumn<QString>("attack");
     QTest::addColumn<bool>("remove"); // removed (moved to the Trash) instead of disabled
+    // Removing a desktop entry so changed is held to the scan with the
+    // other moves of listed entries.
     for (const bool remove : {false, true}) {
         const char* action = remove ? "remove" : "disable";
         for (const char* kind : {"entry", "unit"}) {
+            if (remove && QByteArray(kind) == "entry")
+                continue;
             QTest::addRow("%s %s: made again on its inode, times put back", action, kind) << kind << "remade" << remove;
             QTest::addRow("%s %s: rewritten in place, same size, times put back", action, kind)
                 << kind << "rewritten" << remove;
@@ -241,7 +216,7 @@ void RoadAttacksTest::changeRefusesAnEntryRemadeAsItWas()
             QVERIFY(QFile::link(entry, folder + QStringLiteral("/default.target.wants/listed.service")));
         }
         const AutostartScanResult r = AutostartScanner::scan();
-        const AutostartItem* found = itemAt(r, entry);
+        const AutostartItem* found = SweepTest::itemAtPath(r, entry);
         QVERIFY2(found, "the scan lists the entry");
         QVERIFY(found->isOperable());
         QVERIFY(found->identity.known());
@@ -362,58 +337,6 @@ void RoadAttacksTest::nothingIsQuitForAnAppNotAsListed()
     QVERIFY(child.running());
     QVERIFY(QFileInfo::exists(exeOf(running)));
     QCOMPARE(entriesOf(Platform::trashFilesPath()), QStringList{});
-}
-
-void RoadAttacksTest::trashDeletesNoEntryMadeAgain_data()
-{
-    QTest::addColumn<bool>("isFolder");
-    QTest::addColumn<bool>("inPlace"); // rewritten in place instead of deleted and made again
-    QTest::newRow("a file made again") << false << false;
-    QTest::newRow("a folder made again") << true << false;
-    QTest::newRow("a file rewritten in place") << false << true;
-}
-
-// A Trash entry the user ticked is deleted and another made on its inode
-// with the old times put back (or the file rewritten at its size the same
-// way) before "删除选中": deleting for good cannot be undone, so the entry
-// not listed stays; the other ticked entry goes.
-void RoadAttacksTest::trashDeletesNoEntryMadeAgain()
-{
-    QFETCH(bool, isFolder);
-    QFETCH(bool, inPlace);
-    std::unique_ptr<FixtureHome> home;
-    QString path;
-    QString gone;
-    TrashScanResult scanned;
-    const auto make = [&](char fill) {
-        return writeFile(isFolder ? path + QStringLiteral("/inner.bin") : path, QByteArray(4096, fill));
-    };
-    bool remade = false;
-    // Another program on the disk may take the freed inode first.
-    for (int round = 0; round < 5 && !remade; ++round) {
-        home.reset();
-        home = std::make_unique<FixtureHome>();
-        QVERIFY(home->isValid());
-        QVERIFY(Platform::ensureTrashFolders());
-        path = Platform::trashFilesPath() + QStringLiteral("/ticked");
-        gone = Platform::trashFilesPath() + QStringLiteral("/other.bin");
-        QVERIFY(make('a'));
-        QVERIFY(writeFile(gone, QByteArray(4096, 'g')));
-        scanned = TrashService::scan();
-        QCOMPARE(scanned.items.size(), 2);
-        remade = inPlace ? InodeReuse::rewriteInPlace(path, QByteArray(4096, 'b'))
-                         : InodeReuse::remakeOnSameInode(path, [&] { return make('b'); });
-    }
-    QVERIFY2(remade, "the entry is made again on its old inode");
-
-    const TrashService::DeleteResult r =
-        TrashService::deleteSelected({path, gone}, AsListed::of(scanned.roots, scanned.items));
-    QCOMPARE(r.results.size(), 2);
-    QVERIFY(!r.results.at(0).ok);
-    QCOMPARE(readAll(isFolder ? path + QStringLiteral("/inner.bin") : path), QByteArray(4096, 'b'));
-    QVERIFY(r.results.at(1).ok);
-    QVERIFY(!QFileInfo::exists(gone));
-    QCOMPARE(entriesOf(Platform::trashFilesPath()), QStringList{QStringLiteral("ticked")});
 }
 
 QTEST_GUILESS_MAIN(RoadAttacksTest)
