@@ -259,6 +259,7 @@ MonitorScanResult scan()
         std::sort(ports.begin(), ports.end());
         const bool isProtected = p.pid == self || system.contains(p.name) || guard.isProtected;
         items.append(ProcessPortItem(p.pid, p.name, p.cpu, p.mem, p.args, ports, ai, isProtected));
+        items.last().startTime = identities.value(p.pid).startTime;
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const ProcessPortItem& a, const ProcessPortItem& b) { return a.cpu > b.cpu; });
@@ -312,10 +313,16 @@ bool terminate(qint32 pid)
 bool terminate(const ProcessPortItem& item)
 {
     {
+        // The row may come from an earlier scan than the last one (the
+        // processes screen and the one-click scan list in turn): the
+        // process listed now must be the row's, by its start time too.
         ListedProcesses& l = listed();
         QMutexLocker lock(&l.mutex);
         const auto it = l.args.constFind(item.pid);
         if (it == l.args.constEnd() || *it != item.args)
+            return false;
+        const auto id = l.identities.constFind(item.pid);
+        if (id == l.identities.constEnd() || id->startTime != item.startTime)
             return false;
     }
     return terminate(item.pid);

@@ -44,8 +44,9 @@ MonitorScanResult scan();
 bool terminate(qint32 pid);
 // The same for a process as a screen listed it: also false without sending
 // anything when the last scan (possibly another screen's) listed another
-// command line for its pid, so a row shown from an older scan never ends
-// the program that took its pid since.
+// command line or another start time for its pid, so a row shown from an
+// older scan never ends the program that took its pid since, even one
+// started again with the same command line.
 bool terminate(const ProcessPortItem& item);
 
 // Parsing of the tools' output, exposed for tests.

@@ -82,6 +82,9 @@ struct ProcessPortItem {
     QList<int> ports;     // listening TCP ports
     bool aiRelated = false;
     bool isProtected = false;
+    // When the listed process started, in the system's own unit: a later
+    // process on the same pid (listed since by another scan) is not this row.
+    quint64 startTime = 0;
 
     ProcessPortItem() = default;
     ProcessPortItem(qint32 pid, QString name, double cpu, double mem, QString args, QList<int> ports,

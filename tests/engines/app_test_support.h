@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -198,6 +199,17 @@ inline bool waitFor(const std::function<bool()>& condition, int ms = 5000)
 inline bool waitExe(qint32 pid, const QString& exe, int ms = 5000)
 {
     return waitFor([&] { return exeOf(pid) == exe; }, ms);
+}
+
+// The row of a scan's items (processes, running applications) for a pid.
+template <typename Item>
+std::optional<Item> itemWithPid(const QList<Item>& items, qint32 pid)
+{
+    for (const Item& item : items) {
+        if (item.pid == pid)
+            return item;
+    }
+    return std::nullopt;
 }
 
 } // namespace AppTest

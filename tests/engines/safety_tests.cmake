@@ -21,3 +21,9 @@ sweep_add_test(NAME tst_offers_match_moves
 sweep_add_test(NAME tst_as_listed
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_as_listed.cpp ${CMAKE_CURRENT_LIST_DIR}/move_world.h
   LIBS sweep_engines_files sweep_engines_system)
+# Attacks on the end and disable roads: a pid handed out again to the same
+# program, autostart entries made again as they were.
+sweep_add_test(NAME tst_road_attacks
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_road_attacks.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
+    ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_support.h
+  LIBS sweep_engines_files sweep_engines_system PkgConfig::PLIST)

@@ -42,6 +42,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -833,24 +834,31 @@ void AsListedTest::autostartEntrySavedWhileTheScanReadsIt()
 void AsListedTest::oddItemsNeverHoldARoad_data()
 {
     QTest::addColumn<QString>("engine");
-    QTest::addColumn<bool>("huge"); // a sparse file of 64 GiB instead of a pipe
-    for (bool huge : {false, true}) {
+    // A named pipe, a sparse file of 64 GiB, or a device that gives bytes
+    // without end (as /dev/zero does).
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"pipe", "huge", "device"}) {
         for (const char* engine : movingEngines)
-            QTest::addRow("%s: %s", engine, huge ? "huge" : "pipe") << QString::fromLatin1(engine) << huge;
-        QTest::addRow("trash: %s", huge ? "huge" : "pipe") << QStringLiteral("trash") << huge;
-        QTest::addRow("emptied trash: %s", huge ? "huge" : "pipe") << QStringLiteral("empty") << huge;
+            QTest::addRow("%s: %s", engine, kind) << QString::fromLatin1(engine) << QString::fromLatin1(kind);
+        QTest::addRow("trash: %s", kind) << QStringLiteral("trash") << QString::fromLatin1(kind);
+        QTest::addRow("emptied trash: %s", kind) << QStringLiteral("empty") << QString::fromLatin1(kind);
     }
 }
 
-// The item is a named pipe or a huge file (a folder item holds one):
-// nothing opens the pipe, nothing reads the huge file through, so neither
+// The item is a named pipe, a huge file or a device without end (a folder
+// item holds one): nothing opens the pipe, nothing reads the huge file or
+// the device through, so neither
 // the scan nor the move waits for a writer or on the disk. What the scan
 // lists, its move (or the Trash deletion) accepts; what it leaves out, the
 // move refuses, and the item stays.
 void AsListedTest::oddItemsNeverHoldARoad()
 {
     QFETCH(QString, engine);
-    QFETCH(bool, huge);
+    QFETCH(QString, kind);
+    const bool huge = kind == QLatin1String("huge");
+    const bool device = kind == QLatin1String("device");
+    if (device && ::geteuid() != 0)
+        QSKIP("a device can be made by root only");
     World w;
     QVERIFY(w.home.isValid() && w.outside.isValid());
     const bool emptied = engine == QStringLiteral("empty");
@@ -867,6 +875,8 @@ void AsListedTest::oddItemsNeverHoldARoad()
         const bool sized = ::ftruncate(fd, qint64(64) << 30) == 0;
         ::close(fd);
         QVERIFY(sized);
+    } else if (device) {
+        QCOMPARE(::mknod(QFile::encodeName(odd).constData(), S_IFCHR | 0600, makedev(1, 5)), 0);
     } else {
         QCOMPARE(::mkfifo(QFile::encodeName(odd).constData(), 0600), 0);
     }
@@ -882,7 +892,7 @@ void AsListedTest::oddItemsNeverHoldARoad()
         QElapsedTimer clock;
         clock.start();
         while (!done.load()) {
-            if (!huge && clock.elapsed() > 20000) {
+            if (kind == QLatin1String("pipe") && clock.elapsed() > 20000) {
                 const int fd = ::open(QFile::encodeName(odd).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                 if (fd >= 0) {
                     blocked = true;

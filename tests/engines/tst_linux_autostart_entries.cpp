@@ -57,11 +57,7 @@ void saveAnew(const QString& path, const QByteArray& content)
 
 const AutostartItem* itemAt(const AutostartScanResult& r, const QString& path)
 {
-    for (const AutostartItem& item : r.items) {
-        if (item.path == path)
-            return &item;
-    }
-    return nullptr;
+    return SweepTest::itemAtPath(r, path);
 }
 
 } // namespace

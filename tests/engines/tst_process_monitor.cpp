@@ -26,11 +26,7 @@ using PortPairs = QList<std::pair<qint32, int>>;
 
 std::optional<ProcessPortItem> findItem(const MonitorScanResult& r, qint32 pid)
 {
-    for (const ProcessPortItem& item : r.items) {
-        if (item.pid == pid)
-            return item;
-    }
-    return std::nullopt;
+    return AppTest::itemWithPid(r.items, pid);
 }
 
 // A child started with raw argument bytes (QProcess only passes text).

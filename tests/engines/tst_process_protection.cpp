@@ -28,20 +28,12 @@ namespace {
 
 std::optional<ProcessPortItem> processItem(const MonitorScanResult& r, qint32 pid)
 {
-    for (const ProcessPortItem& i : r.items) {
-        if (i.pid == pid)
-            return i;
-    }
-    return std::nullopt;
+    return AppTest::itemWithPid(r.items, pid);
 }
 
 std::optional<RunningAppItem> appItem(const AppUsageScanResult& r, qint32 pid)
 {
-    for (const RunningAppItem& i : r.items) {
-        if (i.pid == pid)
-            return i;
-    }
-    return std::nullopt;
+    return AppTest::itemWithPid(r.items, pid);
 }
 
 // A copy of /bin/sleep under the name, with an application desktop entry

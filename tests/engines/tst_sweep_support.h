@@ -115,6 +115,17 @@ inline FakeTool writeFakeTool(const QString& dir, const QString& name, const QBy
 }
 
 // The argument lists of the recorded calls, oldest first.
+// The item of a scan's result listed at `path` (autostart entries, ...).
+template <typename Result>
+const auto* itemAtPath(const Result& r, const QString& path)
+{
+    for (const auto& item : r.items) {
+        if (item.path == path)
+            return &item;
+    }
+    return static_cast<const typename decltype(r.items)::value_type*>(nullptr);
+}
+
 inline QList<QStringList> calls(const FakeTool& tool)
 {
     QList<QStringList> result;

@@ -11,6 +11,7 @@
 #include "screens/sweep/OneClickScanTabView.h"
 #include "screens/sweep/PrivacyTabView.h"
 #include "support/FixtureHome.h"
+#include "support/InodeReuse.h"
 #include "support/Settle.h"
 
 #include <QDirIterator>
@@ -74,6 +75,7 @@ private slots:
     void init();
     void cleanup();
     void oneClickCleansTickedCache();
+    void oneClickMovesOnlyTheListedCache();
     void deepCleanMovesCacheAndLeftover();
     void privacyMovesTheKey();
 
@@ -133,6 +135,46 @@ void TstSweepScreensReal::oneClickCleansTickedCache()
     QVERIFY(SweepTest::waitFor([&] { return view.isScanning(); }));
     QVERIFY(SweepTest::waitFor([&] { return !view.isScanning(); }));
     QCOMPARE(view.result()->cache.count, 1);
+}
+
+// The ticked cache entry is deleted and made again on its old inode at
+// its size, with its times put back, between the scan and the confirm: the one-click clean
+// holds the move to what its scan listed, so the new entry stays.
+void TstSweepScreensReal::oneClickMovesOnlyTheListedCache()
+{
+    // Another program on the disk may take the freed inode first: then the
+    // scan and the change run again.
+    const QString path = m_home->filePath(QStringLiteral(".cache/thumbs.db"));
+    std::unique_ptr<OneClickScanTabView> view;
+    CacheItem entry;
+    bool remade = false;
+    for (int round = 0; round < 5 && !remade; ++round) {
+        m_home->makeFile(QStringLiteral(".cache/thumbs.db"), 32 * 1024);
+        view.reset();
+        view = std::make_unique<OneClickScanTabView>();
+        showScreen(view.get());
+        QVERIFY(SweepTest::waitFor([&] { return view->result().has_value() && !view->isScanning(); }));
+        const QList<CacheItem>& items = view->result()->cache.items;
+        const auto it = std::find_if(items.cbegin(), items.cend(), [](const CacheItem& i) { return i.name == QStringLiteral("thumbs.db"); });
+        QVERIFY(it != items.cend());
+        entry = *it;
+        remade = InodeReuse::remakeOnSameInode(path, [&] {
+            return !m_home->makeFile(QStringLiteral(".cache/thumbs.db"), 32 * 1024, 'n').isEmpty();
+        });
+    }
+    QVERIFY2(remade, "the entry is made again on its old inode");
+    const auto before = tree(m_home->path());
+
+    view->toggleCache(entry);
+    view->request(OneClickScanTabView::PendingAction::cleanCache);
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(SweepTest::waitFor([&] { return view->bar().has_value() && !view->acting(); }));
+    QVERIFY(view->bar()->kind != BarKind::ok);
+    QVERIFY(!inTrash(QStringLiteral("thumbs.db")));
+    QCOMPARE(tree(m_home->path()), before);
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll().startsWith("nnnn"));
 }
 
 void TstSweepScreensReal::deepCleanMovesCacheAndLeftover()

@@ -23,6 +23,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using UpdateManager::DownloadLimits;
@@ -250,6 +251,8 @@ void TstUpdateBounds::leftoverTemporaryFilesGoAtStart()
     home.makeDir(QStringLiteral("Downloads/Sweepbarrow_update.folder.part"));
     home.makeDir(QStringLiteral("Downloads/Sweepbarrow_update.dir123.part"));
     home.makeSymlink(outside, QStringLiteral("Downloads/Sweepbarrow_update.link12.part"));
+    // A pipe of the name is no leftover, and opening it waits for no writer.
+    QCOMPARE(::mkfifo(QFile::encodeName(downloads + QStringLiteral("/Sweepbarrow_update.fifo01.part")).constData(), 0600), 0);
     // Held the way a download of another running copy holds its file.
     const QString held = home.makeFileWithContent(QStringLiteral("Downloads/Sweepbarrow_update.Held00.part"), "busy");
     const int holder = ::open(QFile::encodeName(held).constData(), O_RDWR | O_CLOEXEC);
@@ -262,7 +265,7 @@ void TstUpdateBounds::leftoverTemporaryFilesGoAtStart()
     ::close(holder);
     QCOMPARE(entries(downloads),
              (QStringList{QStringLiteral("Sweepbarrow_update.Held00.part"), QStringLiteral("Sweepbarrow_update.dir123.part"),
-                          QStringLiteral("Sweepbarrow_update.dmg"),
+                          QStringLiteral("Sweepbarrow_update.dmg"), QStringLiteral("Sweepbarrow_update.fifo01.part"),
                           QStringLiteral("Sweepbarrow_update.folder.part"), QStringLiteral("Sweepbarrow_update.link12.part"),
                           QStringLiteral("Sweepbarrow_update.toolong1.part"), QStringLiteral("notes.part")}));
     QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("Sweepbarrow_update.Zz9Yy8.part"))));
