@@ -275,7 +275,7 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
     return outcome;
 }
 
-EmptyResult emptyTrash()
+EmptyResult emptyTrash(const AsListed& listed)
 {
     EmptyResult outcome;
     outcome.before = scan();
@@ -301,7 +301,30 @@ EmptyResult emptyTrash()
             throw TrashServiceError::noAccess();
         }
         const int infoFd = openTrashFolder(Platform::trashInfoPath());
+        // Held to a listing, only what it showed goes, and only while the
+        // Trash folder and each entry are still what it showed.
+        const bool held = listed.inForce();
+        const bool sameTrash = !held
+            || Platform::sameFolder(listed.rootFor(root).value_or(FolderIdentity()),
+                                    Platform::folderIdentityOfOpen(root, folderFd));
+        if (!sameTrash)
+            outcome.failures.append(ReportItem(root, 0, false, trashFolderReplacedText(root)));
         for (const QByteArray& name : *names) {
+            if (!sameTrash)
+                break;
+            if (held) {
+                const QString path = root + QLatin1Char('/') + QFile::decodeName(name);
+                const std::optional<EntryIdentity> expected = listed.entryFor(path);
+                if (!expected)
+                    continue; // came after the listing: never shown, never chosen
+                const EntryIdentity now = Platform::entryIdentityAt(folderFd, name);
+                const QString failure = Platform::matchesListed(*expected, now)
+                    ? TrashRemoval::removeAsJudged(folderFd, infoFd, root, name, now, path)
+                    : changedText(path);
+                if (!failure.isEmpty())
+                    outcome.failures.append(ReportItem(path, 0, false, failure));
+                continue;
+            }
             const Platform::TreeRemoval removal = Platform::removeTreeAt(folderFd, name);
             const QString path = root + QLatin1Char('/') + QFile::decodeName(name);
             if (removal.removed()) {

@@ -78,8 +78,12 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed = {
 // are not valid text included), never entering a file system mounted
 // below one, waits 0.3 s and lists the Trash again. What could not be
 // removed is in failures. Throws noAccess when the Trash folder exists but
-// cannot be listed; a missing Trash removes nothing.
-EmptyResult emptyTrash();
+// cannot be listed; a missing Trash removes nothing. With listed in force
+// (the listing the user confirmed), only the entries it lists go, each
+// only while it and the Trash folder are still as listed, by the same
+// checked removal as deleteSelected; an entry that came into the Trash
+// after the listing stays.
+EmptyResult emptyTrash(const AsListed& listed = {});
 
 // Tests: called with the entry's path once deleteSelected has judged an
 // entry and before it removes it. An empty function removes the hook.

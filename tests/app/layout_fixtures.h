@@ -236,7 +236,7 @@ inline QHash<ScanMode, ScreenFactory> factories()
         auto ports = TrashTabView::enginePorts();
         ports.scan = [] { return trash(); };
         ports.deleteBatch = [](const QStringList&) { return BatchResult{}; };
-        ports.emptyTrash = [] { return TrashService::EmptyResult{}; };
+        ports.emptyTrash = [](const AsListed&) { return TrashService::EmptyResult{}; };
         ports.desktop = quietDesktop();
         return new TrashTabView(c, ports);
     });

@@ -251,7 +251,7 @@ void TstFileScreensGuards::noSecondTrashDeletionWhileOneRuns()
     auto ports = h.quiet(TrashTabView::enginePorts());
     ports.scan = [] { return trash(); };
     ports.deleteBatch = [move = held(fake, gate)](const QStringList& paths) { return BatchResult(move(paths)); };
-    ports.emptyTrash = [] { return TrashService::EmptyResult{}; };
+    ports.emptyTrash = [](const AsListed&) { return TrashService::EmptyResult{}; };
     h.open(ports);
     pressAgainWhileMoving(h, "deleteButton", fake, gate);
 }

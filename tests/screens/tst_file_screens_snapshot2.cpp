@@ -316,7 +316,7 @@ QList<QPair<QString, TstFileScreensSnapshot2::Maker>> TstFileScreensSnapshot2::c
         auto ports = Trash::enginePorts();
         ports.scan = [] { return trashResult(); };
         ports.deleteBatch = [](const QStringList& paths) { return BatchResult(allMoved(paths)); };
-        ports.emptyTrash = [] { return TrashService::EmptyResult{trashResult(), TrashScanResult{}, trashResult().totalBytes, {}}; };
+        ports.emptyTrash = [](const AsListed&) { return TrashService::EmptyResult{trashResult(), TrashScanResult{}, trashResult().totalBytes, {}}; };
         return ports;
     };
     list.append({QStringLiteral("trash-list"), [trashPorts](TstFileScreensSnapshot2& t) -> QWidget* {
@@ -344,7 +344,7 @@ QList<QPair<QString, TstFileScreensSnapshot2::Maker>> TstFileScreensSnapshot2::c
                      auto ports = Trash::enginePorts();
                      auto calls = std::make_shared<int>(0);
                      ports.scan = [calls] { return (*calls)++ == 0 ? trashResult() : TrashScanResult{}; };
-                     ports.emptyTrash = [] { return TrashService::EmptyResult{trashResult(), TrashScanResult{}, trashResult().totalBytes, {}}; };
+                     ports.emptyTrash = [](const AsListed&) { return TrashService::EmptyResult{trashResult(), TrashScanResult{}, trashResult().totalBytes, {}}; };
                      auto* view = t.screen<Trash>(ports);
                      settle(view);
                      view->run(Trash::ConfirmKind::emptyAll);

@@ -67,7 +67,7 @@ struct Screen : ScreenTest::FileHarness<TrashTabView> {
         auto p = quiet(TrashTabView::enginePorts());
         p.scan = [fn = scan.fn()] { return fn(Platform::ScanStop::make()); };
         p.deleteBatch = deleting(deletion);
-        p.emptyTrash = [this] { return empty(); };
+        p.emptyTrash = [this](const AsListed&) { return empty(); };
         return p;
     }
     TrashTabView* open() { return FileHarness::open(ports()); }
@@ -95,6 +95,7 @@ private slots:
     void realRoadDeletesTickedThenEmpties();
     void realRoadRefusalSaysWhy();
     void emptyAllShowsTheEngineFailure();
+    void realRoadEmptiesOnlyWhatWasShown();
 };
 
 void TstTrashScreen::beforeTheFirstResult()
@@ -521,6 +522,7 @@ void TstTrashScreen::emptyAllShowsTheEngineFailure()
     s.empty = [why, odd] {
         return TrashService::EmptyResult{resultOf(1), resultOf(0), kMiB, {ReportItem(odd, 0, false, why)}};
     };
+    s.scan.answer([](int) { return resultOf(1); });
     TrashTabView* view = s.open();
     QVERIFY(view && s.settle());
     s.scan.answer([](int) { return resultOf(0); });
@@ -529,6 +531,39 @@ void TstTrashScreen::emptyAllShowsTheEngineFailure()
     QVERIFY(s.waitReports(1));
     QVERIFY(s.settle());
     QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("成功 1 / 失败 1（释放 1.00 MB）：") + why, BarKind::err}));
+}
+
+// Emptying removes what the confirmation showed: a file the file manager
+// put in the Trash after the listing stays, and so does a listed entry
+// that changed since; the bar says it was not all.
+void TstTrashScreen::realRoadEmptiesOnlyWhatWasShown()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString trash = Platform::trashFilesPath();
+    QVERIFY(TestFiles::writeFile(trash + QStringLiteral("/shown.txt"), QByteArray(2048, 'a')));
+    QVERIFY(TestFiles::writeFile(trash + QStringLiteral("/changed.txt"), QByteArray(1024, 'c')));
+
+    Screen s;
+    TrashTabView* view = s.FileHarness::open(TrashTabView::enginePorts());
+    QVERIFY(view && s.settle());
+    QCOMPARE(view->model().rowCount(), 2);
+    // After the listing: a new entry arrives and a listed one is rewritten.
+    QVERIFY(TestFiles::writeFile(trash + QStringLiteral("/later.txt"), QByteArray(4096, 'l')));
+    QVERIFY(TestFiles::writeFile(trash + QStringLiteral("/changed.txt"), QByteArray(1024, 'C')));
+
+    QTest::mouseClick(s.button("emptyAllButton"), Qt::LeftButton);
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(s.waitReports(1));
+    QVERIFY(s.settle());
+    QCOMPARE(s.reports.first().itemsRemoved.size(), 1);
+    QCOMPARE(s.reports.first().itemsRemoved.first().name, QStringLiteral("shown.txt"));
+    QVERIFY(!TestFiles::lexists(trash + QStringLiteral("/shown.txt")));
+    QCOMPARE(TestFiles::readAll(trash + QStringLiteral("/later.txt")), QByteArray(4096, 'l'));
+    QCOMPARE(TestFiles::readAll(trash + QStringLiteral("/changed.txt")), QByteArray(1024, 'C'));
+    QCOMPARE(view->bar()->kind, BarKind::err);
+    QVERIFY2(view->bar()->text.startsWith(QStringLiteral("成功 1 / 失败 1")), qPrintable(view->bar()->text));
 }
 
 QTEST_MAIN(TstTrashScreen)

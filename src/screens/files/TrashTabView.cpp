@@ -105,7 +105,7 @@ TrashTabView::Ports TrashTabView::enginePorts()
                 out.removed = std::move(r.removed);
                 return out;
             },
-        .emptyTrash = [] { return TrashService::emptyTrash(); },
+        .emptyTrash = [](const AsListed& listed) { return TrashService::emptyTrash(listed); },
         .maxBatch = TrashService::maxBatch,
         .desktop = {},
     };
@@ -315,20 +315,22 @@ void TrashTabView::performEmptyAll()
         BarMessage message;
         std::optional<CleanupReport> report;
     };
+    // The confirmation showed this listing: the engine empties only it.
+    const TrashScanResult shown = *m_result;
     jobs().finish<std::shared_ptr<Done>>(
-        [empty = m_ports.emptyTrash, readDisk = m_ports.desktop.readDisk, before] {
+        [empty = m_ports.emptyTrash, readDisk = m_ports.desktop.readDisk, before, shown] {
             TrashService::EmptyResult r;
             try {
                 if (!empty)
                     throw std::runtime_error("no engine");
-                r = empty();
+                r = empty(AsListed::of(shown.roots, shown.items));
             } catch (const std::exception& e) {
                 return std::make_shared<Done>(
                     Done{{QStringLiteral("清空回收站失败：") + QString::fromUtf8(e.what()), BarKind::err}, std::nullopt});
             }
-            // Only what was listed before and is gone now was removed.
-            const QList<TrashItem> removed = removedEntries(r.before, r.after);
-            const qint64 left = r.before.items.size() - removed.size();
+            // Only what was shown and is gone now was removed.
+            const QList<TrashItem> removed = removedEntries(shown, r.after);
+            const qint64 left = shown.items.size() - removed.size();
             // The engine's own failures count too: an entry the listing
             // could not show may have stayed.
             const qint64 failed = std::max<qint64>(left, r.failures.size());

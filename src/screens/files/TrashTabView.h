@@ -38,8 +38,9 @@ public:
         // Deletes one batch of at most maxBatch entries for good, held to
         // what the scan listed; may throw.
         ListedMove<BatchResult> deleteBatch{};
-        // Empties the whole Trash; may throw (an unreadable Trash).
-        std::function<TrashService::EmptyResult()> emptyTrash{};
+        // Empties the whole Trash of what the screen listed (entries that
+        // came later stay); may throw (an unreadable Trash).
+        std::function<TrashService::EmptyResult(const AsListed& listed)> emptyTrash{};
         int maxBatch = 10;
         DesktopPorts desktop{};
     };
