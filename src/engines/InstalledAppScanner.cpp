@@ -4,6 +4,8 @@
 #include "engines/SweepFs.h"
 #include "engines/TrashMoveOutcome.h"
 #include "platform/FileOps.h"
+#include "platform/FileWalker.h"
+#include "platform/Mounts.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/PlistReader.h"
@@ -379,6 +381,10 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         if (const QString refusal = Platform::asListedRefusal(applicationRootOf(path), path, listed, original);
             !refusal.isEmpty())
             return PathMove::refused(refusal);
+        // Nor for one the move would refuse anyway: a file system mounted
+        // inside it keeps it where it is, running or not.
+        if (const QString real = Platform::FileWalker::realPath(path); !real.isEmpty() && Platform::hasMountAtOrBelow(real))
+            return PathMove::refused(Platform::holdsMountText(original));
         if (isAppImage(path)) {
             const QList<Platform::ProcessIdentity> running = Platform::processesOfExecutable(path);
             if (!running.isEmpty() && !quitAppImage(running))

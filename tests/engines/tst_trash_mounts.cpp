@@ -15,6 +15,7 @@
 #include "engines/TrashService.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
+#include "app_test_support.h"
 #include "support/FixtureHome.h"
 #include "support/TrashByPath.h"
 #include "support/TestFiles.h"
@@ -89,6 +90,7 @@ private slots:
     void movesRefuseAFolderHoldingAMount_data();
     void movesRefuseAFolderHoldingAMount();
     void walksListNothingFromAnotherMount();
+    void runningAppHoldingAMountIsNotQuit();
 };
 
 void TrashMountsTest::init()
@@ -241,6 +243,30 @@ void TrashMountsTest::movesRefuseAFolderHoldingAMount()
     QVERIFY(lexists(item + QStringLiteral("/own.txt")));
     QVERIFY(lexists(survivor));
     QVERIFY(TrashService::scan().items.isEmpty());
+}
+
+// The move would refuse an application holding a mount: it is not quit
+// first either, so the user is not left with a closed application that
+// is still installed.
+void TrashMountsTest::runningAppHoldingAMountIsNotQuit()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString item = home.path() + QStringLiteral("/Applications/Tool.app");
+    const QString exe = item + QStringLiteral("/Contents/MacOS/app");
+    QVERIFY(AppTest::copySleep(exe));
+    AppTest::Child running;
+    QVERIFY(running.start(exe, {QStringLiteral("60")}));
+    Mounts mounts;
+    QVERIFY(mounts.tmpfs(item + QStringLiteral("/Contents/Resources/m")));
+
+    const BatchMoveResult r = InstalledAppScanner::moveToTrash({item});
+    QCOMPARE(r.results.size(), 1);
+    QVERIFY(!r.results.first().ok);
+    QCOMPARE(r.results.first().error.value_or(QString()), QStringLiteral("其中挂载了其他磁盘或分区，不能移入回收站：") + item);
+    // Still running: the wait for its end runs out.
+    QVERIFY(!running.waitEnded(200));
+    QVERIFY(lexists(exe));
 }
 
 void TrashMountsTest::walksListNothingFromAnotherMount()
