@@ -1,5 +1,6 @@
 #include "engines/DuplicateReading.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/FileTime.h"
 #include "platform/TrashMoveIdentity.h"
 
@@ -29,21 +30,6 @@ constexpr qint64 tailBlock = 16384;
 constexpr qint64 readChunk = 1048576;
 constexpr int readerThreads = 8;
 
-// Opens a regular file for reading; -1 for anything else (a pipe or a
-// device put in a file's place would never end).
-int openRegular(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Reads up to `want` bytes from the current position, going on after short
 // and interrupted reads; the count read (less only at the end of the file),
 // or -1 on a read error.
@@ -69,7 +55,7 @@ qint64 readUpTo(int fd, char* into, qint64 want)
 // blocks give equal fingerprints; a rare collision only costs a full read.
 std::optional<size_t> blockFingerprint(const QString& path, qint64 offset, qint64 length, QByteArray& buffer)
 {
-    const int fd = openRegular(path);
+    const int fd = Platform::openRegularFd(path);
     if (fd < 0)
         return std::nullopt;
     // Only this block is wanted: no read-ahead past it.
@@ -120,7 +106,7 @@ void narrow(std::vector<Candidate>& candidates, BlockOf blockOf)
 // the path is renamed over meanwhile.
 class HeldFile {
 public:
-    explicit HeldFile(const QString& path) : m_path(path), m_fd(openRegular(path))
+    explicit HeldFile(const QString& path) : m_path(path), m_fd(Platform::openRegularFd(path))
     {
         if (m_fd >= 0 && ::fstat(m_fd, &m_at) != 0) {
             ::close(m_fd);

@@ -83,17 +83,28 @@ FileRead readBoundedFd(int fd, const BoundedReadOptions& options)
     return read;
 }
 
-bool openRegularFile(const QString& path, QFile& file)
+int openRegularFd(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty())
-        return false;
+        return -1;
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool openRegularFile(const QString& path, QFile& file)
+{
+    const int fd = openRegularFd(path);
+    if (fd < 0)
+        return false;
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
         || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;

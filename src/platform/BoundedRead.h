@@ -44,5 +44,8 @@ FileRead readBoundedFd(int fd, const BoundedReadOptions& options);
 // never waits on a FIFO and never reaches a device. False, with `file`
 // left closed, for anything else.
 bool openRegularFile(const QString& path, QFile& file);
+// The same as a bare descriptor (links followed): -1 for anything but a
+// regular file. The caller closes it.
+int openRegularFd(const QString& path);
 
 } // namespace Platform
