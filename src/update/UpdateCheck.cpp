@@ -26,6 +26,8 @@ void check(CheckCompletion completion, const Settings& settings)
 
     auto* manager = new QNetworkAccessManager();
     QNetworkReply* reply = Transfer::get(manager, url, settings.timeoutMs);
+    // The network library buffers no more than this ahead of the reads.
+    reply->setReadBufferSize(readBufferBytes);
     auto body = std::make_shared<QByteArray>();
 
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
