@@ -97,6 +97,26 @@ QString trashFolderReplacedText(const QString& path)
     return QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path;
 }
 
+// The Trash folder open at folderFd is the one the listing saw.
+bool sameTrashAsListed(const AsListed& listed, const QString& root, int folderFd)
+{
+    return Platform::sameFolder(listed.rootFor(root).value_or(FolderIdentity()),
+                                Platform::folderIdentityOfOpen(root, folderFd));
+}
+
+// Removes the entry `name` of the Trash folder open at folderFd for good,
+// only while it is still `expected`: empty, or why it stayed.
+QString removeIfUnchanged(int folderFd, int infoFd, const QString& root, const QByteArray& name,
+                          const EntryIdentity& expected, const QString& path)
+{
+    const EntryIdentity now = Platform::entryIdentityAt(folderFd, name);
+    if (!Platform::matchesListed(expected, now))
+        return changedText(path);
+    if (g_beforeRemoval)
+        g_beforeRemoval(root + QLatin1Char('/') + QFile::decodeName(name));
+    return TrashRemoval::removeAsJudged(folderFd, infoFd, root, name, now, path);
+}
+
 // Opens a folder of the Trash (never through a link); -1 when it is not
 // there or the path is empty.
 int openTrashFolder(const QString& path)
@@ -226,7 +246,6 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             // Read while the entry's .trashinfo is still there.
             const QString kind = kindOf(originalName(standardized, name), isFolder);
 
-            // A failed removal reports the system's own text, as it is.
             const int folderFd =
                 ::open(QFile::encodeName(realRoot).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (folderFd < 0) {
@@ -237,25 +256,16 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             // folder it listed), or without a listing what was looked at above.
             EntryIdentity expected = Platform::entryIdentityOf(standardized);
             if (listed.inForce()) {
-                if (!Platform::sameFolder(listed.rootFor(root).value_or(FolderIdentity()),
-                                          Platform::folderIdentityOfOpen(root, folderFd))) {
+                if (!sameTrashAsListed(listed, root, folderFd)) {
                     ::close(folderFd);
                     item.error = trashFolderReplacedText(path);
                     return;
                 }
                 expected = listed.entryFor(path, standardized).value_or(EntryIdentity());
             }
-            const QByteArray entryName = QFile::encodeName(name);
-            const EntryIdentity now = Platform::entryIdentityAt(folderFd, entryName);
-            if (!Platform::matchesListed(expected, now)) {
-                ::close(folderFd);
-                item.error = changedText(path);
-                return;
-            }
-            if (g_beforeRemoval)
-                g_beforeRemoval(standardized);
             const int infoFd = openTrashFolder(Platform::trashInfoPath());
-            const QString failure = TrashRemoval::removeAsJudged(folderFd, infoFd, root, entryName, now, path);
+            const QString failure =
+                removeIfUnchanged(folderFd, infoFd, root, QFile::encodeName(name), expected, path);
             if (infoFd >= 0)
                 ::close(infoFd);
             ::close(folderFd);
@@ -304,29 +314,23 @@ EmptyResult emptyTrash(const AsListed& listed)
         // Held to a listing, only what it showed goes, and only while the
         // Trash folder and each entry are still what it showed.
         const bool held = listed.inForce();
-        const bool sameTrash = !held
-            || Platform::sameFolder(listed.rootFor(root).value_or(FolderIdentity()),
-                                    Platform::folderIdentityOfOpen(root, folderFd));
+        const bool sameTrash = !held || sameTrashAsListed(listed, root, folderFd);
         if (!sameTrash)
             outcome.failures.append(ReportItem(root, 0, false, trashFolderReplacedText(root)));
         for (const QByteArray& name : *names) {
             if (!sameTrash)
                 break;
+            const QString path = root + QLatin1Char('/') + QFile::decodeName(name);
             if (held) {
-                const QString path = root + QLatin1Char('/') + QFile::decodeName(name);
                 const std::optional<EntryIdentity> expected = listed.entryFor(path);
                 if (!expected)
                     continue; // came after the listing: never shown, never chosen
-                const EntryIdentity now = Platform::entryIdentityAt(folderFd, name);
-                const QString failure = Platform::matchesListed(*expected, now)
-                    ? TrashRemoval::removeAsJudged(folderFd, infoFd, root, name, now, path)
-                    : changedText(path);
+                const QString failure = removeIfUnchanged(folderFd, infoFd, root, name, *expected, path);
                 if (!failure.isEmpty())
                     outcome.failures.append(ReportItem(path, 0, false, failure));
                 continue;
             }
             const Platform::TreeRemoval removal = Platform::removeTreeAt(folderFd, name);
-            const QString path = root + QLatin1Char('/') + QFile::decodeName(name);
             if (removal.removed()) {
                 if (infoFd >= 0)
                     ::unlinkat(infoFd, (name + ".trashinfo").constData(), 0);

@@ -85,8 +85,8 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed = {
 // after the listing stays.
 EmptyResult emptyTrash(const AsListed& listed = {});
 
-// Tests: called with the entry's path once deleteSelected has judged an
-// entry and before it removes it. An empty function removes the hook.
+// Tests: called with the entry's path in the Trash folder once an entry
+// has been judged and before it is removed. An empty function removes the hook.
 void setBeforeRemovalForTesting(std::function<void(const QString& path)> hook);
 
 } // namespace TrashService
