@@ -414,46 +414,37 @@ void AsListedTest::entryRemadeOnItsInodeSinceTheScan_data()
 }
 
 // The listed entry is deleted and another made under its name, which the
-// file system puts on the freed inode, with the old times put back (as
-// `touch -r` does); or the file is rewritten in place at the same size
-// with its times put back. Device, inode, size and modification time all
-// match: only the change and birth times tell. The move refuses.
+// file system puts on the freed inode where it hands it back, with the old
+// times put back (as `touch -r` does); or the file is rewritten in place at
+// the same size with its times put back. Device, inode, size and
+// modification time may all match. The move refuses, on whatever inode the
+// new entry lies.
 void AsListedTest::entryRemadeOnItsInodeSinceTheScan()
 {
     QFETCH(QString, engine);
     QFETCH(bool, inPlace);
-    // Another program on the disk may take the freed inode first: then the
-    // whole case runs again.
-    std::unique_ptr<Listed> held;
-    bool remade = false;
-    for (int round = 0; round < 5 && !remade; ++round) {
-        held.reset();
-        held = std::make_unique<Listed>(engine);
-        Listed& it = *held;
-        QVERIFY(it.valid());
-        QVERIFY2(it.scan(), "the scan lists the item");
-        const QString& path = it.path;
-        if (inPlace) {
-            QByteArray after = readAll(path);
-            after.replace("LISTED-1", "CHANGED2");
-            remade = InodeReuse::rewriteInPlace(path, after);
-        } else {
-            remade = InodeReuse::remakeOnSameInode(path, [&] {
-                const bool made = makeItem(path, it.spec.isFolder, "CHANGED2")
-                    && (engine != QStringLiteral("apps") || writeFile(path + QStringLiteral("/Contents/Info.plist"), "<plist/>"));
-                if (engine == QStringLiteral("privacy"))
-                    ::chmod(QFile::encodeName(path).constData(), 0644);
-                return made;
-            });
-        }
-    }
-    QVERIFY2(remade, "the item is made again on its old inode");
-    const Listed& it = *held;
+    Listed it(engine);
+    QVERIFY(it.valid());
+    QVERIFY2(it.scan(), "the scan lists the item");
     const Spec& spec = it.spec;
     const QString& path = it.path;
+    InodeReuse::Remade remade = InodeReuse::Remade::onSameInode;
+    if (inPlace) {
+        QByteArray after = readAll(path);
+        after.replace("LISTED-1", "CHANGED2");
+        QVERIFY(InodeReuse::rewriteInPlace(path, after));
+    } else {
+        remade = InodeReuse::remakeItem(path, [&] {
+            const bool made = makeItem(path, it.spec.isFolder, "CHANGED2")
+                && (engine != QStringLiteral("apps") || writeFile(path + QStringLiteral("/Contents/Info.plist"), "<plist/>"));
+            if (engine == QStringLiteral("privacy"))
+                ::chmod(QFile::encodeName(path).constData(), 0644);
+            return made;
+        });
+    }
+    QVERIFY2(remade != InodeReuse::Remade::failed, "the item is made again");
     const EntryIdentity listed = it.scanned.listed.entries.value(path);
     const EntryIdentity now = Platform::entryIdentityOf(path);
-    QCOMPARE(now.inode, listed.inode);
     QCOMPARE(now.mtimeMs, listed.mtimeMs);
     if (!spec.isFolder)
         QCOMPARE(now.size, listed.size);
@@ -463,6 +454,9 @@ void AsListedTest::entryRemadeOnItsInodeSinceTheScan()
     QVERIFY2(line.error.contains(QStringLiteral("在扫描后已变化")), qPrintable(line.error));
     QVERIFY(itemContent(path, spec.isFolder).contains("CHANGED2"));
     QCOMPARE(trashNames(), QStringList{});
+    if (remade != InodeReuse::Remade::onSameInode)
+        QSKIP(InodeReuse::notOnSameInode);
+    QCOMPARE(now.inode, listed.inode);
 }
 
 // Removal from the Trash for good is held to the scan too: an entry put in

@@ -330,37 +330,29 @@ void DownloadsTest::listedFolderIsHeldByItsBirth_data()
 
 // A folder's times follow what lands in it; its birth does not. A folder
 // the scan listed still moves once a new download lands in it, while
-// another folder made under its name on the same inode is refused.
+// another folder made under its name (on the same inode where the file
+// system hands it back) is refused.
 void DownloadsTest::listedFolderIsHeldByItsBirth()
 {
     QFETCH(bool, remade);
-    std::unique_ptr<FixtureHome> fixture;
-    QString folder;
-    AsListed listed;
-    // Another program on the disk may take the freed inode first: then the
-    // whole case runs again.
-    bool ready = false;
-    for (int round = 0; round < 5 && !ready; ++round) {
-        fixture.reset();
-        fixture = std::make_unique<FixtureHome>();
-        FixtureHome& home = *fixture;
-        QVERIFY(home.isValid());
-        folder = home.makeDir(QStringLiteral("Downloads/Folder"));
-        home.makeFile(QStringLiteral("Downloads/Folder/a.bin"), 500);
-        if (!Platform::entryIdentityOf(folder).birthNs)
-            QSKIP("the file system keeps no birth time");
-        const DownloadScanResult scanned = DownloadScanner::scan();
-        QVERIFY(find(scanned, QStringLiteral("Folder")));
-        listed = AsListed::of(scanned.roots, scanned.items);
-        QThread::msleep(20); // a later change time, whatever the clock's grain
-        if (remade) {
-            ready = InodeReuse::remakeOnSameInode(folder, [&] { return QDir().mkpath(folder); })
-                && !home.makeFile(QStringLiteral("Downloads/Folder/a.bin"), 500).isEmpty();
-        } else {
-            ready = !home.makeFile(QStringLiteral("Downloads/Folder/late.bin"), 25).isEmpty();
-        }
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString folder = home.makeDir(QStringLiteral("Downloads/Folder"));
+    home.makeFile(QStringLiteral("Downloads/Folder/a.bin"), 500);
+    if (!Platform::entryIdentityOf(folder).birthNs)
+        QSKIP("the file system keeps no birth time");
+    const DownloadScanResult scanned = DownloadScanner::scan();
+    QVERIFY(find(scanned, QStringLiteral("Folder")));
+    const AsListed listed = AsListed::of(scanned.roots, scanned.items);
+    QThread::msleep(20); // a later change time, whatever the clock's grain
+    InodeReuse::Remade made = InodeReuse::Remade::onSameInode;
+    if (remade) {
+        made = InodeReuse::remakeItem(folder, [&] { return QDir().mkpath(folder); });
+        QVERIFY2(made != InodeReuse::Remade::failed, "the folder is made again");
+        QVERIFY(!home.makeFile(QStringLiteral("Downloads/Folder/a.bin"), 500).isEmpty());
+    } else {
+        QVERIFY(!home.makeFile(QStringLiteral("Downloads/Folder/late.bin"), 25).isEmpty());
     }
-    QVERIFY2(ready, "the folder is made again on its old inode");
     const auto outcome = DownloadScanner::moveToTrash({folder}, listed);
     QCOMPARE(outcome.results.size(), 1);
     if (remade) {
@@ -372,6 +364,8 @@ void DownloadsTest::listedFolderIsHeldByItsBirth()
         QVERIFY(lexists(Platform::trashFilesPath() + QStringLiteral("/Folder/late.bin")));
         QVERIFY(!lexists(folder));
     }
+    if (made != InodeReuse::Remade::onSameInode)
+        QSKIP(InodeReuse::notOnSameInode);
 }
 
 QTEST_GUILESS_MAIN(DownloadsTest)

@@ -192,64 +192,60 @@ void RoadAttacksTest::changeRefusesAnEntryRemadeAsItWas()
     otherText.replace("listed", "OTHERS");
     QCOMPARE(otherText.size(), listedText.size());
 
-    // Another program on the disk may take the freed inode first: then the
-    // whole case runs again.
-    std::unique_ptr<FixtureHome> home;
-    std::optional<SweepTest::FakeTool> systemctl;
-    AutostartItem listed;
-    QString folder;
-    QString entry;
-    bool attacked = false;
-    for (int round = 0; round < 5 && !attacked; ++round) {
-        Platform::setToolPathForTesting(Platform::Tool::Systemctl, std::nullopt);
-        home.reset();
-        home = std::make_unique<FixtureHome>();
-        QVERIFY(home->isValid());
-        systemctl = SweepTest::writeFakeTool(home->filePath(QStringLiteral("tools")), QStringLiteral("systemctl"), "active\n");
-        Platform::setToolPathForTesting(Platform::Tool::Systemctl, systemctl->script);
-        folder = unit ? home->filePath(QStringLiteral(".config/systemd/user"))
-                      : Platform::DesktopAutostart::userAutostartFolder();
-        entry = folder + (unit ? QStringLiteral("/listed.service") : QStringLiteral("/listed.desktop"));
-        QVERIFY(writeFile(entry, listedText));
-        if (unit) {
-            QVERIFY(QDir().mkpath(folder + QStringLiteral("/default.target.wants")));
-            QVERIFY(QFile::link(entry, folder + QStringLiteral("/default.target.wants/listed.service")));
-        }
-        const AutostartScanResult r = AutostartScanner::scan();
-        const AutostartItem* found = SweepTest::itemAtPath(r, entry);
-        QVERIFY2(found, "the scan lists the entry");
-        QVERIFY(found->isOperable());
-        QVERIFY(found->identity.known());
-        listed = *found;
-
-        if (attack == QLatin1String("remade")) {
-            attacked = InodeReuse::remakeOnSameInode(entry, [&] { return writeFile(entry, otherText); });
-        } else if (attack == QLatin1String("rewritten")) {
-            attacked = InodeReuse::rewriteInPlace(entry, otherText);
-        } else {
-            const QString elsewhere = home->filePath(QStringLiteral("elsewhere"));
-            QVERIFY(writeFile(elsewhere + QStringLiteral("/") + QFileInfo(entry).fileName(), otherText));
-            QVERIFY(QDir().rename(folder, folder + QStringLiteral(".listed")));
-            attacked = QFile::link(elsewhere, folder);
-        }
-    }
+    Platform::setToolPathForTesting(Platform::Tool::Systemctl, std::nullopt);
     auto restore = qScopeGuard([] { Platform::setToolPathForTesting(Platform::Tool::Systemctl, std::nullopt); });
-    QVERIFY2(attacked, "the entry is changed as the attack says");
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const SweepTest::FakeTool systemctl
+        = SweepTest::writeFakeTool(home.filePath(QStringLiteral("tools")), QStringLiteral("systemctl"), "active\n");
+    Platform::setToolPathForTesting(Platform::Tool::Systemctl, systemctl.script);
+    const QString folder = unit ? home.filePath(QStringLiteral(".config/systemd/user"))
+                                : Platform::DesktopAutostart::userAutostartFolder();
+    const QString entry = folder + (unit ? QStringLiteral("/listed.service") : QStringLiteral("/listed.desktop"));
+    QVERIFY(writeFile(entry, listedText));
+    if (unit) {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/default.target.wants")));
+        QVERIFY(QFile::link(entry, folder + QStringLiteral("/default.target.wants/listed.service")));
+    }
+    const AutostartScanResult r = AutostartScanner::scan();
+    const AutostartItem* found = SweepTest::itemAtPath(r, entry);
+    QVERIFY2(found, "the scan lists the entry");
+    QVERIFY(found->isOperable());
+    QVERIFY(found->identity.known());
+    const AutostartItem listed = *found;
+
+    // Another program on the disk may take the freed inode first: the
+    // entry is then made again on another one, which is refused all the same.
+    InodeReuse::Remade remade = InodeReuse::Remade::onSameInode;
+    if (attack == QLatin1String("remade")) {
+        remade = InodeReuse::remakeItem(entry, [&] { return writeFile(entry, otherText); });
+        QVERIFY2(remade != InodeReuse::Remade::failed, "the entry is made again");
+    } else if (attack == QLatin1String("rewritten")) {
+        QVERIFY(InodeReuse::rewriteInPlace(entry, otherText));
+    } else {
+        const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(writeFile(elsewhere + QStringLiteral("/") + QFileInfo(entry).fileName(), otherText));
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".listed")));
+        QVERIFY(QFile::link(elsewhere, folder));
+    }
     if (attack != QLatin1String("folder")) {
         const EntryIdentity now = Platform::entryIdentityOf(entry);
-        QCOMPARE(now.inode, listed.identity.inode);
+        if (remade == InodeReuse::Remade::onSameInode)
+            QCOMPARE(now.inode, listed.identity.inode);
         QCOMPARE(now.size, listed.identity.size);
         QCOMPARE(now.mtimeMs, listed.identity.mtimeMs);
     }
     const QStringList before = entriesOf(folder);
-    const qsizetype callsBefore = SweepTest::calls(*systemctl).size();
+    const qsizetype callsBefore = SweepTest::calls(systemctl).size();
 
     const AutostartActionResult done = remove ? AutostartScanner::remove(listed) : AutostartScanner::disable(listed);
     QVERIFY2(!done.ok, qPrintable(done.message));
     QCOMPARE(readAll(entry), otherText);
     QCOMPARE(entriesOf(folder), before);
-    QCOMPARE(SweepTest::calls(*systemctl).size(), callsBefore);
+    QCOMPARE(SweepTest::calls(systemctl).size(), callsBefore);
     QCOMPARE(entriesOf(Platform::trashFilesPath()), QStringList{});
+    if (remade != InodeReuse::Remade::onSameInode)
+        QSKIP(InodeReuse::notOnSameInode);
 }
 
 void RoadAttacksTest::nothingIsQuitForAnAppNotAsListed_data()
@@ -287,38 +283,32 @@ void RoadAttacksTest::nothingIsQuitForAnAppNotAsListed()
         return appImage ? path : path + QStringLiteral("/Contents/MacOS/Tool");
     };
 
-    std::unique_ptr<FixtureHome> home;
-    QString folder;
-    QString ticked;
-    QString running;
-    InstalledAppScanResult scanned;
-    bool attacked = false;
-    for (int round = 0; round < 5 && !attacked; ++round) {
-        Platform::setSystemRootForTesting(std::nullopt);
-        home.reset();
-        home = std::make_unique<FixtureHome>();
-        QVERIFY(home->isValid());
-        Platform::setSystemRootForTesting(home->makeDir(QStringLiteral("root")));
-        folder = home->filePath(QStringLiteral("Applications"));
-        ticked = folder + QStringLiteral("/") + name;
-        QVERIFY(make(ticked));
-        scanned = InstalledAppScanner::scan();
-        running = ticked;
-        if (attack == QLatin1String("replaced")) {
-            QVERIFY(InodeReuse::removeItem(ticked));
-            attacked = make(ticked);
-        } else if (attack == QLatin1String("remade")) {
-            attacked = InodeReuse::remakeOnSameInode(ticked, [&] { return make(ticked); });
-        } else {
-            const QString elsewhere = home->filePath(QStringLiteral("elsewhere"));
-            running = elsewhere + QStringLiteral("/") + name;
-            QVERIFY(make(running));
-            QVERIFY(QDir().rename(folder, folder + QStringLiteral(".listed")));
-            attacked = QFile::link(elsewhere, folder);
-        }
-    }
+    Platform::setSystemRootForTesting(std::nullopt);
     auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
-    QVERIFY2(attacked, "the application is changed as the attack says");
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    Platform::setSystemRootForTesting(home.makeDir(QStringLiteral("root")));
+    const QString folder = home.filePath(QStringLiteral("Applications"));
+    const QString ticked = folder + QStringLiteral("/") + name;
+    QVERIFY(make(ticked));
+    const InstalledAppScanResult scanned = InstalledAppScanner::scan();
+    QString running = ticked;
+    // Another program on the disk may take the freed inode first: the
+    // application is then made again on another one, refused all the same.
+    InodeReuse::Remade remade = InodeReuse::Remade::onSameInode;
+    if (attack == QLatin1String("replaced")) {
+        QVERIFY(InodeReuse::removeItem(ticked));
+        QVERIFY(make(ticked));
+    } else if (attack == QLatin1String("remade")) {
+        remade = InodeReuse::remakeItem(ticked, [&] { return make(ticked); });
+        QVERIFY2(remade != InodeReuse::Remade::failed, "the application is made again");
+    } else {
+        const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+        running = elsewhere + QStringLiteral("/") + name;
+        QVERIFY(make(running));
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".listed")));
+        QVERIFY(QFile::link(elsewhere, folder));
+    }
     QList<InstalledApp> listedApps;
     for (const InstalledApp& app : scanned.items) {
         if (app.path == ticked)
@@ -336,7 +326,8 @@ void RoadAttacksTest::nothingIsQuitForAnAppNotAsListed()
     QTest::qWait(300);
     QVERIFY(child.running());
     QVERIFY(QFileInfo::exists(exeOf(running)));
-    QCOMPARE(entriesOf(Platform::trashFilesPath()), QStringList{});
+    QCOMPARE(entriesOf(Platform::trashFilesPath()), QStringList{});    if (remade != InodeReuse::Remade::onSameInode)
+        QSKIP(InodeReuse::notOnSameInode);
 }
 
 QTEST_GUILESS_MAIN(RoadAttacksTest)

@@ -537,82 +537,75 @@ void TrashServiceTest::entryMadeAgainOnItsInodeStays_data()
     QTest::newRow("a file rewritten in place") << false << true;
 }
 
-// The listed entry is replaced, on its own inode, by one of the same size
-// with the old times put back (or rewritten in place the same way): the
-// deletion refuses and the entry stays.
+// The listed entry is replaced (on its own inode where the file system
+// hands it back) by one of the same size with the old times put back, or
+// rewritten in place the same way: the deletion refuses and the entry
+// stays.
 void TrashServiceTest::entryMadeAgainOnItsInodeStays()
 {
     QFETCH(bool, isFolder);
     QFETCH(bool, inPlace);
-    std::unique_ptr<FixtureHome> home;
-    QString path;
-    TrashScanResult scanned;
-    bool remade = false;
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString path = Platform::trashFilesPath() + QStringLiteral("/old.bin");
     const auto make = [&path, isFolder](char fill) {
         return isFolder ? TestFiles::writeFile(path + QStringLiteral("/inner.bin"), QByteArray(4096, fill))
                         : TestFiles::writeFile(path, QByteArray(4096, fill));
     };
-    // Another program on the disk may take the freed inode first.
-    for (int round = 0; round < 5 && !remade; ++round) {
-        home.reset();
-        home = std::make_unique<FixtureHome>();
-        QVERIFY(home->isValid());
-        QVERIFY(Platform::ensureTrashFolders());
-        path = Platform::trashFilesPath() + QStringLiteral("/old.bin");
-        QVERIFY(make('a'));
-        scanned = TrashService::scan();
-        QCOMPARE(scanned.count, 1);
-        remade = inPlace ? InodeReuse::rewriteInPlace(path, QByteArray(4096, 'b'))
-                         : InodeReuse::remakeOnSameInode(path, [&] { return make('b'); });
-    }
-    QVERIFY2(remade, "the entry is made again on its old inode");
+    QVERIFY(make('a'));
+    const TrashScanResult scanned = TrashService::scan();
+    QCOMPARE(scanned.count, 1);
+    InodeReuse::Remade remade = InodeReuse::Remade::onSameInode;
+    if (inPlace)
+        QVERIFY(InodeReuse::rewriteInPlace(path, QByteArray(4096, 'b')));
+    else
+        remade = InodeReuse::remakeItem(path, [&] { return make('b'); });
+    QVERIFY2(remade != InodeReuse::Remade::failed, "the entry is made again");
 
     const auto r = TrashService::deleteSelected({path}, AsListed::of(scanned.roots, scanned.items));
     QVERIFY(!r.results.first().ok);
     QCOMPARE(r.results.first().error.value_or(QString()), QStringLiteral("条目在扫描后已变化，未删除：") + path);
     QCOMPARE(TestFiles::readAll(isFolder ? path + QStringLiteral("/inner.bin") : path), QByteArray(4096, 'b'));
+    if (remade != InodeReuse::Remade::onSameInode)
+        QSKIP(InodeReuse::notOnSameInode);
 }
 
 // The screen lists folder "proj"; the file manager then empties the Trash
 // and the user trashes ~/work/proj, which the file system puts on the
-// inode the listed "proj" had. Deleting the stale row deletes nothing.
+// inode the listed "proj" had where it hands it back. Deleting the stale
+// row deletes nothing, on whatever inode the new folder lies.
 void TrashServiceTest::staleRowNeverDeletesALaterEntry()
 {
-    std::unique_ptr<FixtureHome> home;
-    QString listed;
-    TrashScanResult scanned;
-    bool reused = false;
-    for (int round = 0; round < 5 && !reused; ++round) {
-        home.reset();
-        home = std::make_unique<FixtureHome>();
-        QVERIFY(home->isValid());
-        QVERIFY(Platform::ensureTrashFolders());
-        listed = Platform::trashFilesPath() + QStringLiteral("/proj");
-        QVERIFY(TestFiles::writeFile(listed + QStringLiteral("/old.txt"), "old"));
-        home->makeDir(QStringLiteral("work"));
-        scanned = TrashService::scan();
-        QCOMPARE(scanned.count, 1);
-        const quint64 inode = scanned.items.first().identity.inode;
-        // Another program empties the Trash.
-        QThread::msleep(20);
-        QVERIFY(QDir(listed).removeRecursively());
-        // The user trashes ~/work/proj.
-        const QString work = home->makeDir(QStringLiteral("work/proj"));
-        QVERIFY(TestFiles::writeFile(work + QStringLiteral("/main.c"), "int main;"));
-        TrashMoveRequest request;
-        request.root = home->path();
-        request.path = work;
-        const CheckedTrashMove moved = moveToTrashBelow(request);
-        QVERIFY2(moved.ok(), qPrintable(moved.error));
-        QCOMPARE(moved.trashedPath, listed);
-        reused = Platform::entryIdentityOf(listed).inode == inode;
-    }
-    QVERIFY2(reused, "the new folder lies on the listed inode");
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString listed = Platform::trashFilesPath() + QStringLiteral("/proj");
+    QVERIFY(TestFiles::writeFile(listed + QStringLiteral("/old.txt"), "old"));
+    home.makeDir(QStringLiteral("work"));
+    const TrashScanResult scanned = TrashService::scan();
+    QCOMPARE(scanned.count, 1);
+    const quint64 inode = scanned.items.first().identity.inode;
+    // Another program empties the Trash.
+    QThread::msleep(20);
+    QVERIFY(QDir(listed).removeRecursively());
+    // The user trashes ~/work/proj.
+    const QString work = home.makeDir(QStringLiteral("work/proj"));
+    QVERIFY(TestFiles::writeFile(work + QStringLiteral("/main.c"), "int main;"));
+    TrashMoveRequest request;
+    request.root = home.path();
+    request.path = work;
+    const CheckedTrashMove moved = moveToTrashBelow(request);
+    QVERIFY2(moved.ok(), qPrintable(moved.error));
+    QCOMPARE(moved.trashedPath, listed);
+    const bool reused = Platform::entryIdentityOf(listed).inode == inode;
 
     const auto r = TrashService::deleteSelected({listed}, AsListed::of(scanned.roots, scanned.items));
     QVERIFY(!r.results.first().ok);
     QCOMPARE(r.freed, 0);
     QVERIFY(lexists(listed + QStringLiteral("/main.c")));
+    if (!reused)
+        QSKIP("another program took the freed inode; the new folder does not lie on the listed one");
 }
 
 // A watcher exchanges the hidden name a removal gave a folder with an

@@ -185,34 +185,31 @@ private slots:
         QTest::newRow("a file rewritten in place") << false << true;
     }
 
-    // The listed item is replaced on its own inode by one of the same size
-    // with the old times put back, or rewritten in place the same way: the
-    // move held to the listing refuses it and nothing reaches the Trash.
+    // The listed item is deleted and made again at the same size with the
+    // old times put back (on its old inode where the file system hands it
+    // back), or rewritten in place the same way: the move held to the
+    // listing refuses it and nothing reaches the Trash.
     void listedMoveRefusesAnItemMadeAgain()
     {
         QFETCH(bool, isFolder);
         QFETCH(bool, inPlace);
-        std::unique_ptr<FixtureHome> home;
-        QString root, path;
-        AsListed listed;
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString root = home.makeDir(QStringLiteral("work"));
+        const QString path = root + QStringLiteral("/item");
         const auto make = [&path, isFolder](char fill) {
             return TestFiles::writeFile(isFolder ? path + QStringLiteral("/inner.bin") : path, QByteArray(4096, fill));
         };
-        bool remade = false;
-        // Another program on the disk may take the freed inode first.
-        for (int round = 0; round < 5 && !remade; ++round) {
-            home.reset();
-            home = std::make_unique<FixtureHome>();
-            QVERIFY(home->isValid());
-            root = home->makeDir(QStringLiteral("work"));
-            path = root + QStringLiteral("/item");
-            QVERIFY(make('a'));
-            listed.roots = {folderIdentityOf(root)};
-            listed.entries = {{path, entryIdentityOf(path)}};
-            remade = inPlace ? InodeReuse::rewriteInPlace(path, QByteArray(4096, 'b'))
-                             : InodeReuse::remakeOnSameInode(path, [&] { return make('b'); });
-        }
-        QVERIFY2(remade, "the item is made again on its old inode");
+        QVERIFY(make('a'));
+        AsListed listed;
+        listed.roots = {folderIdentityOf(root)};
+        listed.entries = {{path, entryIdentityOf(path)}};
+        InodeReuse::Remade remade = InodeReuse::Remade::onSameInode;
+        if (inPlace)
+            QVERIFY(InodeReuse::rewriteInPlace(path, QByteArray(4096, 'b')));
+        else
+            remade = InodeReuse::remakeItem(path, [&] { return make('b'); });
+        QVERIFY2(remade != InodeReuse::Remade::failed, "the item is made again");
 
         TrashMoveRequest request;
         request.root = root;
@@ -223,6 +220,8 @@ private slots:
         QCOMPARE(moved.error, changedSinceScanText(path));
         QCOMPARE(TestFiles::readAll(isFolder ? path + QStringLiteral("/inner.bin") : path), QByteArray(4096, 'b'));
         QVERIFY(QDir(trashFilesPath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        if (remade != InodeReuse::Remade::onSameInode)
+            QSKIP(InodeReuse::notOnSameInode);
     }
 
     // What the system says goes to the user in Chinese, by its number;

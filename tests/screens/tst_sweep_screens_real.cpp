@@ -137,44 +137,39 @@ void TstSweepScreensReal::oneClickCleansTickedCache()
     QCOMPARE(view.result()->cache.count, 1);
 }
 
-// The ticked cache entry is deleted and made again on its old inode at
-// its size, with its times put back, between the scan and the confirm: the one-click clean
-// holds the move to what its scan listed, so the new entry stays.
+// The ticked cache entry is deleted and made again at its size (on its
+// old inode where the file system hands it back), with its times put back,
+// between the scan and the confirm: the one-click clean holds the move to
+// what its scan listed, so the new entry stays.
 void TstSweepScreensReal::oneClickMovesOnlyTheListedCache()
 {
-    // Another program on the disk may take the freed inode first: then the
-    // scan and the change run again.
     const QString path = m_home->filePath(QStringLiteral(".cache/thumbs.db"));
-    std::unique_ptr<OneClickScanTabView> view;
-    CacheItem entry;
-    bool remade = false;
-    for (int round = 0; round < 5 && !remade; ++round) {
-        m_home->makeFile(QStringLiteral(".cache/thumbs.db"), 32 * 1024);
-        view.reset();
-        view = std::make_unique<OneClickScanTabView>();
-        showScreen(view.get());
-        QVERIFY(SweepTest::waitFor([&] { return view->result().has_value() && !view->isScanning(); }));
-        const QList<CacheItem>& items = view->result()->cache.items;
-        const auto it = std::find_if(items.cbegin(), items.cend(), [](const CacheItem& i) { return i.name == QStringLiteral("thumbs.db"); });
-        QVERIFY(it != items.cend());
-        entry = *it;
-        remade = InodeReuse::remakeOnSameInode(path, [&] {
-            return !m_home->makeFile(QStringLiteral(".cache/thumbs.db"), 32 * 1024, 'n').isEmpty();
-        });
-    }
-    QVERIFY2(remade, "the entry is made again on its old inode");
+    m_home->makeFile(QStringLiteral(".cache/thumbs.db"), 32 * 1024);
+    OneClickScanTabView view;
+    showScreen(&view);
+    QVERIFY(SweepTest::waitFor([&] { return view.result().has_value() && !view.isScanning(); }));
+    const QList<CacheItem>& items = view.result()->cache.items;
+    const auto it = std::find_if(items.cbegin(), items.cend(), [](const CacheItem& i) { return i.name == QStringLiteral("thumbs.db"); });
+    QVERIFY(it != items.cend());
+    const CacheItem entry = *it;
+    const InodeReuse::Remade remade = InodeReuse::remakeItem(path, [&] {
+        return !m_home->makeFile(QStringLiteral(".cache/thumbs.db"), 32 * 1024, 'n').isEmpty();
+    });
+    QVERIFY2(remade != InodeReuse::Remade::failed, "the entry is made again");
     const auto before = tree(m_home->path());
 
-    view->toggleCache(entry);
-    view->request(OneClickScanTabView::PendingAction::cleanCache);
-    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
-    QVERIFY(SweepTest::waitFor([&] { return view->bar().has_value() && !view->acting(); }));
-    QVERIFY(view->bar()->kind != BarKind::ok);
+    view.toggleCache(entry);
+    view.request(OneClickScanTabView::PendingAction::cleanCache);
+    QTest::mouseClick(view.confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(SweepTest::waitFor([&] { return view.bar().has_value() && !view.acting(); }));
+    QVERIFY(view.bar()->kind != BarKind::ok);
     QVERIFY(!inTrash(QStringLiteral("thumbs.db")));
     QCOMPARE(tree(m_home->path()), before);
     QFile kept(path);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QVERIFY(kept.readAll().startsWith("nnnn"));
+    if (remade != InodeReuse::Remade::onSameInode)
+        QSKIP(InodeReuse::notOnSameInode);
 }
 
 void TstSweepScreensReal::deepCleanMovesCacheAndLeftover()

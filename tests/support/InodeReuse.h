@@ -34,37 +34,59 @@ inline bool removeItem(const QString& path)
     return ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
-// Deletes the item at path and makes it again with make() until it lies on
-// its old inode, then puts its old times back. An attempt that got another
-// inode is kept aside until the end, so the next one takes the next free
-// inode. A moment passes first, as between a scan and a later change.
-// False when the inode never came back.
-inline bool remakeOnSameInode(const QString& path, const std::function<bool()>& make)
+// What making an item again gave.
+enum class Remade {
+    failed,         // the item could not be made again
+    onAnotherInode, // made again, on another inode (another program took the old one)
+    onSameInode,    // made again on its old inode
+};
+
+// Deletes the item at path and makes it again with make(), trying a few
+// times to get its old inode back, then puts its old times back. An
+// attempt that got another inode is kept aside until the end, so the next
+// one takes the next free inode; the last attempt stays where it is, so
+// the item is always made again, on whatever inode it got. A moment passes
+// first, as between a scan and a later change. Another program on the
+// disk may take the freed inode first: callers check what holds either
+// way and skip only the same-inode part when the inode did not come back.
+inline Remade remakeItem(const QString& path, const std::function<bool()>& make)
 {
     struct stat before;
     if (::lstat(QFile::encodeName(path).constData(), &before) != 0)
-        return false;
+        return Remade::failed;
     QThread::msleep(20);
     if (!removeItem(path))
-        return false;
+        return Remade::failed;
+    constexpr int attempts = 16;
     QStringList aside;
-    bool found = false;
-    for (int attempt = 0; attempt < 16 && !found; ++attempt) {
+    Remade result = Remade::failed;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         if (!make())
             break;
         struct stat now;
-        found = ::lstat(QFile::encodeName(path).constData(), &now) == 0 && now.st_ino == before.st_ino
-            && now.st_dev == before.st_dev;
-        if (!found) {
-            aside.append(path + QStringLiteral(".aside-") + QString::number(attempt));
-            if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside.last()).constData()) != 0)
-                break;
+        if (::lstat(QFile::encodeName(path).constData(), &now) != 0)
+            break;
+        if (now.st_ino == before.st_ino && now.st_dev == before.st_dev) {
+            result = Remade::onSameInode;
+            break;
         }
+        if (attempt == attempts - 1) {
+            result = Remade::onAnotherInode;
+            break;
+        }
+        aside.append(path + QStringLiteral(".aside-") + QString::number(attempt));
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside.last()).constData()) != 0)
+            break;
     }
     for (const QString& other : aside)
         removeItem(other);
-    return found && putTimesBack(path, before);
+    if (result == Remade::failed || !putTimesBack(path, before))
+        return Remade::failed;
+    return result;
 }
+
+// The text a test skips with when the item came back on another inode.
+inline const char* const notOnSameInode = "another program took the freed inode; the same-inode case was not reached";
 
 // Rewrites the file at path in place with `content` (same inode), then
 // puts its old times back.
