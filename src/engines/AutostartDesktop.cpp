@@ -136,7 +136,9 @@ AutostartActionResult disableItem(const AutostartItem& item)
         return outsideUserFolders(item.path);
     // Nothing is written or turned off for an item that is not the one
     // listed: the same check as a removal's.
-    if (const QString refusal = AutostartScanner::changedSinceListed(item, userFolderOf(kind)); !refusal.isEmpty())
+    if (const QString refusal = AutostartScanner::changedSinceListed(item, userFolderOf(kind),
+                                                                     Platform::DesktopAutostart::notDisabled);
+        !refusal.isEmpty())
         return AutostartActionResult(false, QStringLiteral("禁用 ") + item.name + QStringLiteral(" 失败：") + refusal);
     switch (kind) {
     case UserItem::autostartFile: {
@@ -170,7 +172,9 @@ AutostartActionResult removeItem(const AutostartItem& item)
         return outsideUserFolders(item.path);
     const QString path = Platform::standardizePath(item.path);
     // Nothing is disabled for an item that is not the one listed.
-    if (const QString refusal = AutostartScanner::changedSinceListed(item, userFolderOf(kind)); !refusal.isEmpty())
+    if (const QString refusal = AutostartScanner::changedSinceListed(item, userFolderOf(kind),
+                                                                     Platform::DesktopAutostart::notRemoved);
+        !refusal.isEmpty())
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + refusal);
     if (kind == UserItem::unit) {
         const auto change = Platform::DesktopAutostart::disableUnit(item.label);

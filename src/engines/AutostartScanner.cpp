@@ -4,6 +4,7 @@
 #include "engines/AutostartRunner.h"
 #include "engines/SweepFs.h"
 #include "engines/TrashMoveOutcome.h"
+#include "platform/DesktopAutostart.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -335,7 +336,8 @@ AutostartActionResult disable(const AutostartItem& item)
         return AutostartDesktop::disable(item);
 
     // Nothing is booted out for an agent that is not the one listed.
-    if (const QString refusal = changedSinceListed(item, Platform::standardizePath(userAgentsFolder()));
+    if (const QString refusal = changedSinceListed(item, Platform::standardizePath(userAgentsFolder()),
+                                                   Platform::DesktopAutostart::notDisabled);
         !refusal.isEmpty())
         return AutostartActionResult(false, QStringLiteral("禁用 ") + item.label + QStringLiteral(" 失败：") + refusal);
     const QString target = serviceTarget(item.label);
@@ -384,7 +386,8 @@ AutostartActionResult remove(const AutostartItem& item)
 
     // Nothing is booted out for an agent that is not the one listed.
     const QString root = Platform::standardizePath(userAgentsFolder());
-    if (const QString refusal = changedSinceListed(item, root); !refusal.isEmpty())
+    if (const QString refusal = changedSinceListed(item, root, Platform::DesktopAutostart::notRemoved);
+        !refusal.isEmpty())
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + refusal);
     AutostartRunner::runProcess(Platform::toolPath(Platform::Tool::Launchctl),
                                 {QStringLiteral("bootout"), serviceTarget(item.label)},
@@ -410,7 +413,7 @@ AsListed asListed(const AutostartItem& item)
 {
     if (!item.folder.known())
         return AsListed();
-    return AsListed{.roots = {item.folder}, .entries = {{item.path, item.identity}}};
+    return AsListed{.roots = {item.folder}, .entries = {{item.path, item.identity}}, .sets = {}};
 }
 
 QString moveListedToTrash(const AutostartItem& item, const QString& root,
@@ -433,9 +436,17 @@ QString moveListedToTrash(const AutostartItem& item, const QString& root,
     return line.ok ? QString() : QStringLiteral("移入回收站失败：") + line.error.value_or(QString());
 }
 
-QString changedSinceListed(const AutostartItem& item, const QString& folder)
+QString changedSinceListed(const AutostartItem& item, const QString& folder, const QString& undone)
 {
-    return Platform::asListedRefusal(folder, Platform::standardizePath(item.path), asListed(item), item.path);
+    const QString refusal =
+        Platform::asListedRefusal(folder, Platform::standardizePath(item.path), asListed(item), item.path);
+    // The check words its refusals for a move; here nothing was disabled
+    // or removed.
+    if (refusal == Platform::changedSinceScanText(item.path))
+        return Platform::DesktopAutostart::entryChangedText(item.path, undone);
+    if (refusal == Platform::rootReplacedText(item.path))
+        return Platform::DesktopAutostart::folderReplacedText(item.path, undone);
+    return refusal;
 }
 
 std::optional<double> loginTimeoutAgeForTesting()

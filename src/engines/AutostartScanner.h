@@ -56,10 +56,12 @@ AutostartActionResult remove(const AutostartItem& item);
 AsListed asListed(const AutostartItem& item);
 
 // Why disabling or removing the item may not go on: the user folder it lay
-// in (`folder`) or the entry itself is no longer what the scan listed.
-// Empty when it is, when it is gone (the action reports that), or when no
-// scan listed it. The one check of both roads, made before anything runs.
-QString changedSinceListed(const AutostartItem& item, const QString& folder);
+// in (`folder`) or the entry itself is no longer what the scan listed; the
+// text ends in `undone` (Platform::DesktopAutostart::notDisabled or
+// notRemoved) and the path. Empty when it is, when it is gone (the action
+// reports that), or when no scan listed it. The one check of both roads,
+// made right before anything runs.
+QString changedSinceListed(const AutostartItem& item, const QString& folder, const QString& undone);
 
 // Whether the folder the entry at path really lies in may be acted in: the
 // folder its path names, or a place that folder links to that is not
