@@ -8,7 +8,6 @@
 #include "platform/Platform.h"
 #include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
-#include "safety/ProtectedPaths.h"
 
 namespace AutostartDesktop {
 
@@ -190,8 +189,7 @@ AutostartActionResult removeItem(const AutostartItem& item)
     const QString failure = AutostartScanner::moveListedToTrash(
         item, root,
         [&](const Platform::HeldItem& held) {
-            const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
-            if (!Platform::isAtOrBelow(place, root) && ProtectedPaths::isProtected(place))
+            if (!AutostartScanner::heldPlaceIsSafe(held, root))
                 return QStringLiteral("路径不在用户自启目录内：") + item.path;
             return QString();
         },

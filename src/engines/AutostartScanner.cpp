@@ -240,17 +240,35 @@ bool isUserAgentPlist(const QString& path)
 
 } // namespace
 
+bool placeIsSafe(const QString& realFolder, const QString& name, const QString& folder)
+{
+    if (realFolder.isEmpty())
+        return false;
+    if (Platform::isAtOrBelow(realFolder, folder))
+        return true;
+    return !ProtectedPaths::isProtected(realFolder)
+        && !ProtectedPaths::isProtected(realFolder + QLatin1Char('/') + name);
+}
+
+bool heldPlaceIsSafe(const Platform::HeldItem& held, const QString& folder)
+{
+    const QString& real = held.homeFormPath;
+    if (!real.endsWith(QLatin1Char('/') + held.name))
+        return false;
+    return placeIsSafe(real.left(real.size() - held.name.size() - 1), held.name, folder);
+}
+
 bool entryFolderIsSafe(const QString& path)
 {
     if (path.contains(QChar(u'\0')))
         return false;
     const QString standardized = Platform::standardizePath(path);
     const QString real = Platform::homeFormOf(Platform::FileWalker::realParentPath(standardized));
-    if (real.isEmpty())
+    const qsizetype slash = standardized.lastIndexOf(QLatin1Char('/'));
+    const QString name = standardized.mid(slash + 1);
+    if (slash < 0 || !real.endsWith(QLatin1Char('/') + name))
         return false;
-    if (real == standardized)
-        return true;
-    return !ProtectedPaths::isProtected(real);
+    return placeIsSafe(real.left(real.size() - name.size() - 1), name, standardized.left(slash));
 }
 
 int standardCompare(const QString& a, const QString& b)
@@ -397,8 +415,7 @@ AutostartActionResult remove(const AutostartItem& item)
     const QString failure = moveListedToTrash(
         item, root,
         [&](const Platform::HeldItem& held) {
-            const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
-            if (place != root && ProtectedPaths::isProtected(place))
+            if (!heldPlaceIsSafe(held, root))
                 return QStringLiteral("路径不在用户 LaunchAgents 目录内：") + item.path;
             return QString();
         },
