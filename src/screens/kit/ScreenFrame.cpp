@@ -193,10 +193,10 @@ bool ScreenFrame::startMove(CheckListModel& ticks, MoveRequest request,
                             std::function<void(const CleanupReport&)> onReport,
                             std::function<void(const MoveOutcome&)> onScreen)
 {
+    closeConfirm();
     if (m_moving || request.paths.isEmpty())
         return false;
     m_moving = true;
-    closeConfirm();
     ticks.clearTicks();
     // onScreen runs only while the screen exists.
     MoveFlow::start(m_jobs, std::move(request), std::move(onReport),

@@ -114,7 +114,7 @@ public:
     // clears `ticks` (what was ticked is on its way and cannot be confirmed
     // a second time) and holds isMoving() until the move has ended, right
     // before onScreen runs. While a move of this screen runs, or for no
-    // path, nothing starts: false.
+    // path, nothing starts (the confirmation still closes): false.
     bool startMove(CheckListModel& ticks, MoveRequest request, std::function<void(const CleanupReport&)> onReport,
                    std::function<void(const MoveOutcome&)> onScreen);
     bool isMoving() const { return m_moving; }
