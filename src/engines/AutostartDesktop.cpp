@@ -8,7 +8,6 @@
 #include "platform/Platform.h"
 #include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
-#include "safety/ProtectedPaths.h"
 
 namespace AutostartDesktop {
 
@@ -136,7 +135,9 @@ AutostartActionResult disableItem(const AutostartItem& item)
         return outsideUserFolders(item.path);
     // Nothing is written or turned off for an item that is not the one
     // listed: the same check as a removal's.
-    if (const QString refusal = AutostartScanner::changedSinceListed(item, userFolderOf(kind)); !refusal.isEmpty())
+    if (const QString refusal = AutostartScanner::changedSinceListed(item, userFolderOf(kind),
+                                                                     Platform::DesktopAutostart::notDisabled);
+        !refusal.isEmpty())
         return AutostartActionResult(false, QStringLiteral("禁用 ") + item.name + QStringLiteral(" 失败：") + refusal);
     switch (kind) {
     case UserItem::autostartFile: {
@@ -170,7 +171,9 @@ AutostartActionResult removeItem(const AutostartItem& item)
         return outsideUserFolders(item.path);
     const QString path = Platform::standardizePath(item.path);
     // Nothing is disabled for an item that is not the one listed.
-    if (const QString refusal = AutostartScanner::changedSinceListed(item, userFolderOf(kind)); !refusal.isEmpty())
+    if (const QString refusal = AutostartScanner::changedSinceListed(item, userFolderOf(kind),
+                                                                     Platform::DesktopAutostart::notRemoved);
+        !refusal.isEmpty())
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + refusal);
     if (kind == UserItem::unit) {
         const auto change = Platform::DesktopAutostart::disableUnit(item.label);
@@ -186,8 +189,7 @@ AutostartActionResult removeItem(const AutostartItem& item)
     const QString failure = AutostartScanner::moveListedToTrash(
         item, root,
         [&](const Platform::HeldItem& held) {
-            const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
-            if (!Platform::isAtOrBelow(place, root) && ProtectedPaths::isProtected(place))
+            if (!AutostartScanner::heldPlaceIsSafe(held, root))
                 return QStringLiteral("路径不在用户自启目录内：") + item.path;
             return QString();
         },

@@ -4,6 +4,7 @@
 #include "engines/AutostartRunner.h"
 #include "engines/SweepFs.h"
 #include "engines/TrashMoveOutcome.h"
+#include "platform/DesktopAutostart.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -239,17 +240,35 @@ bool isUserAgentPlist(const QString& path)
 
 } // namespace
 
+bool placeIsSafe(const QString& realFolder, const QString& name, const QString& folder)
+{
+    if (realFolder.isEmpty())
+        return false;
+    if (Platform::isAtOrBelow(realFolder, folder))
+        return true;
+    return !ProtectedPaths::isProtected(realFolder)
+        && !ProtectedPaths::isProtected(realFolder + QLatin1Char('/') + name);
+}
+
+bool heldPlaceIsSafe(const Platform::HeldItem& held, const QString& folder)
+{
+    const QString& real = held.homeFormPath;
+    if (!real.endsWith(QLatin1Char('/') + held.name))
+        return false;
+    return placeIsSafe(real.left(real.size() - held.name.size() - 1), held.name, folder);
+}
+
 bool entryFolderIsSafe(const QString& path)
 {
     if (path.contains(QChar(u'\0')))
         return false;
     const QString standardized = Platform::standardizePath(path);
     const QString real = Platform::homeFormOf(Platform::FileWalker::realParentPath(standardized));
-    if (real.isEmpty())
+    const qsizetype slash = standardized.lastIndexOf(QLatin1Char('/'));
+    const QString name = standardized.mid(slash + 1);
+    if (slash < 0 || !real.endsWith(QLatin1Char('/') + name))
         return false;
-    if (real == standardized)
-        return true;
-    return !ProtectedPaths::isProtected(real);
+    return placeIsSafe(real.left(real.size() - name.size() - 1), name, standardized.left(slash));
 }
 
 int standardCompare(const QString& a, const QString& b)
@@ -335,7 +354,8 @@ AutostartActionResult disable(const AutostartItem& item)
         return AutostartDesktop::disable(item);
 
     // Nothing is booted out for an agent that is not the one listed.
-    if (const QString refusal = changedSinceListed(item, Platform::standardizePath(userAgentsFolder()));
+    if (const QString refusal = changedSinceListed(item, Platform::standardizePath(userAgentsFolder()),
+                                                   Platform::DesktopAutostart::notDisabled);
         !refusal.isEmpty())
         return AutostartActionResult(false, QStringLiteral("禁用 ") + item.label + QStringLiteral(" 失败：") + refusal);
     const QString target = serviceTarget(item.label);
@@ -384,7 +404,8 @@ AutostartActionResult remove(const AutostartItem& item)
 
     // Nothing is booted out for an agent that is not the one listed.
     const QString root = Platform::standardizePath(userAgentsFolder());
-    if (const QString refusal = changedSinceListed(item, root); !refusal.isEmpty())
+    if (const QString refusal = changedSinceListed(item, root, Platform::DesktopAutostart::notRemoved);
+        !refusal.isEmpty())
         return AutostartActionResult(false, QStringLiteral("移入回收站失败：") + refusal);
     AutostartRunner::runProcess(Platform::toolPath(Platform::Tool::Launchctl),
                                 {QStringLiteral("bootout"), serviceTarget(item.label)},
@@ -394,8 +415,7 @@ AutostartActionResult remove(const AutostartItem& item)
     const QString failure = moveListedToTrash(
         item, root,
         [&](const Platform::HeldItem& held) {
-            const QString place = held.homeFormPath.left(held.homeFormPath.size() - held.name.size() - 1);
-            if (place != root && ProtectedPaths::isProtected(place))
+            if (!heldPlaceIsSafe(held, root))
                 return QStringLiteral("路径不在用户 LaunchAgents 目录内：") + item.path;
             return QString();
         },
@@ -410,7 +430,7 @@ AsListed asListed(const AutostartItem& item)
 {
     if (!item.folder.known())
         return AsListed();
-    return AsListed{.roots = {item.folder}, .entries = {{item.path, item.identity}}};
+    return AsListed{.roots = {item.folder}, .entries = {{item.path, item.identity}}, .sets = {}};
 }
 
 QString moveListedToTrash(const AutostartItem& item, const QString& root,
@@ -433,9 +453,17 @@ QString moveListedToTrash(const AutostartItem& item, const QString& root,
     return line.ok ? QString() : QStringLiteral("移入回收站失败：") + line.error.value_or(QString());
 }
 
-QString changedSinceListed(const AutostartItem& item, const QString& folder)
+QString changedSinceListed(const AutostartItem& item, const QString& folder, const QString& undone)
 {
-    return Platform::asListedRefusal(folder, Platform::standardizePath(item.path), asListed(item), item.path);
+    const QString refusal =
+        Platform::asListedRefusal(folder, Platform::standardizePath(item.path), asListed(item), item.path);
+    // The check words its refusals for a move; here nothing was disabled
+    // or removed.
+    if (refusal == Platform::changedSinceScanText(item.path))
+        return Platform::DesktopAutostart::entryChangedText(item.path, undone);
+    if (refusal == Platform::rootReplacedText(item.path))
+        return Platform::DesktopAutostart::folderReplacedText(item.path, undone);
+    return refusal;
 }
 
 std::optional<double> loginTimeoutAgeForTesting()

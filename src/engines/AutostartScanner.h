@@ -56,16 +56,27 @@ AutostartActionResult remove(const AutostartItem& item);
 AsListed asListed(const AutostartItem& item);
 
 // Why disabling or removing the item may not go on: the user folder it lay
-// in (`folder`) or the entry itself is no longer what the scan listed.
-// Empty when it is, when it is gone (the action reports that), or when no
-// scan listed it. The one check of both roads, made before anything runs.
-QString changedSinceListed(const AutostartItem& item, const QString& folder);
+// in (`folder`) or the entry itself is no longer what the scan listed; the
+// text ends in `undone` (Platform::DesktopAutostart::notDisabled or
+// notRemoved) and the path. Empty when it is, when it is gone (the action
+// reports that), or when no scan listed it. The one check of both roads,
+// made right before anything runs.
+QString changedSinceListed(const AutostartItem& item, const QString& folder, const QString& undone);
 
-// Whether the folder the entry at path really lies in may be acted in: the
-// folder its path names, or a place that folder links to that is not
-// protected (a user folder linked to ~/.ssh leads elsewhere). The real
-// place is judged in its home form.
+// Whether the folder the entry at path really lies in may be acted in
+// (placeIsSafe on the folder its path names). The real place is judged in
+// its home form.
 bool entryFolderIsSafe(const QString& path);
+
+// The one place rule of both roads, on the path and on the item held: an
+// entry `name` whose folder really lies at `realFolder` (home form) may be
+// acted on when that is the user folder `folder` (or lies below it), or
+// when neither that place nor the entry in it is protected (a user folder
+// linked to ~/.ssh leads elsewhere).
+bool placeIsSafe(const QString& realFolder, const QString& name, const QString& folder);
+
+// The same for an item held by the move from `folder`.
+bool heldPlaceIsSafe(const Platform::HeldItem& held, const QString& folder);
 
 // Moves the listed item's file into the Trash from its user folder `root`
 // on the engines' one road: held to what the scan listed and to `check` of

@@ -58,6 +58,14 @@ bool holdsTrash(const QString& path)
     return false;
 }
 
+// The one place rule of a move: a protected place, home or a folder
+// holding it, the Trash or a folder holding it. Judged on the path as
+// written, on the place it really lies in, and on the item held.
+bool refusedPlace(const QString& place)
+{
+    return ProtectedPaths::isProtected(place) || holdsHome(place) || holdsTrash(place);
+}
+
 QString kindOf(const QString& name, bool isFolder)
 {
     if (isFolder)
@@ -145,7 +153,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         // Only entries strictly below the folder; never the folder itself.
         if (!standardized.startsWith(root + QLatin1Char('/')))
             return refuse(DownloadServiceError::outsideDownloads(path));
-        if (ProtectedPaths::isProtected(standardized) || holdsTrash(standardized))
+        if (refusedPlace(standardized))
             return refuse(DownloadServiceError::protectedPath(path));
         // The folder the entry really lies in, links resolved.
         // Something must be there, links resolved: a link whose target
@@ -154,7 +162,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         const auto st = linkStat(standardized);
         if (!real || !st || !targetStat(standardized))
             return refuse(DownloadServiceError::notExists(path));
-        if (ProtectedPaths::isProtected(*real) || holdsHome(*real) || holdsTrash(*real))
+        if (refusedPlace(*real))
             return refuse(DownloadServiceError::protectedPath(path));
 
         PathMove move;
@@ -163,8 +171,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         move.check = [path](const Platform::HeldItem& held) {
             if (!held.target)
                 return DownloadServiceError::notExists(path).description();
-            if (ProtectedPaths::isProtected(held.homeFormPath) || holdsHome(held.homeFormPath)
-                || holdsTrash(held.homeFormPath))
+            if (refusedPlace(held.homeFormPath))
                 return DownloadServiceError::protectedPath(path).description();
             return QString();
         };

@@ -126,17 +126,14 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
         throw LargeFileServiceError::notExists(QStringLiteral("空路径列表"));
 
     const QString home = Platform::homePath();
-    const QSet<QString> excluded = LargeFileScanner::excludeDirs();
     return TrashMoveOutcome::moveEach(paths, listed, LargeFileScanner::moveTexts(), [&](const QString& path) {
         using TrashMoveOutcome::PathMove;
         const QString standardized = Platform::standardizeFileUrlPath(path);
         if (!standardized.startsWith(home + QLatin1Char('/')))
             return PathMove::refused(LargeFileServiceError::outsideHome(path).description());
-        for (const QString& folder : excluded) {
-            if (isAtOrBelow(standardized, folder))
-                return PathMove::refused(LargeFileServiceError::protectedPath(path).description());
-        }
-        if (ProtectedPaths::isProtected(standardized) || realFolderIsProtected(standardized))
+        // One place rule: on the path as written, on the place it really
+        // lies in, and on the item held.
+        if (placeIsProtected(standardized) || realFolderIsProtected(standardized))
             return PathMove::refused(LargeFileServiceError::protectedPath(path).description());
 
         PathMove move;
@@ -147,7 +144,7 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
                 return LargeFileServiceError::notExists(path).description();
             if (S_ISDIR(held.target->st_mode) ? !allowFolders : !S_ISREG(held.target->st_mode))
                 return LargeFileServiceError::notRegularFile(path).description();
-            if (held.homeFormPath != standardized && placeIsProtected(held.homeFormPath))
+            if (placeIsProtected(held.homeFormPath))
                 return LargeFileServiceError::protectedPath(path).description();
             return alsoCheck ? alsoCheck(path, standardized, held) : QString();
         };

@@ -332,15 +332,24 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
                                  .roots = {root}};
 }
 
+namespace {
+
+// The one place rule of a move, whatever the folder holds: home itself or
+// a folder holding it, a protected place, a user folder of home. Judged on
+// the path as written, on the place it really lies in, and on the item
+// held.
+bool refusedPlace(const QString& place, const QString& home)
+{
+    return holdsHome(place) || ProtectedPaths::isProtected(place) || inRefusedHomeFolder(place, home);
+}
+
+} // namespace
+
 bool isProtectedFolder(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return true;
-    // What the move refuses whatever the folder holds: home itself or a
-    // folder holding it, a protected place, a user folder of home.
-    const QString standardized = Platform::standardizeFileUrlPath(path);
-    return holdsHome(standardized) || ProtectedPaths::isProtected(standardized)
-        || inRefusedHomeFolder(standardized, Platform::homePath());
+    return refusedPlace(Platform::standardizeFileUrlPath(path), Platform::homePath());
 }
 
 MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
@@ -357,7 +366,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         const QString standardized = Platform::standardizeFileUrlPath(path);
         if (!standardized.startsWith(home + QLatin1Char('/')))
             return refuse(LargeFileServiceError::outsideHome(path));
-        if (ProtectedPaths::isProtected(standardized) || inRefusedHomeFolder(standardized, home))
+        if (refusedPlace(standardized, home))
             return refuse(LargeFileServiceError::protectedPath(path));
         // The folder the path really lies in, links resolved.
         // Something must be there, links resolved: a link leading
@@ -365,7 +374,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         const auto real = realParentForm(standardized);
         if (!real || !targetStat(standardized))
             return refuse(LargeFileServiceError::notExists(path));
-        if (ProtectedPaths::isProtected(*real) || inRefusedHomeFolder(*real, home) || holdsHome(*real))
+        if (refusedPlace(*real, home))
             return refuse(LargeFileServiceError::protectedPath(path));
         if (!isFolderFollowingLinks(standardized))
             return refuse(LargeFileServiceError::notRegularFile(path));
@@ -376,8 +385,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         move.check = [path, home](const Platform::HeldItem& held) {
             if (!held.target)
                 return LargeFileServiceError::notExists(path).description();
-            const QString& place = held.homeFormPath;
-            if (ProtectedPaths::isProtected(place) || inRefusedHomeFolder(place, home) || holdsHome(place))
+            if (refusedPlace(held.homeFormPath, home))
                 return LargeFileServiceError::protectedPath(path).description();
             if (!S_ISDIR(held.target->st_mode))
                 return LargeFileServiceError::notRegularFile(path).description();

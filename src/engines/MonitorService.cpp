@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
+#include <optional>
 
 namespace MonitorService {
 
@@ -283,25 +285,47 @@ MonitorScanResult scan()
                              .portCount = portCount};
 }
 
-bool terminate(qint32 pid)
+namespace {
+
+std::function<void()>& decidedHook()
 {
-    if (pid <= 0)
-        return false;
-    if (pid == selfPID())
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The process a pid names in the last listing, read under one lock; with
+// a row, only when that listing still names the row's own process (its
+// command line and start time). Nothing is looked up again after this:
+// the process ended is the one decided here, whatever a later listing
+// stores for the pid meanwhile.
+std::optional<Platform::ProcessIdentity> listedProcess(qint32 pid, const ProcessPortItem* row)
+{
+    ListedProcesses& l = listed();
+    QMutexLocker lock(&l.mutex);
+    const auto id = l.identities.constFind(pid);
+    if (id == l.identities.constEnd())
+        return std::nullopt;
+    if (row) {
+        const auto args = l.args.constFind(pid);
+        if (args == l.args.constEnd() || *args != row->args || id->startTime != row->startTime)
+            return std::nullopt;
+    }
+    return *id;
+}
+
+// Ends the decided process: the checks by pid that follow only ever hold
+// back a signal, and the signal itself reaches nothing but `expected`.
+bool endDecided(const Platform::ProcessIdentity& expected)
+{
+    if (const auto& hook = decidedHook())
+        hook();
+    const qint32 pid = expected.pid;
+    if (pid <= 0 || pid == selfPID())
         return false;
     if (systemNames().contains(getProcessName(pid)))
         return false;
     if (Platform::processGuard(pid).isProtected)
         return false;
-    Platform::ProcessIdentity expected;
-    {
-        ListedProcesses& l = listed();
-        QMutexLocker lock(&l.mutex);
-        const auto it = l.identities.constFind(pid);
-        if (it == l.identities.constEnd())
-            return false;
-        expected = it.value();
-    }
     const Platform::SignalOutcome term = Platform::signalProcess(expected, SIGTERM);
     if (term == Platform::SignalOutcome::Delivered)
         return true;
@@ -310,22 +334,34 @@ bool terminate(qint32 pid)
     return Platform::signalProcess(expected, SIGKILL) == Platform::SignalOutcome::Delivered;
 }
 
+} // namespace
+
+bool terminate(qint32 pid)
+{
+    if (pid <= 0 || pid == selfPID())
+        return false;
+    const auto expected = listedProcess(pid, nullptr);
+    return expected && endDecided(*expected);
+}
+
 bool terminate(const ProcessPortItem& item)
 {
-    {
-        // The row may come from an earlier scan than the last one (the
-        // processes screen and the one-click scan list in turn): the
-        // process listed now must be the row's, by its start time too.
-        ListedProcesses& l = listed();
-        QMutexLocker lock(&l.mutex);
-        const auto it = l.args.constFind(item.pid);
-        if (it == l.args.constEnd() || *it != item.args)
-            return false;
-        const auto id = l.identities.constFind(item.pid);
-        if (id == l.identities.constEnd() || id->startTime != item.startTime)
-            return false;
-    }
-    return terminate(item.pid);
+    // The row may come from an earlier scan than the last one (the
+    // processes screen and the one-click scan list in turn): the process
+    // listed now must be the row's, by its start time too.
+    if (item.pid <= 0 || item.pid == selfPID())
+        return false;
+    const auto expected = listedProcess(item.pid, &item);
+    return expected && endDecided(*expected);
 }
+
+namespace detail {
+
+void setDecidedHookForTesting(std::function<void()> hook)
+{
+    decidedHook() = std::move(hook);
+}
+
+} // namespace detail
 
 } // namespace MonitorService

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 
 namespace MonitorService {
@@ -46,7 +47,9 @@ bool terminate(qint32 pid);
 // anything when the last scan (possibly another screen's) listed another
 // command line or another start time for its pid, so a row shown from an
 // older scan never ends the program that took its pid since, even one
-// started again with the same command line.
+// started again with the same command line. The process is decided once,
+// from the row and that scan together: a scan stored while the checks run
+// changes nothing about which process the signal may reach.
 bool terminate(const ProcessPortItem& item);
 
 // Parsing of the tools' output, exposed for tests.
@@ -67,6 +70,10 @@ QList<RawProc> parseProcessLines(const QStringList& lines);
 QString nameFromArgs(const QString& args);
 // Lines of `lsof -nP -iTCP -sTCP:LISTEN`: (pid, port) pairs in output order.
 QList<std::pair<qint32, int>> parsePorts(const QStringList& lines);
+
+// Tests: runs `hook` in terminate() right after the process to end has
+// been decided, before anything is checked or sent (empty: nothing).
+void setDecidedHookForTesting(std::function<void()> hook);
 
 } // namespace detail
 

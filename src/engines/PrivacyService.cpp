@@ -224,6 +224,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
     // Its own reasons name no path: each failure is listed beside its path.
     const TrashMoveOutcome::Texts texts{
         .notExists = [](const QString&) { return QStringLiteral("路径不存在"); },
+        .outsideRoot = {}, // a link on the way is told as a link
         .moveFailed = [](const QString& reason) { return reason; },
     };
     const QString home = Platform::homePath();

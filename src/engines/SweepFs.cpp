@@ -129,6 +129,17 @@ TopListing listTop(const QString& root, QStringList& names)
     return TopListing::listed;
 }
 
+namespace {
+
+// The one place rule for where an entry of the root really lies: in the
+// root, or in no protected place. Judged on the path and on the item held.
+bool placeAllowed(const QString& place, const QString& root)
+{
+    return Platform::isAtOrBelow(place, root) || !ProtectedPaths::isProtected(place);
+}
+
+} // namespace
+
 BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
 {
     const QString prefix = how.root + QLatin1Char('/');
@@ -158,7 +169,7 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         const QString realPlace = Platform::homeFormOf(Platform::FileWalker::realParentPath(standardized));
         if (realPlace.isEmpty())
             return PathMove::refused(texts.notExists(path));
-        if (!Platform::isAtOrBelow(realPlace, how.root) && ProtectedPaths::isProtected(realPlace))
+        if (!placeAllowed(realPlace, how.root))
             return PathMove::refused(how.describe(MoveFault::protectedEntry, path));
         if (!existsFollowing(standardized))
             return PathMove::refused(texts.notExists(path));
@@ -168,8 +179,7 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         move.check = [&how, path](const Platform::HeldItem& held) {
             if (!held.target)
                 return how.describe(MoveFault::notExists, path);
-            const QString& place = held.homeFormPath;
-            if (!Platform::isAtOrBelow(place, how.root) && ProtectedPaths::isProtected(place))
+            if (!placeAllowed(held.homeFormPath, how.root))
                 return how.describe(MoveFault::protectedEntry, path);
             return QString();
         };

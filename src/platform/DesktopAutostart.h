@@ -41,6 +41,20 @@ struct Change {
     bool ok = false;
     QString failure;
 };
+
+// What a refused change says when the entry, or the folder it lies in, is
+// no longer what the scan listed; `undone` names what therefore did not
+// happen ("未禁用", "未移除").
+inline QString entryChangedText(const QString& path, const QString& undone)
+{
+    return QStringLiteral("条目在扫描后已变化，") + undone + QStringLiteral("：") + path;
+}
+inline QString folderReplacedText(const QString& path, const QString& undone)
+{
+    return QStringLiteral("扫描后所在文件夹已被替换为其他文件夹，") + undone + QStringLiteral("：") + path;
+}
+inline const QString notDisabled = QStringLiteral("未禁用");
+inline const QString notRemoved = QStringLiteral("未移除");
 // Writes Hidden=true into an autostart entry; the file stays. Held to what
 // the scan listed: the entry's folder (its identity, links followed) and
 // the entry itself (as itself, a link not followed), compared on what is

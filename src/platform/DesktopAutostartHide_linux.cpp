@@ -94,12 +94,12 @@ Change hideEntry(const QString& path, const FolderIdentity& listedFolder, const 
     if (!dir.valid())
         return systemFailure(errno);
     if (asListed && !sameFolder(listedFolder, folderIdentityOfOpen(folder, dir.get())))
-        return failed(rootReplacedText(path));
+        return failed(folderReplacedText(path, notDisabled));
     struct stat own {};
     if (::fstatat(dir.get(), name.constData(), &own, AT_SYMLINK_NOFOLLOW) != 0)
         return systemFailure(errno);
     if (asListed && !matchesListed(listedEntry, own))
-        return failed(changedSinceScanText(path));
+        return failed(entryChangedText(path, notDisabled));
     const bool isLink = S_ISLNK(own.st_mode);
 
     // The content: the entry itself, or what a link of it leads to.
@@ -108,7 +108,7 @@ Change hideEntry(const QString& path, const FolderIdentity& listedFolder, const 
     if (!file.valid() || ::fstat(file.get(), &held) != 0)
         return failed(QStringLiteral("无法读取自启文件"));
     if (!isLink && (held.st_dev != own.st_dev || held.st_ino != own.st_ino))
-        return failed(changedSinceScanText(path));
+        return failed(entryChangedText(path, notDisabled));
     BoundedReadOptions options;
     options.cap = DesktopEntries::maxEntrySize;
     const FileRead read = readBoundedFd(file.get(), options);
@@ -141,7 +141,7 @@ Change hideEntry(const QString& path, const FolderIdentity& listedFolder, const 
     if (::fstatat(dir.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
         || !matchesListed(entryIdentity(own), now)) {
         ::unlinkat(dir.get(), temp.constData(), 0);
-        return failed(changedSinceScanText(path));
+        return failed(entryChangedText(path, notDisabled));
     }
     if (::renameat(dir.get(), temp.constData(), dir.get(), name.constData()) != 0) {
         const int code = errno;

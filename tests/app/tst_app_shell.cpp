@@ -32,6 +32,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QDeadlineTimer>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QJsonValue>
 #include <QToolButton>
@@ -748,18 +750,22 @@ void TstAppShell::desktopServicesCopy()
 void TstAppShell::quitStopsScansAndWaitsForMoves()
 {
     const Platform::ScanStop stop = Platform::ScanStop::make();
-    std::atomic<bool> release{false}, scanDone{false}, moved{false};
+    QSemaphore release;
+    std::atomic<bool> scanDone{false}, moved{false};
     // A scan that ends only when released (or after a long while, so a
     // quit that waited for it shows as a finished scan, not a hang).
     QThreadPool::globalInstance()->start([&] {
-        for (int i = 0; i < 1000 && !release; ++i)
-            QThread::msleep(5);
+        (void)release.tryAcquire(1, 5000);
         scanDone = true;
     });
-    // A batch move that takes a moment; its guard is taken where it starts.
+    // A batch move still under way when the quit begins: it ends only
+    // once the quit has asked the scans to stop, which comes before the
+    // quit waits for the moves. Its guard is taken where it starts.
     auto guard = std::make_shared<Platform::MoveInFlight>();
-    QThreadPool::globalInstance()->start([guard, &moved]() mutable {
-        QThread::msleep(200);
+    QThreadPool::globalInstance()->start([guard, &moved, stop]() mutable {
+        QDeadlineTimer patience(60000);
+        while (!stop.stopRequested() && !patience.hasExpired())
+            QThread::msleep(1);
         moved = true;
         guard.reset();
     });
@@ -775,7 +781,7 @@ void TstAppShell::quitStopsScansAndWaitsForMoves()
     QCOMPARE(Platform::movesInFlight(), 0);
     QVERIFY(stop.stopRequested());
     QVERIFY(!scanDone);
-    release = true;
+    release.release();
     QThreadPool::globalInstance()->waitForDone();
     QVERIFY(scanDone);
 }

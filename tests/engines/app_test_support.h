@@ -17,6 +17,8 @@
 
 #include <plist/plist.h>
 
+#include "signal_probe.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -134,10 +136,31 @@ public:
     bool start(const QString& program, const QStringList& args,
                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
+        return startWith(program, args, env, false);
+    }
+
+    // A program started with SIGTERM blocked (the mask survives exec): a
+    // SIGTERM sent to it stays pending, so whether one was sent is read at
+    // once with termPending() instead of waited for. SIGKILL still ends it.
+    bool startHoldingTerm(const QString& program, const QStringList& args)
+    {
+        return startWith(program, args, QProcessEnvironment::systemEnvironment(), true);
+    }
+
+    bool startWith(const QString& program, const QStringList& args, const QProcessEnvironment& env, bool holdTerm)
+    {
         m_process = std::make_unique<QProcess>();
         m_process->setProgram(program);
         m_process->setArguments(args);
         m_process->setProcessEnvironment(env);
+        if (holdTerm) {
+            m_process->setChildProcessModifier([] {
+                sigset_t set;
+                sigemptyset(&set);
+                sigaddset(&set, SIGTERM);
+                ::sigprocmask(SIG_BLOCK, &set, nullptr);
+            });
+        }
         m_process->setStandardOutputFile(QProcess::nullDevice());
         m_process->setStandardErrorFile(QProcess::nullDevice());
         m_process->start();
@@ -183,20 +206,15 @@ inline QString exeOf(qint32 pid)
     return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
 }
 
-// Polls a condition (processing events) until it holds or the time is up.
-inline bool waitFor(const std::function<bool()>& condition, int ms = 5000)
+// Waits (processing events) until a condition holds; false only when it
+// still does not after `ms`, a patience meant for a machine under load.
+inline bool waitFor(const std::function<bool()>& condition, int ms = 60000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QTest::qWait(20);
-    }
-    return condition();
+    return QTest::qWaitFor(condition, ms);
 }
 
 // Waits until the process runs the given executable (after an exec).
-inline bool waitExe(qint32 pid, const QString& exe, int ms = 5000)
+inline bool waitExe(qint32 pid, const QString& exe, int ms = 60000)
 {
     return waitFor([&] { return exeOf(pid) == exe; }, ms);
 }

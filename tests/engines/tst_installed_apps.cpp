@@ -384,7 +384,7 @@ void TestInstalledApps::movingACopyLeavesTheOtherCopyRunning()
     const auto out = InstalledAppScanner::moveToTrash({copy});
     QVERIFY2(out.results.first().ok, qPrintable(out.results.first().error.value_or(QString())));
     QVERIFY(!present(copy));
-    QTest::qWait(300);
+    QVERIFY(AppTest::untouched(child.pid()));
     QVERIFY(child.running());
     QVERIFY(present(exe));
 }
@@ -430,7 +430,7 @@ void TestInstalledApps::aLinkPutInPlaceOfTheListedAppQuitsNothing()
     QVERIFY(QFile::link(running, ticked));
     const auto out = InstalledAppScanner::moveToTrash({ticked}, AsListed::of(r.roots, QList<InstalledApp>{*listedIt}));
     QVERIFY(!out.results.first().ok);
-    QTest::qWait(300);
+    QVERIFY(AppTest::untouched(child.pid()));
     QVERIFY(child.running());
     QVERIFY(QFileInfo(ticked).isSymLink());
     QVERIFY(present(exe));

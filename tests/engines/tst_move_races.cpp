@@ -18,6 +18,7 @@
 #include "engines/ResidualScanner.h"
 #include "engines/TrashService.h"
 #include "move_world.h"
+#include "signal_probe.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -374,7 +375,9 @@ void MoveRacesTest::processReplacedWhileTheListIsRead()
     QVERIFY(home.isValid());
     FlagChild child;
     QVERIFY(child.start(home.filePath(QStringLiteral("go"))));
-    QTest::qWait(100);
+    // The shell runs (its own program, not the test's fork of itself).
+    const QString shell = QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath();
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(QStringLiteral("/proc/%1/exe").arg(child.pid())).canonicalFilePath() == shell; }, 60000));
     const QByteArray pid = QByteArray::number(child.pid());
     const QString lsof = makeTool(home, QStringLiteral("lsof"),
         "#!/bin/sh\nbefore=$(readlink /proc/" + pid + "/exe)\ntouch '" + QFile::encodeName(child.flag)
@@ -389,7 +392,7 @@ void MoveRacesTest::processReplacedWhileTheListIsRead()
         found = found || item.pid == child.pid();
     QVERIFY(found);
     QVERIFY(!MonitorService::terminate(child.pid()));
-    QTest::qWait(200);
+    QVERIFY(AppTest::untouched(child.pid()));
     QVERIFY(child.alive());
 }
 

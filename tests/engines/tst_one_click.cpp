@@ -77,7 +77,10 @@ private slots:
         const QDateTime after = QDateTime::currentDateTime();
         // Reports are delivered later, through the event loop.
         QTRY_COMPARE(reports.size(), 4);
-        QTest::qWait(50);
+        // Every report was posted before the scan finished: with the
+        // posted events handled, none is left to come.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(reports.size(), 4);
 
         const QList<std::pair<double, OneClickStage>> expected = {
@@ -129,7 +132,9 @@ private slots:
         // The screen goes away before any report is delivered.
         delete context;
         waitFor(future);
-        QTest::qWait(100);
+        // Every report was posted before the scan finished.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(calls, 0);
     }
 

@@ -260,14 +260,14 @@ void TestProcessMonitor::terminateRefusals()
     const QString daemon = home.filePath(QStringLiteral("bin/launchd"));
     QVERIFY(AppTest::copySleep(daemon));
     AppTest::Child child;
-    QVERIFY(child.start(daemon, {QStringLiteral("30")}));
+    QVERIFY(child.startHoldingTerm(daemon, {QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(child.pid(), daemon));
     const auto item = findItem(MonitorService::scan(), child.pid());
     QVERIFY(item.has_value());
     QCOMPARE(item->name, QStringLiteral("launchd 30"));
     QVERIFY(!item->isProtected);
     QVERIFY(!MonitorService::terminate(child.pid()));
-    QTest::qWait(200);
+    QVERIFY(AppTest::untouched(child.pid()));
     QVERIFY(child.running());
 }
 
@@ -279,13 +279,19 @@ void TestProcessMonitor::terminateEndsAListedChild()
 
     // Started after the last scan: not listed, so nothing is sent.
     MonitorService::scan();
+    AppTest::Child held;
+    QVERIFY(held.startHoldingTerm(tool, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(held.pid(), tool));
+    QVERIFY(!MonitorService::terminate(held.pid()));
+    QVERIFY(AppTest::untouched(held.pid()));
+    QVERIFY(held.running());
+    QVERIFY(findItem(MonitorService::scan(), held.pid()).has_value());
+    QVERIFY(MonitorService::terminate(held.pid()));
+    QVERIFY(AppTest::termPending(held.pid()));
+
     AppTest::Child child;
     QVERIFY(child.start(tool, {QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(child.pid(), tool));
-    QVERIFY(!MonitorService::terminate(child.pid()));
-    QTest::qWait(200);
-    QVERIFY(child.running());
-
     QVERIFY(findItem(MonitorService::scan(), child.pid()).has_value());
     QVERIFY(MonitorService::terminate(child.pid()));
     QVERIFY(child.waitEnded());
@@ -304,7 +310,7 @@ void TestProcessMonitor::terminateChecksTheListedCommandLine()
     const QString tool = home.filePath(QStringLiteral("bin/worker"));
     QVERIFY(AppTest::copySleep(tool));
     AppTest::Child child;
-    QVERIFY(child.start(tool, {QStringLiteral("30")}));
+    QVERIFY(child.startHoldingTerm(tool, {QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(child.pid(), tool));
     const auto item = findItem(MonitorService::scan(), child.pid());
     QVERIFY(item.has_value());
@@ -312,11 +318,11 @@ void TestProcessMonitor::terminateChecksTheListedCommandLine()
     ProcessPortItem stale = *item;
     stale.args = QStringLiteral("/usr/bin/editor notes.txt");
     QVERIFY(!MonitorService::terminate(stale));
-    QTest::qWait(200);
+    QVERIFY(AppTest::untouched(child.pid()));
     QVERIFY(child.running());
 
     QVERIFY(MonitorService::terminate(*item));
-    QVERIFY(child.waitEnded());
+    QVERIFY(AppTest::termPending(child.pid()));
 }
 
 void TestProcessMonitor::terminateChecksThePidStillRunsTheListedProgram()
@@ -329,9 +335,10 @@ void TestProcessMonitor::terminateChecksThePidStillRunsTheListedProgram()
     // A shell that waits for the trigger, then becomes another program under
     // the same pid.
     AppTest::Child child;
-    QVERIFY(child.start(QStringLiteral("/bin/sh"),
+    QVERIFY(child.startWith(QStringLiteral("/bin/sh"),
                         {QStringLiteral("-c"),
-                         QStringLiteral("while [ ! -e \"$1\" ]; do sleep 0.05; done; exec \"$0\" 30"), tool, trigger}));
+                         QStringLiteral("while [ ! -e \"$1\" ]; do sleep 0.05; done; exec \"$0\" 30"), tool, trigger},
+                            QProcessEnvironment::systemEnvironment(), true));
     QVERIFY(AppTest::waitFor([&] { return !AppTest::exeOf(child.pid()).isEmpty(); }));
     const auto listed = findItem(MonitorService::scan(), child.pid());
     QVERIFY(listed.has_value());
@@ -340,7 +347,7 @@ void TestProcessMonitor::terminateChecksThePidStillRunsTheListedProgram()
     home.makeFile(QStringLiteral("go"));
     QVERIFY(AppTest::waitExe(child.pid(), tool));
     QVERIFY(!MonitorService::terminate(child.pid()));
-    QTest::qWait(300);
+    QVERIFY(AppTest::untouched(child.pid()));
     QVERIFY(child.running());
 }
 

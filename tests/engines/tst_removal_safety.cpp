@@ -23,6 +23,7 @@
 #include "platform/Processes.h"
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
+#include "signal_probe.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -675,22 +676,24 @@ struct ExecChild {
     {
         process.setProcessEnvironment(env);
         process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("read x; exec /bin/sleep 30")});
-        return process.waitForStarted(5000);
+        if (!process.waitForStarted(5000))
+            return false;
+        // The shell runs (its own program, not the test's fork of itself).
+        const QString shell = QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath();
+        return QTest::qWaitFor([&] { return exe() == shell; }, 60000);
     }
+    QString exe() const { return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid())).canonicalFilePath(); }
     qint32 pid() const { return qint32(process.processId()); }
     bool execNow()
     {
         const auto before = Platform::processIdentity(pid());
         process.write("go\n");
-        for (int i = 0; i < 200; ++i) {
+        return before && QTest::qWaitFor([&] {
             const auto now = Platform::processIdentity(pid());
-            if (before && now && now->executable != before->executable)
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
+            return now && now->executable != before->executable;
+        }, 60000);
     }
-    bool alive() const { return process.state() == QProcess::Running; }
+    bool alive() const { return process.state() == QProcess::Running && AppTest::untouched(pid()); }
     ~ExecChild()
     {
         if (process.state() != QProcess::NotRunning) {
@@ -707,7 +710,6 @@ void RemovalSafetyTest::monitorRefusesAReplacedProcess()
     World w;
     ExecChild child;
     QVERIFY(child.start(QProcessEnvironment::systemEnvironment()));
-    QTest::qWait(100);
     const MonitorScanResult listed = MonitorService::scan();
     bool found = false;
     for (const ProcessPortItem& item : listed.items)
@@ -715,7 +717,6 @@ void RemovalSafetyTest::monitorRefusesAReplacedProcess()
     QVERIFY(found);
     QVERIFY(child.execNow());
     QVERIFY(!MonitorService::terminate(child.pid()));
-    QTest::qWait(200);
     QVERIFY(child.alive());
 }
 
@@ -729,7 +730,6 @@ void RemovalSafetyTest::appUsageRefusesAReplacedProcess()
     env.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"), desktop);
     ExecChild child;
     QVERIFY(child.start(env));
-    QTest::qWait(100);
 
     std::optional<RunningAppItem> item;
     for (const RunningAppItem& it : AppUsageScanner::scan().items)
@@ -739,7 +739,6 @@ void RemovalSafetyTest::appUsageRefusesAReplacedProcess()
     QCOMPARE(item->bundleIdentifier, std::optional<QString>(QStringLiteral("sweepadv-probe")));
     QVERIFY(child.execNow());
     QVERIFY(!AppUsageScanner::terminate(*item));
-    QTest::qWait(200);
     QVERIFY(child.alive());
 }
 

@@ -42,6 +42,7 @@ const QString lastPidFile = QStringLiteral("/proc/sys/kernel/ns_last_pid");
 // Starts the child on the given pid: the system's last handed-out pid is
 // set just below it before each attempt (other programs on the machine may
 // take it first). False when the pid could not be had.
+// The child holds every SIGTERM it is sent (see Child::startHoldingTerm).
 bool startOnPid(AppTest::Child& child, qint32 pid, const QString& program, const QStringList& args)
 {
     for (int attempt = 0; attempt < 200; ++attempt) {
@@ -49,7 +50,7 @@ bool startOnPid(AppTest::Child& child, qint32 pid, const QString& program, const
         if (!last.open(QIODevice::WriteOnly) || last.write(QByteArray::number(pid - 1)) <= 0)
             return false;
         last.close();
-        if (!child.start(program, args))
+        if (!child.startHoldingTerm(program, args))
             return false;
         if (child.pid() == pid)
             return true;
@@ -78,6 +79,7 @@ class RoadAttacksTest : public QObject {
 private slots:
     void endRoadsSpareAProcessOnAReusedPid_data();
     void endRoadsSpareAProcessOnAReusedPid();
+    void endingARowIsDecidedOnce();
     void changeRefusesAnEntryRemadeAsItWas_data();
     void changeRefusesAnEntryRemadeAsItWas();
     void nothingIsQuitForAnAppNotAsListed_data();
@@ -130,8 +132,6 @@ void RoadAttacksTest::endRoadsSpareAProcessOnAReusedPid()
     }
 
     listedChild.stop();
-    // A moment passes, as between a list and the user's confirmation.
-    QTest::qWait(50);
     AppTest::Child other;
     QVERIFY2(startOnPid(other, pid, tool, args), "another process starts on the listed pid");
     QVERIFY(AppTest::waitExe(pid, tool));
@@ -148,8 +148,58 @@ void RoadAttacksTest::endRoadsSpareAProcessOnAReusedPid()
     const bool ended = road == QLatin1String("processes") ? MonitorService::terminate(*process)
                                                           : AppUsageScanner::terminate(*app);
     QVERIFY(!ended);
-    QTest::qWait(300);
+    QVERIFY(AppTest::untouched(other.pid()));
     QVERIFY(other.running());
+}
+
+// The processes screen ends a row while the other screen lists again: the
+// row's process ends, another takes its pid with the same program and
+// command line, and the other screen's listing of it is stored after the
+// row was checked against the listing but before anything was sent. The
+// signal reaches the row's process or nothing, never the new one.
+void RoadAttacksTest::endingARowIsDecidedOnce()
+{
+    if (!canSetLastPid())
+        QSKIP("a pid can be handed out again only where the last pid can be set (root)");
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString tool = home.filePath(QStringLiteral("bin/tool"));
+    QVERIFY(AppTest::copySleep(tool));
+    const QStringList args{QStringLiteral("300")};
+
+    AppTest::Child listedChild;
+    QVERIFY(listedChild.start(tool, args));
+    const qint32 pid = listedChild.pid();
+    QVERIFY(AppTest::waitExe(pid, tool));
+    const auto row = AppTest::itemWithPid(MonitorService::scan().items, pid);
+    QVERIFY(row.has_value());
+    QVERIFY(row->canTerminate());
+
+    AppTest::Child other;
+    std::optional<ProcessPortItem> relisted;
+    bool hookRan = false;
+    auto clearHook = qScopeGuard([] { MonitorService::detail::setDecidedHookForTesting({}); });
+    MonitorService::detail::setDecidedHookForTesting([&] {
+        if (hookRan)
+            return;
+        hookRan = true;
+        listedChild.stop();
+        if (startOnPid(other, pid, tool, args) && AppTest::waitExe(pid, tool))
+            relisted = AppTest::itemWithPid(MonitorService::scan().items, pid);
+    });
+    QVERIFY(!MonitorService::terminate(*row));
+    QVERIFY(hookRan);
+    QVERIFY2(relisted.has_value(), "another process on the row's pid was listed in between");
+    QCOMPARE(relisted->args, row->args);
+    QVERIFY(relisted->startTime != row->startTime);
+    QVERIFY(other.running());
+    QVERIFY(AppTest::untouched(other.pid()));
+
+    // The listing that names it ends it.
+    clearHook.dismiss();
+    MonitorService::detail::setDecidedHookForTesting({});
+    QVERIFY(MonitorService::terminate(*relisted));
+    QVERIFY(AppTest::termPending(other.pid()));
 }
 
 void RoadAttacksTest::changeRefusesAnEntryRemadeAsItWas_data()
@@ -240,6 +290,9 @@ void RoadAttacksTest::changeRefusesAnEntryRemadeAsItWas()
 
     const AutostartActionResult done = remove ? AutostartScanner::remove(listed) : AutostartScanner::disable(listed);
     QVERIFY2(!done.ok, qPrintable(done.message));
+    // The refusal says what did not happen.
+    const QString undone = remove ? QStringLiteral("，未移除：") : QStringLiteral("，未禁用：");
+    QVERIFY2(done.message.endsWith(undone + listed.path), qPrintable(done.message));
     QCOMPARE(readAll(entry), otherText);
     QCOMPARE(entriesOf(folder), before);
     QCOMPARE(SweepTest::calls(systemctl).size(), callsBefore);
@@ -318,12 +371,12 @@ void RoadAttacksTest::nothingIsQuitForAnAppNotAsListed()
     QVERIFY(!listedApps.first().isRunning);
 
     AppTest::Child child;
-    QVERIFY(child.start(exeOf(running), {QStringLiteral("300")}));
+    QVERIFY(child.startHoldingTerm(exeOf(running), {QStringLiteral("300")}));
     QVERIFY(AppTest::waitExe(child.pid(), exeOf(running)));
 
     const BatchMoveResult out = InstalledAppScanner::moveToTrash({ticked}, AsListed::of(scanned.roots, listedApps));
     QVERIFY(!out.results.first().ok);
-    QTest::qWait(300);
+    QVERIFY(AppTest::untouched(child.pid()));
     QVERIFY(child.running());
     QVERIFY(QFileInfo::exists(exeOf(running)));
     QCOMPARE(entriesOf(Platform::trashFilesPath()), QStringList{});    if (remade != InodeReuse::Remade::onSameInode)

@@ -202,14 +202,14 @@ void TestRunningApps::terminateQuitsOrKillsAtOnce()
     // An accepted request is all: nothing else is sent.
     QVERIFY(AppUsageScanner::terminate(item));
     QCOMPARE(fake.quitRequests, QList<qint32>{child.pid()});
-    QTest::qWait(200);
+    QVERIFY(AppTest::untouched(child.pid()));
     QVERIFY(child.running());
 
     // A refused request while the pid runs another program: nothing sent.
     fake.acceptQuit = false;
     fake.apps.first().identity.startTime += 1;
     QVERIFY(!AppUsageScanner::terminate(item));
-    QTest::qWait(200);
+    QVERIFY(AppTest::untouched(child.pid()));
     QVERIFY(child.running());
 
     // A refused request: SIGKILL at once.
@@ -283,7 +283,7 @@ void TestRunningApps::bundleApplicationsOfTheSystemProvider()
     RunningAppItem stale = *item;
     stale.launchDate = stale.launchDate->addSecs(-1);
     QVERIFY(!AppUsageScanner::terminate(stale));
-    QTest::qWait(200);
+    QVERIFY(AppTest::untouched(viewer.pid()));
     QVERIFY(viewer.running());
     QVERIFY(AppUsageScanner::terminate(*item));
     QVERIFY(viewer.waitEnded());

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QWidget>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace SnapshotSupport {
 
@@ -54,16 +56,38 @@ inline void showWhite(QWidget* widget, int width, int height)
 // A case that pictures a scan under way sets holdScans() before its
 // screen scans, and its scan calls heldUntilPictured(): the scan goes on
 // once renderCase() has taken the picture (or the case failed).
-inline std::atomic<bool>& holdScans()
+class ScanHold {
+public:
+    ScanHold& operator=(bool held)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_held = held;
+        }
+        m_changed.notify_all();
+        return *this;
+    }
+    void waitReleased()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_held; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+};
+
+inline ScanHold& holdScans()
 {
-    static std::atomic<bool> held{false};
+    static ScanHold held;
     return held;
 }
 
 inline void heldUntilPictured()
 {
-    while (holdScans().load())
-        QThread::msleep(2);
+    holdScans().waitReleased();
 }
 
 // One data row a case, named by the case, holding its index.

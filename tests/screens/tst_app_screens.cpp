@@ -168,6 +168,7 @@ private slots:
     void installedMoveMessage_data();
     void installedMoveMessage();
     void installedReportReachesMainViewAfterScreenLeft();
+    void installedMoveRunsOnceWhileItRuns();
     // The real process engine on children of the test.
     void realRoadEndsOurSleepAndShowsOurPort();
 };
@@ -1112,6 +1113,62 @@ void TstAppScreens::installedThrowingBatchReportAndMessage()
     QVERIFY(SweepTest::waitFor([&] { return h.reports.size() == 2 && !view->isLoading(); }));
     QVERIFY(settle(view));
     QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("1 个程序正在运行（将自动退出）"), BarKind::warn}));
+}
+
+// While a move runs (quitting a running application takes seconds), the
+// applications it acts on cannot be confirmed a second time: the ticks go
+// with the confirmation, the button stays off even when something is
+// ticked again, and neither the button nor a late confirmation starts
+// another move.
+void TstAppScreens::installedMoveRunsOnceWhileItRuns()
+{
+    const QList<InstalledApp> items = apps(3, 2);
+    InstalledHarness h;
+    h.make = [items](int) { return installedResult(items); };
+    const ScreenTest::Gate gate;
+    auto entered = std::make_shared<std::atomic<int>>(0);
+    auto ports = h.ports();
+    ports.move = [inner = h.move.fn(), gate, entered](const QStringList& batch) {
+        entered->fetch_add(1);
+        gate.wait();
+        return inner(batch);
+    };
+    h.view = std::make_unique<InstalledAppsTabView>(h.context(), ports);
+    InstalledAppsTabView* view = h.view.get();
+    QVERIFY(showView(view));
+    QVERIFY(settle(view));
+    CheckListView* list = view->listPanel()->view();
+    ScreenTest::clickBox(list, 2);
+    QCOMPARE(view->model().tickedCount(), 1);
+    view->moveButton()->click();
+    QVERIFY(view->isConfirmVisible());
+    ConfirmPanel* first = view->confirmPanel();
+    QVERIFY(first);
+    first->confirmButton()->click();
+    QVERIFY(SweepTest::waitFor([&] { return entered->load() == 1; }));
+
+    QVERIFY(view->isMoving());
+    QVERIFY(!view->isConfirmVisible());
+    QCOMPARE(view->model().tickedCount(), 0);
+    QVERIFY(!view->moveButton()->isEnabled());
+    // A tick made meanwhile (the keyboard still reaches the list) leaves
+    // the action off, and asking for the move opens nothing.
+    view->model().setTicked({view->model().idAt(2)});
+    QCOMPARE(view->model().tickedCount(), 1);
+    QVERIFY(!view->moveButton()->isEnabled());
+    view->requestMove();
+    QVERIFY(!view->isConfirmVisible());
+    view->performMoveToTrash();
+
+    gate.open(4);
+    QVERIFY(SweepTest::waitFor([&] { return h.reports.size() == 1 && !view->isMoving(); }));
+    QVERIFY(settle(view));
+    QCOMPARE(entered->load(), 1);
+    QCOMPARE(h.move.sizes(), QList<int>{1});
+    QCOMPARE(h.reports.size(), 1);
+    // Once it has ended, the next move may start.
+    view->model().setTicked({view->model().idAt(2)});
+    QVERIFY(view->moveButton()->isEnabled());
 }
 
 void TstAppScreens::installedMoveMessage_data()

@@ -5,7 +5,9 @@
 // body of `bodyBytes` bytes (a fixed pattern, see block()), announced in
 // Content-Length or not (then the body ends when the connection closes).
 // The child is ended when the server object goes. sentBytes() tells what
-// the last connection was sent, once it ended.
+// the last connection was sent, once it ended. A body may be held after
+// its first `holdAt` bytes until the test calls release(), so a test that
+// needs a transfer under way waits for that state, not for a pace.
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -52,7 +54,7 @@ public:
         return QString::fromLatin1(hash.result().toHex());
     }
 
-    explicit StreamingServer(const Options& options)
+    explicit StreamingServer(const Options& options, qint64 holdAt = -1)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr {};
@@ -66,6 +68,12 @@ public:
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return;
+        int hold[2];
+        if (::pipe2(hold, O_CLOEXEC) != 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return;
+        }
         // Everything the child needs is made before the fork: after it, the
         // child makes only system calls.
         const QByteArray body = block();
@@ -77,10 +85,13 @@ public:
         m_pid = ::fork();
         if (m_pid == 0) {
             ::close(fds[0]);
-            serve(m_listen, options, head, body, fds[1]);
+            ::close(hold[1]);
+            serve(m_listen, options, head, body, fds[1], holdAt, hold[0]);
             ::_exit(0);
         }
         ::close(fds[1]);
+        ::close(hold[0]);
+        m_release = hold[1];
         m_report = fds[0];
         ::fcntl(m_report, F_SETFL, O_NONBLOCK);
     }
@@ -95,6 +106,17 @@ public:
             ::close(m_listen);
         if (m_report >= 0)
             ::close(m_report);
+        if (m_release >= 0)
+            ::close(m_release);
+    }
+
+    // Lets a held body go on.
+    void release()
+    {
+        if (m_release >= 0) {
+            ::close(m_release);
+            m_release = -1;
+        }
     }
 
     bool isValid() const { return m_pid > 0 && m_port != 0; }
@@ -110,7 +132,8 @@ public:
     }
 
 private:
-    static void serve(int listenFd, const Options& o, const QByteArray& head, const QByteArray& body, int report)
+    static void serve(int listenFd, const Options& o, const QByteArray& head, const QByteArray& body, int report,
+                      qint64 holdAt, int released)
     {
         ::signal(SIGPIPE, SIG_IGN);
         for (;;) {
@@ -131,6 +154,13 @@ private:
             qint64 sent = 0;
             if (::write(c, head.constData(), size_t(head.size())) == ssize_t(head.size())) {
                 while (sent < o.bodyBytes) {
+                    if (holdAt >= 0 && sent >= holdAt) {
+                        // Until the test releases the body (it closes its end).
+                        char c0 = 0;
+                        while (::read(released, &c0, 1) < 0 && errno == EINTR) {
+                        }
+                        holdAt = -1;
+                    }
                     // The body is the block over and over.
                     const qint64 at = sent % body.size();
                     const qint64 want = std::min<qint64>({qint64(o.pieceBytes), o.bodyBytes - sent, body.size() - at});
@@ -149,6 +179,7 @@ private:
 
     int m_listen = -1;
     int m_report = -1;
+    int m_release = -1;
     pid_t m_pid = -1;
     quint16 m_port = 0;
     qint64 m_sent = -1;

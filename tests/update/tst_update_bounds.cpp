@@ -92,11 +92,11 @@ DownloadResult runDownload(const UpdateInfo& info, const DownloadLimits& limits,
             result->text = std::move(text);
         },
         limits);
-    QElapsedTimer t;
-    t.start();
-    while (result->calls == 0 && t.elapsed() < waitMs)
-        QTest::qWait(10);
-    QTest::qWait(20);
+    (void)QTest::qWaitFor([&result] { return result->calls != 0; }, waitMs);
+    // The completion is posted once; with the posted events handled, a
+    // second one would have arrived.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     return *result;
 }
 
@@ -283,8 +283,10 @@ void TstUpdateBounds::runningDownloadOutlivesAnotherCopysStart()
     FixtureHome home;
     const QString downloads = home.makeDir(QStringLiteral("Downloads"));
     const qint64 size = 4 * mib;
+    // The body stops after its first MiB until the other copy has run.
     StreamingServer server({.bodyBytes = size, .announceLength = true, .announcedBytes = -1, .pieceBytes = 64 * 1024,
-                            .pauseMs = 40});
+                            .pauseMs = 0},
+                           mib);
     QVERIFY(server.isValid());
     auto result = std::make_shared<DownloadResult>();
     UpdateManager::download(
@@ -310,7 +312,8 @@ void TstUpdateBounds::runningDownloadOutlivesAnotherCopysStart()
     QCOMPARE(result->calls, 0);
     QCOMPARE(entries(downloads), QStringList{part});
 
-    QTRY_COMPARE_WITH_TIMEOUT(result->calls, 1, 30000);
+    server.release();
+    QTRY_COMPARE_WITH_TIMEOUT(result->calls, 1, 60000);
     QVERIFY2(result->ok, qPrintable(result->text.value_or(QString())));
     QCOMPARE(entries(downloads), QStringList{QStringLiteral("Sweepbarrow_update.dmg")});
     QCOMPARE(QFileInfo(downloads + QStringLiteral("/Sweepbarrow_update.dmg")).size(), size);

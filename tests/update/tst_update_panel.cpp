@@ -228,7 +228,10 @@ private slots:
         QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(!w.flow->updateInfo());
         QTRY_VERIFY(!w.flow->layer());
-        QTest::qWait(100);
+        // A download would have started with the click.
+        QVERIFY(!UpdateManager::isDownloading());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(server.hits(QStringLiteral("/image.dmg")), 0);
         QVERIFY(!UpdateManager::isDownloading());
         QVERIFY(!w.flow->updateError());
@@ -343,8 +346,8 @@ private slots:
         ContentView* view = window->contentView();
         auto* flow = view->findChild<UpdateFlow*>();
         QVERIFY(flow);
-        // The default build offers nothing by itself.
-        QTest::qWait(50);
+        // The default build offers nothing by itself (it has nothing to ask).
+        QApplication::processEvents();
         if (UpdateManager::Settings::built().versionURL.isEmpty())
             QVERIFY(!flow->updateInfo());
         QTRY_VERIFY(view->diskInfo().has_value());

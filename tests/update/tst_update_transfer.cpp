@@ -116,8 +116,11 @@ class TstUpdateTransfer : public QObject {
     static DownloadResult runDownload(const UpdateInfo& info, int timeoutMs = UpdateManager::transferTimeoutMs)
     {
         const std::shared_ptr<DownloadResult> result = startDownload(info, timeoutMs);
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(result->calls, 1, 10000); }();
-        QTest::qWait(20);
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(result->calls, 1, 60000); }();
+        // The completion is posted once; with the posted events handled, a
+        // second one would have arrived.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         return *result;
     }
 
@@ -382,8 +385,9 @@ private slots:
         const std::shared_ptr<DownloadResult> second = startDownload(info, UpdateManager::transferTimeoutMs, &secondStarted);
         QVERIFY(firstStarted);
         QVERIFY(!secondStarted);
-        QTRY_COMPARE_WITH_TIMEOUT(first->calls, 1, 10000);
-        QTest::qWait(100);
+        QTRY_COMPARE_WITH_TIMEOUT(first->calls, 1, 60000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QVERIFY(first->ok);
         QCOMPARE(second->calls, 0);
         QCOMPARE(server.hits(QStringLiteral("/image.dmg")), 1);

@@ -234,8 +234,10 @@ void TstVoiceController::answerAfterControllerGone()
     l.voice->start();
     QCOMPARE(l.rig.permissions->speechAsked, 1);
     l.voice.reset();
-    // The answer arrives on the main thread and finds no controller.
-    QTest::qWait(20);
+    // The answer arrives on the main thread (a posted call) and finds no
+    // controller.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(l.rig.permissions->microphoneAsked, 0);
     QVERIFY(l.rig.recognizer->tasks.isEmpty());
     QVERIFY(!l.rig.audio->running);

@@ -9,6 +9,7 @@
 #include "app/ScreenHost.h"
 #include "app/components/Theme.h"
 #include "support/FixtureHome.h"
+#include "support/Settle.h"
 #include "support/VoiceFakes.h"
 
 #include <QApplication>
@@ -63,8 +64,8 @@ struct VoiceWindow {
     // Switches listening on with the button and says `text` as one
     // finished utterance.
     void say(const QString& text, bool isFinal = true) { rig.recognizer->say(text, isFinal); }
-    // Waits for queued screen builds.
-    void settle() { QTest::qWait(20); }
+    // Lets queued screen builds (posted events, zero timers) run.
+    void settle() { QVERIFY(SweepTest::timersDueBy(0)); }
 };
 
 QString modeNames(const QList<ScanMode>& modes)
@@ -138,7 +139,7 @@ void TstVoiceView::cleanup()
 {
     for (ScanMode mode : kTourModes)
         ScreenHost::registerFactory(mode, {});
-    QTest::qWait(10);
+    QCoreApplication::processEvents();
     QThreadPool::globalInstance()->waitForDone();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_home.reset();
@@ -291,8 +292,9 @@ void TstVoiceView::tourShowsScreensInOrder()
     // The tour rereads no disk capacity.
     QCOMPARE(w.view.diskReadsStarted(), reads);
 
-    // It stays on the large folders screen, with its chip selected.
-    QTest::qWait(2 * int(kStep.count()));
+    // It stays on the large folders screen, with its chip selected: no
+    // step of the ended tour is still due.
+    QVERIFY(SweepTest::timersDueBy(2 * int(kStep.count())));
     QVERIFY(!w.voice->tour()->isRunning());
     QCOMPARE(w.view.mode(), ScanMode::largeFolders);
     QVERIFY(w.view.modeStrip()->chip(ScanMode::largeFolders)->isSelected());
@@ -314,7 +316,7 @@ void TstVoiceView::stopEndsTourAtOnce()
     w.say(QStringLiteral("停止"));
     QVERIFY(!w.voice->tour()->isRunning());
     QVERIFY(w.controller()->isActive());
-    QTest::qWait(3 * int(kStep.count()));
+    QVERIFY(SweepTest::timersDueBy(3 * int(kStep.count())));
     QCOMPARE(w.view.mode(), ScanMode::largeFiles);
     QCOMPARE(modeNames(w.built), modeNames({ScanMode::trash, ScanMode::largeFiles}));
 }
@@ -347,13 +349,13 @@ void TstVoiceView::switchingOffEndsTour()
     QVERIFY(!w.controller()->isActive());
     QCOMPARE(w.controller()->status(), VoiceStatus::off());
     QVERIFY(!w.voice->tour()->isRunning());
-    QTest::qWait(3 * int(kStep.count()));
+    QVERIFY(SweepTest::timersDueBy(3 * int(kStep.count())));
     QCOMPARE(w.view.mode(), ScanMode::largeFiles);
 
     // Switching on again does not resume the tour.
     w.press();
     QVERIFY(w.controller()->isActive());
-    QTest::qWait(2 * int(kStep.count()));
+    QVERIFY(SweepTest::timersDueBy(2 * int(kStep.count())));
     QCOMPARE(w.view.mode(), ScanMode::largeFiles);
     QVERIFY(!w.voice->tour()->isRunning());
 }

@@ -196,6 +196,8 @@ QString InstalledAppsTabView::confirmMessage(const QList<InstalledApp>& items, i
 
 void InstalledAppsTabView::requestMove()
 {
+    if (isMoving())
+        return;
     const QList<InstalledApp> items = selectedItems();
     if (m_model.tickedCount() == 0 || items.isEmpty()) {
         setBar(BarMessage{QStringLiteral("请先勾选要移入回收站的程序"), BarKind::warn});
@@ -223,24 +225,26 @@ void InstalledAppsTabView::performMoveToTrash()
     if (paths.isEmpty())
         return;
     const AsListed listed = AsListed::of(m_result ? m_result->roots : QList<FolderIdentity>(), items);
-    closeConfirm();
     const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
+    const bool started = startMove(
+        m_model,
+        MoveRequest{
+            .paths = paths,
+            .maxBatch = m_ports.maxBatch,
+            .move = [move = m_ports.move, listed](const QStringList& batch) { return BatchResult(move(batch, listed)); },
+            .readDisk = m_ports.desktop.readDisk,
+            .diskBefore = before,
+            .action = ReportActionType::installedApps,
+        },
+        m_context.onReport, [this](const MoveOutcome& outcome) {
+            m_loading = false;
+            load(true);
+            setBar(moveMessage(outcome));
+        });
+    if (!started)
+        return;
     m_loading = true;
     render();
-    MoveFlow::start(jobs(),
-                    MoveRequest{
-                        .paths = paths,
-                        .maxBatch = m_ports.maxBatch,
-                        .move = [move = m_ports.move, listed](const QStringList& batch) { return BatchResult(move(batch, listed)); },
-                        .readDisk = m_ports.desktop.readDisk,
-                        .diskBefore = before,
-                        .action = ReportActionType::installedApps,
-                    },
-                    m_context.onReport, [this](const MoveOutcome& outcome) {
-                        m_loading = false;
-                        load(true);
-                        setBar(moveMessage(outcome));
-                    });
 }
 
 BarMessage InstalledAppsTabView::moveMessage(const MoveOutcome& outcome)
@@ -268,7 +272,7 @@ void InstalledAppsTabView::render()
     m_totalCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
     m_deletableCard->setValue(StatTexts::count(m_result ? m_result->deletableCount() : 0));
     m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));
-    m_moveButton->setEnabled(m_model.tickedCount() > 0);
+    m_moveButton->setEnabled(!isMoving() && m_model.tickedCount() > 0);
     if (m_loading)
         showLoading(kLoading);
     else if (!m_result)

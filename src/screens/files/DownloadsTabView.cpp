@@ -161,7 +161,7 @@ void DownloadsTabView::load()
 
 void DownloadsTabView::requestMove()
 {
-    if (m_model.tickedCount() == 0)
+    if (isMoving() || m_model.tickedCount() == 0)
         return;
     openConfirmation();
 }
@@ -169,7 +169,7 @@ void DownloadsTabView::requestMove()
 void DownloadsTabView::selectSafe()
 {
     const QList<DownloadItem> safe = safeItems();
-    if (safe.isEmpty())
+    if (safe.isEmpty() || isMoving())
         return;
     QSet<QUuid> ids;
     for (const DownloadItem& item : safe)
@@ -193,24 +193,23 @@ void DownloadsTabView::performMoveToTrash()
     const QStringList paths = pathsOf(items);
     if (paths.isEmpty())
         return;
-    closeConfirm();
-    m_model.clearTicks();
-    MoveFlow::start(jobs(),
-                    MoveRequest{
-                        .paths = paths,
-                        .maxBatch = m_ports.maxBatch,
-                        .move = moveAsListed(m_ports.move, items, m_result ? m_result->roots : QList<FolderIdentity>()),
-                        .readDisk = {},
-                        .diskBefore = DiskInfo::empty,
-                    },
-                    m_context.onReport, [this](const MoveOutcome& outcome) {
-                        load();
-                        setBar(BarMessage{QStringLiteral("已移入回收站 %1 / %2 个条目，释放 %3")
-                                              .arg(outcome.okCount())
-                                              .arg(outcome.results.size())
-                                              .arg(FileUtils::humanSize(outcome.freed)),
-                                          outcome.allOk() ? BarKind::ok : BarKind::warn});
-                    });
+    startMove(m_model,
+              MoveRequest{
+                  .paths = paths,
+                  .maxBatch = m_ports.maxBatch,
+                  .move = moveAsListed(m_ports.move, items, m_result ? m_result->roots : QList<FolderIdentity>()),
+                  .readDisk = {},
+                  .diskBefore = DiskInfo::empty,
+              },
+              m_context.onReport, [this](const MoveOutcome& outcome) {
+                  load();
+                  setBar(BarMessage{QStringLiteral("已移入回收站 %1 / %2 个条目，释放 %3")
+                                        .arg(outcome.okCount())
+                                        .arg(outcome.results.size())
+                                        .arg(FileUtils::humanSize(outcome.freed)),
+                                    outcome.allOk() ? BarKind::ok : BarKind::warn});
+              });
+    render();
 }
 
 void DownloadsTabView::rowAction(int row, int action)
@@ -231,9 +230,9 @@ void DownloadsTabView::render()
     m_totalCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
     m_safeCard->setValue(QStringLiteral("%1 个 / %2").arg(safe.size()).arg(FileUtils::humanSize(sizeOf(safe))));
     m_safeButton->setText(QStringLiteral("一键处理安全文件（%1）").arg(safe.size()));
-    m_safeButton->setEnabled(!safe.isEmpty());
+    m_safeButton->setEnabled(!isMoving() && !safe.isEmpty());
     m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));
-    m_moveButton->setEnabled(m_model.tickedCount() > 0);
+    m_moveButton->setEnabled(!isMoving() && m_model.tickedCount() > 0);
     if (m_loading)
         showLoading(QStringLiteral("正在扫描下载目录…"));
     else if (m_result && m_result->permissionDenied)

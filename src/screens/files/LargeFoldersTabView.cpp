@@ -238,7 +238,7 @@ void LargeFoldersTabView::toggle(const LargeFolder& folder)
 void LargeFoldersTabView::tickSafeAndConfirm()
 {
     const QList<LargeFolder> safe = safeItems();
-    if (safe.isEmpty() || m_loading)
+    if (safe.isEmpty() || m_loading || isMoving())
         return;
     QSet<QUuid> ids;
     for (const LargeFolder& folder : safe)
@@ -255,7 +255,7 @@ void LargeFoldersTabView::tickSafeAndConfirm()
 
 void LargeFoldersTabView::requestMove()
 {
-    if (m_model.tickedCount() > 0)
+    if (!isMoving() && m_model.tickedCount() > 0)
         openMovePanel();
 }
 
@@ -275,9 +275,6 @@ void LargeFoldersTabView::performMoveToTrash()
         paths << folder.path;
         scanned.insert(folder.path, folder.size);
     }
-    closeConfirm();
-    m_loading = true;
-    render();
     // What a move frees is the size the scan found for each folder moved,
     // counted once: the list can hold a folder and one inside it (in either
     // order, the sizes come from different measures). `counted` holds the
@@ -309,19 +306,23 @@ void LargeFoldersTabView::performMoveToTrash()
         }
         return r;
     };
-    MoveFlow::start(jobs(),
-                    MoveRequest{
-                        .paths = paths,
-                        .maxBatch = m_ports.maxBatch,
-                        .move = move,
-                        .readDisk = m_ports.desktop.readDisk,
-                        .diskBeforeInTask = true,
-                    },
-                    m_context.onReport, [this](const MoveOutcome& outcome) {
-                        m_loading = false;
-                        load();
-                        setBar(MoveFlow::moveMessage(outcome, kNoun));
-                    });
+    const bool started = startMove(m_model,
+                                   MoveRequest{
+                                       .paths = paths,
+                                       .maxBatch = m_ports.maxBatch,
+                                       .move = move,
+                                       .readDisk = m_ports.desktop.readDisk,
+                                       .diskBeforeInTask = true,
+                                   },
+                                   m_context.onReport, [this](const MoveOutcome& outcome) {
+                                       m_loading = false;
+                                       load();
+                                       setBar(MoveFlow::moveMessage(outcome, kNoun));
+                                   });
+    if (!started)
+        return;
+    m_loading = true;
+    render();
 }
 
 void LargeFoldersTabView::rebuildCards()
@@ -398,9 +399,9 @@ void LargeFoldersTabView::render()
     m_timeCard->setValue(m_result ? QStringLiteral("%1 秒").arg(m_result->elapsedSec, 0, 'f', 1) : StatTexts::none());
     m_scannedCard->setValue(QString::number(m_result ? m_result->scannedCount : 0));
     m_safeButton->setText(QStringLiteral(" 一键处理安全文件夹（%1 个 · %2）").arg(safe.size()).arg(FileUtils::humanSize(safeTotal)));
-    m_safeButton->setEnabled(!safe.isEmpty() && !m_loading);
+    m_safeButton->setEnabled(!safe.isEmpty() && !m_loading && !isMoving());
     m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));
-    m_moveButton->setEnabled(m_model.tickedCount() > 0);
+    m_moveButton->setEnabled(!isMoving() && m_model.tickedCount() > 0);
     const QString emptyText = QStringLiteral("未找到 ≥ %1 的大文件夹").arg(sizeLabel(m_minMB));
     if (m_empty->text() != emptyText) {
         auto* empty = new EmptyStateView(QString(), emptyText, m_listStack);

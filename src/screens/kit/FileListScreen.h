@@ -117,7 +117,7 @@ public:
 
     void requestMove()
     {
-        if (m_model.tickedCount() > 0)
+        if (!this->isMoving() && m_model.tickedCount() > 0)
             openMovePanel();
     }
 
@@ -127,25 +127,24 @@ public:
         const QStringList paths = pathsOf(items);
         if (paths.isEmpty())
             return;
-        closeConfirm();
-        // The selection is on its way: it cannot be confirmed a second time.
-        m_model.clearTicks();
         const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
+        const bool started = this->startMove(m_model,
+                                             MoveRequest{
+                                                 .paths = paths,
+                                                 .maxBatch = m_ports.maxBatch,
+                                                 .move = moveAsListed(m_ports.move, items, m_result->roots),
+                                                 .readDisk = m_ports.desktop.readDisk,
+                                                 .diskBefore = before,
+                                             },
+                                             m_context.onReport, [this](const MoveOutcome& outcome) {
+                                                 m_loading = false;
+                                                 load();
+                                                 setBar(MoveFlow::moveMessage(outcome, m_noun));
+                                             });
+        if (!started)
+            return;
         m_loading = true;
         render();
-        MoveFlow::start(jobs(),
-                        MoveRequest{
-                            .paths = paths,
-                            .maxBatch = m_ports.maxBatch,
-                            .move = moveAsListed(m_ports.move, items, m_result->roots),
-                            .readDisk = m_ports.desktop.readDisk,
-                            .diskBefore = before,
-                        },
-                        m_context.onReport, [this](const MoveOutcome& outcome) {
-                            m_loading = false;
-                            load();
-                            setBar(MoveFlow::moveMessage(outcome, m_noun));
-                        });
     }
 
     void preview(int row)
@@ -255,7 +254,7 @@ protected:
     void renderMoveState(const QString& loadingText)
     {
         m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));
-        m_moveButton->setEnabled(m_model.tickedCount() > 0);
+        m_moveButton->setEnabled(!this->isMoving() && m_model.tickedCount() > 0);
         if (m_loading)
             showLoading(loadingText);
         else if (m_result && m_result->permissionDenied)

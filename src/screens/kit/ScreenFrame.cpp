@@ -1,5 +1,6 @@
 #include "screens/kit/ScreenFrame.h"
 #include "app/components/ConfirmOverlay.h"
+#include "screens/kit/CheckListModel.h"
 #include "screens/kit/ScrollColumn.h"
 
 #include <QShowEvent>
@@ -186,6 +187,25 @@ void ScreenFrame::openConfirm(ConfirmSpec spec)
     m_overlay = overlay;
     m_panel = panel;
     emit confirmVisibleChanged(true);
+}
+
+bool ScreenFrame::startMove(CheckListModel& ticks, MoveRequest request,
+                            std::function<void(const CleanupReport&)> onReport,
+                            std::function<void(const MoveOutcome&)> onScreen)
+{
+    closeConfirm();
+    if (m_moving || request.paths.isEmpty())
+        return false;
+    m_moving = true;
+    ticks.clearTicks();
+    // onScreen runs only while the screen exists.
+    MoveFlow::start(m_jobs, std::move(request), std::move(onReport),
+                    [this, onScreen = std::move(onScreen)](const MoveOutcome& outcome) {
+                        m_moving = false;
+                        if (onScreen)
+                            onScreen(outcome);
+                    });
+    return true;
 }
 
 void ScreenFrame::closeConfirm()

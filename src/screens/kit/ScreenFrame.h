@@ -13,6 +13,9 @@
 // - the confirmation: openConfirm() lays a ConfirmPanel over the window
 //   (dimmed layer; a click on it, or cancel, closes it); closeConfirm();
 // - background jobs bound to this screen (jobs(), see ScreenJobs.h);
+// - the move of ticked entries: startMove() is the one way a screen starts
+//   one; while it runs isMoving() holds, and the screen keeps its move
+//   actions off (render with isMoving());
 // - one vertical scroll: when the rows and the content area at its least
 //   (a list three rows high) do not fit, the screen scrolls as a whole;
 //   nothing is squeezed (a screen set inside another one's scroll passes
@@ -28,6 +31,7 @@
 #include "app/components/ResultBar.h"
 #include "app/components/StatCard.h"
 #include "app/components/Theme.h"
+#include "screens/kit/MoveFlow.h"
 #include "screens/kit/ScreenJobs.h"
 
 #include <QHBoxLayout>
@@ -42,6 +46,7 @@
 
 namespace Sweep {
 
+class CheckListModel;
 class ScrollColumn;
 
 // What a confirmation panel shows.
@@ -104,6 +109,16 @@ public:
 
     ScreenJobs& jobs() { return m_jobs; }
 
+    // --- The move of ticked entries ---------------------------------------------
+    // Starts the confirmed move (MoveFlow::start): closes the confirmation,
+    // clears `ticks` (what was ticked is on its way and cannot be confirmed
+    // a second time) and holds isMoving() until the move has ended, right
+    // before onScreen runs. While a move of this screen runs, or for no
+    // path, nothing starts (the confirmation still closes): false.
+    bool startMove(CheckListModel& ticks, MoveRequest request, std::function<void(const CleanupReport&)> onReport,
+                   std::function<void(const MoveOutcome&)> onScreen);
+    bool isMoving() const { return m_moving; }
+
     // --- Small helpers ----------------------------------------------------------
     // A push button in the theme's style, with an object name.
     static QPushButton* button(const QString& text, const QString& objectName, Theme::ButtonStyle style,
@@ -134,6 +149,7 @@ private:
     QPointer<QWidget> m_overlay;
     QPointer<ConfirmPanel> m_panel;
     bool m_appeared = false;
+    bool m_moving = false;
     // Last: its destructor stops the scans before the members above go.
     ScreenJobs m_jobs;
 };

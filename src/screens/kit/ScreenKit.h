@@ -52,9 +52,12 @@
 //                m_model.setCells([this](int row, bool) { return MyRow::cells(m_result->items.at(row)); });
 //   load():      set loading, setBar(nullopt), render(), then
 //                jobs().scan<MyScanResult>(port, [this](auto r) { store; m_model.reset(recordIds(...)); render(); });
-//   move:        openConfirm(ConfirmSpec{...}); on confirm MoveFlow::start(jobs(), MoveRequest{...},
+//   move:        openConfirm(ConfirmSpec{...}); on confirm startMove(m_model, MoveRequest{...},
 //                m_context.onReport, [this](const MoveOutcome& o) { load(); setBar(MoveFlow::moveMessage(o, noun)); });
-//   render():    stat values, button captions/enabling from the model, then
+//                (the one start of a move: it closes the confirmation, clears the ticks and
+//                holds isMoving() until the move has ended)
+//   render():    stat values, button captions/enabling from the model and
+//                isMoving() (no move action while a move runs), then
 //                showLoading / showBanner / showList / showNothing.
 //
 // Object names: every interactive widget has one ("moveButton",

@@ -136,6 +136,8 @@ void CachePane::scan(bool keepBar)
 
 void CachePane::requestMove()
 {
+    if (isMoving())
+        return;
     if (selectedCount() == 0) {
         setBar(BarMessage{kNoTick, BarKind::warn});
         return;
@@ -158,11 +160,11 @@ void CachePane::performMoveToTrash(const QSet<QUuid>& listed)
         render();
         return;
     }
-    closeConfirm();
+    if (!PaneParts::startMove(this, m_model, paths, m_ports.maxBatch, m_ports.move, asListed, m_context.onReport,
+                              QStringLiteral("缓存条目"), [this] { scan(true); }))
+        return;
     m_stale.clear();
-    m_model.clearTicks();
-    PaneParts::startMove(this, paths, m_ports.maxBatch, m_ports.move, asListed, m_context.onReport, QStringLiteral("缓存条目"),
-                         [this] { scan(true); });
+    render();
 }
 
 void CachePane::render()
@@ -176,7 +178,7 @@ void CachePane::render()
     m_sizeCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
     m_cleanableCard->setValue(QStringLiteral("%1 个").arg(cleanable));
     m_cleanButton->setText(QStringLiteral(" 清理选中（%1）").arg(selectedCount()));
-    m_cleanButton->setEnabled(selectedCount() > 0);
+    m_cleanButton->setEnabled(!isMoving() && selectedCount() > 0);
     PaneParts::showState(this, m_loading, QStringLiteral("正在扫描缓存目录…"), m_result, m_banner, m_panel);
 }
 

@@ -240,7 +240,11 @@ void OneClickScanTabView::execute(PendingAction kind)
     }
     m_acting = kind;
     render();
-    jobs().run<Outcome>(std::move(work), [this](Outcome outcome) { finishAct(outcome); });
+    // Work that must complete (quitting waits for it, as for every move).
+    jobs().finish<Outcome>(std::move(work), [this](Outcome outcome, QObject* screen) {
+        if (screen)
+            finishAct(outcome);
+    });
 }
 
 void OneClickScanTabView::finishAct(const Outcome& outcome)

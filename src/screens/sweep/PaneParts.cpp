@@ -73,12 +73,12 @@ ConfirmSpec moveConfirmSpec(const QList<ConfirmItem>& rows, qint64 total, const 
     };
 }
 
-void startMove(ScreenFrame* pane, const QStringList& paths, int maxBatch, const ListedMove<BatchMoveResult>& move,
-               const AsListed& asListed,
+bool startMove(ScreenFrame* pane, CheckListModel& ticks, const QStringList& paths, int maxBatch,
+               const ListedMove<BatchMoveResult>& move, const AsListed& asListed,
                const std::function<void(const CleanupReport&)>& onReport, const QString& noun,
                std::function<void()> rescan)
 {
-    MoveFlow::start(pane->jobs(),
+    return pane->startMove(ticks,
                     MoveRequest{
                         .paths = paths,
                         .maxBatch = maxBatch,

@@ -70,10 +70,14 @@ QStringList listedPaths(const QList<Item>& items, const QSet<QUuid>& listed)
     return paths;
 }
 
-// Moves `paths` in batches, reports to the main view, then rescans and
-// shows "已移入回收站 {ok} / {total} 个{noun}，释放 {size}".
+// Moves `paths` in batches through the pane's one move start (the
+// confirmation closed, `ticks` cleared, the pane moving until the end),
+// reports to the main view, then rescans and shows
+// "已移入回收站 {ok} / {total} 个{noun}，释放 {size}".
 // Each batch goes to `move` held to `asListed` (what the scan listed).
-void startMove(ScreenFrame* pane, const QStringList& paths, int maxBatch, const ListedMove<BatchMoveResult>& move,
+// False when nothing started (a move of the pane still runs).
+bool startMove(ScreenFrame* pane, CheckListModel& ticks, const QStringList& paths, int maxBatch,
+               const ListedMove<BatchMoveResult>& move,
                const AsListed& asListed,
                const std::function<void(const CleanupReport&)>& onReport, const QString& noun,
                std::function<void()> rescan);

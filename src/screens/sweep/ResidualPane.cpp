@@ -140,7 +140,7 @@ void ResidualPane::tickSuspects()
 
 void ResidualPane::requestMove()
 {
-    if (m_model.tickedCount() == 0)
+    if (isMoving() || m_model.tickedCount() == 0)
         return;
     openConfirm(PaneParts::moveConfirm(selectedItems(), QStringLiteral("残留目录"), m_ports.maxBatch,
                                        [this, listed = m_model.ticked()] { performMoveToTrash(listed); }));
@@ -156,10 +156,9 @@ void ResidualPane::performMoveToTrash(const QSet<QUuid>& listed)
         closeConfirm();
         return;
     }
-    closeConfirm();
-    m_model.clearTicks();
-    PaneParts::startMove(this, paths, m_ports.maxBatch, m_ports.move, asListed, m_context.onReport, QStringLiteral("目录"),
-                         [this] { scan(true); });
+    if (PaneParts::startMove(this, m_model, paths, m_ports.maxBatch, m_ports.move, asListed, m_context.onReport,
+                             QStringLiteral("目录"), [this] { scan(true); }))
+        render();
 }
 
 void ResidualPane::render()
@@ -169,7 +168,7 @@ void ResidualPane::render()
     m_suspectCard->setValue(QStringLiteral("%1 个").arg(m_result ? m_result->suspectCount : 0));
     m_suspectButton->setEnabled(m_result && m_result->suspectCount > 0);
     m_cleanButton->setText(QStringLiteral(" 清理选中（%1）").arg(m_model.tickedCount()));
-    m_cleanButton->setEnabled(m_model.tickedCount() > 0);
+    m_cleanButton->setEnabled(!isMoving() && m_model.tickedCount() > 0);
     PaneParts::showState(this, m_loading, Platform::placeText(QStringLiteral("正在扫描应用支持目录（比对已安装应用，可能需要几秒）…")), m_result, m_banner, m_panel);
 }
 
