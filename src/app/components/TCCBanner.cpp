@@ -65,7 +65,6 @@ TCCBanner::TCCBanner(const QString& statusText, std::function<void()> onOpenSett
     if (m_namesFolders) {
         // Nothing to open here: no button that does nothing.
         m_open->hide();
-        Theme::styleButton(m_retry, Theme::ButtonStyle::Prominent);
     }
 
     connect(m_open, &QPushButton::clicked, this, [this] {
