@@ -35,6 +35,10 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
 
 using namespace Sweep;
 
@@ -49,6 +53,52 @@ QString shownPlainText(const QLabel* label)
     doc.setHtml(label->text());
     return doc.toPlainText();
 }
+
+// While it lives, the calling thread reads as the owner's permissions
+// say (an administrator's thread lays down, then takes up again, its
+// right to read and enter any folder); bound() says whether they bind.
+class ReadPastPermissions {
+public:
+    explicit ReadPastPermissions(bool allowed)
+    {
+        if (::geteuid() != 0) {
+            m_bound = true;
+            return;
+        }
+        m_changed = set(allowed);
+        m_bound = m_changed && !allowed;
+    }
+    ~ReadPastPermissions()
+    {
+        if (m_changed)
+            set(true);
+    }
+    bool bound() const { return m_bound; }
+
+private:
+    static bool set(bool on)
+    {
+#ifndef __linux__
+        Q_UNUSED(on);
+        return false;
+#else
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return false;
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+            const quint32 bit = 1u << (cap % 32);
+            if (on)
+                data[cap / 32].effective |= bit & data[cap / 32].permitted;
+            else
+                data[cap / 32].effective &= ~bit;
+        }
+        return ::syscall(SYS_capset, &header, data) == 0;
+#endif
+    }
+    bool m_changed = false;
+    bool m_bound = false;
+};
 
 // The share of pixels of `image` close to `color`.
 double shareOf(const QImage& image, const QColor& color, int tolerance = 40)
@@ -511,8 +561,11 @@ private slots:
 
         // A folder without permissions, and a home without them: home is
         // named by its full path, for every banner whose folder lies in it.
-        if (::geteuid() == 0)
-            QSKIP("permissions do not bind the administrator");
+        // (Run as the administrator, this thread sets aside its right to
+        // read past permissions meanwhile.)
+        const ReadPastPermissions asUser(false);
+        if (!asUser.bound())
+            QSKIP("permissions cannot bind this thread");
         home.makeDir(QStringLiteral(".cache"));
         QCOMPARE(::chmod(QFile::encodeName(caches).constData(), 0), 0);
         TCCBanner closed(cacheText, [] {});
