@@ -6,6 +6,7 @@
 #include "engines/AutostartScanner.h"
 #include "engines/PrivacyService.h"
 #include "platform/Platform.h"
+#include "platform/UserFolders.h"
 #include "platform/Trash.h"
 
 #include "support/FixtureHome.h"
@@ -245,6 +246,8 @@ private slots:
         QFETCH(bool, starts);
         sandbox.reset();
         sandbox.emplace(*home, SweepTest::Sandbox::KeepTmp, SweepTest::Sandbox::Native);
+        if (Platform::autostartStyle() != Platform::AutostartStyle::freedesktop)
+            QSKIP("no freedesktop autostart on this system");
         const QString entry = home->makeFileWithContent(
             QStringLiteral(".config/autostart/agent.desktop"),
             "[Desktop Entry]\nType=Application\nName=Agent\nExec=/usr/bin/agent\n" + extra);
