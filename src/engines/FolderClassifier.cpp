@@ -2,8 +2,8 @@
 
 #include "platform/PathUtils.h"
 #include "platform/PlaceTexts.h"
-#include "platform/UserFolders.h"
 #include "platform/ProtectedPlaces.h"
+#include "platform/UserFolders.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 // it is written; on Linux one table says which phrase becomes which.
 
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
