@@ -1,7 +1,9 @@
 #include "engines/FolderClassifier.h"
 
 #include "platform/PathUtils.h"
+#include "platform/PlaceTexts.h"
 #include "platform/ProtectedPlaces.h"
+#include "platform/UserFolders.h"
 
 #include <algorithm>
 
@@ -154,6 +156,14 @@ Info classify(const QString& path, const QString& home)
             continue;
         if (const auto row = exactRow(folder.classifiedAs))
             return *row;
+    }
+
+    // The caches folder the deep clean lists entry by entry: no move
+    // takes it whole, so its card says where it is cleaned (macOS shows
+    // the folder's table row as written).
+    if (standardized == Platform::standardizePath(Platform::userCachesFolder())) {
+        if (const std::optional<QString> purpose = Platform::PlaceTexts::cachesFolderPurpose())
+            return Info{QStringLiteral("cache"), *purpose, QStringLiteral("keep"), std::nullopt};
     }
 
     if (const auto row = exactRow(name))

@@ -44,8 +44,10 @@ const QList<AppHint>& appHints();
 
 // Classifies one folder path; home is the home folder path (no trailing
 // "/"). The first rule that applies wins: a user folder of home (by the
-// table row it is classified as), exact folder name, a folder under
-// ~/Library, a folder under /Applications, anything else.
+// table row it is classified as), the caches folder itself where the
+// platform words it (Linux: where it is cleaned instead), exact folder
+// name, a folder under ~/Library, a folder under /Applications, anything
+// else.
 Info classify(const QString& path, const QString& home);
 
 } // namespace FolderClassifier

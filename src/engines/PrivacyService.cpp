@@ -161,17 +161,17 @@ PrivacyScanResult scan()
                 items.append(systemAutostartFinding(systemAgents, count));
         }
     } else {
-        // 3 and 4 on a freedesktop desktop: the user's autostart entries,
-        // one finding each, and the system's, one summary finding. An entry
-        // that leads nowhere (a dangling or looping link) is no finding: the
-        // move would find nothing there.
+        // 3 and 4 on a freedesktop desktop: the user's autostart entries
+        // that start at login, one finding each, and the system's, one
+        // summary finding. The entries are judged as the autostart engine
+        // judges them: one disabled (Hidden=true, also when this program
+        // just wrote it, or X-GNOME-Autostart-enabled=false) starts
+        // nothing and is no resident program, and one that leads nowhere
+        // (a dangling or looping link) is none either.
         const QString userAutostart = Platform::DesktopAutostart::userAutostartFolder();
-        if (const std::optional<QStringList> names = SweepFs::listNames(userAutostart)) {
-            for (const QString& name : *names) {
-                if (name.endsWith(QLatin1String(".desktop"))
-                    && SweepFs::existsFollowing(userAutostart + QLatin1Char('/') + name))
-                    items.append(userAutostartFinding(userAutostart, name));
-            }
+        for (const Platform::DesktopAutostart::Entry& entry : Platform::DesktopAutostart::userAutostartFiles()) {
+            if (entry.enabled && SweepFs::existsFollowing(entry.path))
+                items.append(userAutostartFinding(userAutostart, Platform::lastPathComponent(entry.path)));
         }
         const qsizetype systemEntries = Platform::DesktopAutostart::systemAgentEntries().size();
         if (systemEntries > 0)

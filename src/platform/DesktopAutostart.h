@@ -32,6 +32,9 @@ QString userUnitFolder();
 // units (by name, running ones enabled). A readable file without a
 // "[Desktop Entry]" group is no autostart entry and is not listed.
 QList<Entry> userEntries();
+// The user's autostart entries alone (by file name), as userEntries()
+// lists them, each with its enabled judgement.
+QList<Entry> userAutostartFiles();
 // /etc/xdg/autostart entries (under the test root when set), all enabled.
 QList<Entry> systemAgentEntries();
 // Units enabled in /etc/systemd/system (under the test root when set).

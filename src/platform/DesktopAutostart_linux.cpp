@@ -82,9 +82,14 @@ QString userUnitFolder()
     return XdgDirs::configHome() + QStringLiteral("/systemd/user");
 }
 
+QList<Entry> userAutostartFiles()
+{
+    return readAutostartFolder(userAutostartFolder(), Kind::autostartFile);
+}
+
 QList<Entry> userEntries()
 {
-    QList<Entry> entries = readAutostartFolder(userAutostartFolder(), Kind::autostartFile);
+    QList<Entry> entries = userAutostartFiles();
     QList<Entry> units = readUnits(userUnitFolder(), Kind::userUnit);
     QStringList names;
     for (const Entry& u : units)

@@ -21,6 +21,11 @@ QList<Entry> userEntries()
     return {};
 }
 
+QList<Entry> userAutostartFiles()
+{
+    return {};
+}
+
 QList<Entry> systemAgentEntries()
 {
     return {};

@@ -1,6 +1,15 @@
 #include "platform/PlaceTexts.h"
 
+#include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/SystemErrorText.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -26,6 +35,64 @@ QString homeForm(const QString& path)
     if (path.startsWith(home + QLatin1Char('/')))
         return QStringLiteral("~") + path.mid(home.size());
     return path;
+}
+
+namespace {
+
+// The errno of reading the folder (opening it as a folder, then entering
+// it); nothing when it can be read.
+std::optional<int> readError(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int entered = ::faccessat(fd, ".", X_OK, 0);
+    const int enterError = errno;
+    ::close(fd);
+    if (entered != 0)
+        return enterError;
+    return std::nullopt;
+}
+
+QString lineFor(const QString& shown, int error)
+{
+    return QStringLiteral("无法读取：") + shown + QStringLiteral("（") + systemErrorText(error) + QStringLiteral("）");
+}
+
+} // namespace
+
+QStringList unreadableFolderLines(const QStringList& folders)
+{
+    QStringList lines;
+    const QString home = homePath();
+    std::optional<std::optional<int>> homeError; // read once, when needed
+    for (const QString& raw : folders) {
+        if (raw.isEmpty())
+            continue;
+        const QString folder = standardizePath(raw);
+        const bool isHome = !home.isEmpty() && folder == standardizePath(home);
+        const bool belowHome = !home.isEmpty() && !isHome && isAtOrBelow(folder, standardizePath(home));
+        if (isHome || belowHome) {
+            if (!homeError)
+                homeError = readError(home);
+            if (*homeError) {
+                const QString line = lineFor(home, **homeError);
+                if (!lines.contains(line))
+                    lines.append(line);
+                continue;
+            }
+            if (isHome)
+                continue;
+        }
+        const std::optional<int> error = readError(folder);
+        if (!error || *error == ENOENT)
+            continue;
+        const QString line = lineFor(homeForm(folder), *error);
+        if (!lines.contains(line))
+            lines.append(line);
+    }
+    return lines;
 }
 
 } // namespace PlaceTexts

@@ -7,7 +7,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace Platform {
 
@@ -28,6 +30,27 @@ const QList<Substitution>& table();
 
 // A path as the texts show it: "~" for home, "~/rest" below it.
 QString homeForm(const QString& path);
+
+// The purpose the large-folder list shows for the caches folder itself,
+// which no move takes whole (its entries are cleaned one by one in the
+// deep clean's cache pane); std::nullopt where the folder's own table row
+// is shown as written (macOS).
+std::optional<QString> cachesFolderPurpose();
+
+// Where no settings pane grants a program access to folders (Linux: each
+// folder's own permissions decide), the folders a permission banner's
+// shown text speaks of (主目录, 缓存目录, 下载目录, 应用数据目录, 应用目录),
+// so that the banner can say which of them cannot be read and why;
+// std::nullopt where the banner opens the system's settings instead
+// (macOS).
+std::optional<QStringList> foldersNamedIn(const QString& shownText);
+
+// One line for each of the folders that cannot be read now, with the
+// reason in the system's error words: "无法读取：~/X（没有权限）". Home is
+// named by its full path; a folder below an unreadable home is covered by
+// home's line; a missing folder other than home is simply empty, not
+// unreadable. Opening a folder never blocks (a FIFO in its place fails).
+QStringList unreadableFolderLines(const QStringList& folders);
 
 } // namespace PlaceTexts
 

@@ -54,6 +54,7 @@ const QList<Substitution>& table()
     static const QList<Substitution> substitutions = {
         // Permission banners: there is no Full Disk Access, only the
         // folder's own permissions.
+        {QStringLiteral("需要磁盘访问授权"), fixed("无法读取文件夹")},
         {QStringLiteral("需要「完全磁盘访问」授权才能扫描主目录。请在系统设置中勾选本应用，然后点击「授权后重新扫描」。"),
          fixed(homeUnreadable)},
         {QStringLiteral("需要「完全磁盘访问」授权才能全盘扫描。请在系统设置中勾选本应用，然后点击「授权后重新扫描」。"),
@@ -88,7 +89,7 @@ const QList<Substitution>& table()
         {QStringLiteral("~/Library/Application Support"), leftoverFolderList},
         {QStringLiteral("应用支持目录"), fixed("应用数据目录")},
         {QStringLiteral("系统缓存 com.apple.* 与白名单路径受保护不提供勾选"),
-         fixed("本程序自身缓存、桌面保留的缓存（输入法词库、蓝牙接收文件、文档门户）与白名单路径受保护不提供勾选")},
+         fixed("本程序自身缓存、桌面保留的缓存（输入法词库、蓝牙接收文件、文档门户、壁纸副本、设置中心缓存、离线邮件）与白名单路径受保护不提供勾选")},
 
         // What is never ended or removed: system and session programs,
         // programs in the system folders (no com.apple.* bundles, no
@@ -128,6 +129,10 @@ const QList<Substitution>& table()
         {QStringLiteral("**~/Downloads**"),
          [] { return QStringLiteral("**") + homeForm(downloadsScanRoot()) + QStringLiteral("**"); }},
 
+        // Applications are known by their desktop file's ID, not a bundle
+        // identifier.
+        {QStringLiteral("（名称 / Bundle ID）"), fixed("（名称 / 桌面文件 ID）")},
+
         // The file manager and the program's own preview window.
         {QStringLiteral("在 Finder 中打开"), fixed("在文件管理器中打开")},
         {QStringLiteral("Finder"), fixed("文件管理器")},
@@ -135,6 +140,29 @@ const QList<Substitution>& table()
         {QStringLiteral("QuickLook 大图预览（图片/视频/PDF/文档）"), fixed("大图预览（图片/PDF/文本）")},
     };
     return substitutions;
+}
+
+std::optional<QString> cachesFolderPurpose()
+{
+    return QStringLiteral("通用缓存目录，请在「深度清理」的「缓存」页中按项清理");
+}
+
+std::optional<QStringList> foldersNamedIn(const QString& shownText)
+{
+    QStringList folders;
+    if (shownText.contains(QStringLiteral("主目录")))
+        folders << homePath();
+    if (shownText.contains(QStringLiteral("缓存目录")))
+        folders << userCachesFolder();
+    if (shownText.contains(QStringLiteral("下载目录")))
+        folders << downloadsScanRoot();
+    if (shownText.contains(QStringLiteral("应用数据目录"))) {
+        for (const LeftoverFolder& folder : leftoverFolders())
+            folders << folder.path;
+    }
+    if (shownText.contains(QStringLiteral("应用目录")))
+        folders << systemFolder(SystemFolder::Applications) << appImagesFolder();
+    return folders;
 }
 
 } // namespace Platform::PlaceTexts

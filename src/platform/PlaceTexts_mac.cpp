@@ -9,4 +9,14 @@ const QList<Substitution>& table()
     return none;
 }
 
+std::optional<QString> cachesFolderPurpose()
+{
+    return std::nullopt;
+}
+
+std::optional<QStringList> foldersNamedIn(const QString&)
+{
+    return std::nullopt;
+}
+
 } // namespace Platform::PlaceTexts

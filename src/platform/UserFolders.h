@@ -28,7 +28,8 @@ QString userCachesFolder();
 
 // True for a top entry of the caches folder that must stay whatever the
 // user ticks: this program's own cache, a folder holding the Trash, and on
-// Linux what the desktop keeps there (ibus, obexd, doc).
+// Linux what the desktop keeps there (ibus, obexd, doc, wallpaper,
+// gnome-control-center, evolution).
 bool isKeptCacheEntry(const QString& entryPath);
 
 struct LeftoverFolder {

@@ -42,11 +42,16 @@ bool isKeptCacheEntry(const QString& entryPath)
     const QString name = lastPathComponent(entryPath).toLower();
     if (name.startsWith(QLatin1String("tolvra")) || name.startsWith(QLatin1String("sweepbarrow")))
         return true;
-    // What the desktop keeps in the caches folder and cannot rebuild: the
-    // input method's learned words (ibus, libpinyin's user_bigram.db),
-    // files received over Bluetooth (obexd) and the document portal's
-    // mount point (doc).
-    static const QStringList desktopKept = {QStringLiteral("ibus"), QStringLiteral("obexd"), QStringLiteral("doc")};
+    // What the desktop keeps in the caches folder and cannot rebuild (or
+    // rebuilds only at a cost the user notices): the input method's
+    // learned words (ibus, libpinyin's user_bigram.db), files received
+    // over Bluetooth (obexd), the document portal's mount point (doc),
+    // Cinnamon's copies of the wallpapers (wallpaper), the GNOME settings'
+    // own cache (gnome-control-center) and Evolution's offline mail
+    // (evolution).
+    static const QStringList desktopKept = {QStringLiteral("ibus"),      QStringLiteral("obexd"),
+                                            QStringLiteral("doc"),       QStringLiteral("wallpaper"),
+                                            QStringLiteral("gnome-control-center"), QStringLiteral("evolution")};
     if (desktopKept.contains(name))
         return true;
     // An entry that holds this program's cache or the Trash (a setting may

@@ -28,6 +28,17 @@
 #include "support/RecordingDesktopServices.h"
 #include "support/Settle.h"
 #include "platform/PlaceTexts.h"
+#include "support/FixtureHome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
 
 using namespace Sweep;
 
@@ -42,6 +53,52 @@ QString shownPlainText(const QLabel* label)
     doc.setHtml(label->text());
     return doc.toPlainText();
 }
+
+// While it lives, the calling thread reads as the owner's permissions
+// say (an administrator's thread lays down, then takes up again, its
+// right to read and enter any folder); bound() says whether they bind.
+class ReadPastPermissions {
+public:
+    explicit ReadPastPermissions(bool allowed)
+    {
+        if (::geteuid() != 0) {
+            m_bound = true;
+            return;
+        }
+        m_changed = set(allowed);
+        m_bound = m_changed && !allowed;
+    }
+    ~ReadPastPermissions()
+    {
+        if (m_changed)
+            set(true);
+    }
+    bool bound() const { return m_bound; }
+
+private:
+    static bool set(bool on)
+    {
+#ifndef __linux__
+        Q_UNUSED(on);
+        return false;
+#else
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return false;
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+            const quint32 bit = 1u << (cap % 32);
+            if (on)
+                data[cap / 32].effective |= bit & data[cap / 32].permitted;
+            else
+                data[cap / 32].effective &= ~bit;
+        }
+        return ::syscall(SYS_capset, &header, data) == 0;
+#endif
+    }
+    bool m_changed = false;
+    bool m_bound = false;
+};
 
 // The share of pixels of `image` close to `color`.
 double shareOf(const QImage& image, const QColor& color, int tolerance = 40)
@@ -425,15 +482,20 @@ private slots:
         auto* banner = new TCCBanner(QStringLiteral("有 3 个目录无法读取，结果可能不完整。"), [&] { ++opened; },
                                      [&] { ++retried; });
         QWidget* w = Snapshot::host(banner, 560);
+        const bool namesFolders = Platform::PlaceTexts::foldersNamedIn(banner->statusText()).has_value();
         QCOMPARE(banner->openSettingsButton()->text(), QStringLiteral("打开系统设置"));
         QCOMPARE(banner->retryButton()->text(), QStringLiteral("授权后重新扫描"));
+        // Where no settings pane grants access the button is not offered,
+        // and even a click that reaches it opens nothing.
+        QCOMPARE(banner->openSettingsButton()->isVisibleTo(banner), !namesFolders);
         QTest::mouseClick(banner->openSettingsButton(), Qt::LeftButton);
-        QCOMPARE(opened, 1);
+        QCOMPARE(opened, namesFolders ? 0 : 1);
         QCOMPARE(retried, 0);
         QTest::mouseClick(banner->retryButton(), Qt::LeftButton);
-        QCOMPARE(opened, 1);
+        QCOMPARE(opened, namesFolders ? 0 : 1);
         QCOMPARE(retried, 1);
-        QVERIFY(shownPlainText(banner->findChildren<QLabel*>().first()).contains(QStringLiteral("需要磁盘访问授权")));
+        QVERIFY(shownPlainText(banner->findChildren<QLabel*>().first())
+                    .contains(Platform::placeText(QStringLiteral("需要磁盘访问授权"))));
         Snapshot::save(w, QStringLiteral("tcc_banner"));
         w->close();
     }
@@ -444,12 +506,84 @@ private slots:
         Platform::DesktopServices::setInstance(&recorder);
         int retried = 0;
         TCCBanner banner(QStringLiteral("无法读取"), [&] { ++retried; });
+        if (Platform::PlaceTexts::foldersNamedIn(banner.statusText())) {
+            Platform::DesktopServices::setInstance(nullptr);
+            QSKIP("no settings pane grants folder access on this system");
+        }
         QTest::mouseClick(banner.openSettingsButton(), Qt::LeftButton);
         Platform::DesktopServices::setInstance(nullptr);
         QCOMPARE(recorder.calls.size(), 1);
         QCOMPARE(recorder.calls.first().kind, QStringLiteral("openUrl"));
         QCOMPARE(recorder.calls.first().value, TCCService::settingsLink);
         QCOMPARE(retried, 0);
+    }
+
+    // Where a folder's own permissions decide, the banner says which of
+    // the folders its text speaks of cannot be read and why, read afresh
+    // each time it is shown; a FIFO in a folder's place does not hang it.
+    void tccBannerNamesWhatCannotBeRead()
+    {
+        if (!Platform::PlaceTexts::foldersNamedIn(QStringLiteral("主目录")))
+            QSKIP("the banner opens the system's settings here");
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString caches = home.makeDir(QStringLiteral(".cache"));
+        const QString cacheText = QStringLiteral("无法读取缓存目录，请检查磁盘访问权限。");
+
+        auto* cacheBanner = new TCCBanner(cacheText, [] {});
+        QWidget* w = Snapshot::host(cacheBanner, 560);
+        QLabel* reasons = cacheBanner->findChild<QLabel*>(QStringLiteral("unreadableFolders"));
+        QVERIFY(reasons);
+        QVERIFY(cacheBanner->unreadableLines().isEmpty());
+        QVERIFY(!reasons->isVisible());
+        QVERIFY(!cacheBanner->openSettingsButton()->isVisible());
+        QVERIFY(cacheBanner->retryButton()->isVisible());
+
+        // A pipe in the folder's place: named, and nothing waits for it.
+        QVERIFY(QDir(caches).removeRecursively());
+        QCOMPARE(::mkfifo(QFile::encodeName(caches).constData(), 0600), 0);
+        cacheBanner->hide();
+        cacheBanner->show();
+        const QString notFolder = QStringLiteral("无法读取：~/.cache（路径中有一项不是文件夹）");
+        QCOMPARE(cacheBanner->unreadableLines(), QStringList{notFolder});
+        QVERIFY(reasons->isVisible());
+        QCOMPARE(reasons->text(), notFolder);
+        w->resize(560, w->heightForWidth(560) > 0 ? w->heightForWidth(560) : w->sizeHint().height());
+        QVERIFY(SweepTest::settleLayout(w));
+        Snapshot::save(w, QStringLiteral("tcc_banner_unreadable"));
+        w->close();
+        QVERIFY(QFile::remove(caches));
+
+        // A missing Downloads folder is empty, not unreadable.
+        TCCBanner downloads(QStringLiteral("无法读取下载目录，请检查磁盘访问权限。"), [] {});
+        downloads.refreshUnreadable();
+        QVERIFY(downloads.unreadableLines().isEmpty());
+
+        // A folder without permissions, and a home without them: home is
+        // named by its full path, for every banner whose folder lies in it.
+        // (Run as the administrator, this thread sets aside its right to
+        // read past permissions meanwhile.)
+        const ReadPastPermissions asUser(false);
+        if (!asUser.bound())
+            QSKIP("permissions cannot bind this thread");
+        home.makeDir(QStringLiteral(".cache"));
+        QCOMPARE(::chmod(QFile::encodeName(caches).constData(), 0), 0);
+        TCCBanner closed(cacheText, [] {});
+        closed.refreshUnreadable();
+        QCOMPARE(::chmod(QFile::encodeName(caches).constData(), 0700), 0);
+        QCOMPARE(closed.unreadableLines(), QStringList{QStringLiteral("无法读取：~/.cache（没有权限）")});
+
+        const QString homeText = Platform::placeText(
+            QStringLiteral("需要「完全磁盘访问」授权才能扫描主目录。请在系统设置中勾选本应用，然后点击「授权后重新扫描」。"));
+        QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0), 0);
+        TCCBanner homeBanner(homeText, [] {});
+        homeBanner.refreshUnreadable();
+        TCCBanner cachesBanner(cacheText, [] {});
+        cachesBanner.refreshUnreadable();
+        QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0700), 0);
+        const QString homeLine = QStringLiteral("无法读取：") + home.path() + QStringLiteral("（没有权限）");
+        QCOMPARE(homeBanner.unreadableLines(), QStringList{homeLine});
+        QCOMPARE(cachesBanner.unreadableLines(), QStringList{homeLine});
     }
 
     void emptyAndLoading()

@@ -54,7 +54,7 @@ const QStringList& macWords()
         QStringLiteral("访达"),         QStringLiteral("完全磁盘访问"),  QStringLiteral("Application Support"),
         QStringLiteral("应用支持"),     QStringLiteral("/System/Applications"), QStringLiteral("QuickLook"),
         QStringLiteral("/.Trash"),      QStringLiteral("/Volumes"),      QStringLiteral("未装载"),
-        QStringLiteral("com.apple"),
+        QStringLiteral("com.apple"),    QStringLiteral("Bundle ID"),
     };
     return words;
 }

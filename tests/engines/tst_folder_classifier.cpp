@@ -1,7 +1,12 @@
 // Folder classification: the exact-name table, the ~/Library markers, the
-// application hints and the fall-through rules.
+// application hints, the fall-through rules, and the caches folder itself
+// as the large folders list shows it.
 
 #include "engines/FolderClassifier.h"
+#include "engines/LargeFolderScanner.h"
+#include "platform/PlaceTexts.h"
+#include "platform/UserFolders.h"
+#include "support/FixtureHome.h"
 
 #include <QtTest>
 
@@ -18,6 +23,7 @@ private slots:
     void tablesAreComplete();
     void appHintPrefersTheLongestFragment_data();
     void appHintPrefersTheLongestFragment();
+    void cachesFolderPointsToTheDeepClean();
 };
 
 namespace {
@@ -136,6 +142,47 @@ void FolderClassifierTest::appHintPrefersTheLongestFragment()
     QVERIFY(info.appHint.has_value());
     QCOMPARE(*info.appHint, app);
     QCOMPARE(info.purpose, app + QStringLiteral(" 的应用数据"));
+}
+
+// The caches folder is never moved whole: its card does not call it safe
+// to clean but names where its entries are cleaned. Any other ".cache"
+// folder is movable and keeps its table row.
+void FolderClassifierTest::cachesFolderPointsToTheDeepClean()
+{
+    const std::optional<QString> pointer = Platform::PlaceTexts::cachesFolderPurpose();
+    if (!pointer)
+        QSKIP("the caches folder is shown by its table row here");
+    FixtureHome fixture;
+    QVERIFY(fixture.isValid());
+    fixture.makeFile(QStringLiteral(".cache/thumbnails/large/a.png"), 2 * 1024 * 1024);
+    fixture.makeFile(QStringLiteral("project/.cache/b.bin"), 2 * 1024 * 1024);
+    const QString caches = fixture.filePath(QStringLiteral(".cache"));
+    QCOMPARE(Platform::userCachesFolder(), caches);
+    QCOMPARE(*pointer, QStringLiteral("通用缓存目录，请在「深度清理」的「缓存」页中按项清理"));
+
+    for (const QString& form : {caches, caches + QStringLiteral("/"), fixture.filePath(QStringLiteral("project/../.cache"))}) {
+        const FolderClassifier::Info info = FolderClassifier::classify(form, fixture.path());
+        QCOMPARE(info.category, QStringLiteral("cache"));
+        QCOMPARE(info.purpose, *pointer);
+        QCOMPARE(info.advice, QStringLiteral("keep"));
+        QVERIFY(!info.appHint);
+    }
+    const FolderClassifier::Info other = FolderClassifier::classify(fixture.filePath(QStringLiteral("project/.cache")), fixture.path());
+    QCOMPARE(other.purpose, QStringLiteral("通用缓存目录，可安全清理"));
+    QCOMPARE(other.advice, QStringLiteral("safe"));
+
+    // As the large folders scan lists it, and protected (no move takes it).
+    const LargeFolderScanResult result = LargeFolderScanner::scan(1);
+    bool listed = false;
+    for (const LargeFolder& folder : result.items) {
+        if (folder.path != caches)
+            continue;
+        listed = true;
+        QCOMPARE(folder.purpose, *pointer);
+        QCOMPARE(folder.category, QStringLiteral("cache"));
+    }
+    QVERIFY(listed);
+    QVERIFY(LargeFolderScanner::isProtectedFolder(caches));
 }
 
 QTEST_GUILESS_MAIN(FolderClassifierTest)

@@ -10,11 +10,15 @@
 #include "engines/InstallerScanner.h"
 #include "engines/LargeFileScanner.h"
 #include "engines/LargeFolderScanner.h"
+#include "engines/OneClickScanner.h"
+#include "engines/PrivacyService.h"
 #include "platform/Platform.h"
 #include "platform/UserFolders.h"
 #include "safety/SafetyClassifier.h"
 #include "support/FixtureHome.h"
 
+#include <QFutureWatcher>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -160,35 +164,76 @@ void TestLinuxDesktopKeeps::keptCachesAreProtected()
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString caches = Platform::userCachesFolder();
+    QCOMPARE(caches, home.filePath(QStringLiteral(".cache")));
+    // What the desktop keeps, beside an ordinary cache and a name that
+    // only begins like a kept one.
     home.makeFile(QStringLiteral(".cache/ibus/libpinyin/user_bigram.db"), 2048);
     home.makeFile(QStringLiteral(".cache/obexd/photo.jpg"), 4096);
     home.makeDir(QStringLiteral(".cache/doc"));
+    home.makeFile(QStringLiteral(".cache/wallpaper/a1b2c3/cinnamon.jpg"), 16384);
+    home.makeFile(QStringLiteral(".cache/gnome-control-center/backgrounds/x.png"), 8192);
+    home.makeFile(QStringLiteral(".cache/evolution/mail/imap/folders.db"), 32768);
     home.makeFile(QStringLiteral(".cache/thumbnails/large/a.png"), 8192);
     home.makeFile(QStringLiteral(".cache/ibus-old/x"), 10);
-    QCOMPARE(caches, home.filePath(QStringLiteral(".cache")));
+    const QStringList kept = {QStringLiteral("ibus"), QStringLiteral("obexd"), QStringLiteral("doc"),
+                              QStringLiteral("wallpaper"), QStringLiteral("gnome-control-center"),
+                              QStringLiteral("evolution")};
+    QHash<QString, bool> expected = {{QStringLiteral("thumbnails"), false}, {QStringLiteral("ibus-old"), false}};
+    for (const QString& name : kept)
+        expected.insert(name, true);
+    const auto protectedByName = [](const QList<CacheItem>& items) {
+        QHash<QString, bool> out;
+        for (const CacheItem& item : items)
+            out.insert(item.name, item.isProtected);
+        return out;
+    };
 
+    // The deep clean's cache pane and the one-click cache stage list them
+    // protected (shown, never tickable).
     const CacheScanResult result = CacheScanner::scan();
-    QHash<QString, bool> protectedByName;
-    for (const CacheItem& item : result.items)
-        protectedByName.insert(item.name, item.isProtected);
-    QCOMPARE(protectedByName, (QHash<QString, bool>{{QStringLiteral("ibus"), true},
-                                                    {QStringLiteral("obexd"), true},
-                                                    {QStringLiteral("doc"), true},
-                                                    {QStringLiteral("thumbnails"), false},
-                                                    {QStringLiteral("ibus-old"), false}}));
+    QCOMPARE(protectedByName(result.items), expected);
+    QFutureWatcher<OneClickScanResult> watcher;
+    QSignalSpy finished(&watcher, &QFutureWatcher<OneClickScanResult>::finished);
+    watcher.setFuture(OneClickScanner::scan(nullptr));
+    QVERIFY(watcher.isFinished() || finished.wait(120000));
+    QCOMPARE(protectedByName(watcher.result().cache.items), expected);
 
+    // Their moves (the pane's and the one-click clean's, one engine)
+    // refuse them whole and below; the ordinary cache goes.
     QStringList paths;
-    for (const char* name : {"ibus", "obexd", "doc", "thumbnails"})
-        paths << caches + QLatin1Char('/') + QLatin1String(name);
+    for (const QString& name : kept)
+        paths << caches + QLatin1Char('/') + name;
+    paths << caches + QStringLiteral("/evolution/mail") << caches + QStringLiteral("/thumbnails");
     const auto moved = CacheScanner::moveToTrash(paths, AsListed::of(result.roots, result.items));
-    QCOMPARE(moved.results.size(), 4);
-    for (int i = 0; i < 3; ++i) {
+    QCOMPARE(moved.results.size(), paths.size());
+    for (int i = 0; i < paths.size() - 1; ++i) {
         QCOMPARE(moved.results.at(i).error, std::optional<QString>(QStringLiteral("路径位于受保护目录：") + paths.at(i)));
         QVERIFY(QFileInfo::exists(paths.at(i)));
     }
-    QVERIFY(moved.results.at(3).ok);
+    QVERIFY(moved.results.last().ok);
+    QVERIFY(!QFileInfo::exists(paths.last()));
     QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral(".cache/ibus/libpinyin/user_bigram.db"))));
-    QVERIFY(!QFileInfo::exists(paths.at(3)));
+
+    // The large folders and large files roads refuse them too.
+    for (const QString& name : {QStringLiteral("wallpaper"), QStringLiteral("gnome-control-center"),
+                                QStringLiteral("evolution")}) {
+        const QString path = caches + QLatin1Char('/') + name;
+        QVERIFY2(LargeFolderScanner::isProtectedFolder(path), qPrintable(name));
+        QCOMPARE(folderMoveError(path), QStringLiteral("路径位于受保护目录：") + path);
+    }
+    const QString mail = home.filePath(QStringLiteral(".cache/evolution/mail/imap/folders.db"));
+    const auto fileMove = LargeFileScanner::moveToTrash({mail});
+    QCOMPARE(fileMove.results.size(), 1);
+    QVERIFY(!fileMove.results.first().ok);
+    QVERIFY(QFileInfo::exists(mail));
+
+    // The privacy check offers none of them, and its move refuses them.
+    for (const PrivacyRiskItem& item : PrivacyService::scan().items)
+        QVERIFY2(!item.path.startsWith(caches + QLatin1Char('/')), qPrintable(item.path));
+    const PrivacyService::MoveResult privacyMove = PrivacyService::moveToTrash({caches + QStringLiteral("/evolution")});
+    QCOMPARE(privacyMove.ok, 0);
+    QCOMPARE(privacyMove.fail, 1);
+    QVERIFY(QFileInfo::exists(caches + QStringLiteral("/evolution")));
 }
 
 void TestLinuxDesktopKeeps::packageSafeFlags_data()

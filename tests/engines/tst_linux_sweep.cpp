@@ -505,9 +505,10 @@ void TestLinuxSweep::hangingSystemctlIsEnded()
 
 QTEST_GUILESS_MAIN(TestLinuxSweep)
 // The privacy check's autostart findings on a freedesktop desktop: each
-// entry of the user's autostart folder (cleanable), one summary of the
-// system's entries (not cleanable); units are not privacy findings. Only a
-// finding the check offers is moved.
+// entry of the user's autostart folder that starts at login (cleanable;
+// disabled ones are no resident programs), one summary of the system's
+// entries (not cleanable); units are not privacy findings. Only a finding
+// the check offers is moved.
 void TestLinuxSweep::privacyListsDesktopAutostart()
 {
     writeAutostartFixture(*home);
@@ -518,8 +519,6 @@ void TestLinuxSweep::privacyListsDesktopAutostart()
         if (i.category == QStringLiteral("autostart"))
             got << QStringLiteral("%1|%2|%3").arg(rawValue(i.level), i.path.mid(home->path().size())).arg(i.cleanable);
     QCOMPARE(got, QStringList({
-                      QStringLiteral("中|/.config/autostart/hidden.desktop|1"),
-                      QStringLiteral("中|/.config/autostart/off.desktop|1"),
                       QStringLiteral("中|/.config/autostart/sync.desktop|1"),
                       QStringLiteral("低|/sysroot/etc/xdg/autostart|0"),
                   }));
@@ -529,9 +528,10 @@ void TestLinuxSweep::privacyListsDesktopAutostart()
 
     const PrivacyService::MoveResult moved = PrivacyService::moveToTrash(
         {path(QStringLiteral(".config/autostart/sync.desktop")), path(QStringLiteral("sysroot/etc/xdg/autostart")),
-         path(QStringLiteral(".config/systemd/user/mine.service"))});
+         path(QStringLiteral(".config/systemd/user/mine.service")), path(QStringLiteral(".config/autostart/hidden.desktop"))});
     QCOMPARE(moved.ok, 1);
-    QCOMPARE(moved.fail, 2);
+    QCOMPARE(moved.fail, 3);
+    QVERIFY(QFileInfo::exists(path(QStringLiteral(".config/autostart/hidden.desktop"))));
     QVERIFY(QFileInfo::exists(Platform::trashFilesPath() + QStringLiteral("/sync.desktop")));
     QVERIFY(QFileInfo::exists(path(QStringLiteral("sysroot/etc/xdg/autostart/tracker.desktop"))));
     QVERIFY(QFileInfo::exists(path(QStringLiteral(".config/systemd/user/mine.service"))));

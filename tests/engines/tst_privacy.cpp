@@ -1,9 +1,12 @@
 // The privacy check on fixture homes: the catalogue, its order, the
-// permission findings, and the move into a Trash folder that already holds
-// entries of the same names.
+// permission findings, the autostart entries of a freedesktop desktop
+// (only those that start at login), and the move into a Trash folder that
+// already holds entries of the same names.
 
+#include "engines/AutostartScanner.h"
 #include "engines/PrivacyService.h"
 #include "platform/Platform.h"
+#include "platform/UserFolders.h"
 #include "platform/Trash.h"
 
 #include "support/FixtureHome.h"
@@ -219,6 +222,78 @@ private slots:
         QVERIFY(QFileInfo::exists(QStringLiteral("/etc/hostname")));
         QVERIFY(QFileInfo(trash(QStringLiteral(".ollama/models/blob"))).isFile());
         QVERIFY(QFileInfo(trash(QStringLiteral(".env"))).isFile());
+    }
+
+    void desktopAutostart_data()
+    {
+        QTest::addColumn<QByteArray>("extra"); // main-group lines after Exec
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("plain") << QByteArray() << true;
+        QTest::newRow("Hidden=false") << QByteArray("Hidden=false\n") << true;
+        QTest::newRow("Hidden=true") << QByteArray("Hidden=true\n") << false;
+        QTest::newRow("Hidden=TRUE") << QByteArray("Hidden = TRUE\n") << false;
+        QTest::newRow("GNOME switch off") << QByteArray("X-GNOME-Autostart-enabled=false\n") << false;
+        QTest::newRow("GNOME switch on") << QByteArray("X-GNOME-Autostart-enabled=true\n") << true;
+    }
+
+    // On a freedesktop desktop an autostart entry is a resident program
+    // exactly when the autostart engine lists it as enabled: a disabled
+    // one (by the desktop, by hand, or just now by this program) is no
+    // finding and its move is refused.
+    void desktopAutostart()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(bool, starts);
+        sandbox.reset();
+        sandbox.emplace(*home, SweepTest::Sandbox::KeepTmp, SweepTest::Sandbox::Native);
+        if (Platform::autostartStyle() != Platform::AutostartStyle::freedesktop)
+            QSKIP("no freedesktop autostart on this system");
+        const QString entry = home->makeFileWithContent(
+            QStringLiteral(".config/autostart/agent.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Agent\nExec=/usr/bin/agent\n" + extra);
+        const QString other = home->makeFileWithContent(QStringLiteral(".config/autostart/sync.desktop"),
+                                                        "[Desktop Entry]\nType=Application\nName=Sync\nExec=sync\n");
+
+        // The autostart findings, each as "path" when it is a medium,
+        // cleanable one.
+        const auto findings = [] {
+            QStringList paths;
+            for (const PrivacyRiskItem& item : PrivacyService::scan().items) {
+                if (item.category == QLatin1String("autostart"))
+                    paths << (item.level == RiskLevel::medium && item.cleanable ? item.path : QStringLiteral("?") + item.path);
+            }
+            return paths;
+        };
+        const auto enabledInEngine = [](const QString& path) {
+            for (const AutostartItem& item : AutostartScanner::scan().items) {
+                if (item.path == path)
+                    return std::optional<bool>(item.isEnabled);
+            }
+            return std::optional<bool>();
+        };
+        QCOMPARE(enabledInEngine(entry), std::optional<bool>(starts));
+        QCOMPARE(findings(), starts ? QStringList({entry, other}) : QStringList({other}));
+        if (!starts) {
+            const PrivacyService::MoveResult refused = PrivacyService::moveToTrash({entry});
+            QCOMPARE(refused.ok, 0);
+            QCOMPARE(refused.failures.value(0).reason, QStringLiteral("不是可清理的隐私项，未移动"));
+            QVERIFY(QFileInfo::exists(entry));
+            return;
+        }
+
+        // Disabled through the autostart engine (as the one-click screen
+        // does): it is no longer a finding, the other one still is.
+        AutostartItem listed;
+        for (const AutostartItem& item : AutostartScanner::scan().items) {
+            if (item.path == entry)
+                listed = item;
+        }
+        const AutostartActionResult off = AutostartScanner::disable(listed);
+        QVERIFY2(off.ok, qPrintable(off.message));
+        QCOMPARE(enabledInEngine(entry), std::optional<bool>(false));
+        QCOMPARE(findings(), QStringList({other}));
+        QCOMPARE(PrivacyService::moveToTrash({entry}).ok, 0);
+        QVERIFY(QFileInfo::exists(entry));
     }
 
     void emptyMoveDoesNothing()

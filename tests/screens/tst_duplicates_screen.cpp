@@ -412,8 +412,13 @@ void TstDuplicatesScreen::permissionBannerAndRetry()
     auto* banner = view->findChild<TCCBanner*>(QStringLiteral("permissionBanner"));
     QCOMPARE(banner->statusText(),
              Platform::placeText(QStringLiteral("需要「完全磁盘访问」授权才能扫描主目录。请在系统设置中勾选本应用，然后点击「授权后重新扫描」。")));
-    QTest::mouseClick(banner->openSettingsButton(), Qt::LeftButton);
-    QCOMPARE(s.settingsOpened, 1);
+    if (Platform::PlaceTexts::foldersNamedIn(banner->statusText())) {
+        // No settings pane grants folder access here: no settings button.
+        QVERIFY(banner->openSettingsButton()->isHidden());
+    } else {
+        QTest::mouseClick(banner->openSettingsButton(), Qt::LeftButton);
+        QCOMPARE(s.settingsOpened, 1);
+    }
     QTest::mouseClick(banner->retryButton(), Qt::LeftButton);
     QVERIFY(s.settle());
     QCOMPARE(view->content(), ScreenFrame::Content::list);

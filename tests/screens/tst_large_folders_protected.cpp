@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <fcntl.h>
@@ -159,6 +160,8 @@ void TstLargeFoldersProtected::homeAndUserFoldersShownProtected()
     FolderCard* projects = cardOf(view, home.filePath(QStringLiteral("Projects")));
     QVERIFY(cache && modules && projects);
     QVERIFY(cache->folder().safe && cache->isProtected() && !cache->showsSafeSeal());
+    // Its card says where it is cleaned, not that it may be cleaned whole.
+    QCOMPARE(cache->folder().purpose, QStringLiteral("通用缓存目录，请在「深度清理」的「缓存」页中按项清理"));
     QVERIFY(modules->folder().safe && !modules->isProtected() && modules->showsSafeSeal());
     QCOMPARE(view->safeItems(), QList<LargeFolder>{modules->folder()});
     QVERIFY(h.button("safeButton")->text().startsWith(QStringLiteral(" 一键处理安全文件夹（1 个 · ")));
@@ -174,6 +177,18 @@ void TstLargeFoldersProtected::homeAndUserFoldersShownProtected()
     const QImage image = view->window()->grab().toImage();
     QVERIFY(image.save(SnapshotSupport::snapshotDir() + QStringLiteral("/large-folders-linux-home.png")));
     QVERIFY(SnapshotSupport::colours(image) >= 8);
+    // At the window's smallest size, scrolled to the caches folder's card.
+    view->window()->resize(860, 640);
+    QVERIFY(SweepTest::settleLayout(view->window()));
+    for (QWidget* w = cache->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            scroll->ensureWidgetVisible(cache);
+            break;
+        }
+    }
+    QVERIFY(SweepTest::settleLayout(view->window()));
+    QVERIFY(view->window()->grab().toImage().save(SnapshotSupport::snapshotDir()
+                                                  + QStringLiteral("/large-folders-linux-home-860x640.png")));
 
     // The engine refuses home and the user folders whoever asks.
     const auto moved = LargeFolderScanner::moveToTrash({home.path(), downloads->folder().path, videos->folder().path});

@@ -28,7 +28,8 @@ TCCBanner::TCCBanner(const QString& statusText, std::function<void()> onOpenSett
 
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(8);
-    auto* title = Theme::plainLabel(QStringLiteral("需要磁盘访问授权"), ThemeFont::body(12.5, QFont::DemiBold), ThemeColors::ink(), this);
+    auto* title = Theme::plainLabel(Platform::placeText(QStringLiteral("需要磁盘访问授权")),
+                                    ThemeFont::body(12.5, QFont::DemiBold), ThemeColors::ink(), this);
     titleRow->addWidget(title);
     titleRow->addStretch(1);
     layout->addLayout(titleRow);
@@ -37,6 +38,15 @@ TCCBanner::TCCBanner(const QString& statusText, std::function<void()> onOpenSett
     m_status->setFont(ThemeFont::system(12));
     Theme::setTextColor(m_status, ThemeColors::secondaryLabel());
     layout->addWidget(m_status);
+
+    // Which folders cannot be read and why, where no settings pane can
+    // grant access (filled each time the banner is shown).
+    m_reasons = new WrapLabel(QString(), Qt::PlainText, this);
+    m_reasons->setObjectName(QStringLiteral("unreadableFolders"));
+    m_reasons->setFont(ThemeFont::system(12, QFont::Medium));
+    Theme::setTextColor(m_reasons, ThemeColors::ink());
+    m_reasons->hide();
+    layout->addWidget(m_reasons);
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(10);
@@ -51,8 +61,14 @@ TCCBanner::TCCBanner(const QString& statusText, std::function<void()> onOpenSett
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
+    m_namesFolders = Platform::PlaceTexts::foldersNamedIn(m_status->text()).has_value();
+    if (m_namesFolders) {
+        // Nothing to open here: no button that does nothing.
+        m_open->hide();
+    }
+
     connect(m_open, &QPushButton::clicked, this, [this] {
-        if (m_onOpenSettings)
+        if (m_onOpenSettings && !m_namesFolders)
             m_onOpenSettings();
     });
     connect(m_retry, &QPushButton::clicked, this, [this] {
@@ -63,6 +79,21 @@ TCCBanner::TCCBanner(const QString& statusText, std::function<void()> onOpenSett
 }
 
 QString TCCBanner::statusText() const { return m_status->text(); }
+
+void TCCBanner::refreshUnreadable()
+{
+    const std::optional<QStringList> folders = Platform::PlaceTexts::foldersNamedIn(m_status->text());
+    m_lines = folders ? Platform::PlaceTexts::unreadableFolderLines(*folders) : QStringList();
+    m_reasons->setText(m_lines.join(QLatin1Char('\n')));
+    m_reasons->setVisible(!m_lines.isEmpty());
+}
+
+void TCCBanner::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_namesFolders)
+        refreshUnreadable();
+}
 
 void TCCBanner::paintEvent(QPaintEvent*)
 {

@@ -3,8 +3,14 @@
 // screen's own status sentence, and two buttons: "打开系统设置" calls
 // onOpenSettings, "授权后重新扫描" calls onRetry. Each button calls only its
 // own action.
+//
+// Where no settings pane grants access to folders (Linux), the banner
+// names instead, each time it is shown, which of the folders its text
+// speaks of cannot be read and why ("无法读取：~/X（没有权限）"), and offers
+// no settings button: the button is hidden, as it could open nothing.
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -25,16 +31,25 @@ public:
     QPushButton* openSettingsButton() const { return m_open; }
     QPushButton* retryButton() const { return m_retry; }
     QString statusText() const;
+    // The lines naming the folders that could not be read when the banner
+    // was last shown (empty where the settings button is offered instead).
+    QStringList unreadableLines() const { return m_lines; }
+    // Reads the folders again and shows what cannot be read now.
+    void refreshUnreadable();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QLabel* m_status;
+    QLabel* m_reasons;
     QPushButton* m_open;
     QPushButton* m_retry;
     std::function<void()> m_onOpenSettings;
     std::function<void()> m_onRetry;
+    bool m_namesFolders = false; // no settings pane: the banner names the folders
+    QStringList m_lines;
 };
 
 } // namespace Sweep

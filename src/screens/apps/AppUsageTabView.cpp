@@ -1,6 +1,7 @@
 #include "screens/apps/AppUsageTabView.h"
 
 #include "engines/AppUsageScanner.h"
+#include "platform/PlaceTexts.h"
 #include "screens/apps/RowKeys.h"
 #include "screens/apps/AppIcons.h"
 #include "screens/apps/TabParts.h"
@@ -34,7 +35,7 @@ ListLayout RunningAppRow::layout()
     return ListLayout{
         .columns = {
             ListColumn{.title = QString(), .width = 26, .align = Qt::AlignLeft, .keep = true},
-            ListColumn{.title = QStringLiteral("应用（名称 / Bundle ID）"), .width = 0, .align = Qt::AlignLeft},
+            ListColumn{.title = Platform::placeText(QStringLiteral("应用（名称 / Bundle ID）")), .width = 0, .align = Qt::AlignLeft},
             ListColumn{.title = QStringLiteral("PID"), .width = 70, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("启动时间"), .width = 132, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("运行时长"), .width = 96, .align = Qt::AlignRight},

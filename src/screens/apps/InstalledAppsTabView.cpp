@@ -3,6 +3,7 @@
 #include "app/components/ConfirmText.h"
 #include "engines/InstalledAppScanner.h"
 #include "platform/Platform.h"
+#include "platform/PlaceTexts.h"
 #include "safety/FileUtils.h"
 #include "screens/apps/RowKeys.h"
 #include "screens/apps/AppIcons.h"
@@ -45,7 +46,7 @@ ListLayout InstalledAppRow::layout()
     return ListLayout{
         .columns = {
             ListColumn{.title = QString(), .width = 26, .align = Qt::AlignLeft, .keep = true},
-            ListColumn{.title = QStringLiteral("程序（名称 / Bundle ID）"), .width = 0, .align = Qt::AlignLeft},
+            ListColumn{.title = Platform::placeText(QStringLiteral("程序（名称 / Bundle ID）")), .width = 0, .align = Qt::AlignLeft},
             ListColumn{.title = QStringLiteral("安装路径"), .width = 260, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("大小"), .width = 92, .align = Qt::AlignRight},
             ListColumn{.title = QStringLiteral("状态"), .width = 80, .align = Qt::AlignRight},
