@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QList>
 
+#include <bit>
+#include <initializer_list>
+
 namespace PlistBombs {
 
 inline QByteArray bigEndian(quint64 v, int size)
@@ -12,6 +15,15 @@ inline QByteArray bigEndian(quint64 v, int size)
     QByteArray b;
     for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
         b += char((v >> shift) & 0xFF);
+    return b;
+}
+
+// The bytes of the given values (each 0 to 255).
+inline QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b += char(v);
     return b;
 }
 
@@ -67,6 +79,80 @@ QByteArray arrayOfDistinct(qint64 n, Object object)
         out += object(i);
     }
     return finish(out, offsets, 3, 3);
+}
+
+// A binary date object: seconds from 2001-01-01.
+inline QByteArray dateObject(double seconds)
+{
+    return char(0x33) + bigEndian(std::bit_cast<quint64>(seconds), 8);
+}
+
+// A binary real object (8 bytes).
+inline QByteArray realObject(double value)
+{
+    return char(0x23) + bigEndian(std::bit_cast<quint64>(value), 8);
+}
+
+// One array of n distinct dates, a second apart (15 bytes a date).
+inline QByteArray manyDates(qint64 n)
+{
+    return arrayOfDistinct(n, [](qint64 i) { return dateObject(double(i)); });
+}
+
+// `arrays` arrays (held by one top array) of `references` 1-byte
+// references each, all to one object: the file stays small while each
+// reference is made a value of its own. 12 arrays of 130,000 references
+// to one date make a file of 1.56 MB.
+inline QByteArray sharedObjectBomb(int arrays, qint64 references, const QByteArray& object)
+{
+    QByteArray out("bplist00");
+    QList<quint64> offsets{quint64(out.size())};
+    out += char(0xA0 | arrays);
+    for (int a = 1; a <= arrays; ++a)
+        out += char(a);
+    for (int a = 1; a <= arrays; ++a) {
+        offsets.append(quint64(out.size()));
+        out += char(0xAF);
+        out += char(0x12) + bigEndian(quint64(references), 4);
+        out += QByteArray(qsizetype(references), char(arrays + 1));
+    }
+    offsets.append(quint64(out.size()));
+    out += object;
+    return finish(out, offsets, 4, 1);
+}
+
+// One array of n references to one container (object 1, whatever it
+// refers to itself lying after it): a container shared by many places.
+inline QByteArray sharedContainer(qint64 n, const QByteArray& container, const QList<QByteArray>& children)
+{
+    QByteArray out("bplist00");
+    QList<quint64> offsets{quint64(out.size())};
+    out += char(0xAF);
+    out += char(0x12) + bigEndian(quint64(n), 4);
+    out += QByteArray(qsizetype(n), char(1));
+    offsets.append(quint64(out.size()));
+    out += container;
+    for (const QByteArray& child : children) {
+        offsets.append(quint64(out.size()));
+        out += child;
+    }
+    return finish(out, offsets, 4, 1);
+}
+
+// An XML array of dates filling about `target` bytes, each with the zone
+// written out ("Z") or without one.
+inline QByteArray xmlDates(qint64 target, bool withZone)
+{
+    QByteArray out("<?xml version=\"1.0\"?><plist version=\"1.0\"><array>");
+    const QByteArray zone = withZone ? "Z" : "";
+    out.reserve(target + 64);
+    for (int i = 0; out.size() < target - 64; ++i) {
+        const int s = i % 86400;
+        out += "<date>20" + QByteArray::number(10 + i % 20) + "-0" + QByteArray::number(1 + i % 9) + "-1"
+            + QByteArray::number(i % 10) + "T" + QByteArray::number(10 + s / 3600 % 14) + ":"
+            + QByteArray::number(10 + s / 60 % 50) + ":" + QByteArray::number(10 + s % 50) + zone + "</date>";
+    }
+    return out + "</array></plist>";
 }
 
 // One array of n distinct booleans (7 bytes an object).

@@ -14,6 +14,8 @@
 
 namespace {
 
+using PlistBombs::bytesOf;
+
 // A binary property list made by hand from encoded objects (object 0 is
 // the top), with 2-byte references and 4-byte offsets.
 QByteArray binaryPlist(const QList<QByteArray>& objects)
@@ -71,13 +73,6 @@ QByteArray dictObject(const QList<int>& keys, const QList<int>& values)
     return o;
 }
 
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b += char(v);
-    return b;
-}
 
 // The files of the fuzzing corpus: the hostile inputs found so far and a
 // few valid lists written by another program (Python's plistlib).
@@ -479,6 +474,31 @@ void TestPlist::xmlDocuments_data()
     QTest::newRow("empty array and dictionary")
         << plist("<array><array/><dict/></array>") << QVariant(QVariantList{QVariantList(), QVariantMap()});
 
+    auto utc = [](int y, int mo, int d, int h, int mi, int sec, int ms = 0) {
+        return QVariant(QDateTime(QDate(y, mo, d), QTime(h, mi, sec, ms), QTimeZone::utc()));
+    };
+    QTest::newRow("date") << plist("<date>2024-03-01T12:30:05Z</date>") << utc(2024, 3, 1, 12, 30, 5);
+    QTest::newRow("date without a zone is UTC") << plist("<date>2024-03-01T12:30:05</date>") << utc(2024, 3, 1, 12, 30, 5);
+    QTest::newRow("date with blanks") << plist("<date>\n 1999-12-31T23:59:59Z </date>") << utc(1999, 12, 31, 23, 59, 59);
+    QTest::newRow("leap day") << plist("<date>2024-02-29T00:00:00Z</date>") << utc(2024, 2, 29, 0, 0, 0);
+    QTest::newRow("date alone") << plist("<date>2024-03-01</date>") << utc(2024, 3, 1, 0, 0, 0);
+    QTest::newRow("date with a fraction and no zone") << plist("<date>2024-03-01T12:30:05.25</date>")
+                                                       << utc(2024, 3, 1, 12, 30, 5, 250);
+    QTest::newRow("date with an offset") << plist("<date>2024-03-01T12:30:05+02:00</date>") << utc(2024, 3, 1, 10, 30, 5);
+    QTest::newRow("date with a negative offset") << plist("<date>2024-03-01T12:30:05-05:00</date>")
+                                                 << utc(2024, 3, 1, 17, 30, 5);
+    QTest::newRow("date with a blank for T") << plist("<date>2024-03-01 12:30:05</date>") << utc(2024, 3, 1, 12, 30, 5);
+    QTest::newRow("midnight written as 24:00") << plist("<date>2024-03-01T24:00:00Z</date>") << utc(2024, 3, 2, 0, 0, 0);
+    QTest::newRow("date in the year 1") << plist("<date>0001-01-01T00:00:00Z</date>") << utc(1, 1, 1, 0, 0, 0);
+
+    QTest::newRow("no 30 February") << plist("<date>2023-02-29T00:00:00Z</date>") << refused;
+    QTest::newRow("no 29 February in 2023") << plist("<date>2023-02-30T00:00:00</date>") << refused;
+    QTest::newRow("hour 25") << plist("<date>2024-03-01T25:00:00Z</date>") << refused;
+    QTest::newRow("second 60") << plist("<date>2024-03-01T12:00:60</date>") << refused;
+    QTest::newRow("year 0") << plist("<date>0000-01-01T00:00:00Z</date>") << refused;
+    QTest::newRow("digits that are not ASCII") << plist("<date>\xef\xbc\x92" "024-03-01T12:30:05Z</date>") << refused;
+    QTest::newRow("date followed by letters") << plist("<date>2024-03-01T12:30:05Zx</date>") << refused;
+    QTest::newRow("empty date") << plist("<date></date>") << refused;
     QTest::newRow("entity declared in an internal subset")
         << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaa\">]>"
                       "<plist><string>&a;&a;</string></plist>")
