@@ -126,6 +126,8 @@ private slots:
     void xmlDocuments_data();
     void xmlDocuments();
     void bundleIdentifier();
+    void bundleTexts_data();
+    void bundleTexts();
 };
 
 void TestPlist::readsBothFormats_data()
@@ -562,6 +564,64 @@ void TestPlist::bundleIdentifier()
     QVERIFY(!PlistReader::bundleIdentifier(apps + QStringLiteral("/List.app")).has_value());
     QVERIFY(!PlistReader::bundleIdentifier(apps + QStringLiteral("/Missing.app")).has_value());
     QVERIFY(!PlistReader::bundleIdentifier(QString()).has_value());
+}
+
+void TestPlist::bundleTexts_data()
+{
+    QTest::addColumn<QVariantMap>("info");
+    QTest::addColumn<QString>("identifier"); // null: absent
+    QTest::addColumn<QString>("name");       // null: absent
+    const QString id = QStringLiteral("org.example.viewer");
+    const QString longest(PlistReader::maxBundleTextLength, QLatin1Char('n'));
+    const QString tooLong(PlistReader::maxBundleTextLength + 1, QLatin1Char('n'));
+    const QString wideLongest(PlistReader::maxBundleTextLength, QChar(u'名'));
+    const QString idKey = QStringLiteral("CFBundleIdentifier");
+    const QString display = QStringLiteral("CFBundleDisplayName");
+    const QString name = QStringLiteral("CFBundleName");
+    QTest::newRow("display name first") << QVariantMap{{idKey, id}, {display, QStringLiteral("查看器")}, {name, QStringLiteral("Viewer")}}
+                                        << id << QStringLiteral("查看器");
+    QTest::newRow("bundle name when no display name") << QVariantMap{{idKey, id}, {name, QStringLiteral("Viewer")}}
+                                                       << id << QStringLiteral("Viewer");
+    QTest::newRow("empty display name") << QVariantMap{{display, QString()}, {name, QStringLiteral("Viewer")}}
+                                        << QString() << QStringLiteral("Viewer");
+    QTest::newRow("display name not a string") << QVariantMap{{display, qint64(3)}, {name, QStringLiteral("Viewer")}}
+                                               << QString() << QStringLiteral("Viewer");
+    QTest::newRow("texts of the longest length") << QVariantMap{{idKey, longest}, {display, wideLongest}}
+                                                 << longest << wideLongest;
+    QTest::newRow("display name too long") << QVariantMap{{idKey, id}, {display, tooLong}, {name, QStringLiteral("Viewer")}}
+                                           << id << QStringLiteral("Viewer");
+    QTest::newRow("both names too long") << QVariantMap{{display, tooLong}, {name, tooLong}} << QString() << QString();
+    QTest::newRow("identifier too long") << QVariantMap{{idKey, tooLong}, {name, QStringLiteral("Viewer")}}
+                                         << QString() << QStringLiteral("Viewer");
+    QTest::newRow("texts of 3 MiB") << QVariantMap{{idKey, QString(3 << 20, QLatin1Char('i'))}, {display, QString(3 << 20, QLatin1Char('d'))}}
+                                  << QString() << QString();
+    QTest::newRow("empty identifier") << QVariantMap{{idKey, QStringLiteral("")}} << QStringLiteral("") << QString();
+}
+
+// What a bundle says of itself is kept or shown only when it is of a
+// length a real one has; in both formats.
+void TestPlist::bundleTexts()
+{
+    QFETCH(QVariantMap, info);
+    QFETCH(QString, identifier);
+    QFETCH(QString, name);
+    const auto expected = [](const QString& s) { return s.isNull() ? std::nullopt : std::optional<QString>(s); };
+    QCOMPARE(PlistReader::bundleIdentifierOf(info), expected(identifier));
+    QCOMPARE(PlistReader::bundleNameOf(info), expected(name));
+    FixtureHome home;
+    for (const bool binary : {false, true}) {
+        const QString bundle = home.filePath(binary ? QStringLiteral("Applications/B.app") : QStringLiteral("Applications/X.app"));
+        AppTest::BundleShape shape;
+        shape.binary = binary;
+        shape.info = info;
+        shape.info.insert(QStringLiteral("Marker"), true);
+        AppTest::makeBundle(bundle, shape, QString());
+        const std::optional<QVariantMap> read = PlistReader::bundleInfo(bundle);
+        QVERIFY(read.has_value());
+        QCOMPARE(PlistReader::bundleIdentifierOf(*read), expected(identifier));
+        QCOMPARE(PlistReader::bundleNameOf(*read), expected(name));
+        QCOMPARE(PlistReader::bundleIdentifier(bundle), expected(identifier));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlist)
