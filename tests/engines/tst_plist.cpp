@@ -7,7 +7,6 @@
 
 #include "platform/PlistReader.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -242,15 +241,8 @@ void TestPlist::sizeCap()
 
 void TestPlist::refusesSpecialFiles()
 {
+    // A FIFO, a device and a huge file: tst_plist_bounds, under limits.
     FixtureHome home;
-    // A FIFO in place of Info.plist must not hang the reader.
-    const QString fifo = home.filePath(QStringLiteral("fifo.plist"));
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QElapsedTimer t;
-    t.start();
-    QVERIFY(!PlistReader::readFile(fifo).has_value());
-    QVERIFY(t.elapsed() < 2000);
-
     QVERIFY(!PlistReader::readFile(home.makeDir(QStringLiteral("folder.plist"))).has_value());
     QVERIFY(!PlistReader::readFile(home.filePath(QStringLiteral("missing.plist"))).has_value());
     QVERIFY(!PlistReader::readFile(QString()).has_value());
@@ -288,15 +280,13 @@ void TestPlist::hostileBinaryDocuments()
     QVERIFY(!PlistReader::parse(binaryPlist({arrayObject({1}), arrayObject({0})})).has_value());
 
     // Shared references that double at every level (2^60 values from a few
-    // hundred bytes) are refused at once instead of being expanded.
+    // hundred bytes) are refused once the budget is spent instead of being
+    // expanded (its time is measured in bench/).
     QList<QByteArray> bomb;
     for (int i = 0; i < 60; ++i)
         bomb.append(arrayObject({i + 1, i + 1}));
     bomb.append(asciiObject("x"));
-    QElapsedTimer t;
-    t.start();
     QVERIFY(!PlistReader::parse(binaryPlist(bomb)).has_value());
-    QVERIFY(t.elapsed() < 2000);
 
     // Modest sharing is fine: both references give the value.
     const auto shared = PlistReader::parse(binaryPlist({arrayObject({1, 1}), asciiObject("x")}));

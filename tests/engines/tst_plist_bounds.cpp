@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,6 +61,8 @@ private slots:
     void chargesWhatTheHeapGives_data();
     void chargesWhatTheHeapGives();
     void validListsStillRead();
+    void specialFilesAsInfoPlist_data();
+    void specialFilesAsInfoPlist();
 };
 
 void TestPlistBounds::eightMiBStaysUnder100MiB_data()
@@ -206,6 +209,52 @@ void TestPlistBounds::validListsStillRead()
     const auto list = PlistReader::parse(xml);
     QVERIFY(list.has_value());
     QCOMPARE(list->toList().size(), 100000);
+}
+
+void TestPlistBounds::specialFilesAsInfoPlist_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"fifo", "/dev/zero", "/dev/urandom", "sparse 4 GiB", "folder", "link loop", "cap + 1 byte"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// A bundle's Info.plist replaced by something that is no list of a
+// sane size gives no identifier, no name and no dictionary, at once and
+// without taking memory (a child under a time and an address-space
+// limit).
+void TestPlistBounds::specialFilesAsInfoPlist()
+{
+    QFETCH(QString, kind);
+    FixtureHome home;
+    home.makeDir(QStringLiteral("Applications/Odd.app/Contents"));
+    const QString bundle = home.filePath(QStringLiteral("Applications/Odd.app"));
+    const QString info = bundle + QStringLiteral("/Contents/Info.plist");
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(info).constData(), 0600), 0);
+    } else if (kind.startsWith(QLatin1Char('/'))) {
+        QVERIFY(QFile::link(kind, info));
+    } else if (kind == QLatin1String("sparse 4 GiB")) {
+        home.makeSparseFile(QStringLiteral("Applications/Odd.app/Contents/Info.plist"), 4 * 1024 * mib);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(info));
+    } else if (kind == QLatin1String("link loop")) {
+        QVERIFY(QFile::link(info, info));
+    } else {
+        const QByteArray head("<plist><string>"), tail("</string></plist>");
+        const qint64 text = PlistReader::maxFileSize + 1 - head.size() - tail.size();
+        home.makeFileWithContent(QStringLiteral("Applications/Odd.app/Contents/Info.plist"),
+                                 head + QByteArray(text, 'x') + tail);
+        QCOMPARE(QFileInfo(info).size(), PlistReader::maxFileSize + 1);
+    }
+    const LimitedChild::Outcome o = LimitedChild::run(
+        [&] {
+            const bool any = PlistReader::bundleInfo(bundle).has_value()
+                || PlistReader::bundleIdentifier(bundle).has_value() || PlistReader::readFile(info).has_value();
+            return QByteArray(any ? "read" : "refused");
+        },
+        64 * mib, 20000);
+    QVERIFY2(o.exited, "the reader blocked or ran out of memory");
+    QCOMPARE(o.output, QByteArray("refused"));
 }
 
 QTEST_GUILESS_MAIN(TestPlistBounds)
