@@ -44,6 +44,7 @@ int main(int argc, char** argv)
         {"12 x 130,000 references to one date", sharedObjectBomb(12, 130000, dateObject(1.0))},
         {"12 x 130,000 references to one real", sharedObjectBomb(12, 130000, realObject(0.5))},
         {"550,000 distinct dates", manyDates((full - 64) / 15)},
+        {"1.5 million references 127 levels deep", deepSharedBomb(127, 1500000)},
         {"XML, dates to 8 MiB with a zone", xmlDates(full, true)},
         {"XML, dates to 8 MiB without a zone", xmlDates(full, false)},
         {"XML, dates with fractions, no zone", xmlDates(full * 9 / 10, false).replace("</date>", ",5</date>")},

@@ -121,6 +121,27 @@ inline QByteArray sharedObjectBomb(int arrays, qint64 references, const QByteArr
     return finish(out, offsets, 4, 1);
 }
 
+// A chain of `depth` one-element arrays whose last holds `references`
+// 1-byte references to one boolean: every value made at the deepest
+// level the reader accepts.
+inline QByteArray deepSharedBomb(int depth, qint64 references)
+{
+    QByteArray out("bplist00");
+    QList<quint64> offsets;
+    for (int k = 0; k < depth; ++k) {
+        offsets.append(quint64(out.size()));
+        out += char(0xA1);
+        out += char(k + 1);
+    }
+    offsets.append(quint64(out.size()));
+    out += char(0xAF);
+    out += char(0x12) + bigEndian(quint64(references), 4);
+    out += QByteArray(qsizetype(references), char(depth + 1));
+    offsets.append(quint64(out.size()));
+    out += char(0x09);
+    return finish(out, offsets, 4, 1);
+}
+
 // One array of n references to one container (object 1, whatever it
 // refers to itself lying after it): a container shared by many places.
 inline QByteArray sharedContainer(qint64 n, const QByteArray& container, const QList<QByteArray>& children)

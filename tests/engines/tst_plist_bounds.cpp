@@ -92,6 +92,7 @@ void TestPlistBounds::eightMiBStaysUnder100MiB_data()
     QTest::newRow("13 arrays of 130,000 references to one date")
         << sharedObjectBomb(13, 130000, dateObject(1.0)) << refused;
     QTest::newRow("550,000 distinct dates") << manyDates((full - 64) / 15) << parsed;
+    QTest::newRow("1.5 million references 127 levels deep") << deepSharedBomb(127, 1500000) << parsed;
     QTest::newRow("XML, dates to 8 MiB without a zone") << xmlDates(full, false) << parsed;
     QDir corpus(QStringLiteral(SWEEP_PLIST_CORPUS));
     for (const QString& name : corpus.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name)) {
