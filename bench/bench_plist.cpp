@@ -48,6 +48,8 @@ int main(int argc, char** argv)
         {"XML, dates to 8 MiB with a zone", xmlDates(full, true)},
         {"XML, dates to 8 MiB without a zone", xmlDates(full, false)},
         {"XML, dates with fractions, no zone", xmlDates(full * 9 / 10, false).replace("</date>", ",5</date>")},
+        {"XML, one date of 8 MiB", "<plist><date>2024-03-01T12:00:00." + QByteArray(full, '5') + "</date></plist>"},
+        {"XML, dates with long fractions", "<plist><array>" + QByteArray("<date>2024-03-01T12:00:00.55555555555555555555</date>").repeated(int(full / 60)) + "</array></plist>"},
     };
     std::printf("%-42s %8s %9s %9s   targets: <= 1000 ms, < 100 MiB\n", "case", "verdict", "ms", "peak MiB");
     int over = 0;
