@@ -142,6 +142,63 @@ inline QByteArray deepSharedBomb(int depth, qint64 references)
     return finish(out, offsets, 4, 1);
 }
 
+// A bundle's Info.plist: a dictionary with the given identifier and
+// names (a name left empty is left out) and, under "Dates", `arrays`
+// arrays of `references` 1-byte references each to one date.
+inline QByteArray infoWithSharedDates(const QByteArray& identifier, const QByteArray& displayName,
+                                      const QByteArray& name, int arrays, qint64 references)
+{
+    QList<QByteArray> keys{"CFBundleIdentifier", "Dates"}, values{identifier};
+    if (!displayName.isEmpty()) {
+        keys.append("CFBundleDisplayName");
+        values.append(displayName);
+    }
+    if (!name.isEmpty()) {
+        keys.append("CFBundleName");
+        values.append(name);
+    }
+    // Objects: 0 the dictionary, then its keys, then its string values,
+    // then the array of arrays, the arrays and the date.
+    const int n = int(keys.size());
+    const int firstValue = 1 + n;
+    const int top = firstValue + n - 1;
+    const int date = top + 1 + arrays;
+    QByteArray out("bplist00");
+    QList<quint64> offsets{quint64(out.size())};
+    out += char(0xD0 | n);
+    for (int i = 0; i < n; ++i)
+        out += char(1 + i);
+    out += char(firstValue); // identifier
+    out += char(top);        // dates
+    for (int i = 2; i < n; ++i)
+        out += char(firstValue + i - 1);
+    auto ascii = [](const QByteArray& text) {
+        return text.size() < 15 ? char(0x50 | text.size()) + text
+                                : QByteArray("\x5F\x11") + bigEndian(quint64(text.size()), 2) + text;
+    };
+    for (const QByteArray& key : keys) {
+        offsets.append(quint64(out.size()));
+        out += ascii(key);
+    }
+    for (const QByteArray& value : values) {
+        offsets.append(quint64(out.size()));
+        out += ascii(value);
+    }
+    offsets.append(quint64(out.size()));
+    out += char(0xA0 | arrays);
+    for (int a = 1; a <= arrays; ++a)
+        out += char(top + a);
+    for (int a = 1; a <= arrays; ++a) {
+        offsets.append(quint64(out.size()));
+        out += char(0xAF);
+        out += char(0x12) + bigEndian(quint64(references), 4);
+        out += QByteArray(qsizetype(references), char(date));
+    }
+    offsets.append(quint64(out.size()));
+    out += dateObject(1.0);
+    return finish(out, offsets, 4, 1);
+}
+
 // One array of n references to one container (object 1, whatever it
 // refers to itself lying after it): a container shared by many places.
 inline QByteArray sharedContainer(qint64 n, const QByteArray& container, const QList<QByteArray>& children)
