@@ -103,6 +103,9 @@ bool cleanProlog(QByteArray& doc)
     }
 }
 
+// The longest date text read; longer ones are refused unread.
+constexpr qsizetype maxDateLength = 64;
+
 // Most attributes one element may carry; real lists use one at most.
 constexpr int maxAttributes = 8;
 
@@ -286,7 +289,7 @@ private:
         case Kind::Real:
             return real(text->trimmed());
         case Kind::Date:
-            return date(text->trimmed());
+            return date(std::move(*text).trimmed());
         case Kind::Data: {
             // Base64 with blanks and line breaks anywhere.
             const QByteArray bytes = QByteArray::fromBase64(text->toLatin1());
@@ -370,6 +373,9 @@ private:
     // zone look-up a date, and means nothing in a file from elsewhere).
     static std::optional<QVariant> date(QString text)
     {
+        // The longest form (fraction and offset) is some 35 characters.
+        if (text.size() > maxDateLength)
+            return std::nullopt;
         if (const std::optional<qint64> ms = plainDate(text))
             return QVariant(utcDateTime(*ms));
         const qsizetype n = text.size();

@@ -472,6 +472,8 @@ void TestPlist::xmlDocuments_data()
     QTest::newRow("date") << plist("<date>2024-03-01T12:30:05Z</date>") << utc(2024, 3, 1, 12, 30, 5);
     QTest::newRow("date without a zone is UTC") << plist("<date>2024-03-01T12:30:05</date>") << utc(2024, 3, 1, 12, 30, 5);
     QTest::newRow("date with blanks") << plist("<date>\n 1999-12-31T23:59:59Z </date>") << utc(1999, 12, 31, 23, 59, 59);
+    QTest::newRow("date amid many blanks") << plist("<date>" + QByteArray(100, ' ') + "2024-03-01T12:30:05Z\n\n</date>")
+                                           << utc(2024, 3, 1, 12, 30, 5);
     QTest::newRow("leap day") << plist("<date>2024-02-29T00:00:00Z</date>") << utc(2024, 2, 29, 0, 0, 0);
     QTest::newRow("date alone") << plist("<date>2024-03-01</date>") << utc(2024, 3, 1, 0, 0, 0);
     QTest::newRow("date with a fraction and no zone") << plist("<date>2024-03-01T12:30:05.25</date>")
@@ -490,6 +492,7 @@ void TestPlist::xmlDocuments_data()
     QTest::newRow("year 0") << plist("<date>0000-01-01T00:00:00Z</date>") << refused;
     QTest::newRow("digits that are not ASCII") << plist("<date>\xef\xbc\x92" "024-03-01T12:30:05Z</date>") << refused;
     QTest::newRow("date followed by letters") << plist("<date>2024-03-01T12:30:05Zx</date>") << refused;
+    QTest::newRow("date of 65 characters") << plist("<date>2024-03-01T12:30:05." + QByteArray(44, '0') + "Z</date>") << refused;
     QTest::newRow("empty date") << plist("<date></date>") << refused;
     QTest::newRow("entity declared in an internal subset")
         << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaa\">]>"
