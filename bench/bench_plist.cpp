@@ -41,6 +41,15 @@ int main(int argc, char** argv)
         {"attributes to 8 MiB", attributeBomb(650000)},
         {"nesting hidden by 200,000 comments", commentHiddenNesting(200000)},
         {"1 MiB string referred to 500,000 times", sharedStringBomb(500000, 1024 * 1024)},
+        {"12 x 130,000 references to one date", sharedObjectBomb(12, 130000, dateObject(1.0))},
+        {"12 x 130,000 references to one real", sharedObjectBomb(12, 130000, realObject(0.5))},
+        {"550,000 distinct dates", manyDates((full - 64) / 15)},
+        {"1.5 million references 127 levels deep", deepSharedBomb(127, 1500000)},
+        {"XML, dates to 8 MiB with a zone", xmlDates(full, true)},
+        {"XML, dates to 8 MiB without a zone", xmlDates(full, false)},
+        {"XML, dates with fractions, no zone", xmlDates(full * 9 / 10, false).replace("</date>", ",5</date>")},
+        {"XML, one date of 8 MiB", "<plist><date>2024-03-01T12:00:00." + QByteArray(full, '5') + "</date></plist>"},
+        {"XML, dates with long fractions", "<plist><array>" + QByteArray("<date>2024-03-01T12:00:00.55555555555555555555</date>").repeated(int(full / 60)) + "</array></plist>"},
     };
     std::printf("%-42s %8s %9s %9s   targets: <= 1000 ms, < 100 MiB\n", "case", "verdict", "ms", "peak MiB");
     int over = 0;

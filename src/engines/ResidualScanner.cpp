@@ -77,12 +77,10 @@ QSet<QString> installedBundleIDs()
             const QString lower = name.toLower();
             if (!lower.endsWith(QLatin1String(".app")) && !lower.endsWith(QLatin1String(".bundle")))
                 continue;
-            const QString plist = folder + QLatin1Char('/') + name + QStringLiteral("/Contents/Info.plist");
-            const std::optional<QVariantMap> dict = PlistReader::readDictionary(plist);
+            const std::optional<QVariantMap> dict = PlistReader::bundleInfo(folder + QLatin1Char('/') + name);
             if (!dict)
                 continue;
-            const std::optional<QString> id =
-                PlistReader::stringValue(*dict, QStringLiteral("CFBundleIdentifier"));
+            const std::optional<QString> id = PlistReader::bundleIdentifierOf(*dict);
             if (id)
                 ids.insert(id->toLower());
             ids.insert(lower);

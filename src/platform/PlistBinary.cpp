@@ -16,8 +16,6 @@
 #include "platform/PlistFormats.h"
 #include "platform/PlistReader.h"
 
-#include <QDateTime>
-#include <QTimeZone>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -203,7 +201,7 @@ private:
             if (!std::isfinite(seconds) || std::fabs(seconds) > maxDateSeconds)
                 return std::nullopt;
             const qint64 ms = qint64(std::llround((seconds + plistEpochOffset) * 1000.0));
-            return QVariant(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()));
+            return QVariant(utcDateTime(ms));
         }
         case 0x4: {
             qint64 pos = 0;

@@ -5,7 +5,9 @@
 // self-sharing document can run the reader out of stack or memory.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 #include <QVariant>
 #include <QVariantMap>
 #include <optional>
@@ -18,8 +20,8 @@ namespace PlistReader::Formats {
 // data (with Qt's array header and the allocator's own header and
 // rounding), the slot a list holds it in, the tree node a dictionary
 // holds it and its key in. Numbers, booleans and dates live inside their
-// slot. A value referred to from many places is made, and paid for, at
-// every place.
+// slot (a date only as utcDateTime builds it). A value referred to from
+// many places is made, and paid for, at every place.
 class Budget {
 public:
     explicit Budget(qint64 bytes) : m_left(bytes), m_total(bytes) {}
@@ -64,6 +66,18 @@ inline constexpr qint64 mapCost = heapBlock(qint64(sizeof(QMapData<std::map<QStr
 // One entry of a dictionary: the tree node holding the links, the key and
 // the value (the key's text is charged apart).
 inline constexpr qint64 entryCost = heapBlock(32 + qint64(sizeof(QString)) + slotCost);
+
+// A date of the lists: `ms` milliseconds from 1970 in UTC. Built this way
+// it is held in the date value itself; one built with a time zone object
+// takes a heap block of some 200 bytes of its own on Qt 6.4.
+inline QDateTime utcDateTime(qint64 ms)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::UTC);
+#else
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+#endif
+}
 
 // "bplist00" documents.
 std::optional<QVariant> parseBinary(const QByteArray& data, Budget& budget);

@@ -108,7 +108,7 @@ std::optional<QStringList> stringListValue(const QVariantMap& dict, const QStrin
     return out;
 }
 
-std::optional<QString> bundleIdentifier(const QString& bundlePath)
+std::optional<QVariantMap> bundleInfo(const QString& bundlePath)
 {
     if (bundlePath.isEmpty())
         return std::nullopt;
@@ -116,10 +116,40 @@ std::optional<QString> bundleIdentifier(const QString& bundlePath)
     if (!infoPath.endsWith(QLatin1Char('/')))
         infoPath += QLatin1Char('/');
     infoPath += QLatin1String("Contents/Info.plist");
-    auto dict = readDictionary(infoPath);
-    if (!dict)
+    return readDictionary(infoPath);
+}
+
+namespace {
+std::optional<QString> bundleText(const QVariantMap& info, const QString& key)
+{
+    std::optional<QString> text = stringValue(info, key);
+    if (text && text->size() > maxBundleTextLength)
         return std::nullopt;
-    return stringValue(*dict, QStringLiteral("CFBundleIdentifier"));
+    return text;
+}
+} // namespace
+
+std::optional<QString> bundleIdentifierOf(const QVariantMap& info)
+{
+    return bundleText(info, QStringLiteral("CFBundleIdentifier"));
+}
+
+std::optional<QString> bundleNameOf(const QVariantMap& info)
+{
+    for (const QString& key : {QStringLiteral("CFBundleDisplayName"), QStringLiteral("CFBundleName")}) {
+        std::optional<QString> name = bundleText(info, key);
+        if (name && !name->isEmpty())
+            return name;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> bundleIdentifier(const QString& bundlePath)
+{
+    const std::optional<QVariantMap> info = bundleInfo(bundlePath);
+    if (!info)
+        return std::nullopt;
+    return bundleIdentifierOf(*info);
 }
 
 } // namespace PlistReader

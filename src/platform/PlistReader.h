@@ -63,9 +63,28 @@ std::optional<QVariantList> arrayValue(const QVariantMap& dict, const QString& k
 // not a string.
 std::optional<QStringList> stringListValue(const QVariantMap& dict, const QString& key);
 
-// The "CFBundleIdentifier" string of a bundle's "Contents/Info.plist";
-// absent when the file is missing, unreadable, not a dictionary, or the key
-// is missing or not a string.
+// An application bundle is its maker's content: what its Info.plist says
+// of it is read with the limits above, and a text it gives for the
+// program to keep or show (an identifier, a name) that is longer than
+// this many characters is not taken. Real ones are short: an identifier
+// also names files and folders, whose names hold at most 255 bytes.
+inline constexpr qsizetype maxBundleTextLength = 255;
+
+// The dictionary of a bundle's "Contents/Info.plist" (readDictionary).
+std::optional<QVariantMap> bundleInfo(const QString& bundlePath);
+
+// The "CFBundleIdentifier" string of an Info.plist dictionary; absent
+// when the key is missing, not a string, or longer than
+// maxBundleTextLength.
+std::optional<QString> bundleIdentifierOf(const QVariantMap& info);
+
+// The name an Info.plist dictionary gives its bundle: the first of
+// "CFBundleDisplayName" and "CFBundleName" that is a string neither empty
+// nor longer than maxBundleTextLength; absent when neither is.
+std::optional<QString> bundleNameOf(const QVariantMap& info);
+
+// The identifier of a bundle's "Contents/Info.plist" (bundleIdentifierOf);
+// absent also when the file is missing, unreadable or not a dictionary.
 std::optional<QString> bundleIdentifier(const QString& bundlePath);
 
 } // namespace PlistReader

@@ -17,9 +17,9 @@
 #include "platform/PlistReader.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QDateTime>
 #include <QList>
-#include <QTimeZone>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QXmlStreamReader>
@@ -102,6 +102,9 @@ bool cleanProlog(QByteArray& doc)
         }
     }
 }
+
+// The longest date text read; longer ones are refused unread.
+constexpr qsizetype maxDateLength = 64;
 
 // Most attributes one element may carry; real lists use one at most.
 constexpr int maxAttributes = 8;
@@ -285,14 +288,8 @@ private:
             return integer(text->trimmed());
         case Kind::Real:
             return real(text->trimmed());
-        case Kind::Date: {
-            QDateTime when = QDateTime::fromString(text->trimmed(), Qt::ISODate);
-            if (!when.isValid())
-                return std::nullopt;
-            if (when.timeSpec() == Qt::LocalTime)
-                when.setTimeZone(QTimeZone::utc());
-            return QVariant(when.toUTC());
-        }
+        case Kind::Date:
+            return date(std::move(*text).trimmed());
         case Kind::Data: {
             // Base64 with blanks and line breaks anywhere.
             const QByteArray bytes = QByteArray::fromBase64(text->toLatin1());
@@ -367,6 +364,65 @@ private:
                 return QVariant(qint64(h));
         }
         return std::nullopt;
+    }
+
+    // An ISO 8601 date; one without a zone is taken as UTC. The form the
+    // lists are written in ("2024-05-01T12:30:00Z", or without the "Z") is
+    // read here; any other form Qt's ISO reader knows is read by it, with
+    // the zone written out (a wall time read as local time costs a time
+    // zone look-up a date, and means nothing in a file from elsewhere).
+    static std::optional<QVariant> date(QString text)
+    {
+        // The longest form (fraction and offset) is some 35 characters.
+        if (text.size() > maxDateLength)
+            return std::nullopt;
+        if (const std::optional<qint64> ms = plainDate(text))
+            return QVariant(utcDateTime(*ms));
+        const qsizetype n = text.size();
+        const bool zoned = n > 10
+            && (text.endsWith(QLatin1Char('Z')) || text.endsWith(QLatin1Char('z'))
+                || text.indexOf(QLatin1Char('+'), 10) >= 0 || text.indexOf(QLatin1Char('-'), 10) >= 0);
+        if (!zoned)
+            text += n == 10 ? QLatin1String("T00:00:00Z") : QLatin1String("Z");
+        const QDateTime when = QDateTime::fromString(text, Qt::ISODate);
+        if (!when.isValid())
+            return std::nullopt;
+        return QVariant(utcDateTime(when.toMSecsSinceEpoch()));
+    }
+
+    // "YYYY-MM-DDTHH:MM:SS" with or without a trailing "Z", in UTC, as
+    // milliseconds from 1970; absent for any other text.
+    static std::optional<qint64> plainDate(QStringView text)
+    {
+        if (text.size() == 20 && text[19] != QLatin1Char('Z'))
+            return std::nullopt;
+        if (text.size() != 19 && text.size() != 20)
+            return std::nullopt;
+        static constexpr char pattern[] = "dddd-dd-ddTdd:dd:dd";
+        int digits[14];
+        int k = 0;
+        for (int i = 0; i < 19; ++i) {
+            const char16_t c = text[i].unicode();
+            if (pattern[i] == 'd') {
+                if (c < u'0' || c > u'9')
+                    return std::nullopt;
+                digits[k++] = int(c - u'0');
+            } else if (c != char16_t(pattern[i])) {
+                return std::nullopt;
+            }
+        }
+        auto number = [&](int from, int count) {
+            int v = 0;
+            for (int i = from; i < from + count; ++i)
+                v = v * 10 + digits[i];
+            return v;
+        };
+        const QDate day(number(0, 4), number(4, 2), number(6, 2));
+        const int hour = number(8, 2), minute = number(10, 2), second = number(12, 2);
+        if (!day.isValid() || number(0, 4) == 0 || hour > 23 || minute > 59 || second > 59)
+            return std::nullopt;
+        constexpr qint64 unixEpochDay = 2440588; // Julian day of 1970-01-01
+        return ((day.toJulianDay() - unixEpochDay) * 86400 + (hour * 60 + minute) * 60 + second) * 1000;
     }
 
     static std::optional<QVariant> real(const QString& text)

@@ -307,16 +307,10 @@ private:
             const QString bundle = f.exe.left(at + 4);
             app.bundlePath = bundle;
             app.icon = bundle;
-            const auto info = PlistReader::readDictionary(bundle + QStringLiteral("/Contents/Info.plist"));
+            const auto info = PlistReader::bundleInfo(bundle);
             if (info) {
-                app.bundleIdentifier = PlistReader::stringValue(*info, QStringLiteral("CFBundleIdentifier"));
-                for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
-                    const auto name = PlistReader::stringValue(*info, QLatin1String(key));
-                    if (name && !name->isEmpty()) {
-                        app.localizedName = name;
-                        break;
-                    }
-                }
+                app.bundleIdentifier = PlistReader::bundleIdentifierOf(*info);
+                app.localizedName = PlistReader::bundleNameOf(*info);
                 app.activationPolicy = bundlePolicy(*info);
             }
             if (!app.localizedName) {

@@ -18,3 +18,8 @@ sweep_add_test(NAME tst_plist_bounds
     ${CMAKE_CURRENT_SOURCE_DIR}/support/PeakMemory.h ${CMAKE_CURRENT_LIST_DIR}/plist_bombs.h
   LIBS sweep_base)
 target_compile_definitions(tst_plist_bounds PRIVATE SWEEP_PLIST_CORPUS="${CMAKE_CURRENT_LIST_DIR}/../fuzz/corpus/plist")
+sweep_add_test(NAME tst_plist_screens
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_plist_screens.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h ${CMAKE_CURRENT_SOURCE_DIR}/support/PeakMemory.h
+    ${CMAKE_CURRENT_LIST_DIR}/plist_bombs.h
+  LIBS sweep_engines_system PkgConfig::PLIST)

@@ -7,12 +7,13 @@
 
 #include "platform/PlistReader.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
 
 namespace {
+
+using PlistBombs::bytesOf;
 
 // A binary property list made by hand from encoded objects (object 0 is
 // the top), with 2-byte references and 4-byte offsets.
@@ -71,13 +72,6 @@ QByteArray dictObject(const QList<int>& keys, const QList<int>& values)
     return o;
 }
 
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b += char(v);
-    return b;
-}
 
 // The files of the fuzzing corpus: the hostile inputs found so far and a
 // few valid lists written by another program (Python's plistlib).
@@ -131,6 +125,8 @@ private slots:
     void xmlDocuments_data();
     void xmlDocuments();
     void bundleIdentifier();
+    void bundleTexts_data();
+    void bundleTexts();
 };
 
 void TestPlist::readsBothFormats_data()
@@ -245,15 +241,8 @@ void TestPlist::sizeCap()
 
 void TestPlist::refusesSpecialFiles()
 {
+    // A FIFO, a device and a huge file: tst_plist_bounds, under limits.
     FixtureHome home;
-    // A FIFO in place of Info.plist must not hang the reader.
-    const QString fifo = home.filePath(QStringLiteral("fifo.plist"));
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QElapsedTimer t;
-    t.start();
-    QVERIFY(!PlistReader::readFile(fifo).has_value());
-    QVERIFY(t.elapsed() < 2000);
-
     QVERIFY(!PlistReader::readFile(home.makeDir(QStringLiteral("folder.plist"))).has_value());
     QVERIFY(!PlistReader::readFile(home.filePath(QStringLiteral("missing.plist"))).has_value());
     QVERIFY(!PlistReader::readFile(QString()).has_value());
@@ -291,15 +280,13 @@ void TestPlist::hostileBinaryDocuments()
     QVERIFY(!PlistReader::parse(binaryPlist({arrayObject({1}), arrayObject({0})})).has_value());
 
     // Shared references that double at every level (2^60 values from a few
-    // hundred bytes) are refused at once instead of being expanded.
+    // hundred bytes) are refused once the budget is spent instead of being
+    // expanded (its time is measured in bench/).
     QList<QByteArray> bomb;
     for (int i = 0; i < 60; ++i)
         bomb.append(arrayObject({i + 1, i + 1}));
     bomb.append(asciiObject("x"));
-    QElapsedTimer t;
-    t.start();
     QVERIFY(!PlistReader::parse(binaryPlist(bomb)).has_value());
-    QVERIFY(t.elapsed() < 2000);
 
     // Modest sharing is fine: both references give the value.
     const auto shared = PlistReader::parse(binaryPlist({arrayObject({1, 1}), asciiObject("x")}));
@@ -479,6 +466,34 @@ void TestPlist::xmlDocuments_data()
     QTest::newRow("empty array and dictionary")
         << plist("<array><array/><dict/></array>") << QVariant(QVariantList{QVariantList(), QVariantMap()});
 
+    auto utc = [](int y, int mo, int d, int h, int mi, int sec, int ms = 0) {
+        return QVariant(QDateTime(QDate(y, mo, d), QTime(h, mi, sec, ms), QTimeZone::utc()));
+    };
+    QTest::newRow("date") << plist("<date>2024-03-01T12:30:05Z</date>") << utc(2024, 3, 1, 12, 30, 5);
+    QTest::newRow("date without a zone is UTC") << plist("<date>2024-03-01T12:30:05</date>") << utc(2024, 3, 1, 12, 30, 5);
+    QTest::newRow("date with blanks") << plist("<date>\n 1999-12-31T23:59:59Z </date>") << utc(1999, 12, 31, 23, 59, 59);
+    QTest::newRow("date amid many blanks") << plist("<date>" + QByteArray(100, ' ') + "2024-03-01T12:30:05Z\n\n</date>")
+                                           << utc(2024, 3, 1, 12, 30, 5);
+    QTest::newRow("leap day") << plist("<date>2024-02-29T00:00:00Z</date>") << utc(2024, 2, 29, 0, 0, 0);
+    QTest::newRow("date alone") << plist("<date>2024-03-01</date>") << utc(2024, 3, 1, 0, 0, 0);
+    QTest::newRow("date with a fraction and no zone") << plist("<date>2024-03-01T12:30:05.25</date>")
+                                                       << utc(2024, 3, 1, 12, 30, 5, 250);
+    QTest::newRow("date with an offset") << plist("<date>2024-03-01T12:30:05+02:00</date>") << utc(2024, 3, 1, 10, 30, 5);
+    QTest::newRow("date with a negative offset") << plist("<date>2024-03-01T12:30:05-05:00</date>")
+                                                 << utc(2024, 3, 1, 17, 30, 5);
+    QTest::newRow("date with a blank for T") << plist("<date>2024-03-01 12:30:05</date>") << utc(2024, 3, 1, 12, 30, 5);
+    QTest::newRow("midnight written as 24:00") << plist("<date>2024-03-01T24:00:00Z</date>") << utc(2024, 3, 2, 0, 0, 0);
+    QTest::newRow("date in the year 1") << plist("<date>0001-01-01T00:00:00Z</date>") << utc(1, 1, 1, 0, 0, 0);
+
+    QTest::newRow("no 30 February") << plist("<date>2023-02-29T00:00:00Z</date>") << refused;
+    QTest::newRow("no 29 February in 2023") << plist("<date>2023-02-30T00:00:00</date>") << refused;
+    QTest::newRow("hour 25") << plist("<date>2024-03-01T25:00:00Z</date>") << refused;
+    QTest::newRow("second 60") << plist("<date>2024-03-01T12:00:60</date>") << refused;
+    QTest::newRow("year 0") << plist("<date>0000-01-01T00:00:00Z</date>") << refused;
+    QTest::newRow("digits that are not ASCII") << plist("<date>\xef\xbc\x92" "024-03-01T12:30:05Z</date>") << refused;
+    QTest::newRow("date followed by letters") << plist("<date>2024-03-01T12:30:05Zx</date>") << refused;
+    QTest::newRow("date of 65 characters") << plist("<date>2024-03-01T12:30:05." + QByteArray(44, '0') + "Z</date>") << refused;
+    QTest::newRow("empty date") << plist("<date></date>") << refused;
     QTest::newRow("entity declared in an internal subset")
         << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaaaaaa\">]>"
                       "<plist><string>&a;&a;</string></plist>")
@@ -542,6 +557,64 @@ void TestPlist::bundleIdentifier()
     QVERIFY(!PlistReader::bundleIdentifier(apps + QStringLiteral("/List.app")).has_value());
     QVERIFY(!PlistReader::bundleIdentifier(apps + QStringLiteral("/Missing.app")).has_value());
     QVERIFY(!PlistReader::bundleIdentifier(QString()).has_value());
+}
+
+void TestPlist::bundleTexts_data()
+{
+    QTest::addColumn<QVariantMap>("info");
+    QTest::addColumn<QString>("identifier"); // null: absent
+    QTest::addColumn<QString>("name");       // null: absent
+    const QString id = QStringLiteral("org.example.viewer");
+    const QString longest(PlistReader::maxBundleTextLength, QLatin1Char('n'));
+    const QString tooLong(PlistReader::maxBundleTextLength + 1, QLatin1Char('n'));
+    const QString wideLongest(PlistReader::maxBundleTextLength, QChar(u'名'));
+    const QString idKey = QStringLiteral("CFBundleIdentifier");
+    const QString display = QStringLiteral("CFBundleDisplayName");
+    const QString name = QStringLiteral("CFBundleName");
+    QTest::newRow("display name first") << QVariantMap{{idKey, id}, {display, QStringLiteral("查看器")}, {name, QStringLiteral("Viewer")}}
+                                        << id << QStringLiteral("查看器");
+    QTest::newRow("bundle name when no display name") << QVariantMap{{idKey, id}, {name, QStringLiteral("Viewer")}}
+                                                       << id << QStringLiteral("Viewer");
+    QTest::newRow("empty display name") << QVariantMap{{display, QString()}, {name, QStringLiteral("Viewer")}}
+                                        << QString() << QStringLiteral("Viewer");
+    QTest::newRow("display name not a string") << QVariantMap{{display, qint64(3)}, {name, QStringLiteral("Viewer")}}
+                                               << QString() << QStringLiteral("Viewer");
+    QTest::newRow("texts of the longest length") << QVariantMap{{idKey, longest}, {display, wideLongest}}
+                                                 << longest << wideLongest;
+    QTest::newRow("display name too long") << QVariantMap{{idKey, id}, {display, tooLong}, {name, QStringLiteral("Viewer")}}
+                                           << id << QStringLiteral("Viewer");
+    QTest::newRow("both names too long") << QVariantMap{{display, tooLong}, {name, tooLong}} << QString() << QString();
+    QTest::newRow("identifier too long") << QVariantMap{{idKey, tooLong}, {name, QStringLiteral("Viewer")}}
+                                         << QString() << QStringLiteral("Viewer");
+    QTest::newRow("texts of 3 MiB") << QVariantMap{{idKey, QString(3 << 20, QLatin1Char('i'))}, {display, QString(3 << 20, QLatin1Char('d'))}}
+                                  << QString() << QString();
+    QTest::newRow("empty identifier") << QVariantMap{{idKey, QStringLiteral("")}} << QStringLiteral("") << QString();
+}
+
+// What a bundle says of itself is kept or shown only when it is of a
+// length a real one has; in both formats.
+void TestPlist::bundleTexts()
+{
+    QFETCH(QVariantMap, info);
+    QFETCH(QString, identifier);
+    QFETCH(QString, name);
+    const auto expected = [](const QString& s) { return s.isNull() ? std::nullopt : std::optional<QString>(s); };
+    QCOMPARE(PlistReader::bundleIdentifierOf(info), expected(identifier));
+    QCOMPARE(PlistReader::bundleNameOf(info), expected(name));
+    FixtureHome home;
+    for (const bool binary : {false, true}) {
+        const QString bundle = home.filePath(binary ? QStringLiteral("Applications/B.app") : QStringLiteral("Applications/X.app"));
+        AppTest::BundleShape shape;
+        shape.binary = binary;
+        shape.info = info;
+        shape.info.insert(QStringLiteral("Marker"), true);
+        AppTest::makeBundle(bundle, shape, QString());
+        const std::optional<QVariantMap> read = PlistReader::bundleInfo(bundle);
+        QVERIFY(read.has_value());
+        QCOMPARE(PlistReader::bundleIdentifierOf(*read), expected(identifier));
+        QCOMPARE(PlistReader::bundleNameOf(*read), expected(name));
+        QCOMPARE(PlistReader::bundleIdentifier(bundle), expected(identifier));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlist)

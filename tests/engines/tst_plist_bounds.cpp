@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,6 +61,8 @@ private slots:
     void chargesWhatTheHeapGives_data();
     void chargesWhatTheHeapGives();
     void validListsStillRead();
+    void specialFilesAsInfoPlist_data();
+    void specialFilesAsInfoPlist();
 };
 
 void TestPlistBounds::eightMiBStaysUnder100MiB_data()
@@ -84,6 +87,13 @@ void TestPlistBounds::eightMiBStaysUnder100MiB_data()
     QTest::newRow("attributes to 8 MiB") << attributeBomb(650000) << refused;
     QTest::newRow("nesting hidden by 200,000 comments") << commentHiddenNesting(200000) << refused;
     QTest::newRow("one 1 MiB string referred to 500,000 times") << sharedStringBomb(500000, 1024 * 1024) << refused;
+    QTest::newRow("12 arrays of 130,000 references to one date")
+        << sharedObjectBomb(12, 130000, dateObject(1.0)) << parsed;
+    QTest::newRow("13 arrays of 130,000 references to one date")
+        << sharedObjectBomb(13, 130000, dateObject(1.0)) << refused;
+    QTest::newRow("550,000 distinct dates") << manyDates((full - 64) / 15) << parsed;
+    QTest::newRow("1.5 million references 127 levels deep") << deepSharedBomb(127, 1500000) << parsed;
+    QTest::newRow("XML, dates to 8 MiB without a zone") << xmlDates(full, false) << parsed;
     QDir corpus(QStringLiteral(SWEEP_PLIST_CORPUS));
     for (const QString& name : corpus.entryList({QStringLiteral("*.plist")}, QDir::Files, QDir::Name)) {
         QFile f(corpus.filePath(name));
@@ -122,6 +132,29 @@ void TestPlistBounds::chargesWhatTheHeapGives_data()
     QTest::newRow("binary: 14-character strings") << manyStrings(50000, 14);
     QTest::newRow("binary: booleans") << manyObjects(50000);
     QTest::newRow("binary: distinct keys") << manyKeys(1000000);
+    const QByteArray oneByteData = bytesOf({0x41, 0x7f});
+    QTest::newRow("binary: dates") << manyDates(50000);
+    QTest::newRow("binary: references to one date") << sharedObjectBomb(2, 25000, dateObject(1.0));
+    QTest::newRow("binary: reals") << arrayOfDistinct(50000, [](qint64 i) { return realObject(double(i) / 3); });
+    QTest::newRow("binary: references to one real") << sharedObjectBomb(2, 25000, realObject(0.5));
+    QTest::newRow("binary: integers") << arrayOfDistinct(50000, [](qint64 i) { return bytesOf({0x10, int(i % 100)}); });
+    QTest::newRow("binary: data") << arrayOfDistinct(50000, [&](qint64) { return oneByteData; });
+    QTest::newRow("binary: references to one data") << sharedObjectBomb(2, 25000, oneByteData);
+    QTest::newRow("binary: references to one 30-byte data")
+        << sharedObjectBomb(2, 25000, bytesOf({0x4f, 0x10, 30}) + QByteArray(30, 'd'));
+    QTest::newRow("binary: references to one string") << sharedObjectBomb(2, 25000, bytesOf({0x53}) + "abc");
+    QTest::newRow("binary: references to one UTF-16 string")
+        << sharedObjectBomb(2, 25000, bytesOf({0x62, 0x4e, 0x2d, 0x65, 0x87}));
+    QTest::newRow("binary: references to one array")
+        << sharedContainer(30000, bytesOf({0xA2, 2, 2}), {bytesOf({0x09})});
+    QTest::newRow("binary: references to one dictionary")
+        << sharedContainer(30000, bytesOf({0xD1, 2, 3}), {bytesOf({0x51}) + "k", dateObject(2.0)});
+    QTest::newRow("binary: references to an array of dates")
+        << sharedContainer(3000, bytesOf({0xAA}) + QByteArray(10, char(2)), {dateObject(3.0)});
+    QTest::newRow("XML: dates") << xml("<date>2024-03-01T12:00:00Z</date>", 50000);
+    QTest::newRow("XML: dates without a zone") << xml("<date>2024-03-01T12:00:00</date>", 50000);
+    QTest::newRow("XML: dates in other forms") << xml("<date>2024-03-01 12:00:00.5+02:00</date>", 50000);
+    QTest::newRow("XML: reals") << xml("<real>2.5</real>", 50000);
     QTest::newRow("XML: one-character strings") << xml("<string>a</string>", 50000);
     QTest::newRow("XML: 40-character strings") << xml("<string>" + QByteArray(40, 'a') + "</string>", 50000);
     QTest::newRow("XML: integers") << xml("<integer>7</integer>", 50000);
@@ -177,6 +210,52 @@ void TestPlistBounds::validListsStillRead()
     const auto list = PlistReader::parse(xml);
     QVERIFY(list.has_value());
     QCOMPARE(list->toList().size(), 100000);
+}
+
+void TestPlistBounds::specialFilesAsInfoPlist_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"fifo", "/dev/zero", "/dev/urandom", "sparse 4 GiB", "folder", "link loop", "cap + 1 byte"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// A bundle's Info.plist replaced by something that is no list of a
+// sane size gives no identifier, no name and no dictionary, at once and
+// without taking memory (a child under a time and an address-space
+// limit).
+void TestPlistBounds::specialFilesAsInfoPlist()
+{
+    QFETCH(QString, kind);
+    FixtureHome home;
+    home.makeDir(QStringLiteral("Applications/Odd.app/Contents"));
+    const QString bundle = home.filePath(QStringLiteral("Applications/Odd.app"));
+    const QString info = bundle + QStringLiteral("/Contents/Info.plist");
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(info).constData(), 0600), 0);
+    } else if (kind.startsWith(QLatin1Char('/'))) {
+        QVERIFY(QFile::link(kind, info));
+    } else if (kind == QLatin1String("sparse 4 GiB")) {
+        home.makeSparseFile(QStringLiteral("Applications/Odd.app/Contents/Info.plist"), 4 * 1024 * mib);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(info));
+    } else if (kind == QLatin1String("link loop")) {
+        QVERIFY(QFile::link(info, info));
+    } else {
+        const QByteArray head("<plist><string>"), tail("</string></plist>");
+        const qint64 text = PlistReader::maxFileSize + 1 - head.size() - tail.size();
+        home.makeFileWithContent(QStringLiteral("Applications/Odd.app/Contents/Info.plist"),
+                                 head + QByteArray(text, 'x') + tail);
+        QCOMPARE(QFileInfo(info).size(), PlistReader::maxFileSize + 1);
+    }
+    const LimitedChild::Outcome o = LimitedChild::run(
+        [&] {
+            const bool any = PlistReader::bundleInfo(bundle).has_value()
+                || PlistReader::bundleIdentifier(bundle).has_value() || PlistReader::readFile(info).has_value();
+            return QByteArray(any ? "read" : "refused");
+        },
+        64 * mib, 20000);
+    QVERIFY2(o.exited, "the reader blocked or ran out of memory");
+    QCOMPARE(o.output, QByteArray("refused"));
 }
 
 QTEST_GUILESS_MAIN(TestPlistBounds)

@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PlistReader::boolValue(*dict, QStringLiteral("RunAtLoad"));
         PlistReader::integerValue(*dict, QStringLiteral("StartInterval"));
         PlistReader::dictionaryValue(*dict, QStringLiteral("Sockets"));
+        PlistReader::bundleIdentifierOf(*dict);
+        PlistReader::bundleNameOf(*dict);
     }
     return 0;
 }
