@@ -35,6 +35,7 @@ const QByteArray kRecordSuffix = QByteArrayLiteral(".name");
 constexpr qsizetype kMaxName = 4096;
 
 std::function<void(const QString&)> g_beforeRemoving;
+std::function<void(const QString&)> g_beforeRemovingName;
 
 bool isRecordName(const QByteArray& name)
 {
@@ -172,7 +173,8 @@ Platform::TreeRemoval removeHeldFolder(int folderFd, const QByteArray& hidden, c
             // What is left stays.
         } else if (!stillJudged()) {
             r.replaced = true;
-        } else if (::unlinkat(folderFd, hidden.constData(), AT_REMOVEDIR) != 0) {
+        } else if ((g_beforeRemovingName ? g_beforeRemovingName(hiddenPath) : void()),
+                   ::unlinkat(folderFd, hidden.constData(), AT_REMOVEDIR) != 0) {
             // The name may have been exchanged in the instant before: the
             // folder there is not the one emptied.
             const int code = errno;
@@ -412,6 +414,11 @@ void restoreLeftovers(int folderFd, int infoFd)
 void setBeforeRemovingForTesting(std::function<void(const QString& hiddenPath)> hook)
 {
     g_beforeRemoving = std::move(hook);
+}
+
+void setBeforeRemovingNameForTesting(std::function<void(const QString& hiddenPath)> hook)
+{
+    g_beforeRemovingName = std::move(hook);
 }
 
 } // namespace TrashRemoval

@@ -58,5 +58,8 @@ bool isRemovalName(const QByteArray& name);
 // (once it was renamed and judged under that name; a folder once it is
 // also held open).
 void setBeforeRemovingForTesting(std::function<void(const QString& hiddenPath)> hook);
+// Tests: called with the hidden path of a folder once it was emptied and
+// found still under that name, right before the name itself is removed.
+void setBeforeRemovingNameForTesting(std::function<void(const QString& hiddenPath)> hook);
 
 } // namespace TrashRemoval

@@ -126,7 +126,10 @@ private slots:
     void entryMadeAgainOnItsInodeStays_data();
     void entryMadeAgainOnItsInodeStays();
     void staleRowNeverDeletesALaterEntry();
+    void exchangedHiddenFolderKeepsItsContents_data();
     void exchangedHiddenFolderKeepsItsContents();
+    void failureTextsSayWhatHappened_data();
+    void failureTextsSayWhatHappened();
     void removalCutShortIsListedUnderItsName();
     void leftoverIsJudgedByItsLockNotItsPid();
     void cutShortEntryKeepsItsOwnName();
@@ -662,13 +665,21 @@ void TrashServiceTest::staleRowNeverDeletesALaterEntry()
     QVERIFY(lexists(listed + QStringLiteral("/main.c")));
 }
 
+void TrashServiceTest::exchangedHiddenFolderKeepsItsContents_data()
+{
+    QTest::addColumn<bool>("onceEmptied");
+    QTest::newRow("before it is emptied") << false;
+    QTest::newRow("emptied, right before its name goes") << true;
+}
+
 // A watcher exchanges the hidden name a removal gave a folder with an
 // entry the user did not tick (renameat2 RENAME_EXCHANGE) after the
 // removal judged it: the removal empties only the folder it judged, the
-// unticked folder keeps every file, and the line says what happened, in
-// Chinese.
+// unticked folder keeps every file, and the line says the folder was
+// replaced, in Chinese.
 void TrashServiceTest::exchangedHiddenFolderKeepsItsContents()
 {
+    QFETCH(bool, onceEmptied);
     FixtureHome home;
     QVERIFY(home.isValid());
     putInTrash(QStringLiteral("ticked/a.bin"), 10);
@@ -680,14 +691,19 @@ void TrashServiceTest::exchangedHiddenFolderKeepsItsContents()
     const TrashScanResult scanned = TrashService::scan();
 
     int exchanged = 0;
-    TrashRemoval::setBeforeRemovingForTesting([&](const QString& hidden) {
+    const auto exchange = [&](const QString& hidden) {
         if (::renameat2(AT_FDCWD, QFile::encodeName(hidden).constData(), AT_FDCWD, QFile::encodeName(unticked).constData(),
                         RENAME_EXCHANGE)
             == 0)
             ++exchanged;
-    });
+    };
+    if (onceEmptied)
+        TrashRemoval::setBeforeRemovingNameForTesting(exchange);
+    else
+        TrashRemoval::setBeforeRemovingForTesting(exchange);
     const auto r = TrashService::deleteSelected({ticked}, AsListed::of(scanned.roots, scanned.items));
     TrashRemoval::setBeforeRemovingForTesting({});
+    TrashRemoval::setBeforeRemovingNameForTesting({});
     QCOMPARE(exchanged, 1);
 
     QVERIFY(!r.results.first().ok);
@@ -734,6 +750,36 @@ void TrashServiceTest::removalCutShortIsListedUnderItsName()
     // And it can be deleted for good now.
     QVERIFY(TrashService::deleteSelected({r.items.first().path}, AsListed::of(r.roots, r.items)).results.first().ok);
     QCOMPARE(TrashService::scan().count, 0);
+}
+
+void TrashServiceTest::failureTextsSayWhatHappened_data()
+{
+    QTest::addColumn<bool>("metMount");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("refilled");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a mount met") << true << false << false << 0 << "删除未完成：其中挂载的其他磁盘或分区未被删除：/t/x";
+    QTest::newRow("exchanged") << false << true << false << 0 << "删除失败（条目在删除过程中被其他程序替换）：/t/x";
+    QTest::newRow("new content") << false << false << true << 0 << "删除失败（删除过程中文件夹里又出现了新内容）：/t/x";
+    // The system's own numbers read as the system means them, wherever
+    // they come from (a network home's stale handle is not an exchange).
+    QTest::newRow("stale network file") << false << false << false << int(ESTALE) << "删除失败（文件在网络磁盘上已失效）：/t/x";
+    QTest::newRow("cross-device") << false << false << false << int(EXDEV) << "删除失败（跨文件系统）：/t/x";
+    QTest::newRow("permission") << false << false << false << int(EACCES) << "删除失败（没有权限）：/t/x";
+    QTest::newRow("not a folder") << false << false << false << int(ENOTDIR) << "删除失败（路径中有一项不是文件夹）：/t/x";
+    QTest::newRow("nothing said") << false << false << false << 0 << "删除失败：删除后文件仍存在：/t/x";
+}
+
+void TrashServiceTest::failureTextsSayWhatHappened()
+{
+    QFETCH(bool, metMount);
+    QFETCH(bool, replaced);
+    QFETCH(bool, refilled);
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    const Platform::TreeRemoval removal{.firstError = error, .metMount = metMount, .replaced = replaced, .refilled = refilled};
+    QCOMPARE(TrashRemoval::failureText(removal, QStringLiteral("/t/x")), text);
 }
 
 namespace {
