@@ -48,16 +48,16 @@ struct DeleteResult {
 };
 
 struct EmptyResult {
-    TrashScanResult before;      // the Trash as the call found it
-    TrashScanResult after;       // the Trash once it was done
+    TrashScanResult before{};    // the Trash as the call found it
+    TrashScanResult after{};     // the Trash once it was done
+    qint64 freed = 0;            // the sum of the sizes of the entries removed
+    // The failed lines of results; empty when everything listed went.
+    QList<ReportItem> failures{};
     // One line per listed entry the call found in the Trash, in name
     // order: removed (with its size), or why it stayed. A Trash folder
     // replaced since the listing is one failed line of its own.
-    QList<ReportItem> results;
-    QList<TrashItem> removed;    // the entries removed, as the call measured them
-    qint64 freed = 0;            // the sum of their sizes
-    // The failed lines of results; empty when everything listed went.
-    QList<ReportItem> failures;
+    QList<ReportItem> results{};
+    QList<TrashItem> removed{};  // the entries removed, as the call measured them
     // The entries left in the Trash folder afterwards, also those whose
     // names are not text (which no listing shows) and those that came
     // after the listing.
