@@ -257,6 +257,11 @@ QByteArray nameInRecord(int recordFd)
 // entry was never renamed goes back to it. The record goes last.
 void restoreFromRecord(int folderFd, int infoFd, const QByteArray& record)
 {
+    // Only a plain file is a record: nothing else is opened (a device or
+    // a pipe under that name is left alone).
+    struct stat seen;
+    if (::fstatat(folderFd, record.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
+        return;
     const OwnedFd fd(::openat(folderFd, record.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid())
         return;
@@ -400,7 +405,12 @@ void restoreLeftovers(int folderFd, int infoFd)
     // kept none) has no owner: it goes back under the name its own
     // .trashinfo gives, else a visible name of its own.
     for (const QByteArray& hidden : entries) {
-        if (records.contains(hidden + kRecordSuffix))
+        // A removal makes its record before the hidden name and clears it
+        // only once that name is gone: a record there now (also one the
+        // listing above came too early to see) means the entry is owned.
+        struct stat st;
+        if (records.contains(hidden + kRecordSuffix)
+            || ::fstatat(folderFd, (hidden + kRecordSuffix).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
         QString name = nameFromInfo(infoFd, hidden);
         if (isRemovalName(QFile::encodeName(name)))

@@ -134,6 +134,7 @@ private slots:
     void leftoverIsJudgedByItsLockNotItsPid();
     void cutShortEntryKeepsItsOwnName();
     void earlierLeftoverTakesNoOtherEntrysInfo();
+    void oddRecordsAreNeverRead();
 };
 
 void TrashServiceTest::trashRootIsThePlatformTrash()
@@ -905,6 +906,33 @@ void TrashServiceTest::earlierLeftoverTakesNoOtherEntrysInfo()
     QVERIFY(!lexists(t + QStringLiteral("/proj")));
     QVERIFY(!lexists(hidden));
     QVERIFY(lexists(Platform::trashInfoPath() + QStringLiteral("/proj.trashinfo")));
+}
+
+// What lies under a record's name but is no plain file of a name's length
+// (a pipe, a link to /dev/zero, a 4 GiB sparse file) is never read: the
+// listing returns, and an entry whose record holds no name gets a visible
+// name of its own.
+void TrashServiceTest::oddRecordsAreNeverRead()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString t = Platform::trashFilesPath();
+    const QByteArray tb = QFile::encodeName(t);
+    QVERIFY(::mkfifo((tb + "/.sweepbarrow-removing-aa.name").constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), t + QStringLiteral("/.sweepbarrow-removing-bb.name")));
+    QVERIFY(TestFiles::writeFile(t + QStringLiteral("/.sweepbarrow-removing-cc/kept.txt"), "k"));
+    QFile sparse(t + QStringLiteral("/.sweepbarrow-removing-cc.name"));
+    QVERIFY(sparse.open(QIODevice::WriteOnly));
+    QVERIFY(sparse.resize(4LL * 1024 * 1024 * 1024));
+    sparse.close();
+
+    const TrashScanResult r = TrashService::scan();
+    QCOMPARE(r.count, 1);
+    QCOMPARE(r.items.first().name, QStringLiteral("未删除完的条目-cc"));
+    QVERIFY(lexists(t + QStringLiteral("/未删除完的条目-cc/kept.txt")));
+    QVERIFY(lexists(t + QStringLiteral("/.sweepbarrow-removing-aa.name")));
+    QVERIFY(lexists(t + QStringLiteral("/.sweepbarrow-removing-bb.name")));
 }
 
 QTEST_GUILESS_MAIN(TrashServiceTest)
