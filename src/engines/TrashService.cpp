@@ -290,7 +290,9 @@ EmptyResult emptyTrash(const AsListed& listed)
     const bool isLink = !isRealFolder(root) && existsNoFollow(root);
     const OwnedFd folder(isLink ? -1 : openTrashFolder(root));
     if (isLink) {
-        // Left alone; the listing after shows what is still there.
+        // Left alone, and said so: nothing the listing showed went.
+        if (listed.inForce())
+            outcome.results.append(ReportItem(root, 0, false, QStringLiteral("回收站文件夹是指向别处的链接，未删除：") + root));
     } else if (!folder.valid()) {
         // A missing Trash is simply empty; one that is there but cannot be
         // opened is reported.

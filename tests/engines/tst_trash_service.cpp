@@ -135,6 +135,7 @@ private slots:
     void cutShortEntryKeepsItsOwnName();
     void earlierLeftoverTakesNoOtherEntrysInfo();
     void oddRecordsAreNeverRead();
+    void emptyingALinkedTrashSaysSo();
 };
 
 void TrashServiceTest::trashRootIsThePlatformTrash()
@@ -933,6 +934,27 @@ void TrashServiceTest::oddRecordsAreNeverRead()
     QVERIFY(lexists(t + QStringLiteral("/未删除完的条目-cc/kept.txt")));
     QVERIFY(lexists(t + QStringLiteral("/.sweepbarrow-removing-aa.name")));
     QVERIFY(lexists(t + QStringLiteral("/.sweepbarrow-removing-bb.name")));
+}
+
+// A Trash folder that became a link to another folder is not emptied, and
+// the result says so rather than reading as emptied.
+void TrashServiceTest::emptyingALinkedTrashSaysSo()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    putInTrash(QStringLiteral("a.bin"), 10);
+    const TrashScanResult shown = TrashService::scan();
+    QCOMPARE(shown.count, 1);
+    const QString t = Platform::trashFilesPath();
+    const QString elsewhere = home.makeDir(QStringLiteral("Documents"));
+    QVERIFY(TestFiles::writeFile(elsewhere + QStringLiteral("/a.bin"), "mine"));
+    QVERIFY(QDir(t).removeRecursively());
+    QVERIFY(QFile::link(elsewhere, t));
+
+    const TrashService::EmptyResult r = TrashService::emptyTrash(AsListed::of(shown.roots, shown.items));
+    QVERIFY(!r.complete());
+    QCOMPARE(r.failures.first().error.value_or(QString()), QStringLiteral("回收站文件夹是指向别处的链接，未删除：") + t);
+    QCOMPARE(TestFiles::readAll(elsewhere + QStringLiteral("/a.bin")), QByteArray("mine"));
 }
 
 QTEST_GUILESS_MAIN(TrashServiceTest)
