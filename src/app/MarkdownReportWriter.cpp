@@ -57,17 +57,20 @@ QString markdown(const CleanupReport& report)
             + QStringLiteral(" / 已用 ") + humanSize(report.diskAfter.used);
     lines << QString() << QStringLiteral("## 文件明细") << QString();
 
-    if (report.isTrashEmptyAction()) {
+    // The Trash actions list the entries removed, then their failed lines.
+    const bool trash = report.isTrashEmptyAction();
+    if (trash) {
         for (const TrashItem& item : report.itemsRemoved)
             lines << QStringLiteral("- [") + humanSize(item.size) + QStringLiteral("] ") + escapeText(item.path);
-    } else {
-        for (const ReportItem& item : report.results) {
-            if (item.ok) {
-                lines << QStringLiteral("- [") + humanSize(item.size) + QStringLiteral("] ") + escapeText(item.path);
-            } else {
-                lines << QStringLiteral("- [失败] ") + escapeText(item.path) + QStringLiteral(" — ")
-                        + escapeText(item.error.value_or(QString()));
-            }
+    }
+    for (const ReportItem& item : report.results) {
+        if (item.ok && trash)
+            continue;
+        if (item.ok) {
+            lines << QStringLiteral("- [") + humanSize(item.size) + QStringLiteral("] ") + escapeText(item.path);
+        } else {
+            lines << QStringLiteral("- [失败] ") + escapeText(item.path) + QStringLiteral(" — ")
+                    + escapeText(item.error.value_or(QString()));
         }
     }
 

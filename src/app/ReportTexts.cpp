@@ -46,9 +46,12 @@ QList<DetailLine> detailLines(const CleanupReport& report)
             line.failed = false;
             lines.append(line);
         }
-        return lines;
     }
+    // The Trash actions list the entries removed above; their lines that
+    // failed follow, each with why.
     for (const ReportItem& item : report.results) {
+        if (report.isTrashEmptyAction() && item.ok)
+            continue;
         DetailLine line;
         line.sizeText = FileUtils::humanSize(item.size);
         line.failed = !item.ok;

@@ -35,8 +35,8 @@ QString freedText(const CleanupReport& report);
 QList<SummaryRow> summaryRows(const CleanupReport& report);
 // "处理文件明细（<totalRequested>）".
 QString listTitle(const CleanupReport& report);
-// The Trash entries removed for the two Trash actions, the per-path
-// outcome lines for every other action.
+// The Trash entries removed for the two Trash actions, followed by their
+// failed lines; the per-path outcome lines for every other action.
 QList<DetailLine> detailLines(const CleanupReport& report);
 
 struct SaveMessage {

@@ -24,7 +24,7 @@ struct Texts {
     std::function<QString(const QString& path)> notExists;
     // The path, its links resolved, lies outside the engine's folder (the
     // path as passed). Unset: a link on the way is told as a link.
-    std::function<QString(const QString& path)> outsideRoot;
+    std::function<QString(const QString& path)> outsideRoot = {};
     // The move itself failed (the argument: the reason).
     std::function<QString(const QString& reason)> moveFailed;
 };

@@ -4,6 +4,7 @@
 #include "engines/TrashServiceRemoval.h"
 #include "platform/FileOps.h"
 #include "platform/FileWalker.h"
+#include "platform/OwnedFd.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -12,6 +13,7 @@
 #include "platform/PlaceTexts.h"
 
 #include <QFile>
+#include <QHash>
 #include <QThread>
 #include <QUrl>
 
@@ -49,6 +51,7 @@ namespace TrashService {
 namespace {
 
 using namespace FolderEngineSupport;
+using Platform::OwnedFd;
 
 std::function<void(const QString&)> g_beforeRemoval;
 
@@ -160,12 +163,9 @@ TrashScanResult scan()
     const QString root = trashRoot();
     const FolderIdentity rootIdentity = Platform::folderIdentityOf(root);
     // An entry whose removal was cut short is listed under its own name again.
-    if (const int folderFd = openTrashFolder(root); folderFd >= 0) {
-        const int infoFd = openTrashFolder(Platform::trashInfoPath());
-        TrashRemoval::restoreLeftovers(folderFd, infoFd);
-        if (infoFd >= 0)
-            ::close(infoFd);
-        ::close(folderFd);
+    if (const OwnedFd folder(openTrashFolder(root)); folder.valid()) {
+        const OwnedFd info(openTrashFolder(Platform::trashInfoPath()));
+        TrashRemoval::restoreLeftovers(folder.get(), info.get());
     }
     const auto names = Platform::listFolderNames(root);
     if (!names)
@@ -246,9 +246,8 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             // Read while the entry's .trashinfo is still there.
             const QString kind = kindOf(originalName(standardized, name), isFolder);
 
-            const int folderFd =
-                ::open(QFile::encodeName(realRoot).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (folderFd < 0) {
+            const OwnedFd folder(openTrashFolder(realRoot));
+            if (!folder.valid()) {
                 item.error = TrashRemoval::failureText(Platform::TreeRemoval{.firstError = errno}, path);
                 return;
             }
@@ -256,19 +255,15 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             // folder it listed), or without a listing what was looked at above.
             EntryIdentity expected = Platform::entryIdentityOf(standardized);
             if (listed.inForce()) {
-                if (!sameTrashAsListed(listed, root, folderFd)) {
-                    ::close(folderFd);
+                if (!sameTrashAsListed(listed, root, folder.get())) {
                     item.error = trashFolderReplacedText(path);
                     return;
                 }
                 expected = listed.entryFor(path, standardized).value_or(EntryIdentity());
             }
-            const int infoFd = openTrashFolder(Platform::trashInfoPath());
+            const OwnedFd info(openTrashFolder(Platform::trashInfoPath()));
             const QString failure =
-                removeIfUnchanged(folderFd, infoFd, root, QFile::encodeName(name), expected, path);
-            if (infoFd >= 0)
-                ::close(infoFd);
-            ::close(folderFd);
+                removeIfUnchanged(folder.get(), info.get(), root, QFile::encodeName(name), expected, path);
             if (!failure.isEmpty()) {
                 item.error = failure;
                 return;
@@ -292,60 +287,72 @@ EmptyResult emptyTrash(const AsListed& listed)
 
     const QString root = trashRoot();
     // A Trash folder that is a link leads elsewhere: nothing there is emptied.
-    const int folderFd = isRealFolder(root) || !existsNoFollow(root)
-        ? ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-        : -2;
-    if (folderFd == -2) {
-        // Left alone; the listing after shows what is still there.
-    } else if (folderFd < 0) {
+    const bool isLink = !isRealFolder(root) && existsNoFollow(root);
+    const OwnedFd folder(isLink ? -1 : openTrashFolder(root));
+    if (isLink) {
+        // Left alone, and said so: nothing the listing showed went.
+        if (listed.inForce())
+            outcome.results.append(ReportItem(root, 0, false, QStringLiteral("回收站文件夹是指向别处的链接，未删除：") + root));
+    } else if (!folder.valid()) {
         // A missing Trash is simply empty; one that is there but cannot be
         // opened is reported.
         if (targetStat(root) || existsNoFollow(root))
             throw TrashServiceError::noAccess();
     } else {
-        // Every entry goes, named as the file system names it: also one
-        // whose name is not valid text, which the lists never offer.
-        const auto names = rawNamesAt(folderFd);
-        if (!names) {
-            ::close(folderFd);
+        auto names = rawNamesAt(folder.get());
+        if (!names)
             throw TrashServiceError::noAccess();
-        }
-        const int infoFd = openTrashFolder(Platform::trashInfoPath());
-        // Held to a listing, only what it showed goes, and only while the
-        // Trash folder and each entry are still what it showed.
-        const bool held = listed.inForce();
-        const bool sameTrash = !held || sameTrashAsListed(listed, root, folderFd);
-        if (!sameTrash)
-            outcome.failures.append(ReportItem(root, 0, false, trashFolderReplacedText(root)));
-        for (const QByteArray& name : *names) {
-            if (!sameTrash)
-                break;
-            const QString path = root + QLatin1Char('/') + QFile::decodeName(name);
-            if (held) {
+        // In the order the listing showed them (code points, as UTF-8 bytes sort).
+        std::sort(names->begin(), names->end());
+        const OwnedFd info(openTrashFolder(Platform::trashInfoPath()));
+        // Only what the listing showed goes, and only while the Trash
+        // folder and each entry are still what it showed; an entry that
+        // came after the listing was never shown, never chosen.
+        if (listed.inForce() && !sameTrashAsListed(listed, root, folder.get())) {
+            outcome.results.append(ReportItem(root, 0, false, trashFolderReplacedText(root)));
+        } else if (listed.inForce()) {
+            QHash<QString, const TrashItem*> measured;
+            for (const TrashItem& item : outcome.before.items)
+                measured.insert(item.path, &item);
+            for (const QByteArray& name : *names) {
+                const QString path = root + QLatin1Char('/') + QFile::decodeName(name);
                 const std::optional<EntryIdentity> expected = listed.entryFor(path);
-                if (!expected)
-                    continue; // came after the listing: never shown, never chosen
-                const QString failure = removeIfUnchanged(folderFd, infoFd, root, name, *expected, path);
-                if (!failure.isEmpty())
-                    outcome.failures.append(ReportItem(path, 0, false, failure));
-                continue;
-            }
-            const Platform::TreeRemoval removal = Platform::removeTreeAt(folderFd, name);
-            if (removal.removed()) {
-                if (infoFd >= 0)
-                    ::unlinkat(infoFd, (name + ".trashinfo").constData(), 0);
-            } else {
-                outcome.failures.append(ReportItem(path, 0, false, TrashRemoval::failureText(removal, path)));
+                if (!expected || TrashRemoval::isRemovalName(name))
+                    continue;
+                ReportItem line(path, 0, false, std::nullopt);
+                const QString failure = removeIfUnchanged(folder.get(), info.get(), root, name, *expected, path);
+                if (!failure.isEmpty()) {
+                    line.error = failure;
+                } else {
+                    const TrashItem* item = measured.value(path);
+                    line.ok = true;
+                    line.size = item ? item->size : 0;
+                    outcome.freed += line.size;
+                    outcome.removed.append(item ? *item
+                                                : TrashItem(QFile::decodeName(name), QString(), 0, QString(QLatin1String("")),
+                                                            path, expected->folder));
+                }
+                outcome.results.append(line);
             }
         }
-        if (infoFd >= 0)
-            ::close(infoFd);
-        ::close(folderFd);
+    }
+    for (const ReportItem& line : std::as_const(outcome.results)) {
+        if (!line.ok)
+            outcome.failures.append(line);
     }
 
     QThread::msleep(300);
     outcome.after = scan();
-    outcome.freed = std::max<qint64>(0, outcome.before.totalBytes - outcome.after.totalBytes);
+    // What stays, also what no listing shows (names that are not text).
+    outcome.remaining = outcome.after.count;
+    if (folder.valid()) {
+        qint64 left = 0;
+        Platform::forEachEntryAt(folder.get(), [&left](const char* n, unsigned char) {
+            if (!TrashRemoval::isRemovalName(QByteArray(n)))
+                ++left;
+        });
+        outcome.remaining = std::max(outcome.remaining, left);
+    }
     return outcome;
 }
 

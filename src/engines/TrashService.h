@@ -48,12 +48,20 @@ struct DeleteResult {
 };
 
 struct EmptyResult {
-    TrashScanResult before;
-    TrashScanResult after;
-    qint64 freed = 0;            // before.totalBytes - after.totalBytes, never negative
-    // The entries that could not be removed, wholly or in part, each with
-    // why; empty when the Trash was emptied.
-    QList<ReportItem> failures;
+    TrashScanResult before{};    // the Trash as the call found it
+    TrashScanResult after{};     // the Trash once it was done
+    qint64 freed = 0;            // the sum of the sizes of the entries removed
+    // The failed lines of results; empty when everything listed went.
+    QList<ReportItem> failures{};
+    // One line per listed entry the call found in the Trash, in name
+    // order: removed (with its size), or why it stayed. A Trash folder
+    // replaced since the listing is one failed line of its own.
+    QList<ReportItem> results{};
+    QList<TrashItem> removed{};  // the entries removed, as the call measured them
+    // The entries left in the Trash folder afterwards, also those whose
+    // names are not text (which no listing shows) and those that came
+    // after the listing.
+    qint64 remaining = 0;
     bool complete() const { return failures.isEmpty(); }
 };
 
@@ -74,16 +82,15 @@ TrashScanResult scan();
 // name meanwhile stays; one that cannot be removed wholly is put back.
 DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed = {});
 
-// Removes every top-level entry of the Trash for good (those whose names
-// are not valid text included), never entering a file system mounted
-// below one, waits 0.3 s and lists the Trash again. What could not be
-// removed is in failures. Throws noAccess when the Trash folder exists but
-// cannot be listed; a missing Trash removes nothing. With listed in force
-// (the listing the user confirmed), only the entries it lists go, each
-// only while it and the Trash folder are still as listed, by the same
-// checked removal as deleteSelected; an entry that came into the Trash
-// after the listing stays.
-EmptyResult emptyTrash(const AsListed& listed = {});
+// Removes for good the entries of the Trash that `listed` (the listing the
+// user confirmed) shows, each only while it and the Trash folder are still
+// as listed, by the same checked removal as deleteSelected, never entering
+// a file system mounted below one; then waits 0.3 s and lists the Trash
+// again. An entry that came into the Trash after the listing stays (it is
+// counted in remaining); a listing not in force removes nothing. Throws
+// noAccess when the Trash folder exists but cannot be listed; a missing
+// Trash removes nothing.
+EmptyResult emptyTrash(const AsListed& listed);
 
 // Tests: called with the entry's path in the Trash folder once an entry
 // has been judged and before it is removed. An empty function removes the hook.

@@ -3,19 +3,19 @@
 #include "platform/BoundedRead.h"
 #include "platform/FileOps.h"
 #include "platform/Mounts.h"
+#include "platform/OwnedFd.h"
 #include "platform/PathUtils.h"
 #include "platform/SystemErrorText.h"
 #include "platform/TrashMove.h"
 #include "platform/TrashMoveIdentity.h"
 
 #include <QFile>
-#include <QMutex>
 #include <QRandomGenerator>
-#include <QSet>
 #include <QUrl>
 
 #include <cerrno>
-#include <csignal>
+#include <optional>
+#include <sys/file.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,42 +24,80 @@ namespace TrashRemoval {
 
 namespace {
 
+using Platform::OwnedFd;
+
 const QByteArray kPrefix = QByteArrayLiteral(".sweepbarrow-removing-");
 const QByteArray kInfoSuffix = QByteArrayLiteral(".trashinfo");
+// The record beside a hidden entry: the entry's own name in the Trash, and
+// the lock its removal holds for as long as it runs.
+const QByteArray kRecordSuffix = QByteArrayLiteral(".name");
+// The longest name a record holds.
+constexpr qsizetype kMaxName = 4096;
 
 std::function<void(const QString&)> g_beforeRemoving;
+std::function<void(const QString&)> g_beforeRemovingName;
 
-// The hidden names removals of this process hold now.
-QMutex g_mutex;
-QSet<QByteArray> g_held;
-
-void hold(const QByteArray& hidden, bool on)
+bool isRecordName(const QByteArray& name)
 {
-    QMutexLocker lock(&g_mutex);
-    if (on)
-        g_held.insert(hidden);
-    else
-        g_held.remove(hidden);
+    return name.startsWith(kPrefix) && name.endsWith(kRecordSuffix);
 }
 
-bool heldHere(const QByteArray& hidden)
+// A removal's claim on its hidden name: the record, created new, locked,
+// and holding the entry's name. The lock goes with the descriptor, also
+// when the process ends, so a record whose lock can be taken has no
+// removal behind it.
+struct Claim {
+    QByteArray hidden;
+    OwnedFd record;
+};
+
+// Claims a fresh hidden name for the entry `name`; false with errno set
+// when none could be made.
+bool claimHiddenName(int folderFd, const QByteArray& name, Claim& claim)
 {
-    QMutexLocker lock(&g_mutex);
-    return g_held.contains(hidden);
+    for (int n = 0; n < 100; ++n) {
+        claim.record.reset();
+        claim.hidden = kPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        const QByteArray record = claim.hidden + kRecordSuffix;
+        claim.record.reset(::openat(folderFd, record.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!claim.record.valid()) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        // A listing that opened the record first holds it and clears it
+        // away: this name is given up.
+        struct stat own;
+        struct stat named;
+        if (::flock(claim.record.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(claim.record.get(), &own) != 0
+            || ::fstatat(folderFd, record.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
+            || own.st_dev != named.st_dev || own.st_ino != named.st_ino)
+            continue;
+        if (::write(claim.record.get(), name.constData(), size_t(name.size())) != ssize_t(name.size())) {
+            const int code = errno != 0 ? errno : EIO;
+            ::unlinkat(folderFd, record.constData(), 0);
+            claim.record.reset();
+            errno = code;
+            return false;
+        }
+        struct stat st;
+        if (::fstatat(folderFd, claim.hidden.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            // Something already lies under the hidden name: not ours.
+            ::unlinkat(folderFd, record.constData(), 0);
+            continue;
+        }
+        return true;
+    }
+    claim.record.reset();
+    errno = EEXIST;
+    return false;
 }
 
-// The process a hidden name belongs to ("-<pid>-<random>").
-qint64 ownerOf(const QByteArray& hidden)
+// Ends a claim: its record goes while it is still locked.
+void release(int folderFd, Claim& claim)
 {
-    const QByteArray rest = hidden.mid(kPrefix.size());
-    bool ok = false;
-    const qint64 pid = rest.left(rest.indexOf('-')).toLongLong(&ok);
-    return ok ? pid : -1;
-}
-
-bool processAlive(qint64 pid)
-{
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    ::unlinkat(folderFd, (claim.hidden + kRecordSuffix).constData(), 0);
+    claim.record.reset();
 }
 
 // Renames a .trashinfo along with its entry (nothing when there is none).
@@ -109,31 +147,45 @@ Platform::TreeRemoval removeHeldFolder(int folderFd, const QByteArray& hidden, c
                                        const QString& hiddenPath)
 {
     Platform::TreeRemoval r;
-    const int fd = ::openat(folderFd, hidden.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        r.firstError = errno;
+    const OwnedFd fd(::openat(folderFd, hidden.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid()) {
+        if (errno == ENOTDIR || errno == ELOOP) // no longer a folder under that name
+            r.replaced = true;
+        else
+            r.firstError = errno;
         return r;
     }
     const auto base = Platform::mountIdAt(folderFd, QByteArray());
-    const auto own = Platform::mountIdAt(fd, QByteArray());
-    if (!Platform::matchesListed(judged, Platform::entryIdentityAt(fd, QByteArray()))) {
-        r.firstError = ESTALE;
+    const auto own = Platform::mountIdAt(fd.get(), QByteArray());
+    const auto stillJudged = [&] {
+        const EntryIdentity atName = Platform::entryIdentityAt(folderFd, hidden);
+        return atName.device == judged.device && atName.inode == judged.inode;
+    };
+    if (!Platform::matchesListed(judged, Platform::entryIdentityAt(fd.get(), QByteArray()))) {
+        r.replaced = true;
     } else if (!base || !own || *base != *own) {
         r.metMount = true;
     } else {
         if (g_beforeRemoving)
             g_beforeRemoving(hiddenPath);
-        r = Platform::removeContentsOf(fd);
-        const EntryIdentity atName = Platform::entryIdentityAt(folderFd, hidden);
+        r = Platform::removeContentsOf(fd.get());
         if (!r.removed()) {
             // What is left stays.
-        } else if (atName.device != judged.device || atName.inode != judged.inode) {
-            r.firstError = ESTALE;
-        } else if (::unlinkat(folderFd, hidden.constData(), AT_REMOVEDIR) != 0) {
-            r.firstError = errno;
+        } else if (!stillJudged()) {
+            r.replaced = true;
+        } else if ((g_beforeRemovingName ? g_beforeRemovingName(hiddenPath) : void()),
+                   ::unlinkat(folderFd, hidden.constData(), AT_REMOVEDIR) != 0) {
+            // The name may have been exchanged in the instant before: the
+            // folder there is not the one emptied.
+            const int code = errno;
+            if (!stillJudged())
+                r.replaced = true;
+            else if (Platform::saysRefilled(code))
+                r.refilled = true;
+            else
+                r.firstError = code;
         }
     }
-    ::close(fd);
     return r;
 }
 
@@ -144,18 +196,29 @@ Platform::TreeRemoval removeHeldFile(int folderFd, const QByteArray& hidden, con
     Platform::TreeRemoval r;
     if (g_beforeRemoving)
         g_beforeRemoving(hiddenPath);
-    if (::unlinkat(folderFd, hidden.constData(), 0) != 0)
+    if (::unlinkat(folderFd, hidden.constData(), 0) != 0) {
+        if (errno == EISDIR || errno == EPERM) {
+            struct stat st;
+            // Judged a file, a folder lies there now.
+            if (::fstatat(folderFd, hidden.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+                r.replaced = true;
+                return r;
+            }
+        }
         r.firstError = errno;
+    }
     return r;
 }
 
-// Puts a leftover back under `name`, or the first free form of it, with
-// its .trashinfo (when it has one).
-void putBackUnderFreeName(int folderFd, int infoFd, const QByteArray& hidden, const QString& name)
+// Puts a leftover back under `name` (raw, as the Trash named it), or the
+// first free form of it, with its .trashinfo (when it has one).
+void putBackUnderFreeName(int folderFd, int infoFd, const QByteArray& hidden, const QByteArray& name)
 {
+    const QString text = QFile::decodeName(name);
     for (int n = 0; n < 1000; ++n) {
-        const QByteArray candidate = QFile::encodeName(Platform::trashEntryName(name, n));
-        if (candidate.isEmpty() || candidate.contains('/') || candidate == "." || candidate == "..")
+        const QByteArray candidate = n == 0 ? name : QFile::encodeName(Platform::trashEntryName(text, n));
+        if (candidate.isEmpty() || candidate.contains('/') || candidate == "." || candidate == ".."
+            || isRemovalName(candidate))
             continue;
         struct stat st;
         if (::fstatat(folderFd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
@@ -174,23 +237,60 @@ void putBackUnderFreeName(int folderFd, int infoFd, const QByteArray& hidden, co
     }
 }
 
-// The entry names of the .trashinfo files whose entry is missing.
-QList<QByteArray> orphanedInfoNames(int folderFd, int infoFd)
+// The entry name a record holds; empty when it holds none.
+QByteArray nameInRecord(int recordFd)
 {
-    QList<QByteArray> orphans;
-    if (infoFd < 0)
-        return orphans;
-    Platform::forEachEntryAt(infoFd, [&](const char* n, unsigned char) {
-        const QByteArray info(n);
-        if (!info.endsWith(kInfoSuffix))
-            return;
-        const QByteArray entry = info.chopped(kInfoSuffix.size());
-        struct stat st;
-        if (!entry.isEmpty() && !isRemovalName(entry)
-            && ::fstatat(folderFd, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
-            orphans.append(entry);
-    });
-    return orphans;
+    struct stat st;
+    if (::fstat(recordFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxName)
+        return QByteArray();
+    QByteArray name(qsizetype(st.st_size), '\0');
+    if (::pread(recordFd, name.data(), size_t(name.size()), 0) != ssize_t(name.size()))
+        return QByteArray();
+    if (name.contains('/') || name.contains('\0') || name == "." || name == ".." || isRemovalName(name))
+        return QByteArray();
+    return name;
+}
+
+// A removal that ended without finishing left `record` (its lock now
+// free): its entry goes back under the name the record holds, with its
+// .trashinfo; a .trashinfo whose entry was removed goes too, one whose
+// entry was never renamed goes back to it. The record goes last.
+void restoreFromRecord(int folderFd, int infoFd, const QByteArray& record)
+{
+    // Only a plain file is a record: nothing else is opened (a device or
+    // a pipe under that name is left alone).
+    struct stat seen;
+    if (::fstatat(folderFd, record.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
+        return;
+    const OwnedFd fd(::openat(folderFd, record.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid())
+        return;
+    // Still held: a removal runs now, here or in another process.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    struct stat own;
+    struct stat named;
+    if (::fstat(fd.get(), &own) != 0 || !S_ISREG(own.st_mode)
+        || ::fstatat(folderFd, record.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || own.st_dev != named.st_dev
+        || own.st_ino != named.st_ino)
+        return; // put back and cleared by another listing meanwhile
+    const QByteArray hidden = record.chopped(kRecordSuffix.size());
+    const QByteArray name = nameInRecord(fd.get());
+    struct stat st;
+    if (::fstatat(folderFd, hidden.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!name.isEmpty())
+            putBackUnderFreeName(folderFd, infoFd, hidden, name);
+        else
+            putBackUnderFreeName(folderFd, infoFd, hidden,
+                                 QFile::encodeName(QStringLiteral("未删除完的条目-") + QString::fromLatin1(hidden.mid(kPrefix.size()))));
+    } else if (infoFd >= 0) {
+        const QByteArray hiddenInfo = hidden + kInfoSuffix;
+        const bool entryStayed = !name.isEmpty()
+            && ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!entryStayed || !Platform::renameAtNoReplace(infoFd, hiddenInfo, infoFd, name + kInfoSuffix))
+            ::unlinkat(infoFd, hiddenInfo.constData(), 0);
+    }
+    ::unlinkat(folderFd, record.constData(), 0);
 }
 
 } // namespace
@@ -204,30 +304,16 @@ QString originalNameOf(const QByteArray& trashInfo)
     return QString();
 }
 
-QString reasonText(int code)
-{
-    switch (code) {
-    case ENOTEMPTY:
-    case EEXIST:
-        return QStringLiteral("删除过程中文件夹里又出现了新内容");
-    case ENOENT:
-        return QStringLiteral("条目已不存在");
-    case ENOTDIR:
-    case ELOOP:
-    case ESTALE:
-    case EXDEV:
-        return QStringLiteral("条目在删除过程中被其他程序替换");
-    default:
-        return Platform::systemErrorText(code);
-    }
-}
-
 QString failureText(const Platform::TreeRemoval& removal, const QString& path)
 {
     if (removal.metMount)
         return QStringLiteral("删除未完成：其中挂载的其他磁盘或分区未被删除：") + path;
+    if (removal.replaced)
+        return QStringLiteral("删除失败（条目在删除过程中被其他程序替换）：") + path;
     if (removal.firstError != 0)
-        return QStringLiteral("删除失败（") + reasonText(removal.firstError) + QStringLiteral("）：") + path;
+        return QStringLiteral("删除失败（") + Platform::systemErrorText(removal.firstError) + QStringLiteral("）：") + path;
+    if (removal.refilled)
+        return QStringLiteral("删除失败（删除过程中文件夹里又出现了新内容）：") + path;
     return QStringLiteral("删除失败：删除后文件仍存在：") + path;
 }
 
@@ -239,25 +325,28 @@ bool isRemovalName(const QByteArray& name)
 QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByteArray& name,
                        const EntryIdentity& held, const QString& path)
 {
-    QByteArray hidden;
+    Claim claim;
     for (int n = 0;; ++n) {
         if (n == 100)
             return failureText(Platform::TreeRemoval{.firstError = EEXIST}, path);
-        hidden = kPrefix + QByteArray::number(qint64(::getpid())) + '-'
-            + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-        // The .trashinfo goes first: a removal cut short leaves the entry
-        // under its own name, or under the hidden one with its .trashinfo.
-        if (!moveInfo(infoFd, name, hidden)) {
-            if (errno == EEXIST)
-                continue;
+        if (!claimHiddenName(folderFd, name, claim))
             return failureText(Platform::TreeRemoval{.firstError = errno}, path);
+        const QByteArray& hidden = claim.hidden;
+        // The .trashinfo goes first: a removal cut short leaves the entry
+        // under its own name, or under the hidden one with its .trashinfo;
+        // the record says which name is its own.
+        if (!moveInfo(infoFd, name, hidden)) {
+            const int code = errno;
+            release(folderFd, claim);
+            if (code == EEXIST)
+                continue;
+            return failureText(Platform::TreeRemoval{.firstError = code}, path);
         }
-        hold(hidden, true);
         if (Platform::renameAtNoReplace(folderFd, name, folderFd, hidden))
             break;
         const int code = errno;
-        hold(hidden, false);
         moveInfo(infoFd, hidden, name);
+        release(folderFd, claim);
         if (code == EEXIST)
             continue;
         if (code == ENOENT)
@@ -267,6 +356,7 @@ QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByt
         return failureText(Platform::TreeRemoval{.firstError = code}, path);
     }
 
+    const QByteArray hidden = claim.hidden;
     const QString hiddenPath = root + QLatin1Char('/') + QFile::decodeName(hidden);
     QString failure;
     // The rename changed the entry's change time, nothing else.
@@ -284,54 +374,61 @@ QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByt
             && errno == ENOENT) {
             if (infoFd >= 0)
                 ::unlinkat(infoFd, (hidden + kInfoSuffix).constData(), 0);
-            hold(hidden, false);
+            release(folderFd, claim);
             return QString();
         }
         failure = failureText(removal, path);
     }
     const QString text = putBack(folderFd, infoFd, root, hidden, name, hiddenNow, failure);
-    hold(hidden, false);
+    // An entry that could not be put back keeps its record: the next
+    // listing puts it back under its name.
+    struct stat left;
+    if (::fstatat(folderFd, hidden.constData(), &left, AT_SYMLINK_NOFOLLOW) != 0)
+        release(folderFd, claim);
     return text;
 }
 
 void restoreLeftovers(int folderFd, int infoFd)
 {
-    QList<QByteArray> leftovers;
-    Platform::forEachEntryAt(folderFd, [&leftovers](const char* n, unsigned char) {
-        if (isRemovalName(QByteArray(n)))
-            leftovers.append(QByteArray(n));
+    QList<QByteArray> records;
+    QList<QByteArray> entries;
+    Platform::forEachEntryAt(folderFd, [&](const char* n, unsigned char) {
+        const QByteArray name(n);
+        if (isRecordName(name))
+            records.append(name);
+        else if (isRemovalName(name))
+            entries.append(name);
     });
-    QList<QByteArray> withoutInfo;
-    for (const QByteArray& hidden : leftovers) {
-        const qint64 owner = ownerOf(hidden);
-        if (owner == qint64(::getpid()) ? heldHere(hidden) : processAlive(owner))
+    for (const QByteArray& record : records)
+        restoreFromRecord(folderFd, infoFd, record);
+    // A hidden entry without a record (an earlier version's removal, which
+    // kept none) has no owner: it goes back under the name its own
+    // .trashinfo gives, else a visible name of its own.
+    for (const QByteArray& hidden : entries) {
+        // A removal makes its record before the hidden name and clears it
+        // only once that name is gone: a record there now (also one the
+        // listing above came too early to see) means the entry is owned.
+        struct stat st;
+        if (records.contains(hidden + kRecordSuffix)
+            || ::fstatat(folderFd, (hidden + kRecordSuffix).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
         QString name = nameFromInfo(infoFd, hidden);
         if (isRemovalName(QFile::encodeName(name)))
             name.clear();
-        if (name.isEmpty()) {
-            withoutInfo.append(hidden);
-            continue;
-        }
-        putBackUnderFreeName(folderFd, infoFd, hidden, name);
+        if (name.isEmpty())
+            name = QStringLiteral("未删除完的条目-") + QString::fromLatin1(hidden.mid(hidden.lastIndexOf('-') + 1));
+        putBackUnderFreeName(folderFd, infoFd, hidden, QFile::encodeName(name));
     }
-    if (withoutInfo.isEmpty())
-        return;
-    // A removal that kept the .trashinfo under the entry's name: when one
-    // entry lacks its .trashinfo and one .trashinfo lacks its entry, they
-    // belong together.
-    const QList<QByteArray> orphans = orphanedInfoNames(folderFd, infoFd);
-    if (withoutInfo.size() == 1 && orphans.size() == 1
-        && Platform::renameAtNoReplace(folderFd, withoutInfo.first(), folderFd, orphans.first()))
-        return;
-    for (const QByteArray& hidden : withoutInfo)
-        putBackUnderFreeName(folderFd, infoFd, hidden,
-                             QStringLiteral("未删除完的条目-") + QString::fromLatin1(hidden.mid(hidden.lastIndexOf('-') + 1)));
 }
 
 void setBeforeRemovingForTesting(std::function<void(const QString& hiddenPath)> hook)
 {
     g_beforeRemoving = std::move(hook);
+}
+
+void setBeforeRemovingNameForTesting(std::function<void(const QString& hiddenPath)> hook)
+{
+    g_beforeRemovingName = std::move(hook);
 }
 
 } // namespace TrashRemoval

@@ -27,23 +27,28 @@ inline constexpr Platform::BoundedReadOptions infoReadOptions{.cap = 65536, .fol
 // the entry had where it was trashed from. Empty when there is none.
 QString originalNameOf(const QByteArray& trashInfo);
 
-// Why a removal failed, as a Chinese reason ("没有权限", ...).
-QString reasonText(int code);
-// The line for a removal that left something behind.
+// The line for a removal that left something behind, with why: the
+// program's own findings (a mount met, the entry exchanged, new content),
+// else the system's error in Chinese.
 QString failureText(const Platform::TreeRemoval& removal, const QString& path);
 
 // Removes the entry `name` of the open Trash folder (shown as root) for
 // good, but only when it is still `held` (read just before). infoFd is the
-// open info folder or -1. Empty when the entry and its .trashinfo are gone;
+// open info folder or -1. The entry's name is recorded beside the hidden
+// name, in a record the removal keeps locked until it ends. Empty when the entry and its .trashinfo are gone;
 // else why not, with the entry (or what is left of it) back under its name
 // when that is still its own, or where it lies.
 QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByteArray& name,
                        const EntryIdentity& held, const QString& path);
 
 // An entry a removal took out of its name but did not finish (the program
-// ended meanwhile) is put back under the name its .trashinfo gives, with
-// that .trashinfo; one without gets a visible name of its own. Entries a
-// removal running now holds are left alone. Called before a listing.
+// ended meanwhile) is put back under the name its removal recorded (or the
+// first free form of it), with its .trashinfo. A removal holds a lock on
+// its record for as long as it runs: an entry whose record is still locked
+// is left alone, whatever process holds it. A hidden entry without a
+// record goes back under the name its own .trashinfo gives, else a
+// visible name of its own; nothing else in the Trash is renamed. Called
+// before a listing.
 void restoreLeftovers(int folderFd, int infoFd);
 
 // Whether `name` is one of the hidden names removals use.
@@ -53,5 +58,8 @@ bool isRemovalName(const QByteArray& name);
 // (once it was renamed and judged under that name; a folder once it is
 // also held open).
 void setBeforeRemovingForTesting(std::function<void(const QString& hiddenPath)> hook);
+// Tests: called with the hidden path of a folder once it was emptied and
+// found still under that name, right before the name itself is removed.
+void setBeforeRemovingNameForTesting(std::function<void(const QString& hiddenPath)> hook);
 
 } // namespace TrashRemoval

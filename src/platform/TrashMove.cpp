@@ -163,6 +163,13 @@ Stop systemStop(TrashMoveStatus status, int code, const QString& error = QString
     return systemOutcome(status, code, error);
 }
 
+// The move's own rule: the item does not lie below the folder it may be
+// moved from (no error number: the system said nothing).
+QString leavesRootText()
+{
+    return QStringLiteral("路径不在可移动的文件夹内");
+}
+
 // The status for a failed call that names a path.
 TrashMoveStatus statusOf(int code)
 {
@@ -181,12 +188,12 @@ Stop componentsBelowRoot(const TrashMoveRequest& request, QStringList& parts)
     const QString root = withoutTrailingSlash(request.root);
     const QString prefix = root == QLatin1String("/") ? root : root + QLatin1Char('/');
     if (!path.startsWith(prefix) || path.size() == prefix.size())
-        return systemStop(TrashMoveStatus::leavesRoot, EXDEV);
+        return stop(TrashMoveStatus::leavesRoot, leavesRootText());
     parts = path.mid(prefix.size()).split(QLatin1Char('/'));
     for (const QString& part : parts) {
         // "x/." and "x/.." name another folder than they spell.
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return systemStop(TrashMoveStatus::leavesRoot, EINVAL);
+            return stop(TrashMoveStatus::leavesRoot, leavesRootText());
     }
     return std::nullopt;
 }
@@ -276,7 +283,7 @@ Stop holdItem(const TrashMoveRequest& request, int folder, HeldItem& held, Entry
                                                      : realFolder + QLatin1Char('/') + held.name;
     held.homeFormPath = homeFormOf(held.realPath);
     if (const QString home = homePath(); isAtOrBelow(request.path, home) && !isAtOrBelow(held.homeFormPath, home))
-        return systemStop(TrashMoveStatus::leavesRoot, EXDEV);
+        return stop(TrashMoveStatus::leavesRoot, leavesRootText());
     return std::nullopt;
 }
 

@@ -59,6 +59,17 @@ public:
             m_r.firstError = code;
     }
 
+    void replaced() { m_r.replaced = true; }
+
+    // A folder's rmdir failed: new content came, or the system said why.
+    void folderStayed(int code)
+    {
+        if (saysRefilled(code))
+            m_r.refilled = true;
+        else
+            note(code);
+    }
+
     void keep(Level& here)
     {
         here.keptAny = true;
@@ -119,16 +130,20 @@ public:
             return -1;
         }
         const int next = openFolderHere(current, name.constData());
-        if (next < 0 || !sameFolder(next, st.st_dev, st.st_ino)) {
-            if (next >= 0)
-                ::close(next);
-            else if (errno == ENOENT)
-                return -1;
-            note(next >= 0 ? ENOENT : errno);
-            keep(here);
+        if (next >= 0 && sameFolder(next, st.st_dev, st.st_ino))
+            return next;
+        if (next >= 0) {
+            ::close(next);
+            replaced();
+        } else if (errno == ENOENT) {
             return -1;
+        } else if (errno == ENOTDIR || errno == ELOOP) {
+            replaced(); // no longer a folder: something else took the name
+        } else {
+            note(errno);
         }
-        return next;
+        keep(here);
+        return -1;
     }
 
 private:
@@ -140,7 +155,7 @@ private:
 // and closes), described by `top`, that lies on `mount`: one folder held at
 // a time, the way back up checked against the way down. True when the walk
 // came back to the top folder.
-bool removeBelow(TreeRemoval& r, Remover& remover, int current, Level top)
+bool removeBelow(Remover& remover, int current, Level top)
 {
     QList<Level> levels;
     levels.append(std::move(top));
@@ -170,16 +185,19 @@ bool removeBelow(TreeRemoval& r, Remover& remover, int current, Level top)
         const int up = openFolderHere(current, "..");
         ::close(current);
         if (up < 0 || !sameFolder(up, levels.last().device, levels.last().inode)) {
-            remover.note(up < 0 ? errno : ESTALE);
-            if (up >= 0)
+            if (up < 0) {
+                remover.note(errno);
+            } else {
                 ::close(up);
+                remover.replaced();
+            }
             return false;
         }
         current = up;
         if (::unlinkat(current, done.name.constData(), AT_REMOVEDIR) != 0) {
             // A folder that held something kept is already counted.
             if (!done.keptAny) {
-                remover.note(errno);
+                remover.folderStayed(errno);
                 remover.keep(levels.last());
             } else {
                 levels.last().keptAny = true;
@@ -218,15 +236,20 @@ TreeRemoval removeTreeAt(int parentFd, const QByteArray& name)
 
     const int current = openFolderHere(parentFd, name.constData());
     if (current < 0 || !sameFolder(current, st.st_dev, st.st_ino)) {
-        note(current < 0 ? errno : ENOENT);
-        if (current >= 0)
+        if (current >= 0) {
             ::close(current);
+            r.replaced = true;
+        } else if (errno == ENOTDIR || errno == ELOOP) {
+            r.replaced = true;
+        } else {
+            note(errno);
+        }
         return r;
     }
     Remover remover(r, *base);
-    if (removeBelow(r, remover, current, Level{name, st.st_dev, st.st_ino, {}, 0, false})
+    if (removeBelow(remover, current, Level{name, st.st_dev, st.st_ino, {}, 0, false}) && r.removed()
         && ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) != 0)
-        note(errno);
+        remover.folderStayed(errno);
     return r;
 }
 
@@ -245,7 +268,7 @@ TreeRemoval removeContentsOf(int folderFd)
         return r;
     }
     Remover remover(r, *mount);
-    removeBelow(r, remover, current, Level{QByteArray(), st.st_dev, st.st_ino, {}, 0, false});
+    removeBelow(remover, current, Level{QByteArray(), st.st_dev, st.st_ino, {}, 0, false});
     return r;
 }
 

@@ -9,16 +9,30 @@
 
 #include <QByteArray>
 
+#include <cerrno>
+
 namespace Platform {
 
 struct TreeRemoval {
-    int firstError = 0;  // the first failure's error number; 0 when all is gone
+    int firstError = 0;  // the first error number the system gave; 0 when none
     bool metMount = false; // a mounted file system was met and left alone
+    // A folder on the way was exchanged for another while it was removed
+    // (its name, or the way back up, no longer led to the folder entered).
+    bool replaced = false;
+    // A folder that was emptied had new content when it was to go.
+    bool refilled = false;
     qint64 kept = 0;     // entries below that could not be removed
     qint64 listings = 0; // folders listed along the way
     qint64 entriesRead = 0; // entries those listings gave ("." and ".." aside)
-    bool removed() const { return firstError == 0 && !metMount && kept == 0; }
+    bool removed() const { return firstError == 0 && !metMount && !replaced && !refilled && kept == 0; }
 };
+
+// Whether a failed rmdir of a folder the removal had emptied says that
+// something new came into it meanwhile.
+inline bool saysRefilled(int code)
+{
+    return code == ENOTEMPTY || code == EEXIST;
+}
 
 // Removes the entry `name` of the open folder parentFd and, when it is a
 // folder, everything below it that lies on the folder's own mount.

@@ -220,7 +220,7 @@ void TstAppLogic::reportTexts_data()
     QTest::newRow("empty the Trash") << int(ReportActionType::emptyTrash) << 0 << 0 << 7 << "永久清空回收站"
                                      << "处理文件明细（7）" << 7 << false;
     QTest::newRow("delete Trash entries, some failed")
-        << int(ReportActionType::deleteTrashItems) << 2 << 1 << 2 << "永久清空回收站" << "处理文件明细（3）" << 2 << true;
+        << int(ReportActionType::deleteTrashItems) << 2 << 1 << 2 << "永久清空回收站" << "处理文件明细（3）" << 3 << true;
     QTest::newRow("move to Trash") << int(ReportActionType::moveToTrash) << 3 << 1 << 0 << "大文件移入回收站"
                                    << "处理文件明细（4）" << 4 << true;
     QTest::newRow("installed apps") << int(ReportActionType::installedApps) << 2 << 0 << 0 << "已安装应用移入回收站"
@@ -256,10 +256,16 @@ void TstAppLogic::reportTexts()
     const QList<ReportTexts::DetailLine> detail = ReportTexts::detailLines(report);
     QCOMPARE(detail.size(), lines);
     if (report.isTrashEmptyAction()) {
+        // The entries removed, then each failed line with its reason.
         for (int i = 0; i < detail.size(); ++i) {
-            QCOMPARE(detail.at(i).text, items.at(i).path);
-            QCOMPARE(detail.at(i).sizeText, QStringLiteral("1.00 KB"));
-            QVERIFY(!detail.at(i).failed);
+            if (i < items.size()) {
+                QCOMPARE(detail.at(i).text, items.at(i).path);
+                QCOMPARE(detail.at(i).sizeText, QStringLiteral("1.00 KB"));
+                QVERIFY(!detail.at(i).failed);
+            } else {
+                QCOMPARE(detail.at(i).text, QStringLiteral("/h/bad%1  —  无法移动").arg(i - items.size()));
+                QVERIFY(detail.at(i).failed);
+            }
         }
     }
 
@@ -346,8 +352,8 @@ void TstAppLogic::markdownLayout()
 
 void TstAppLogic::markdownTrashAndEmpty()
 {
-    // Trash actions list the removed entries; their failures show only in
-    // the counts.
+    // Trash actions list the removed entries, then each failed line with
+    // its reason.
     const QList<ReportItem> results = {
         ReportItem(QStringLiteral("/t/a"), 10, true, std::nullopt),
         ReportItem(QStringLiteral("/t/b"), 0, false, QStringLiteral("删除失败")),
@@ -358,7 +364,9 @@ void TstAppLogic::markdownTrashAndEmpty()
     QCOMPARE(lines.at(2), QStringLiteral("- 操作类型：永久清空回收站"));
     QCOMPARE(lines.at(5), QStringLiteral("- 成功：1 / 失败：1"));
     QCOMPARE(lines.at(6), QStringLiteral("- 磁盘状态：操作前 可用 0 B / 已用 0 B；操作后 可用 0 B / 已用 0 B"));
-    QCOMPARE(lines.mid(8), QStringList({QStringLiteral("## 文件明细"), QStringLiteral(""), QStringLiteral("- [10.00 B] /t/a"), QStringLiteral(""), QStringLiteral("> 由 Sweepbarrow 生成")}));
+    QCOMPARE(lines.mid(8), QStringList({QStringLiteral("## 文件明细"), QStringLiteral(""), QStringLiteral("- [10.00 B] /t/a"),
+                                        QStringLiteral("- [失败] /t/b — 删除失败"), QStringLiteral(""),
+                                        QStringLiteral("> 由 Sweepbarrow 生成")}));
 
     const CleanupReport empty(ReportActionType::emptyTrash, 0, {}, {}, DiskInfo::empty, DiskInfo::empty);
     const QString text = MarkdownReportWriter::markdown(empty);

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -67,8 +68,20 @@ int main(int argc, char** argv)
             // The program ends the moment the entry has its hidden name.
             TrashRemoval::setBeforeRemovingForTesting([](const QString&) { ::raise(SIGKILL); });
             TrashService::deleteSelected(rest);
+        } else if (op == QLatin1String("trash-delete-held")) {
+            // The removal says when it holds the entry, and waits there
+            // until its input closes (or the test ends it).
+            TrashRemoval::setBeforeRemovingForTesting([](const QString&) {
+                std::fputs("held\n", stdout);
+                std::fflush(stdout);
+                char buffer[64];
+                while (::read(0, buffer, sizeof buffer) > 0) {
+                }
+            });
+            out.insert(QStringLiteral("results"), lines(TrashService::deleteSelected(rest).results));
         } else if (op == QLatin1String("trash-empty")) {
-            const TrashService::EmptyResult r = TrashService::emptyTrash();
+            const TrashScanResult shown = TrashService::scan();
+            const TrashService::EmptyResult r = TrashService::emptyTrash(AsListed::of(shown.roots, shown.items));
             out.insert(QStringLiteral("freed"), double(r.freed));
         } else {
             return 2;

@@ -17,6 +17,7 @@
 #include "engines/PrivacyService.h"
 #include "engines/ResidualScanner.h"
 #include "engines/TrashService.h"
+#include "support/EmptyAsListed.h"
 #include "move_world.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/Mounts.h"
@@ -902,7 +903,7 @@ void AsListedTest::oddItemsNeverHoldARoad()
     bool listed = false;
     Line line;
     if (emptied) {
-        const TrashService::EmptyResult r = TrashService::emptyTrash();
+        const TrashService::EmptyResult r = EmptyAsListed::run();
         listed = r.before.items.size() == 1;
         line = Line{r.complete(), r.failures.isEmpty() ? QString() : r.failures.first().error.value_or(QString())};
     } else if (trash) {

@@ -17,6 +17,7 @@
 #include "engines/PrivacyService.h"
 #include "engines/ResidualScanner.h"
 #include "engines/TrashService.h"
+#include "support/EmptyAsListed.h"
 #include "platform/Platform.h"
 #include "support/MacLayout.h"
 #include "support/TrashByPath.h"
@@ -527,7 +528,7 @@ void RemovalSafetyTest::nonUtf8NamesNeverMoveAnother()
         ::unlink(m.raw.constData());
         ::unlink(m.look.constData());
     }
-    TrashService::emptyTrash();
+    EmptyAsListed::run();
 }
 
 void RemovalSafetyTest::batchOfElevenMovesNothing()
@@ -594,7 +595,7 @@ void RemovalSafetyTest::trashFolderThatIsALink()
     const auto r = TrashService::deleteSelected({w.T + QStringLiteral("/report.txt")});
     QVERIFY(!r.results.first().ok);
     try {
-        TrashService::emptyTrash();
+        EmptyAsListed::run();
     } catch (const TrashServiceError&) {
     }
     QVERIFY(lexists(w.H + QStringLiteral("/Documents/report.txt")));
@@ -604,7 +605,7 @@ void RemovalSafetyTest::emptyTrashKeepsLinkedContent()
 {
     World w;
     QVERIFY(w.setUp({QStringLiteral("l:$H/Documents|$T/docs"), QStringLiteral("l:$H/.ssh|$T/old/ssh"), QStringLiteral("l:$O/o.bin|$T/old/deep/o"), QStringLiteral("l:$H|$T/home")}));
-    TrashService::emptyTrash();
+    EmptyAsListed::run();
     QVERIFY(!lexists(w.T + QStringLiteral("/old")));
     QVERIFY(!lexists(w.T + QStringLiteral("/docs")));
     QVERIFY(!lexists(w.T + QStringLiteral("/home")));

@@ -13,6 +13,7 @@
 #include "engines/PrivacyService.h"
 #include "engines/ResidualScanner.h"
 #include "engines/TrashService.h"
+#include "support/EmptyAsListed.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "app_test_support.h"
@@ -124,7 +125,7 @@ void TrashMountsTest::emptyingNeverEntersAMount()
     const QString survivor = mountKind(mounts, kind, trash + QStringLiteral("/") + at, home.path());
     QVERIFY(!survivor.isEmpty());
 
-    const TrashService::EmptyResult r = TrashService::emptyTrash();
+    const TrashService::EmptyResult r = EmptyAsListed::run();
     QVERIFY(lexists(survivor));
     QVERIFY(!lexists(trash + QStringLiteral("/plain.txt")));
     QVERIFY(!lexists(Platform::trashInfoPath() + QStringLiteral("/plain.txt.trashinfo")));

@@ -3,6 +3,7 @@
 // through the platform's own move to the Trash.
 
 #include "engines/TrashService.h"
+#include "support/EmptyAsListed.h"
 #include "engines/TrashServiceRemoval.h"
 #include "folder_test_support.h"
 #include "platform/PathUtils.h"
@@ -16,6 +17,7 @@
 #include "support/TestFiles.h"
 #include "platform/PlaceTexts.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QtTest>
 
@@ -33,6 +35,39 @@ using FolderTest::lexists;
 using namespace Platform;
 
 namespace {
+
+// Checks `condition` until it holds (a minute at most, for a machine
+// under full load); each check waits on its own state or yields.
+template <typename Condition>
+bool waitUntil(Condition condition)
+{
+    QDeadlineTimer deadline(60000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+// Waits until a file made now (at `probe`) carries a later change time
+// than `path`: the file system's clock has moved on.
+bool madeLaterThan(const QString& path, const QString& probe)
+{
+    struct stat old {};
+    if (::lstat(QFile::encodeName(path).constData(), &old) != 0)
+        return false;
+    const auto later = [&old](const struct stat& st) {
+        return st.st_ctim.tv_sec > old.st_ctim.tv_sec
+            || (st.st_ctim.tv_sec == old.st_ctim.tv_sec && st.st_ctim.tv_nsec > old.st_ctim.tv_nsec);
+    };
+    const bool passed = waitUntil([&] {
+        struct stat now {};
+        return TestFiles::writeFile(probe, "t") && ::lstat(QFile::encodeName(probe).constData(), &now) == 0 && later(now);
+    });
+    QFile::remove(probe);
+    return passed;
+}
 
 const TrashItem* find(const TrashScanResult& r, const QString& name)
 {
@@ -91,9 +126,16 @@ private slots:
     void entryMadeAgainOnItsInodeStays_data();
     void entryMadeAgainOnItsInodeStays();
     void staleRowNeverDeletesALaterEntry();
+    void exchangedHiddenFolderKeepsItsContents_data();
     void exchangedHiddenFolderKeepsItsContents();
+    void failureTextsSayWhatHappened_data();
+    void failureTextsSayWhatHappened();
     void removalCutShortIsListedUnderItsName();
-    void earlierLeftoverFindsItsOrphanedInfo();
+    void leftoverIsJudgedByItsLockNotItsPid();
+    void cutShortEntryKeepsItsOwnName();
+    void earlierLeftoverTakesNoOtherEntrysInfo();
+    void oddRecordsAreNeverRead();
+    void emptyingALinkedTrashSaysSo();
 };
 
 void TrashServiceTest::trashRootIsThePlatformTrash()
@@ -386,7 +428,7 @@ void TrashServiceTest::emptyTrashRemovesEverything()
     home.makeFile(QStringLiteral("target/keep.bin"), 5000);
     QVERIFY(QFile::link(h + QStringLiteral("/target"), t + QStringLiteral("/dirlink")));
 
-    const TrashService::EmptyResult r = TrashService::emptyTrash();
+    const TrashService::EmptyResult r = EmptyAsListed::run();
     QCOMPARE(r.before.count, qint64(4));
     QCOMPARE(r.after.count, qint64(0));
     QCOMPARE(r.after.totalBytes, qint64(0));
@@ -397,7 +439,7 @@ void TrashServiceTest::emptyTrashRemovesEverything()
     QVERIFY(QFileInfo(t).isDir());
 
     // Emptying an empty Trash frees nothing.
-    const TrashService::EmptyResult again = TrashService::emptyTrash();
+    const TrashService::EmptyResult again = EmptyAsListed::run();
     QCOMPARE(again.freed, qint64(0));
 }
 
@@ -449,8 +491,8 @@ bool makeDeepChain(const QString& folder, const QByteArray& top, int depth)
 
 void TrashServiceTest::emptyTrashRemovesNamesThatAreNotText()
 {
-    // Names that are not UTF-8 are never listed, yet emptying the Trash
-    // must not leave them behind while the Trash reads as empty.
+    // Names that are not UTF-8 are never listed, so never shown nor
+    // confirmed: emptying leaves them, and says the Trash is not empty.
     FixtureHome home;
     QVERIFY(home.isValid());
     putInTrash(QStringLiteral("plain.bin"), 10);
@@ -469,11 +511,20 @@ void TrashServiceTest::emptyTrashRemovesNamesThatAreNotText()
     QVERIFY(::mkdir((t + "/\xfe-dir/\xfd").constData(), 0700) == 0);
     QCOMPARE(TrashService::scan().count, qint64(1)); // only the name that reads as text
 
-    const TrashService::EmptyResult r = TrashService::emptyTrash();
+    const TrashService::EmptyResult r = EmptyAsListed::run();
     QVERIFY(r.complete());
+    QCOMPARE(r.results.size(), 1);
     QCOMPARE(r.after.count, qint64(0));
-    QCOMPARE(rawNames(Platform::trashFilesPath()), QList<QByteArray>{});
-    QCOMPARE(rawNames(Platform::trashInfoPath()), QList<QByteArray>{});
+    QCOMPARE(r.remaining, qint64(3));
+    QVERIFY(!lexists(Platform::trashFilesPath() + QStringLiteral("/plain.bin")));
+    QCOMPARE(rawNames(Platform::trashFilesPath()).size(), 3);
+    // Qt cannot remove such names: the test does.
+    for (const QByteArray& name : {QByteArray("\xff.bin"), QByteArray("caf\xe9")}) {
+        ::unlink((t + '/' + name).constData());
+        ::unlink((info + '/' + name + ".trashinfo").constData());
+    }
+    ::rmdir((t + "/\xfe-dir/\xfd").constData());
+    ::rmdir((t + "/\xfe-dir").constData());
 }
 
 void TrashServiceTest::deepEntriesNeedNoDescriptorPerLevel()
@@ -492,7 +543,7 @@ void TrashServiceTest::deepEntriesNeedNoDescriptorPerLevel()
     low.rlim_cur = 512;
     QVERIFY(::setrlimit(RLIMIT_NOFILE, &low) == 0);
     const TrashService::DeleteResult deleted = TrashService::deleteSelected({t + QStringLiteral("/deep")});
-    const TrashService::EmptyResult emptied = TrashService::emptyTrash();
+    const TrashService::EmptyResult emptied = EmptyAsListed::run();
     QVERIFY(::setrlimit(RLIMIT_NOFILE, &old) == 0);
 
     QVERIFY2(deleted.results.first().ok, qPrintable(deleted.results.first().error.value_or(QString())));
@@ -505,7 +556,7 @@ void TrashServiceTest::emptyTrashOnMissingTrash()
     FixtureHome home;
     QVERIFY(home.isValid());
     QVERIFY(!lexists(Platform::trashFilesPath()));
-    const TrashService::EmptyResult r = TrashService::emptyTrash();
+    const TrashService::EmptyResult r = EmptyAsListed::run();
     QCOMPARE(r.before.count, qint64(0));
     QCOMPARE(r.freed, qint64(0));
 }
@@ -586,8 +637,9 @@ void TrashServiceTest::staleRowNeverDeletesALaterEntry()
     const TrashScanResult scanned = TrashService::scan();
     QCOMPARE(scanned.count, 1);
     const quint64 inode = scanned.items.first().identity.inode;
+    // What is made from here on is made later than the listed folder.
+    QVERIFY(madeLaterThan(listed, home.path() + QStringLiteral("/clock")));
     // Another program empties the Trash.
-    QThread::msleep(20);
     QVERIFY(QDir(listed).removeRecursively());
     // The user trashes ~/work/proj.
     const QString work = home.makeDir(QStringLiteral("work/proj"));
@@ -608,13 +660,21 @@ void TrashServiceTest::staleRowNeverDeletesALaterEntry()
         QSKIP("another program took the freed inode; the new folder does not lie on the listed one");
 }
 
+void TrashServiceTest::exchangedHiddenFolderKeepsItsContents_data()
+{
+    QTest::addColumn<bool>("onceEmptied");
+    QTest::newRow("before it is emptied") << false;
+    QTest::newRow("emptied, right before its name goes") << true;
+}
+
 // A watcher exchanges the hidden name a removal gave a folder with an
 // entry the user did not tick (renameat2 RENAME_EXCHANGE) after the
 // removal judged it: the removal empties only the folder it judged, the
-// unticked folder keeps every file, and the line says what happened, in
-// Chinese.
+// unticked folder keeps every file, and the line says the folder was
+// replaced, in Chinese.
 void TrashServiceTest::exchangedHiddenFolderKeepsItsContents()
 {
+    QFETCH(bool, onceEmptied);
     FixtureHome home;
     QVERIFY(home.isValid());
     putInTrash(QStringLiteral("ticked/a.bin"), 10);
@@ -626,23 +686,34 @@ void TrashServiceTest::exchangedHiddenFolderKeepsItsContents()
     const TrashScanResult scanned = TrashService::scan();
 
     int exchanged = 0;
-    TrashRemoval::setBeforeRemovingForTesting([&](const QString& hidden) {
+    const auto exchange = [&](const QString& hidden) {
         if (::renameat2(AT_FDCWD, QFile::encodeName(hidden).constData(), AT_FDCWD, QFile::encodeName(unticked).constData(),
                         RENAME_EXCHANGE)
             == 0)
             ++exchanged;
-    });
+    };
+    if (onceEmptied)
+        TrashRemoval::setBeforeRemovingNameForTesting(exchange);
+    else
+        TrashRemoval::setBeforeRemovingForTesting(exchange);
     const auto r = TrashService::deleteSelected({ticked}, AsListed::of(scanned.roots, scanned.items));
     TrashRemoval::setBeforeRemovingForTesting({});
+    TrashRemoval::setBeforeRemovingNameForTesting({});
     QCOMPARE(exchanged, 1);
 
     QVERIFY(!r.results.first().ok);
     const QString error = r.results.first().error.value_or(QString());
     QCOMPARE(error, QStringLiteral("删除失败（条目在删除过程中被其他程序替换）：") + ticked);
     QCOMPARE(r.freed, 0);
-    // The unticked folder, wherever it lies now, has all its files.
+    // The unticked folder, wherever the exchange left it, is listed again
+    // with all its files (beside the emptied ticked one, which the
+    // exchange put under the other name), and nothing stays hidden.
+    const TrashScanResult after = TrashService::scan();
+    QCOMPARE(after.count, 2);
+    for (const QString& name : QDir(t).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        QVERIFY2(!TrashRemoval::isRemovalName(QFile::encodeName(name)), qPrintable(name));
     QStringList kept;
-    QDirIterator it(t, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(t, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         kept << QFileInfo(it.next()).fileName();
     kept.sort();
@@ -676,33 +747,207 @@ void TrashServiceTest::removalCutShortIsListedUnderItsName()
     QCOMPARE(TrashService::scan().count, 0);
 }
 
-// A removal of an earlier version ended half way left the entry under its
-// hidden name and its .trashinfo under the entry's own name: the next
-// listing puts the two together again.
-void TrashServiceTest::earlierLeftoverFindsItsOrphanedInfo()
+void TrashServiceTest::failureTextsSayWhatHappened_data()
+{
+    QTest::addColumn<bool>("metMount");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("refilled");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a mount met") << true << false << false << 0 << "删除未完成：其中挂载的其他磁盘或分区未被删除：/t/x";
+    QTest::newRow("exchanged") << false << true << false << 0 << "删除失败（条目在删除过程中被其他程序替换）：/t/x";
+    QTest::newRow("new content") << false << false << true << 0 << "删除失败（删除过程中文件夹里又出现了新内容）：/t/x";
+    // The system's own numbers read as the system means them, wherever
+    // they come from (a network home's stale handle is not an exchange).
+    QTest::newRow("stale network file") << false << false << false << int(ESTALE) << "删除失败（文件在网络磁盘上已失效）：/t/x";
+    QTest::newRow("cross-device") << false << false << false << int(EXDEV) << "删除失败（跨文件系统）：/t/x";
+    QTest::newRow("permission") << false << false << false << int(EACCES) << "删除失败（没有权限）：/t/x";
+    QTest::newRow("not a folder") << false << false << false << int(ENOTDIR) << "删除失败（路径中有一项不是文件夹）：/t/x";
+    QTest::newRow("nothing said") << false << false << false << 0 << "删除失败：删除后文件仍存在：/t/x";
+}
+
+void TrashServiceTest::failureTextsSayWhatHappened()
+{
+    QFETCH(bool, metMount);
+    QFETCH(bool, replaced);
+    QFETCH(bool, refilled);
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    const Platform::TreeRemoval removal{.firstError = error, .metMount = metMount, .replaced = replaced, .refilled = refilled};
+    QCOMPARE(TrashRemoval::failureText(removal, QStringLiteral("/t/x")), text);
+}
+
+namespace {
+
+// Writes a .trashinfo for the Trash entry `entry` that says it came from
+// `original`.
+bool writeInfo(const QString& entry, const QString& original)
+{
+    return TestFiles::writeFile(Platform::trashInfoPath() + QLatin1Char('/') + entry + QStringLiteral(".trashinfo"),
+                                "[Trash Info]\nPath=/home/u/" + QUrl::toPercentEncoding(original, "/")
+                                    + "\nDeletionDate=2026-01-01T00:00:00\n");
+}
+
+QStringList trashNames()
+{
+    return QDir(Platform::trashFilesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// A leftover is put back when no removal holds its lock, whatever process
+// the number in its name belongs to now (after a reboot, any); one whose
+// removal still runs in another process stays hidden and unlisted until
+// that removal ends.
+void TrashServiceTest::leftoverIsJudgedByItsLockNotItsPid()
 {
     FixtureHome home;
     QVERIFY(home.isValid());
     QVERIFY(Platform::ensureTrashFolders());
-    QProcess ended;
-    ended.start(QStringLiteral("/bin/true"));
-    QVERIFY(ended.waitForStarted());
-    const qint64 pid = ended.processId();
-    QVERIFY(ended.waitForFinished());
     const QString t = Platform::trashFilesPath();
-    const QString hidden = t + QStringLiteral("/.sweepbarrow-removing-%1-c724d5ac").arg(pid);
-    QVERIFY(TestFiles::writeFile(hidden + QStringLiteral("/a.c"), "a"));
-    QVERIFY(TestFiles::writeFile(hidden + QStringLiteral("/sub/b.c"), "b"));
-    const QString info = Platform::trashInfoPath() + QStringLiteral("/proj.trashinfo");
-    QVERIFY(TestFiles::writeFile(info, "[Trash Info]\nPath=/home/u/work/proj\nDeletionDate=2026-01-01T00:00:00\n"));
+
+    // The pid in the name is a live process that holds no removal.
+    QProcess alive;
+    alive.start(QStringLiteral("/bin/sleep"), {QStringLiteral("600")});
+    QVERIFY(alive.waitForStarted());
+    const QString leftover = QStringLiteral(".sweepbarrow-removing-%1-5eed").arg(alive.processId());
+    QVERIFY(TestFiles::writeFile(t + QLatin1Char('/') + leftover + QStringLiteral("/a.txt"), "a"));
+    QVERIFY(writeInfo(leftover, QStringLiteral("notes")));
+    const TrashScanResult put = TrashService::scan();
+    alive.kill();
+    alive.waitForFinished();
+    QCOMPARE(put.count, 1);
+    QCOMPARE(put.items.first().name, QStringLiteral("notes"));
+    QVERIFY(lexists(t + QStringLiteral("/notes/a.txt")));
+    QVERIFY(lexists(Platform::trashInfoFileFor(t + QStringLiteral("/notes"))));
+    QCOMPARE(trashNames(), QStringList{QStringLiteral("notes")});
+
+    // A removal running in another process holds its entry.
+    putInTrash(QStringLiteral("big/a.bin"), 10);
+    putInTrash(QStringLiteral("big/b.bin"), 10);
+    QProcess removal;
+    removal.start(QCoreApplication::applicationDirPath() + QStringLiteral("/folder_probe"),
+                  {QStringLiteral("trash-delete-held"), t + QStringLiteral("/big")});
+    QVERIFY(removal.waitForStarted());
+    QByteArray said;
+    QVERIFY(waitUntil([&] {
+        removal.waitForReadyRead(100);
+        said += removal.readAllStandardOutput();
+        return said.contains("held") || removal.state() == QProcess::NotRunning;
+    }));
+    QVERIFY2(said.contains("held"), said.constData());
+    const TrashScanResult during = TrashService::scan();
+    QCOMPARE(during.count, 1);
+    QCOMPARE(during.items.first().name, QStringLiteral("notes"));
+    QVERIFY(!lexists(t + QStringLiteral("/big")));
+
+    // Ended mid-way: nothing holds the entry any more, and it comes back.
+    removal.kill();
+    QVERIFY(removal.waitForFinished());
+    const TrashScanResult after = TrashService::scan();
+    QCOMPARE(after.count, 2);
+    QCOMPARE(after.items.first().name, QStringLiteral("big"));
+    QVERIFY(lexists(t + QStringLiteral("/big/b.bin")) || lexists(t + QStringLiteral("/big/a.bin")));
+    QVERIFY(lexists(Platform::trashInfoFileFor(t + QStringLiteral("/big"))));
+    QCOMPARE(trashNames(), (QStringList{QStringLiteral("big"), QStringLiteral("notes")}));
+}
+
+// An entry that never had a .trashinfo is cut short beside a .trashinfo
+// whose entry is gone: it comes back under its own name, and the other
+// entry's .trashinfo names nothing new.
+void TrashServiceTest::cutShortEntryKeepsItsOwnName()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString t = Platform::trashFilesPath();
+    QVERIFY(TestFiles::writeFile(t + QStringLiteral("/photos/1.jpg"), "1"));
+    QVERIFY(TestFiles::writeFile(t + QStringLiteral("/photos/2.jpg"), "2"));
+    QVERIFY(writeInfo(QStringLiteral("report.pdf"), QStringLiteral("Documents/report.pdf")));
+    FolderTest::runProbe({QStringLiteral("trash-delete-cut-short"), t + QStringLiteral("/photos")});
+    QVERIFY2(!lexists(t + QStringLiteral("/photos")), "the removal was cut short after the rename");
 
     const TrashScanResult r = TrashService::scan();
     QCOMPARE(r.count, 1);
-    QCOMPARE(r.items.first().name, QStringLiteral("proj"));
+    QCOMPARE(r.items.first().name, QStringLiteral("photos"));
     QCOMPARE(r.items.first().kind, QStringLiteral("文件夹"));
-    QVERIFY(lexists(t + QStringLiteral("/proj/sub/b.c")));
-    QVERIFY(lexists(info));
+    QVERIFY(lexists(t + QStringLiteral("/photos/2.jpg")) || lexists(t + QStringLiteral("/photos/1.jpg")));
+    QVERIFY(!lexists(t + QStringLiteral("/report.pdf")));
+    QVERIFY(!lexists(Platform::trashInfoFileFor(t + QStringLiteral("/photos"))));
+    QCOMPARE(trashNames(), QStringList{QStringLiteral("photos")});
+    QCOMPARE(QDir(Platform::trashInfoPath()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("report.pdf.trashinfo")});
+}
+
+// A removal of an earlier version (which kept no record) ended half way
+// and left its entry under the hidden name without a .trashinfo: it gets a
+// visible name of its own, never the name of another entry's .trashinfo.
+void TrashServiceTest::earlierLeftoverTakesNoOtherEntrysInfo()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString t = Platform::trashFilesPath();
+    const QString hidden = t + QStringLiteral("/.sweepbarrow-removing-4242-c724d5ac");
+    QVERIFY(TestFiles::writeFile(hidden + QStringLiteral("/a.c"), "a"));
+    QVERIFY(TestFiles::writeFile(hidden + QStringLiteral("/sub/b.c"), "b"));
+    QVERIFY(writeInfo(QStringLiteral("proj"), QStringLiteral("work/proj")));
+
+    const TrashScanResult r = TrashService::scan();
+    QCOMPARE(r.count, 1);
+    QCOMPARE(r.items.first().name, QStringLiteral("未删除完的条目-c724d5ac"));
+    QVERIFY(lexists(t + QStringLiteral("/未删除完的条目-c724d5ac/sub/b.c")));
+    QVERIFY(!lexists(t + QStringLiteral("/proj")));
     QVERIFY(!lexists(hidden));
+    QVERIFY(lexists(Platform::trashInfoPath() + QStringLiteral("/proj.trashinfo")));
+}
+
+// What lies under a record's name but is no plain file of a name's length
+// (a pipe, a link to /dev/zero, a 4 GiB sparse file) is never read: the
+// listing returns, and an entry whose record holds no name gets a visible
+// name of its own.
+void TrashServiceTest::oddRecordsAreNeverRead()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString t = Platform::trashFilesPath();
+    const QByteArray tb = QFile::encodeName(t);
+    QVERIFY(::mkfifo((tb + "/.sweepbarrow-removing-aa.name").constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), t + QStringLiteral("/.sweepbarrow-removing-bb.name")));
+    QVERIFY(TestFiles::writeFile(t + QStringLiteral("/.sweepbarrow-removing-cc/kept.txt"), "k"));
+    QFile sparse(t + QStringLiteral("/.sweepbarrow-removing-cc.name"));
+    QVERIFY(sparse.open(QIODevice::WriteOnly));
+    QVERIFY(sparse.resize(4LL * 1024 * 1024 * 1024));
+    sparse.close();
+
+    const TrashScanResult r = TrashService::scan();
+    QCOMPARE(r.count, 1);
+    QCOMPARE(r.items.first().name, QStringLiteral("未删除完的条目-cc"));
+    QVERIFY(lexists(t + QStringLiteral("/未删除完的条目-cc/kept.txt")));
+    QVERIFY(lexists(t + QStringLiteral("/.sweepbarrow-removing-aa.name")));
+    QVERIFY(lexists(t + QStringLiteral("/.sweepbarrow-removing-bb.name")));
+}
+
+// A Trash folder that became a link to another folder is not emptied, and
+// the result says so rather than reading as emptied.
+void TrashServiceTest::emptyingALinkedTrashSaysSo()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    putInTrash(QStringLiteral("a.bin"), 10);
+    const TrashScanResult shown = TrashService::scan();
+    QCOMPARE(shown.count, 1);
+    const QString t = Platform::trashFilesPath();
+    const QString elsewhere = home.makeDir(QStringLiteral("Documents"));
+    QVERIFY(TestFiles::writeFile(elsewhere + QStringLiteral("/a.bin"), "mine"));
+    QVERIFY(QDir(t).removeRecursively());
+    QVERIFY(QFile::link(elsewhere, t));
+
+    const TrashService::EmptyResult r = TrashService::emptyTrash(AsListed::of(shown.roots, shown.items));
+    QVERIFY(!r.complete());
+    QCOMPARE(r.failures.first().error.value_or(QString()), QStringLiteral("回收站文件夹是指向别处的链接，未删除：") + t);
+    QCOMPARE(TestFiles::readAll(elsewhere + QStringLiteral("/a.bin")), QByteArray("mine"));
 }
 
 QTEST_GUILESS_MAIN(TrashServiceTest)

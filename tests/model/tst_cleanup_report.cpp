@@ -41,6 +41,10 @@ void TestCleanupReport::counts_data()
     QTest::newRow("all failed") << OkList{false, false, false} << 0 << 3LL << 0LL << 3LL;
     QTest::newRow("more results than removed")
         << OkList{true, false, true} << 1 << 3LL << 2LL << 1LL;
+    // Emptying the Trash hands one line per listed entry: the entries that
+    // stayed count as failed.
+    QTest::newRow("emptying where two entries stayed")
+        << OkList{false, true, false} << 1 << 3LL << 1LL << 2LL;
 }
 
 void TestCleanupReport::counts()

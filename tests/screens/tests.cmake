@@ -26,6 +26,9 @@ foreach(test tst_duplicates_screen tst_large_folders_screen tst_trash_screen)
             ${CMAKE_CURRENT_LIST_DIR}/file_screen_harness.h
     LIBS sweep_screens)
 endforeach()
+# The Trash screen's reports are also read as the report view and the
+# Markdown file show them.
+target_link_libraries(tst_trash_screen PRIVATE sweep_ui)
 # A protected desktop folder on the large folders screen (Linux places).
 if(NOT APPLE)
   sweep_add_test(NAME tst_large_folders_protected

@@ -6,6 +6,8 @@
 
 #include "app/components/HintBanner.h"
 #include "app/components/InlineMarks.h"
+#include "app/MarkdownReportWriter.h"
+#include "app/ReportTexts.h"
 #include "platform/Trash.h"
 #include "safety/FileUtils.h"
 #include "support/FixtureHome.h"
@@ -56,10 +58,36 @@ std::function<BatchResult(const QStringList&)> deleting(const ScreenTest::FakeMo
     };
 }
 
+// The engine's answer to emptying `listed`: every entry went but those
+// that failed (each with its reason); `remaining` entries are left in the
+// Trash (-1: the failed ones).
+TrashService::EmptyResult emptied(const TrashScanResult& listed, const QList<ReportItem>& failures = {},
+                                  qint64 remaining = -1)
+{
+    TrashService::EmptyResult r;
+    r.before = listed;
+    for (const TrashItem& item : listed.items) {
+        const auto failed = std::find_if(failures.cbegin(), failures.cend(),
+                                         [&item](const ReportItem& line) { return line.path == item.path; });
+        if (failed != failures.cend()) {
+            r.results << *failed;
+            r.after.items << item;
+            continue;
+        }
+        r.results << ReportItem(item.path, item.size, true, std::nullopt);
+        r.removed << item;
+        r.freed += item.size;
+    }
+    r.failures = failures;
+    r.after.count = r.after.items.size();
+    r.remaining = remaining < 0 ? failures.size() : remaining;
+    return r;
+}
+
 struct Screen : ScreenTest::FileHarness<TrashTabView> {
     ScreenTest::FakeScan<TrashScanResult> scan;
     ScreenTest::FakeMove deletion;
-    std::function<TrashService::EmptyResult()> empty = [] { return TrashService::EmptyResult{resultOf(3), resultOf(0), 6 * kMiB, {}}; };
+    std::function<TrashService::EmptyResult()> empty = [] { return emptied(resultOf(3)); };
 
     Screen() { scan.answer([](int) { return resultOf(3); }); }
     TrashTabView::Ports ports()
@@ -88,6 +116,8 @@ private slots:
     void deleteInBatches();
     void emptyAllReportsWhatIsGone_data();
     void emptyAllReportsWhatIsGone();
+    void everyReasonInBarReportAndMarkdown_data();
+    void everyReasonInBarReportAndMarkdown();
     void unreadableTrashShowsFailureWithoutReport();
     void emptyAllPanelClosesWhenListingTurnsEmpty();
     void overlappingScansLastToFinishStands();
@@ -96,6 +126,7 @@ private slots:
     void realRoadRefusalSaysWhy();
     void emptyAllShowsTheEngineFailure();
     void realRoadEmptiesOnlyWhatWasShown();
+    void realRoadLaterEntryIsNotCalledEmptied();
 };
 
 void TstTrashScreen::beforeTheFirstResult()
@@ -279,53 +310,59 @@ void TstTrashScreen::deleteInBatches()
 
 void TstTrashScreen::emptyAllReportsWhatIsGone_data()
 {
-    QTest::addColumn<int>("left");          // entries of the listing still there after
+    QTest::addColumn<int>("failed");         // listed entries that stay, each with its reason
+    QTest::addColumn<int>("later");          // entries that came after the listing (they stay)
     QTest::addColumn<BarMessage>("message");
-    QTest::newRow("all gone") << 0 << BarMessage{QStringLiteral("✓ 回收站已清空（释放 6.00 MB）"), BarKind::ok};
+    const QString p1 = resultOf(3).items.at(1).path;
+    const QString p2 = resultOf(3).items.at(2).path;
+    QTest::newRow("all gone") << 0 << 0 << BarMessage{QStringLiteral("✓ 回收站已清空（释放 6.00 MB）"), BarKind::ok};
+    QTest::newRow("all listed gone, a later entry stays")
+        << 0 << 1
+        << BarMessage{QStringLiteral("已永久删除 3 个条目（释放 6.00 MB）；回收站未清空：另有 1 个条目不在确认的列表中，未删除"),
+                      BarKind::warn};
     QTest::newRow("one stays, with the system's reason in Chinese")
-        << 1 << BarMessage{QStringLiteral("成功 2 / 失败 1（释放 3.00 MB）：没有权限"), BarKind::err};
+        << 1 << 0
+        << BarMessage{QStringLiteral("成功 2 / 失败 1（释放 3.00 MB）：删除失败（没有权限）：") + p2
+                          + QStringLiteral("；回收站未清空：仍有 1 个条目"),
+                      BarKind::err};
+    QTest::newRow("two stay, each with its reason, and a later entry")
+        << 2 << 1
+        << BarMessage{QStringLiteral("成功 1 / 失败 2（释放 1.00 MB）：删除失败（系统不允许此操作）：") + p1
+                          + QStringLiteral("；删除失败（没有权限）：") + p2 + QStringLiteral("；回收站未清空：仍有 3 个条目"),
+                      BarKind::err};
 }
 
 void TstTrashScreen::emptyAllReportsWhatIsGone()
 {
-    QFETCH(int, left);
+    QFETCH(int, failed);
+    QFETCH(int, later);
     QFETCH(BarMessage, message);
     Screen s;
-    const TrashScanResult before = resultOf(3);
-    // The engine's second listing: what stayed, plus an entry that arrived
-    // meanwhile (it was never removed, so it is not reported).
-    TrashScanResult after;
-    for (int i = 0; i < left; ++i)
-        after.items << before.items.at(2 - i);
-    after.items << TrashItem(QStringLiteral("new.txt"), QStringLiteral("TXT 文件"), 0, QString(),
-                             QStringLiteral("/home/u/.local/share/Trash/files/new.txt"), false);
-    after.count = after.items.size();
-    after.totalBytes = left * 3 * kMiB;
+    const TrashScanResult listed = resultOf(3);
     QList<ReportItem> failures;
-    if (left > 0)
-        failures << ReportItem(before.items.at(2).path, 0, false, QStringLiteral("没有权限"));
-    s.empty = [before, after, failures] {
-        return TrashService::EmptyResult{before, after, before.totalBytes - after.totalBytes, failures};
-    };
+    const QStringList reasons = {QStringLiteral("删除失败（没有权限）："), QStringLiteral("删除失败（系统不允许此操作）：")};
+    for (int i = 0; i < failed; ++i)
+        failures << ReportItem(listed.items.at(2 - i).path, 0, false, reasons.at(i) + listed.items.at(2 - i).path);
+    const TrashService::EmptyResult answer = emptied(listed, failures, failed + later);
+    s.empty = [answer] { return answer; };
     TrashTabView* view = s.open();
     QVERIFY(view && s.settle());
     Gate rescan;
-    s.scan.answer([rescan, after](int) {
+    s.scan.answer([rescan, answer](int) {
         rescan.wait();
-        return after;
+        return answer.after;
     });
     QTest::mouseClick(s.button("emptyAllButton"), Qt::LeftButton);
     QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
     QVERIFY(s.waitReports(1));
     const CleanupReport& report = s.reports.first();
     QCOMPARE(report.action, ReportActionType::emptyTrash);
-    QVERIFY(report.results.isEmpty());
-    QCOMPARE(report.itemsRemoved.size(), 3 - left);
-    for (const TrashItem& gone : report.itemsRemoved) {
-        for (const TrashItem& there : after.items)
-            QVERIFY(gone.path != there.path);
-    }
-    QCOMPARE(report.freedBytes, (3 - left) == 3 ? 6 * kMiB : 3 * kMiB);
+    // The report counts as the bar does: every listed entry, gone or not.
+    QCOMPARE(report.results.size(), 3);
+    QCOMPARE(report.successCount, 3 - failed);
+    QCOMPARE(report.failedCount, failed);
+    QCOMPARE(report.itemsRemoved.size(), 3 - failed);
+    QCOMPARE(report.freedBytes, answer.freed);
     QCOMPARE(report.diskBefore, DiskInfo(500, 300, 200));
     QCOMPARE(report.diskAfter, DiskInfo(500, 250, 250));
     // The message stands through the rescan and after it.
@@ -334,6 +371,75 @@ void TstTrashScreen::emptyAllReportsWhatIsGone()
     rescan.open();
     QVERIFY(s.settle());
     QCOMPARE(*view->bar(), message);
+}
+
+void TstTrashScreen::everyReasonInBarReportAndMarkdown_data()
+{
+    QTest::addColumn<bool>("emptyAll");
+    QTest::newRow("删除选中") << false;
+    QTest::newRow("清空回收站") << true;
+}
+
+// Two entries fail for two reasons: the bar names both, the report counts
+// both and lists each with its reason, and so does the saved Markdown.
+void TstTrashScreen::everyReasonInBarReportAndMarkdown()
+{
+    QFETCH(bool, emptyAll);
+    Screen s;
+    const TrashScanResult listed = resultOf(3);
+    const QString denied = QStringLiteral("删除失败（没有权限）：") + listed.items.at(0).path;
+    const QString refused = QStringLiteral("删除失败（系统不允许此操作）：") + listed.items.at(2).path;
+    const QList<ReportItem> failures = {ReportItem(listed.items.at(0).path, 0, false, denied),
+                                        ReportItem(listed.items.at(2).path, 0, false, refused)};
+    const TrashService::EmptyResult answer = emptied(listed, failures);
+    s.empty = [answer] { return answer; };
+    TrashTabView::Ports ports = s.ports();
+    ports.deleteBatch = [answer](const QStringList&, const AsListed&) {
+        BatchResult r;
+        r.results = answer.results;
+        r.removed = answer.removed;
+        r.freed = answer.freed;
+        return r;
+    };
+    TrashTabView* view = s.FileHarness::open(ports);
+    QVERIFY(view && s.settle());
+    if (emptyAll) {
+        view->requestConfirm(Kind::emptyAll);
+    } else {
+        for (int i = 0; i < 3; ++i)
+            view->model().toggle(i);
+        view->requestConfirm(Kind::deleteSelected);
+    }
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(s.waitReports(1));
+    QVERIFY(s.settle());
+
+    QString bar = QStringLiteral("成功 1 / 失败 2（释放 2.00 MB）：") + denied + QStringLiteral("；") + refused;
+    if (emptyAll)
+        bar += QStringLiteral("；回收站未清空：仍有 2 个条目");
+    QCOMPARE(*view->bar(), (BarMessage{bar, BarKind::err}));
+    const CleanupReport& report = s.reports.first();
+    QCOMPARE(report.successCount, 1);
+    QCOMPARE(report.failedCount, 2);
+    QStringList failedLines;
+    for (const ReportTexts::DetailLine& line : ReportTexts::detailLines(report)) {
+        if (line.failed)
+            failedLines << line.text;
+    }
+    QCOMPARE(failedLines, (QStringList{listed.items.at(0).path + QStringLiteral("  —  ") + denied,
+                                       listed.items.at(2).path + QStringLiteral("  —  ") + refused}));
+    QStringList summary;
+    for (const ReportTexts::SummaryRow& row : ReportTexts::summaryRows(report))
+        summary << row.title + QLatin1Char('=') + row.value;
+    QVERIFY(summary.contains(QStringLiteral("成功=1 个")));
+    QVERIFY(summary.contains(QStringLiteral("失败=2 个")));
+    const QString markdown = MarkdownReportWriter::markdown(report);
+    QVERIFY2(markdown.contains(QStringLiteral("- 成功：1 / 失败：2\n")), qPrintable(markdown));
+    QVERIFY(markdown.contains(QStringLiteral("- [2.00 MB] ") + MarkdownReportWriter::escapeText(listed.items.at(1).path)));
+    QVERIFY(markdown.contains(QStringLiteral("- [失败] ") + MarkdownReportWriter::escapeText(listed.items.at(0).path)
+                              + QStringLiteral(" — ") + MarkdownReportWriter::escapeText(denied)));
+    QVERIFY(markdown.contains(QStringLiteral("- [失败] ") + MarkdownReportWriter::escapeText(listed.items.at(2).path)
+                              + QStringLiteral(" — ") + MarkdownReportWriter::escapeText(refused)));
 }
 
 void TstTrashScreen::unreadableTrashShowsFailureWithoutReport()
@@ -413,7 +519,7 @@ void TstTrashScreen::reportReachesMainViewAfterScreenLeft()
     Gate hold;
     s.empty = [hold] {
         hold.wait();
-        return TrashService::EmptyResult{resultOf(3), resultOf(0), 6 * kMiB, {}};
+        return emptied(resultOf(3));
     };
     TrashTabView* view = s.open();
     QVERIFY(view && s.settle());
@@ -484,8 +590,8 @@ void TstTrashScreen::realRoadDeletesTickedThenEmpties()
     QCOMPARE(listing(home.filePath(QStringLiteral("Documents"))), QStringList{QStringLiteral("keep.txt")});
 }
 
-// An entry changed since the listing is refused by the screen's own check:
-// the bar and the report's line say why.
+// An entry changed since the listing is refused by the engine's one check
+// (the same that emptying makes): the bar and the report's line say why.
 void TstTrashScreen::realRoadRefusalSaysWhy()
 {
     FixtureHome home;
@@ -505,32 +611,33 @@ void TstTrashScreen::realRoadRefusalSaysWhy()
     QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
     QVERIFY(s.waitReports(1));
     QVERIFY(s.settle());
-    const QString why = QStringLiteral("条目在列出后已变化，未删除：") + entry;
+    const QString why = QStringLiteral("条目在扫描后已变化，未删除：") + entry;
     QCOMPARE(s.reports.first().results.size(), 1);
     QCOMPARE(s.reports.first().results.first().error.value_or(QString()), why);
     QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("成功 0 / 失败 1（释放 0 B）：") + why, BarKind::err}));
     QCOMPARE(TestFiles::readAll(entry), QByteArray(4096, 'b'));
 }
 
-// The engine reports a failure although every listed entry is gone (an
-// entry the listing could not show stayed): the bar says so.
+// An entry holding a mount stays in part: the bar gives the engine's
+// reason and says the Trash is not empty.
 void TstTrashScreen::emptyAllShowsTheEngineFailure()
 {
     Screen s;
-    const QString odd = QStringLiteral("/home/u/.local/share/Trash/files/odd");
+    const TrashScanResult listed = resultOf(2);
+    const QString odd = listed.items.at(1).path;
     const QString why = QStringLiteral("删除未完成：其中挂载的其他磁盘或分区未被删除：") + odd;
-    s.empty = [why, odd] {
-        return TrashService::EmptyResult{resultOf(1), resultOf(0), kMiB, {ReportItem(odd, 0, false, why)}};
-    };
-    s.scan.answer([](int) { return resultOf(1); });
+    s.empty = [listed, why, odd] { return emptied(listed, {ReportItem(odd, 0, false, why)}); };
+    s.scan.answer([](int) { return resultOf(2); });
     TrashTabView* view = s.open();
     QVERIFY(view && s.settle());
-    s.scan.answer([](int) { return resultOf(0); });
+    s.scan.answer([](int) { return resultOf(1); });
     QTest::mouseClick(s.button("emptyAllButton"), Qt::LeftButton);
     QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
     QVERIFY(s.waitReports(1));
     QVERIFY(s.settle());
-    QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("成功 1 / 失败 1（释放 1.00 MB）：") + why, BarKind::err}));
+    QCOMPARE(*view->bar(),
+             (BarMessage{QStringLiteral("成功 1 / 失败 1（释放 1.00 MB）：") + why + QStringLiteral("；回收站未清空：仍有 1 个条目"),
+                         BarKind::err}));
 }
 
 // Emptying removes what the confirmation showed: a file the file manager
@@ -562,8 +669,43 @@ void TstTrashScreen::realRoadEmptiesOnlyWhatWasShown()
     QVERIFY(!TestFiles::lexists(trash + QStringLiteral("/shown.txt")));
     QCOMPARE(TestFiles::readAll(trash + QStringLiteral("/later.txt")), QByteArray(4096, 'l'));
     QCOMPARE(TestFiles::readAll(trash + QStringLiteral("/changed.txt")), QByteArray(1024, 'C'));
-    QCOMPARE(view->bar()->kind, BarKind::err);
-    QVERIFY2(view->bar()->text.startsWith(QStringLiteral("成功 1 / 失败 1")), qPrintable(view->bar()->text));
+    QCOMPARE(*view->bar(),
+             (BarMessage{QStringLiteral("成功 1 / 失败 1（释放 2.00 KB）：条目在扫描后已变化，未删除：") + trash
+                             + QStringLiteral("/changed.txt；回收站未清空：仍有 2 个条目"),
+                         BarKind::err}));
+    QCOMPARE(s.reports.first().failedCount, 1);
+}
+
+// The file manager puts a file in the Trash after the listing: emptying
+// keeps it, and the bar says the Trash is not empty rather than emptied.
+void TstTrashScreen::realRoadLaterEntryIsNotCalledEmptied()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString trash = Platform::trashFilesPath();
+    QVERIFY(TestFiles::writeFile(trash + QStringLiteral("/shown.txt"), QByteArray(8192, 'a')));
+
+    Screen s;
+    TrashTabView* view = s.FileHarness::open(TrashTabView::enginePorts());
+    QVERIFY(view && s.settle());
+    QCOMPARE(view->model().rowCount(), 1);
+    QVERIFY(TestFiles::writeFile(trash + QStringLiteral("/later.txt"), QByteArray(100, 'l')));
+
+    QTest::mouseClick(s.button("emptyAllButton"), Qt::LeftButton);
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(s.waitReports(1));
+    QVERIFY(s.settle());
+    QVERIFY(!TestFiles::lexists(trash + QStringLiteral("/shown.txt")));
+    QCOMPARE(TestFiles::readAll(trash + QStringLiteral("/later.txt")), QByteArray(100, 'l'));
+    QCOMPARE(*view->bar(),
+             (BarMessage{QStringLiteral("已永久删除 1 个条目（释放 8.00 KB）；回收站未清空：另有 1 个条目不在确认的列表中，未删除"),
+                         BarKind::warn}));
+    QCOMPARE(s.reports.first().successCount, 1);
+    QCOMPARE(s.reports.first().failedCount, 0);
+    // The rescan lists the entry that stayed, and emptying is offered again.
+    QCOMPARE(view->model().rowCount(), 1);
+    QCOMPARE(s.button("emptyAllButton")->text(), QStringLiteral(" 立即清除回收站（全部）"));
 }
 
 QTEST_MAIN(TstTrashScreen)

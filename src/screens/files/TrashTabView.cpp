@@ -1,12 +1,10 @@
 #include "screens/files/TrashTabView.h"
 
 #include "app/components/HintBanner.h"
-#include "engines/FolderEngineSupport.h"
 #include "safety/FileUtils.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
 
-#include <QHash>
 #include <algorithm>
 #include <QSet>
 #include <exception>
@@ -28,6 +26,40 @@ QString freedText(qint64 freed)
     return FileUtils::humanSize(freed);
 }
 
+// Why the failed lines failed, each line's own text once, in order; after
+// the first few, how many more there are (the report lists them all).
+QString failureReasons(const QList<ReportItem>& results)
+{
+    constexpr int shown = 3;
+    QStringList reasons;
+    qsizetype more = 0;
+    for (const ReportItem& line : results) {
+        if (line.ok)
+            continue;
+        const QString why = line.error.value_or(QString());
+        if (why.isEmpty() || reasons.contains(why))
+            continue;
+        if (reasons.size() < shown)
+            reasons << why;
+        else
+            ++more;
+    }
+    QString text = reasons.join(QStringLiteral("；"));
+    if (more > 0)
+        text += QStringLiteral("；另有 %1 条失败原因，见清理报告").arg(more);
+    return text;
+}
+
+// "成功 a / 失败 b（释放 c）" with every reason.
+QString partialText(qint64 ok, qint64 failed, qint64 freed, const QList<ReportItem>& results)
+{
+    QString text = QStringLiteral("成功 %1 / 失败 %2（释放 %3）").arg(ok).arg(failed).arg(freedText(freed));
+    const QString reasons = failureReasons(results);
+    if (!reasons.isEmpty())
+        text += QStringLiteral("：") + reasons;
+    return text;
+}
+
 // The outcome line of a deletion in batches.
 BarMessage deleteMessage(const MoveOutcome& outcome)
 {
@@ -35,34 +67,28 @@ BarMessage deleteMessage(const MoveOutcome& outcome)
         return {QStringLiteral("删除失败：") + outcome.lastError.value_or(QString()), BarKind::err};
     if (outcome.allOk())
         return {QStringLiteral("已永久删除 %1 个条目（释放 %2）").arg(outcome.okCount()).arg(freedText(outcome.freed)), BarKind::ok};
-    QString text = QStringLiteral("成功 %1 / 失败 %2（释放 %3）")
-                       .arg(outcome.okCount())
-                       .arg(outcome.failedCount())
-                       .arg(freedText(outcome.freed));
-    // Why: a batch refused as a whole, else the last line that failed.
-    std::optional<QString> why = outcome.lastError;
-    for (auto it = outcome.results.crbegin(); !why && it != outcome.results.crend(); ++it) {
-        if (!it->ok && it->error && !it->error->isEmpty())
-            why = it->error;
-    }
-    if (why)
-        text += QStringLiteral("：") + *why;
+    QString text = partialText(outcome.okCount(), outcome.failedCount(), outcome.freed, outcome.results);
+    // A batch refused as a whole has no line of its own.
+    if (outcome.lastError && !text.contains(*outcome.lastError))
+        text += QStringLiteral("：") + *outcome.lastError;
     return {text, BarKind::err};
 }
 
-// Whether the entry at `listed.path` is still the one the listing showed
-// (kind, size and day as the listing measured them). An entry that is gone
-// counts as unchanged: the deletion itself says it no longer exists.
-bool stillAsListed(const TrashItem& listed)
+// The outcome line of emptying the Trash: a success only when everything
+// listed went and nothing is left in the Trash.
+BarMessage emptyMessage(const TrashService::EmptyResult& r)
 {
-    const auto st = FolderEngineSupport::linkStat(listed.path);
-    if (!st)
-        return true;
-    if (listed.identity.known() && !MoveFlow::stillAsListed(listed.path, listed.identity, listed.size))
-        return false;
-    return FolderEngineSupport::isFolderFollowingLinks(listed.path) == listed.isDirectory
-        && FolderEngineSupport::modificationDay(*st) == listed.date
-        && FolderEngineSupport::entrySize(listed.path, *st) == listed.size;
+    const qint64 failed = r.failures.size();
+    const qint64 ok = r.results.size() - failed;
+    if (failed == 0 && r.remaining == 0)
+        return {QStringLiteral("✓ 回收站已清空（释放 %1）").arg(freedText(r.freed)), BarKind::ok};
+    QString text = failed > 0 ? partialText(ok, failed, r.freed, r.results)
+                              : QStringLiteral("已永久删除 %1 个条目（释放 %2）").arg(ok).arg(freedText(r.freed));
+    if (failed == 0)
+        text += QStringLiteral("；回收站未清空：另有 %1 个条目不在确认的列表中，未删除").arg(r.remaining);
+    else if (r.remaining > 0)
+        text += QStringLiteral("；回收站未清空：仍有 %1 个条目").arg(r.remaining);
+    return {text, failed > 0 ? BarKind::err : BarKind::warn};
 }
 
 } // namespace
@@ -109,19 +135,6 @@ TrashTabView::Ports TrashTabView::enginePorts()
         .maxBatch = TrashService::maxBatch,
         .desktop = {},
     };
-}
-
-QList<TrashItem> TrashTabView::removedEntries(const TrashScanResult& before, const TrashScanResult& after)
-{
-    QSet<QString> left;
-    for (const TrashItem& item : after.items)
-        left.insert(item.path);
-    QList<TrashItem> gone;
-    for (const TrashItem& item : before.items) {
-        if (!left.contains(item.path))
-            gone.append(item);
-    }
-    return gone;
 }
 
 TrashTabView::TrashTabView(const ScreenContext& context, Ports ports, QWidget* parent)
@@ -269,12 +282,9 @@ void TrashTabView::run(ConfirmKind kind)
 void TrashTabView::performDeleteSelected()
 {
     QStringList paths;
-    QHash<QString, TrashItem> listed;
     const QList<TrashItem> items = selectedItems();
-    for (const TrashItem& item : items) {
+    for (const TrashItem& item : items)
         paths << item.path;
-        listed.insert(item.path, item);
-    }
     if (paths.isEmpty())
         return;
     const AsListed asListed = AsListed::of(m_result ? m_result->roots : QList<FolderIdentity>(), items);
@@ -287,12 +297,13 @@ void TrashTabView::performDeleteSelected()
                     MoveRequest{
                         .paths = paths,
                         .maxBatch = m_ports.maxBatch,
+                        // The engine judges each entry against the listing,
+                        // a folder by its identity, as emptying does.
                         .move =
-                            [deleteBatch = m_ports.deleteBatch, listed, asListed](const QStringList& batch) {
-                                return MoveFlow::runAsListed(
-                                    [&](const QStringList& passed) { return deleteBatch(passed, asListed); },
-                                    [&listed](const QString& path) { return stillAsListed(listed.value(path)); },
-                                    QStringLiteral("条目在列出后已变化，未删除："), batch);
+                            [deleteBatch = m_ports.deleteBatch, asListed](const QStringList& batch) {
+                                if (!deleteBatch)
+                                    throw std::runtime_error("no engine");
+                                return deleteBatch(batch, asListed);
                             },
                         .readDisk = m_ports.desktop.readDisk,
                         .diskBefore = before,
@@ -328,23 +339,11 @@ void TrashTabView::performEmptyAll()
                 return std::make_shared<Done>(
                     Done{{QStringLiteral("清空回收站失败：") + QString::fromUtf8(e.what()), BarKind::err}, std::nullopt});
             }
-            // Only what was shown and is gone now was removed.
-            const QList<TrashItem> removed = removedEntries(shown, r.after);
-            const qint64 left = shown.items.size() - removed.size();
-            // The engine's own failures count too: an entry the listing
-            // could not show may have stayed.
-            const qint64 failed = std::max<qint64>(left, r.failures.size());
-            BarMessage message{QStringLiteral("✓ 回收站已清空（释放 %1）").arg(freedText(r.freed)), BarKind::ok};
-            if (failed > 0) {
-                QString text = QStringLiteral("成功 %1 / 失败 %2（释放 %3）").arg(removed.size()).arg(failed).arg(freedText(r.freed));
-                // Why the last entry that stayed could not be removed.
-                if (!r.failures.isEmpty() && r.failures.last().error)
-                    text += QStringLiteral("：") + *r.failures.last().error;
-                message = {text, BarKind::err};
-            }
+            // The bar and the report tell the engine's own lines: what went,
+            // and why each entry that stayed did.
             const DiskInfo after = readDisk ? readDisk() : DiskInfo::empty;
             return std::make_shared<Done>(
-                Done{message, CleanupReport(ReportActionType::emptyTrash, r.freed, {}, removed, before, after)});
+                Done{emptyMessage(r), CleanupReport(ReportActionType::emptyTrash, r.freed, r.results, r.removed, before, after)});
         },
         [onReport = m_context.onReport](std::shared_ptr<Done> done, QObject* screen) {
             if (done->report && onReport)

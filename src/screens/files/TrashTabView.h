@@ -2,10 +2,12 @@
 // The Trash screen: the top-level entries of the user's Trash, by name, as
 // a painted list. Two actions, both for good and both behind a destructive
 // confirmation: delete the ticked entries (in batches of the engine's
-// largest batch, like every other screen; an entry that another of the
-// same name replaced since the listing is left alone), or empty the whole Trash (only
-// once a listing is on show). Each ends with the outcome in the result bar,
-// a report to the main view when something was attempted, and a rescan.
+// largest batch, like every other screen), or empty the whole Trash of
+// what the listing shows (only once a listing is on show). Both leave to
+// the engine the one judgement of whether an entry is still the one
+// listed. Each ends with the outcome in the result bar (every reason a
+// line failed; a Trash not empty afterwards is said so), a report to the
+// main view when something was attempted, and a rescan.
 
 #include "app/ScreenHost.h"
 #include "engines/TrashService.h"
@@ -58,9 +60,6 @@ public:
     // "—" before the first result, else the time it arrived as "HH:mm:ss".
     QString scanTimeText() const;
     ListPanel* listPanel() const { return m_panel; }
-
-    // The entries of `before` that `after` no longer holds (by path).
-    static QList<TrashItem> removedEntries(const TrashScanResult& before, const TrashScanResult& after);
 
     // --- Actions --------------------------------------------------------------
     void load();
