@@ -8,11 +8,6 @@
 
 namespace Platform::DesktopApps {
 
-namespace {
-
-constexpr int maxDesktopFiles = 10000;
-constexpr int maxDesktopFolderDepth = 4;
-
 // The program word of an Exec= value (quoting rules of the desktop-entry
 // format: double quotes, with \" \` \$ \\ escaped inside).
 QString execProgramOf(const QString& exec)
@@ -57,6 +52,11 @@ bool isLauncherProgram(const QString& name)
     }
     return false;
 }
+
+namespace {
+
+constexpr int maxDesktopFiles = 10000;
+constexpr int maxDesktopFolderDepth = 4;
 
 // The real file a program word names: an absolute path, or the first
 // executable file of that name on PATH; links resolved.

@@ -22,6 +22,14 @@ struct DesktopEntry {
     bool terminal = false;
 };
 
+// The program word of an Exec= value (quoting rules of the desktop-entry
+// format: double quotes, with \" \` \$ \\ escaped inside).
+QString execProgramOf(const QString& exec);
+
+// Programs that run other programs (shells, env, interpreters, launchers):
+// an Exec= that starts with one says nothing about which process runs.
+bool isLauncherProgram(const QString& name);
+
 // The "applications" folders of the XDG data folders, most important first.
 QStringList applicationFolders();
 
