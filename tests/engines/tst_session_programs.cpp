@@ -1,0 +1,567 @@
+// The programs a desktop session runs are never ended, and ordinary ones
+// stay endable, on the processes list, the running applications and the
+// one-click process stage alike: known by name (idle watchers, lockers,
+// wallpaper, display setup, desktop services, window managers; one program
+// by its argument), and known by their place in the session whatever their
+// name (this program's own parent, the server listening on the display's
+// socket, what the system's autostart starts for this desktop, the user
+// services bound to the graphical session). Also: the readers of these
+// places never wait on a FIFO nor swallow a device or a huge file.
+
+#include "app_test_support.h"
+#include "session_cgroup.h"
+#include "session_standins.h"
+#include "support/FixtureHome.h"
+
+#include "engines/AppUsageScanner.h"
+#include "engines/InstalledAppScanner.h"
+#include "engines/MonitorService.h"
+#include "platform/Platform.h"
+#include "platform/ProcessProtection.h"
+#include "platform/SessionPlaces_linux.h"
+
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using SessionStandIns::ScopedEnv;
+
+namespace {
+
+// The process is listed by both engines, protected or not in each, and
+// offered by the one-click stage only when it is endable and its program
+// lies in the home folder. A protected one is ended by none of the roads
+// (the processes screen and the one-click screen end through the process
+// monitor, the running-applications screen through its engine), even for
+// a row that shows it endable; an endable one is ended, through the
+// running-applications engine or the process monitor as `endThroughApps`
+// says.
+void checkEverywhere(AppTest::Child& child, bool expectProtected, bool fromHome, bool endThroughApps = true)
+{
+    const qint32 pid = child.pid();
+    const MonitorScanResult processes = MonitorService::scan();
+    const auto process = AppTest::itemWithPid(processes.items, pid);
+    QVERIFY(process.has_value());
+    QCOMPARE(process->isProtected, expectProtected);
+    QCOMPARE(process->oneClickTerminable(Platform::homePath()), !expectProtected && fromHome);
+    const AppUsageScanResult apps = AppUsageScanner::scan();
+    const auto app = AppTest::itemWithPid(apps.items, pid);
+    QVERIFY(app.has_value());
+    QCOMPARE(app->isProtected, expectProtected);
+    if (!expectProtected) {
+        QVERIFY(endThroughApps ? AppUsageScanner::terminate(*app) : MonitorService::terminate(*process));
+        QVERIFY(child.waitEnded(SessionCgroup::patience));
+        return;
+    }
+    RunningAppItem staleApp = *app;
+    staleApp.isProtected = false;
+    ProcessPortItem staleProcess = *process;
+    staleProcess.isProtected = false;
+    QVERIFY(!AppUsageScanner::terminate(staleApp));
+    QVERIFY(!MonitorService::terminate(pid));
+    QVERIFY(!MonitorService::terminate(staleProcess));
+    QVERIFY(SessionCgroup::leftUnended(pid));
+    QVERIFY(child.running());
+}
+
+QByteArray bytes(const QString& s)
+{
+    return QFile::encodeName(s);
+}
+
+} // namespace
+
+class TestSessionPrograms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void namedPrograms_data();
+    void namedPrograms();
+    void ownParentIsProtected();
+    void childOfAStandIn();
+    void displayServer_data();
+    void displayServer();
+    void autostartPrograms_data();
+    void autostartPrograms();
+    void graphicalSessionServices_data();
+    void graphicalSessionServices();
+    void installedAppQuitSparesASessionProgram();
+    void readersNeverWaitNorSwallow();
+    void displaySocketPaths_data();
+    void displaySocketPaths();
+    void listeningSockets_data();
+    void listeningSockets();
+    void unitsOfCgroups_data();
+    void unitsOfCgroups();
+};
+
+void TestSessionPrograms::namedPrograms_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("original");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("fullPath");
+    QTest::addColumn<bool>("expectProtected");
+    const QString sleep = QStringLiteral("/bin/sleep");
+    const QStringList thirty{QStringLiteral("30")};
+    bool fullPath = true;
+    // Idle and lock, wallpaper, display setup and desktop services, the
+    // session and its window managers: every other one started by its
+    // full path, the rest by their bare name.
+    for (const char* name :
+         {"swayidle", "swaylock", "hypridle", "hyprlock", "xscreensaver", "xfce4-screensaver", "light-locker",
+          "swaybg", "hyprpaper", "kanshi", "kscreen_backend_launcher", "ksystemstats", "gmenudbusmenuproxy",
+          "lxqt-runner", "blueman-applet", "evolution-source-registry", "goa-daemon", "wl-paste", "start-hyprland",
+          "i3", "bspwm", "awesome", "sxhkd", "xmonad", "herbstluftwm", "i3lock"}) {
+        QTest::addRow("%s%s", name, fullPath ? " by path" : "")
+            << QString::fromLatin1(name) << sleep << thirty << fullPath << true;
+        fullPath = !fullPath;
+    }
+    // Ordinary windows stay endable, the settings windows that prefix
+    // entries used to catch among them.
+    for (const char* name : {"firefox", "code", "chromium", "thunar", "konsole", "gdmap", "ibus-setup",
+                             "gnome-session-properties", "xscreensaver-settings", "i3-nagbar", "awesome-client"}) {
+        QTest::addRow("%s%s", name, fullPath ? " by path" : "")
+            << QString::fromLatin1(name) << sleep << thirty << fullPath << false;
+        fullPath = !fullPath;
+    }
+    // One program, two jobs: it draws the desktop only with --desktop. (A
+    // copy of sh that waits on its input stands in: sleep takes no such
+    // argument.)
+    const QString sh = QStringLiteral("/bin/sh");
+    const QStringList waits{QStringLiteral("-c"), QStringLiteral("read line")};
+    for (bool byPath : {true, false}) {
+        const char* how = byPath ? " by path" : "";
+        QTest::addRow("pcmanfm-qt --desktop%s", how)
+            << QStringLiteral("pcmanfm-qt") << sh << waits + QStringList{QStringLiteral("--desktop")} << byPath << true;
+        QTest::addRow("pcmanfm-qt%s", how) << QStringLiteral("pcmanfm-qt") << sh << waits << byPath << false;
+        QTest::addRow("pcmanfm-qt --desktop-pref%s", how)
+            << QStringLiteral("pcmanfm-qt") << sh << waits + QStringList{QStringLiteral("--desktop-pref")} << byPath
+            << false;
+    }
+}
+
+void TestSessionPrograms::namedPrograms()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, original);
+    QFETCH(QStringList, args);
+    QFETCH(bool, fullPath);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString program = SessionStandIns::make(home, name, original);
+    QVERIFY(!program.isEmpty());
+    AppTest::Child child;
+    QVERIFY(SessionStandIns::start(child, program, args, fullPath));
+    checkEverywhere(child, expectProtected, fullPath, fullPath);
+}
+
+void TestSessionPrograms::ownParentIsProtected()
+{
+    // This test runs again as the child of a stand-in terminal (a copy of
+    // sh under another name): seen from inside, the stand-in is its
+    // parent. The same program started beside it stays endable.
+    FixtureHome home;
+    const QString terminal = SessionStandIns::make(home, QStringLiteral("my-terminal"), QStringLiteral("/bin/sh"));
+    QVERIFY(!terminal.isEmpty());
+    QProcess inner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SWEEP_TEST_PARENT_PROGRAM"), terminal);
+    env.insert(QStringLiteral("SWEEP_TEST_GRANDPARENT"), QString::number(::getpid()));
+    inner.setProcessEnvironment(env);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start(terminal, {QStringLiteral("-c"), QStringLiteral("\"$0\" childOfAStandIn; exit $?"),
+                           QCoreApplication::applicationFilePath()});
+    QVERIFY(inner.waitForStarted(SessionCgroup::patience));
+    QVERIFY(inner.waitForFinished(SessionCgroup::patience));
+    const QByteArray output = inner.readAll();
+    QVERIFY2(inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("PASS   : TestSessionPrograms::childOfAStandIn()"), output.constData());
+
+    AppTest::Child beside;
+    QVERIFY(beside.start(terminal, {QStringLiteral("-c"), QStringLiteral("read line")}));
+    QVERIFY(AppTest::waitExe(beside.pid(), terminal));
+    checkEverywhere(beside, false, true);
+}
+
+void TestSessionPrograms::childOfAStandIn()
+{
+    const QString parentProgram = qEnvironmentVariable("SWEEP_TEST_PARENT_PROGRAM");
+    if (parentProgram.isEmpty())
+        QSKIP("runs as the child of a stand-in, started by ownParentIsProtected");
+    const qint32 parent = qint32(::getppid());
+    const qint32 grandparent = qEnvironmentVariable("SWEEP_TEST_GRANDPARENT").toInt();
+    QCOMPARE(AppTest::exeOf(parent), parentProgram);
+
+    const MonitorScanResult processes = MonitorService::scan();
+    for (qint32 pid : {parent, grandparent}) {
+        const auto process = AppTest::itemWithPid(processes.items, pid);
+        QVERIFY(process.has_value());
+        QVERIFY(process->isProtected);
+        QVERIFY(!process->oneClickTerminable(Platform::homePath()));
+        ProcessPortItem stale = *process;
+        stale.isProtected = false;
+        QVERIFY(!MonitorService::terminate(stale));
+        QVERIFY(!MonitorService::terminate(pid));
+    }
+    const auto app = AppTest::itemWithPid(AppUsageScanner::scan().items, parent);
+    QVERIFY(app.has_value());
+    QVERIFY(app->isProtected);
+    RunningAppItem stale = *app;
+    stale.isProtected = false;
+    QVERIFY(!AppUsageScanner::terminate(stale));
+    QVERIFY(SessionCgroup::leftUnended(parent));
+}
+
+void TestSessionPrograms::displayServer_data()
+{
+    // How the display is named and where the stand-in listens.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("expectProtected");
+    QTest::newRow("X11 abstract socket of DISPLAY") << QStringLiteral("x11-abstract") << true;
+    QTest::newRow("X11 socket file of DISPLAY") << QStringLiteral("x11-file") << true;
+    QTest::newRow("X11 display with its screen") << QStringLiteral("x11-screen") << true;
+    QTest::newRow("Wayland socket in the runtime folder") << QStringLiteral("wayland-runtime") << true;
+    QTest::newRow("Wayland socket by its path") << QStringLiteral("wayland-path") << true;
+    QTest::newRow("another display's socket") << QStringLiteral("x11-other") << false;
+    QTest::newRow("a display on another machine") << QStringLiteral("x11-remote") << false;
+    QTest::newRow("the socket bound, not listening") << QStringLiteral("x11-silent") << false;
+    QTest::newRow("another Wayland socket") << QStringLiteral("wayland-other") << false;
+}
+
+void TestSessionPrograms::displayServer()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString program = SessionStandIns::make(home, QStringLiteral("display-standin"));
+    QVERIFY(!program.isEmpty());
+    const QString runtime = home.makeDir(QStringLiteral("run"));
+    ScopedEnv runtimeDir("XDG_RUNTIME_DIR", bytes(runtime));
+    ScopedEnv noDisplay("DISPLAY", std::nullopt);
+    ScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
+    Platform::setDisplaySocketFolderForTesting(home.makeDir(QStringLiteral("x11")));
+    auto restore = qScopeGuard([] { Platform::setDisplaySocketFolderForTesting(std::nullopt); });
+
+    int fd = -1;
+    auto closeFd = qScopeGuard([&fd] {
+        if (fd >= 0)
+            ::close(fd);
+    });
+    if (kind.startsWith(QLatin1String("x11"))) {
+        const auto display = SessionStandIns::bindFreeDisplay(kind != QLatin1String("x11-silent"));
+        if (!display)
+            QSKIP("no free X11 display number to stand in for");
+        fd = display->fd;
+        QByteArray name = ':' + QByteArray::number(display->number);
+        if (kind == QLatin1String("x11-file")) {
+            // The abstract socket is given up; a file of that name listens.
+            ::close(fd);
+            const QByteArray path = bytes(home.filePath(QStringLiteral("x11/X"))) + QByteArray::number(display->number);
+            fd = SessionStandIns::unixSocket(path, false);
+            if (fd < 0)
+                QSKIP("the fixture's path is too long for a socket");
+        } else if (kind == QLatin1String("x11-screen")) {
+            name = "unix" + name + ".0";
+        } else if (kind == QLatin1String("x11-other")) {
+            name = ':' + QByteArray::number(display->number + 1);
+        } else if (kind == QLatin1String("x11-remote")) {
+            name = "example.org" + name;
+        }
+        qputenv("DISPLAY", name);
+    } else {
+        const QString path = kind == QLatin1String("wayland-path") ? home.filePath(QStringLiteral("wl/socket"))
+                                                                    : runtime + QStringLiteral("/wayland-test");
+        QDir().mkpath(QFileInfo(path).path());
+        fd = SessionStandIns::unixSocket(bytes(path), false);
+        if (fd < 0)
+            QSKIP("the fixture's path is too long for a socket");
+        if (kind == QLatin1String("wayland-path"))
+            qputenv("WAYLAND_DISPLAY", bytes(path));
+        else
+            qputenv("WAYLAND_DISPLAY", kind == QLatin1String("wayland-other") ? "wayland-other" : "wayland-test");
+    }
+    // The stand-in inherits the socket; this test lets go of its own.
+    AppTest::Child child;
+    QVERIFY(SessionStandIns::start(child, program, {QStringLiteral("30")}, true));
+    ::close(fd);
+    fd = -1;
+    checkEverywhere(child, expectProtected, true);
+}
+
+void TestSessionPrograms::autostartPrograms_data()
+{
+    // The system autostart entry ({program}: the stand-in's path, {name}:
+    // its name), the user's own entry of the same name ("" for none), and
+    // whether the stand-in is protected. The desktop is "TestDesk:Other".
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("userEntry");
+    QTest::addColumn<bool>("expectProtected");
+    const QString head = QStringLiteral("[Desktop Entry]\nType=Application\nName=Helper\n");
+    const QString exec = QStringLiteral("Exec={program} --watch\n");
+    QTest::newRow("for every desktop") << head + exec << QString() << true;
+    QTest::newRow("by its bare name") << head + QStringLiteral("Exec={name}\n") << QString() << true;
+    QTest::newRow("quoted path") << head + QStringLiteral("Exec=\"{program}\" %U\n") << QString() << true;
+    QTest::newRow("only in this desktop") << head + exec + QStringLiteral("OnlyShowIn=GNOME;TestDesk;\n") << QString()
+                                          << true;
+    QTest::newRow("only in the second desktop") << head + exec + QStringLiteral("OnlyShowIn=Other\n") << QString()
+                                                << true;
+    QTest::newRow("not in another desktop") << head + exec + QStringLiteral("NotShowIn=KDE;\n") << QString() << true;
+    QTest::newRow("user's entry keeps it on")
+        << head + exec << head + QStringLiteral("Exec=true\nHidden=false\n") << true;
+    QTest::newRow("only in another desktop") << head + exec + QStringLiteral("OnlyShowIn=KDE;XFCE;\n") << QString()
+                                             << false;
+    QTest::newRow("only in a desktop of another case") << head + exec + QStringLiteral("OnlyShowIn=testdesk;\n")
+                                                       << QString() << false;
+    QTest::newRow("not in this desktop") << head + exec + QStringLiteral("NotShowIn=TestDesk;\n") << QString()
+                                         << false;
+    QTest::newRow("hidden") << head + exec + QStringLiteral("Hidden=true\n") << QString() << false;
+    QTest::newRow("turned off") << head + exec + QStringLiteral("X-GNOME-Autostart-enabled=false\n") << QString()
+                                << false;
+    QTest::newRow("turned off by the user") << head + exec << head + QStringLiteral("Hidden=true\n") << false;
+    QTest::newRow("started through a shell") << head + QStringLiteral("Exec=sh -c \"{program} 30\"\n") << QString()
+                                             << false;
+    QTest::newRow("no desktop entry") << QStringLiteral("[Other]\nExec={program}\n") << QString() << false;
+    QTest::newRow("another program") << head + QStringLiteral("Exec=/usr/bin/{name}-settings\n") << QString()
+                                     << false;
+}
+
+void TestSessionPrograms::autostartPrograms()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, userEntry);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString name = QStringLiteral("autostart-helper");
+    const QString program = SessionStandIns::make(home, name);
+    QVERIFY(!program.isEmpty());
+    ScopedEnv configDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg-empty")) + QLatin1Char(':')
+                                                  + home.filePath(QStringLiteral("xdg"))));
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("TestDesk:Other"));
+    entry.replace(QStringLiteral("{program}"), program).replace(QStringLiteral("{name}"), name);
+    home.makeFileWithContent(QStringLiteral("xdg/autostart/org.example.helper.desktop"), entry.toUtf8());
+    if (!userEntry.isEmpty())
+        home.makeFileWithContent(QStringLiteral(".config/autostart/org.example.helper.desktop"), userEntry.toUtf8());
+    AppTest::Child child;
+    QVERIFY(SessionStandIns::start(child, program, {QStringLiteral("30")}, true));
+    checkEverywhere(child, expectProtected, true);
+}
+
+void TestSessionPrograms::graphicalSessionServices_data()
+{
+    // The user's unit file ({unit} is its name; "" for none), whether the
+    // graphical session wants it, the cgroup the stand-in runs in, and
+    // whether it is protected.
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("wanted");
+    QTest::addColumn<QString>("cgroup");
+    QTest::addColumn<bool>("expectProtected");
+    const QString manager = QStringLiteral("user.slice/user-1000.slice/user@1000.service/");
+    const QString service = QStringLiteral("[Service]\nExecStart=/usr/bin/helper\n");
+    const QString plain = QStringLiteral("[Unit]\nDescription=Helper\n") + service;
+    const QString inApp = manager + QStringLiteral("app.slice/helper.service");
+    QTest::newRow("wanted by the graphical session") << "helper.service" << plain << true << inApp << true;
+    QTest::newRow("part of the graphical session")
+        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << false << inApp
+        << true;
+    QTest::newRow("bound to it among others")
+        << "helper.service"
+        << QStringLiteral("[Unit]\nAfter=x.target\nBindsTo=x.target  graphical-session.target\n") + service << false
+        << inApp << true;
+    QTest::newRow("an instance of a bound template")
+        << "helper@.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << false
+        << manager + QStringLiteral("app.slice/helper@1.service") << true;
+    QTest::newRow("an ordinary service") << "helper.service" << plain << false << inApp << false;
+    QTest::newRow("only installed for it")
+        << "helper.service" << plain + QStringLiteral("[Install]\nWantedBy=graphical-session.target\n") << false
+        << inApp << false;
+    QTest::newRow("bound to another target")
+        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session-x.target\n") + service << false
+        << inApp << false;
+    QTest::newRow("another service runs it") << "helper.service" << plain << true
+                                             << manager + QStringLiteral("app.slice/other.service") << false;
+    QTest::newRow("a system service of that name")
+        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << false
+        << QStringLiteral("system.slice/helper.service") << false;
+}
+
+void TestSessionPrograms::graphicalSessionServices()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, content);
+    QFETCH(bool, wanted);
+    QFETCH(QString, cgroup);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString program = SessionStandIns::make(home, QStringLiteral("session-service"));
+    QVERIFY(!program.isEmpty());
+    const QString units = home.filePath(QStringLiteral(".config/systemd/user/"));
+    home.makeFileWithContent(QStringLiteral(".config/systemd/user/") + unit, content.toUtf8());
+    if (wanted)
+        home.makeSymlink(units + unit, QStringLiteral(".config/systemd/user/graphical-session.target.wants/") + unit);
+    SessionCgroup::TestCgroup real;   // outlives the child: removed once it has ended
+    SessionCgroup::FakeProcRoot fakeRoot;
+    AppTest::Child child;
+    QVERIFY(SessionStandIns::start(child, program, {QStringLiteral("30")}, true));
+    if (!real.place(child.pid(), cgroup))
+        QVERIFY(fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(), cgroup));
+    checkEverywhere(child, expectProtected, true);
+}
+
+void TestSessionPrograms::installedAppQuitSparesASessionProgram()
+{
+    // An AppImage in ~/Applications that runs as swayidle (started through
+    // a link of that name): moving it would have to end the idle watcher,
+    // which is refused; the program runs on and the image stays.
+    FixtureHome home;
+    Platform::setSystemRootForTesting(home.filePath(QStringLiteral("sysroot")));
+    auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
+    const QString image = home.filePath(QStringLiteral("Applications/Swayidle.AppImage"));
+    QVERIFY(AppTest::copySleep(image));
+    home.makeSymlink(image, QStringLiteral("links/swayidle"));
+    AppTest::Child child;
+    QVERIFY(child.start(QStringLiteral("/usr/bin/env"),
+                        {QStringLiteral("PATH=") + home.filePath(QStringLiteral("links")), QStringLiteral("swayidle"),
+                         QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), image));
+    QCOMPARE(InstalledAppScanner::scan().runningCount, 1);
+
+    const auto moved = InstalledAppScanner::moveToTrash({image});
+    QCOMPARE(moved.results.at(0).error, std::optional<QString>(QStringLiteral("程序正在运行，请先退出再删除：") + image));
+    QVERIFY(SessionCgroup::leftUnended(child.pid()));
+    QVERIFY(QFileInfo::exists(image));
+}
+
+void TestSessionPrograms::readersNeverWaitNorSwallow()
+{
+    // A FIFO, a link to /dev/zero and a 4 GiB sparse file in place of
+    // autostart entries and unit files (the user's and the system's): the
+    // listing neither waits for a writer nor reads them; the real entries
+    // beside them still count.
+    FixtureHome home;
+    ScopedEnv configDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg"))));
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("TestDesk"));
+    for (const QString& folder : {QStringLiteral("xdg/autostart/"), QStringLiteral(".config/autostart/"),
+                                  QStringLiteral(".config/systemd/user/")}) {
+        for (const QString& suffix : {QStringLiteral(".desktop"), QStringLiteral(".service")}) {
+            home.makeDir(folder);
+            QCOMPARE(::mkfifo(bytes(home.filePath(folder + QStringLiteral("fifo") + suffix)).constData(), 0600), 0);
+            home.makeSymlink(QStringLiteral("/dev/zero"), folder + QStringLiteral("zero") + suffix);
+            home.makeSparseFile(folder + QStringLiteral("huge") + suffix, qint64(4) << 30);
+        }
+    }
+    home.makeFileWithContent(QStringLiteral("xdg/autostart/real.desktop"),
+                             "[Desktop Entry]\nType=Application\nExec=/usr/bin/real-helper\n");
+    home.makeFileWithContent(QStringLiteral(".config/systemd/user/real.service"),
+                             "[Unit]\nPartOf=graphical-session.target\n");
+    const Platform::LoginSessions sessions = Platform::readLoginSessions();
+    QVERIFY(sessions.session.autostartPrograms.contains(QStringLiteral("real-helper")));
+    QVERIFY(sessions.session.graphicalUnits.contains(QStringLiteral("real.service")));
+    for (const QString& odd : {QStringLiteral("fifo"), QStringLiteral("zero"), QStringLiteral("huge")})
+        QVERIFY(!sessions.session.graphicalUnits.contains(odd + QStringLiteral(".service")));
+}
+
+void TestSessionPrograms::displaySocketPaths_data()
+{
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<QByteArray>("runtime");
+    QTest::addColumn<QList<QByteArray>>("paths");
+    const QByteArray x0 = "/x11/X0";
+    QTest::newRow("nothing") << QByteArray() << QByteArray() << QByteArray("/run/user/1") << QList<QByteArray>{};
+    QTest::newRow(":0") << QByteArray(":0") << QByteArray() << QByteArray()
+                        << QList<QByteArray>{x0, "@/tmp/.X11-unix/X0"};
+    QTest::newRow(":12.1") << QByteArray(":12.1") << QByteArray() << QByteArray()
+                           << QList<QByteArray>{"/x11/X12", "@/tmp/.X11-unix/X12"};
+    QTest::newRow("unix:3") << QByteArray("unix:3") << QByteArray() << QByteArray()
+                            << QList<QByteArray>{"/x11/X3", "@/tmp/.X11-unix/X3"};
+    QTest::newRow("another machine") << QByteArray("localhost:10.0") << QByteArray() << QByteArray()
+                                     << QList<QByteArray>{};
+    QTest::newRow("not a number") << QByteArray(":0x") << QByteArray() << QByteArray() << QList<QByteArray>{};
+    QTest::newRow("no number") << QByteArray(":") << QByteArray() << QByteArray() << QList<QByteArray>{};
+    QTest::newRow("a path as number") << QByteArray(":../../etc/x") << QByteArray() << QByteArray()
+                                      << QList<QByteArray>{};
+    QTest::newRow("wayland-0") << QByteArray() << QByteArray("wayland-0") << QByteArray("/run/user/1")
+                               << QList<QByteArray>{"/run/user/1/wayland-0"};
+    QTest::newRow("wayland without a runtime folder")
+        << QByteArray() << QByteArray("wayland-0") << QByteArray() << QList<QByteArray>{};
+    QTest::newRow("wayland with a relative runtime folder")
+        << QByteArray() << QByteArray("wayland-0") << QByteArray("run") << QList<QByteArray>{};
+    QTest::newRow("wayland by path") << QByteArray() << QByteArray("/somewhere/wl") << QByteArray("/run/user/1")
+                                     << QList<QByteArray>{"/somewhere/wl"};
+    QTest::newRow("both") << QByteArray(":1") << QByteArray("wayland-1") << QByteArray("/r")
+                          << QList<QByteArray>{"/x11/X1", "@/tmp/.X11-unix/X1", "/r/wayland-1"};
+}
+
+void TestSessionPrograms::displaySocketPaths()
+{
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, wayland);
+    QFETCH(QByteArray, runtime);
+    QFETCH(QList<QByteArray>, paths);
+    const auto orUnset = [](const QByteArray& v) { return v.isEmpty() ? std::nullopt : std::optional<QByteArray>(v); };
+    ScopedEnv d("DISPLAY", orUnset(display));
+    ScopedEnv w("WAYLAND_DISPLAY", orUnset(wayland));
+    ScopedEnv r("XDG_RUNTIME_DIR", orUnset(runtime));
+    QCOMPARE(Platform::SessionPlacesLinux::displaySocketPaths("/x11"), paths);
+}
+
+void TestSessionPrograms::listeningSockets_data()
+{
+    QTest::addColumn<QByteArray>("netUnix");
+    QTest::addColumn<QList<quint64>>("inodes");
+    const QByteArray header = "Num       RefCount Protocol Flags    Type St Inode Path\n";
+    QTest::newRow("listening file and abstract")
+        << header + "0000000000000000: 00000002 00000000 00010000 0001 01 111 /x11/X0\n"
+                    "0000000000000000: 00000002 00000000 00010000 0001 01 222 @/tmp/.X11-unix/X0\n"
+        << QList<quint64>{111, 222};
+    QTest::newRow("connected, not listening")
+        << header + "0000000000000000: 00000003 00000000 00000000 0001 03 333 /x11/X0\n" << QList<quint64>{};
+    QTest::newRow("another path") << header + "0000000000000000: 00000002 00000000 00010000 0001 01 444 /x11/X00\n"
+                                  << QList<quint64>{};
+    QTest::newRow("a path with blanks")
+        << header + "0000000000000000: 00000002 00000000 00010000 0001 01 555 /sock et\n"
+                    "0000000000000000: 00000002 00000000 00010000 0001 01 556 /sock\n"
+        << QList<quint64>{555};
+    QTest::newRow("no path") << header + "0000000000000000: 00000002 00000000 00010000 0001 01 666\n"
+                             << QList<quint64>{};
+    QTest::newRow("cut short") << QByteArray("0000000000000000: 00000002 00010000") << QList<quint64>{};
+}
+
+void TestSessionPrograms::listeningSockets()
+{
+    QFETCH(QByteArray, netUnix);
+    QFETCH(QList<quint64>, inodes);
+    const QSet<quint64> found = Platform::SessionPlacesLinux::listeningSockets(
+        netUnix, {"/x11/X0", "@/tmp/.X11-unix/X0", "/sock et"});
+    QCOMPARE(found, QSet<quint64>(inodes.cbegin(), inodes.cend()));
+}
+
+void TestSessionPrograms::unitsOfCgroups_data()
+{
+    QTest::addColumn<QList<QByteArray>>("cgroups");
+    QTest::addColumn<QStringList>("units");
+    const QByteArray manager = "0::/user.slice/user-1000.slice/user@1000.service/";
+    QTest::newRow("an application service") << QList<QByteArray>{manager + "app.slice/a.service"}
+                                            << QStringList{QStringLiteral("a.service")};
+    QTest::newRow("an instance") << QList<QByteArray>{manager + "app.slice/b@x.service"}
+                                 << QStringList{QStringLiteral("b@x.service"), QStringLiteral("b@.service")};
+    QTest::newRow("a scope") << QList<QByteArray>{manager + "app.slice/app-x-1.scope"} << QStringList{};
+    QTest::newRow("the manager itself") << QList<QByteArray>{manager + "init.scope"} << QStringList{};
+    QTest::newRow("a system service") << QList<QByteArray>{"0::/system.slice/c.service"} << QStringList{};
+    QTest::newRow("a login scope") << QList<QByteArray>{"0::/user.slice/user-1000.slice/session-2.scope"}
+                                   << QStringList{};
+}
+
+void TestSessionPrograms::unitsOfCgroups()
+{
+    QFETCH(QList<QByteArray>, cgroups);
+    QFETCH(QStringList, units);
+    QCOMPARE(Platform::SessionPlacesLinux::unitsOfCgroups(cgroups), units);
+}
+
+QTEST_GUILESS_MAIN(TestSessionPrograms)
+#include "tst_session_programs.moc"
