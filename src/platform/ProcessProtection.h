@@ -79,8 +79,8 @@ ProcessGuard processGuard(qint32 pid);
 ProcessGuard processGuard(qint32 pid, const LoginSessions& sessions);
 
 // Tests: read the files of each process (stat, comm, cmdline, exe,
-// cgroup) from a folder laid out as /proc; nullopt returns to /proc. The
-// owner of a process is still read from the system.
+// cgroup, fd) and net/unix from a folder laid out as /proc; nullopt
+// returns to /proc. The owner of a process is still read from the system.
 void setProcRootForTesting(const std::optional<QString>& root);
 // Tests: read logind's session files from this folder in place of
 // /run/systemd/sessions; nullopt returns to it.
