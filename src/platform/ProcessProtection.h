@@ -58,8 +58,8 @@ struct SessionPlaces {
     // system's autostart entries for the current desktop run.
     QSet<QString> autostartPrograms;
     // The user units bound to the graphical session ("foo.service"): the
-    // ones graphical-session.target wants, and the ones that say they are
-    // PartOf or BindsTo it.
+    // ones graphical-session.target wants or requires, and the ones that
+    // say they are PartOf, BindsTo or Requisite of it.
     QSet<QString> graphicalUnits;
 };
 

@@ -165,10 +165,11 @@ QSet<QString> autostartPrograms()
 QSet<QString> graphicalSessionUnits()
 {
     QSet<QString> units;
-    const QString wants = QLatin1String(graphicalSession) + QStringLiteral(".wants");
     for (const QString& folder : userUnitFolders()) {
-        if (const auto wanted = listFolderNames(folder + QLatin1Char('/') + wants)) {
-            for (const QString& name : *wanted) {
+        // Only the names of the links count: nothing in these folders is read.
+        for (const char* kind : {".wants", ".requires"}) {
+            const QString links = folder + QLatin1Char('/') + QLatin1String(graphicalSession) + QLatin1String(kind);
+            for (const QString& name : listFolderNames(links).value_or(QStringList())) {
                 if (name.endsWith(QLatin1String(".service")))
                     units.insert(name);
             }

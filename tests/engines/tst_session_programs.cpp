@@ -351,40 +351,43 @@ void TestSessionPrograms::autostartPrograms()
 
 void TestSessionPrograms::graphicalSessionServices_data()
 {
-    // The user's unit file ({unit} is its name; "" for none), whether the
-    // graphical session wants it, the cgroup the stand-in runs in, and
-    // whether it is protected.
+    // The user's unit file, the kind of link of graphical-session.target to
+    // it ("" for none), the cgroup the stand-in runs in, and whether it is
+    // protected.
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("content");
-    QTest::addColumn<bool>("wanted");
+    QTest::addColumn<QString>("wanted");
     QTest::addColumn<QString>("cgroup");
     QTest::addColumn<bool>("expectProtected");
     const QString manager = QStringLiteral("user.slice/user-1000.slice/user@1000.service/");
     const QString service = QStringLiteral("[Service]\nExecStart=/usr/bin/helper\n");
     const QString plain = QStringLiteral("[Unit]\nDescription=Helper\n") + service;
     const QString inApp = manager + QStringLiteral("app.slice/helper.service");
-    QTest::newRow("wanted by the graphical session") << "helper.service" << plain << true << inApp << true;
+    const QString no;
+    const QString wants = QStringLiteral("wants");
+    QTest::newRow("wanted by the graphical session") << "helper.service" << plain << wants << inApp << true;
+    QTest::newRow("required by the graphical session") << "helper.service" << plain << "requires" << inApp << true;
     QTest::newRow("part of the graphical session")
-        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << false << inApp
+        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << no << inApp
         << true;
     QTest::newRow("bound to it among others")
         << "helper.service"
-        << QStringLiteral("[Unit]\nAfter=x.target\nBindsTo=x.target  graphical-session.target\n") + service << false
+        << QStringLiteral("[Unit]\nAfter=x.target\nBindsTo=x.target  graphical-session.target\n") + service << no
         << inApp << true;
     QTest::newRow("an instance of a bound template")
-        << "helper@.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << false
+        << "helper@.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << no
         << manager + QStringLiteral("app.slice/helper@1.service") << true;
-    QTest::newRow("an ordinary service") << "helper.service" << plain << false << inApp << false;
+    QTest::newRow("an ordinary service") << "helper.service" << plain << no << inApp << false;
     QTest::newRow("only installed for it")
-        << "helper.service" << plain + QStringLiteral("[Install]\nWantedBy=graphical-session.target\n") << false
+        << "helper.service" << plain + QStringLiteral("[Install]\nWantedBy=graphical-session.target\n") << no
         << inApp << false;
     QTest::newRow("bound to another target")
-        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session-x.target\n") + service << false
+        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session-x.target\n") + service << no
         << inApp << false;
-    QTest::newRow("another service runs it") << "helper.service" << plain << true
+    QTest::newRow("another service runs it") << "helper.service" << plain << wants
                                              << manager + QStringLiteral("app.slice/other.service") << false;
     QTest::newRow("a system service of that name")
-        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << false
+        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << no
         << QStringLiteral("system.slice/helper.service") << false;
 }
 
@@ -392,7 +395,7 @@ void TestSessionPrograms::graphicalSessionServices()
 {
     QFETCH(QString, unit);
     QFETCH(QString, content);
-    QFETCH(bool, wanted);
+    QFETCH(QString, wanted);
     QFETCH(QString, cgroup);
     QFETCH(bool, expectProtected);
     FixtureHome home;
@@ -400,8 +403,9 @@ void TestSessionPrograms::graphicalSessionServices()
     QVERIFY(!program.isEmpty());
     const QString units = home.filePath(QStringLiteral(".config/systemd/user/"));
     home.makeFileWithContent(QStringLiteral(".config/systemd/user/") + unit, content.toUtf8());
-    if (wanted)
-        home.makeSymlink(units + unit, QStringLiteral(".config/systemd/user/graphical-session.target.wants/") + unit);
+    if (!wanted.isEmpty())
+        home.makeSymlink(units + unit,
+                         QStringLiteral(".config/systemd/user/graphical-session.target.%1/").arg(wanted) + unit);
     SessionCgroup::TestCgroup real;   // outlives the child: removed once it has ended
     SessionCgroup::FakeProcRoot fakeRoot;
     AppTest::Child child;
