@@ -104,8 +104,9 @@ QStringList namesOf(qint32 pid, const QStringList& args)
     const QString first = args.isEmpty() ? QString() : baseName(args.first());
     if (!first.isEmpty())
         names.append(first);
-    if (args.size() > 1 && !args.at(1).startsWith(QLatin1Char('-'))
-        && (DesktopApps::isLauncherProgram(first) || (!names.isEmpty() && DesktopApps::isLauncherProgram(names.first()))))
+    const bool interpreted = DesktopApps::isLauncherProgram(first)
+        || (!names.isEmpty() && DesktopApps::isLauncherProgram(names.first()));
+    if (interpreted && args.size() > 1 && !args.at(1).startsWith(QLatin1Char('-')))
         names.append(baseName(args.at(1)));
     names.removeAll(QString());
     return names;

@@ -79,6 +79,8 @@ class TestSessionPrograms : public QObject {
 private slots:
     void namedPrograms_data();
     void namedPrograms();
+    void scriptsGoByTheirName_data();
+    void scriptsGoByTheirName();
     void ownParentIsProtected();
     void childOfAStandIn();
     void displayServer_data();
@@ -156,6 +158,40 @@ void TestSessionPrograms::namedPrograms()
     AppTest::Child child;
     QVERIFY(SessionStandIns::start(child, program, args, fullPath));
     checkEverywhere(child, expectProtected, fullPath, fullPath);
+}
+
+void TestSessionPrograms::scriptsGoByTheirName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("expectProtected");
+    QTest::newRow("an idle watcher written as a script") << QStringLiteral("swayidle") << true;
+    QTest::newRow("a backup script") << QStringLiteral("backup.sh") << false;
+}
+
+void TestSessionPrograms::scriptsGoByTheirName()
+{
+    // A shell script runs as the shell with the script as its argument; it
+    // goes by the script's name. Launched from its desktop entry, the
+    // running-applications engine lists it through the launcher's hint.
+    QFETCH(QString, name);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString script = home.makeFileWithContent(QStringLiteral("bin/") + name, "#!/bin/sh\nread line\n");
+    QVERIFY(QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString entry = home.filePath(QStringLiteral(".local/share/applications/org.example.script.desktop"));
+    QVERIFY(AppTest::writeFile(entry, QStringLiteral("[Desktop Entry]\nType=Application\nName=Script\nExec=%1\n")
+                                          .arg(script)
+                                          .toUtf8()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"), entry);
+    AppTest::Child child;
+    QVERIFY(child.start(script, {}, env));
+    QVERIFY(AppTest::waitFor([&] {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(child.pid()));
+        return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(QFile::encodeName(script) + '\0');
+    }));
+    // Its program is the system's shell: the one-click stage never offers it.
+    checkEverywhere(child, expectProtected, false);
 }
 
 void TestSessionPrograms::ownParentIsProtected()
