@@ -83,6 +83,8 @@ private slots:
     void scriptsGoByTheirName();
     void ownParentIsProtected();
     void childOfAStandIn();
+    void ancestorsByPidAndStartTime();
+    void ancestryEndsOnALoop();
     void displayServer_data();
     void displayServer();
     void autostartPrograms_data();
@@ -249,6 +251,53 @@ void TestSessionPrograms::childOfAStandIn()
     stale.isProtected = false;
     QVERIFY(!AppUsageScanner::terminate(stale));
     QVERIFY(SessionCgroup::leftUnended(parent));
+}
+
+void TestSessionPrograms::ancestorsByPidAndStartTime()
+{
+    // An ancestor is its pid and start time: a later process on the same
+    // pid is not one.
+    FixtureHome home;
+    const QString program = SessionStandIns::make(home, QStringLiteral("late-comer"));
+    AppTest::Child child;
+    QVERIFY(SessionStandIns::start(child, program, {QStringLiteral("30")}, true));
+    const auto identity = Platform::processIdentity(child.pid());
+    QVERIFY(identity.has_value());
+    Platform::LoginSessions sessions;
+    sessions.leaders = QList<qint32>{};
+    sessions.session.ancestors = {Platform::ProcessStart{child.pid(), identity->startTime}};
+    QVERIFY(Platform::processGuard(child.pid(), sessions).isProtected);
+    sessions.session.ancestors = {Platform::ProcessStart{child.pid(), identity->startTime - 1},
+                                  Platform::ProcessStart{child.pid() + 1, identity->startTime}};
+    QVERIFY(!Platform::processGuard(child.pid(), sessions).isProtected);
+    // The listing's own reading names this test and its parent, as they are.
+    const QList<Platform::ProcessStart> own = Platform::readLoginSessions().session.ancestors;
+    QVERIFY(own.size() >= 2);
+    QCOMPARE(own.at(0).pid, qint32(::getpid()));
+    QCOMPARE(own.at(1).pid, qint32(::getppid()));
+    QCOMPARE(own.at(0).startTime, Platform::processIdentity(::getpid())->startTime);
+}
+
+void TestSessionPrograms::ancestryEndsOnALoop()
+{
+    // Stat files that name each other as parents (as no real /proc does)
+    // and one whose start time is unreadable.
+    FixtureHome home;
+    const auto stat = [](int pid, int parent, const char* start) {
+        QByteArray line = QByteArray::number(pid) + " (x y) S " + QByteArray::number(parent);
+        for (int field = 5; field < 22; ++field)
+            line += " 0";
+        return line + ' ' + start + " 0 0\n";
+    };
+    home.makeFileWithContent(QStringLiteral("proc/5/stat"), stat(5, 6, "100"));
+    home.makeFileWithContent(QStringLiteral("proc/6/stat"), stat(6, 5, "90"));
+    home.makeFileWithContent(QStringLiteral("proc/7/stat"), stat(7, 8, "110"));
+    home.makeFileWithContent(QStringLiteral("proc/8/stat"), stat(8, 1, "x"));
+    const QByteArray root = bytes(home.filePath(QStringLiteral("proc")));
+    using Platform::ProcessStart;
+    QCOMPARE(Platform::SessionPlacesLinux::ancestry(root, 5), (QList<ProcessStart>{{5, 100}, {6, 90}}));
+    QCOMPARE(Platform::SessionPlacesLinux::ancestry(root, 7), (QList<ProcessStart>{{7, 110}}));
+    QCOMPARE(Platform::SessionPlacesLinux::ancestry(root, 9), QList<ProcessStart>{});
 }
 
 void TestSessionPrograms::displayServer_data()
