@@ -29,6 +29,9 @@ sweep_add_test(NAME tst_session_programs
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_session_programs.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
           ${CMAKE_CURRENT_LIST_DIR}/session_cgroup.h ${CMAKE_CURRENT_LIST_DIR}/session_standins.h
   LIBS sweep_engines_system PkgConfig::PLIST)
+sweep_add_test(NAME tst_session_places
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_session_places.cpp ${CMAKE_CURRENT_LIST_DIR}/session_standins.h
+  LIBS sweep_engines_system PkgConfig::PLIST)
 # What a Linux desktop keeps: user folders, kept caches, package safe flags.
 sweep_add_test(NAME tst_linux_desktop_keeps
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linux_desktop_keeps.cpp
