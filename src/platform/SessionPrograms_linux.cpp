@@ -96,7 +96,8 @@ const QStringList& sessionProcessNames()
         QStringLiteral("at-spi-bus-launcher"), QStringLiteral("at-spi2-registryd"), QStringLiteral("kaccess"),
         QStringLiteral("ibus-daemon"), QStringLiteral("ibus-x11"), QStringLiteral("ibus-portal"),
         QStringLiteral("ibus-dconf"), QStringLiteral("ibus-memconf"), QStringLiteral("ibus-ui-gtk3"),
-        QStringLiteral("ibus-extension-gtk3"), QStringLiteral("ibus-engine-*"), QStringLiteral("fcitx"), QStringLiteral("fcitx5"),
+        QStringLiteral("ibus-extension-gtk3"), QStringLiteral("ibus-wayland"), QStringLiteral("ibus-engine-*"),
+        QStringLiteral("fcitx"), QStringLiteral("fcitx5"),
 
         // Portals, the document portal and the permission store; gvfs.
         QStringLiteral("xdg-desktop-portal*"), QStringLiteral("xdg-document-portal"),
