@@ -22,8 +22,10 @@ struct DesktopEntry {
     bool terminal = false;
 };
 
-// The program word of an Exec= value (quoting rules of the desktop-entry
-// format: double quotes, with \" \` \$ \\ escaped inside).
+// The words of an Exec= value (quoting rules of the desktop-entry format:
+// double quotes, with \" \` \$ \\ escaped inside), and the first of them,
+// the program word, unquoted.
+QStringList execWords(const QString& exec);
 QString execProgramOf(const QString& exec);
 
 // Programs that run other programs (shells, env, interpreters, launchers):

@@ -70,6 +70,31 @@ bool startsHere(const QHash<QString, QString>& values, const QStringList& deskto
     return true;
 }
 
+// The file name of the program an Exec= value runs: its first word, or
+// for "env [-options] [NAME=value]... program" the program env runs.
+// Empty for a shell, an interpreter or another launcher, which names no
+// program of its own.
+QString programOf(const QString& exec)
+{
+    const QStringList words = DesktopApps::execWords(exec);
+    qsizetype at = 0;
+    if (QFileInfo(words.value(0)).fileName() == QLatin1String("env")) {
+        for (at = 1; at < words.size(); ++at) {
+            const QString& word = words.at(at);
+            // -u NAME and -C FOLDER take the next word; -S splits a string
+            // of its own, which names no program here.
+            if (word == QLatin1String("-u") || word == QLatin1String("-C"))
+                ++at;
+            else if (word.startsWith(QLatin1String("-S")) || word.startsWith(QLatin1String("--split-string")))
+                return QString();
+            else if (!word.startsWith(QLatin1Char('-')) && !word.contains(QLatin1Char('=')))
+                break;
+        }
+    }
+    const QString program = QFileInfo(words.value(at)).fileName();
+    return DesktopApps::isLauncherProgram(program) ? QString() : program;
+}
+
 // Whether the user's own entry of that name turns the system's off.
 bool userTurnedOff(const QString& name)
 {
@@ -153,9 +178,8 @@ QSet<QString> autostartPrograms()
             const auto values = DesktopEntries::readMainGroup(folder + QLatin1Char('/') + name);
             if (!values || !startsHere(*values, desktops) || userTurnedOff(name))
                 continue;
-            const QString word = DesktopApps::execProgramOf(values->value(QStringLiteral("Exec")));
-            const QString program = QFileInfo(word).fileName();
-            if (!program.isEmpty() && !DesktopApps::isLauncherProgram(program))
+            const QString program = programOf(values->value(QStringLiteral("Exec")));
+            if (!program.isEmpty())
                 programs.insert(program);
         }
     }

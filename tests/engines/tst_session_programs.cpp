@@ -374,6 +374,9 @@ void TestSessionPrograms::autostartPrograms_data()
     QTest::newRow("turned off") << head + exec + QStringLiteral("X-GNOME-Autostart-enabled=false\n") << QString()
                                 << false;
     QTest::newRow("turned off by the user") << head + exec << head + QStringLiteral("Hidden=true\n") << false;
+    QTest::newRow("started through env")
+        << head + QStringLiteral("Exec=env -u X GDK_BACKEND=x11 \"{program}\" --watch\n") << QString() << true;
+    QTest::newRow("env with nothing to run") << head + QStringLiteral("Exec=env A=1\n") << QString() << false;
     QTest::newRow("started through a shell") << head + QStringLiteral("Exec=sh -c \"{program} 30\"\n") << QString()
                                              << false;
     QTest::newRow("no desktop entry") << QStringLiteral("[Other]\nExec={program}\n") << QString() << false;
