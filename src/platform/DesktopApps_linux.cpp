@@ -8,32 +8,39 @@
 
 namespace Platform::DesktopApps {
 
-namespace {
+// The words of an Exec= value (quoting rules of the desktop-entry format:
+// a word in double quotes may hold blanks, with \" \` \$ \\ escaped
+// inside).
+QStringList execWords(const QString& exec)
+{
+    QStringList words;
+    qsizetype i = 0;
+    while (true) {
+        while (i < exec.size() && exec.at(i).isSpace())
+            ++i;
+        if (i >= exec.size())
+            return words;
+        QString word;
+        if (exec.at(i) == QLatin1Char('"')) {
+            ++i;
+            while (i < exec.size() && exec.at(i) != QLatin1Char('"')) {
+                if (exec.at(i) == QLatin1Char('\\') && i + 1 < exec.size())
+                    ++i;
+                word += exec.at(i);
+                ++i;
+            }
+            ++i;
+        } else {
+            while (i < exec.size() && !exec.at(i).isSpace())
+                word += exec.at(i++);
+        }
+        words.append(word);
+    }
+}
 
-constexpr int maxDesktopFiles = 10000;
-constexpr int maxDesktopFolderDepth = 4;
-
-// The program word of an Exec= value (quoting rules of the desktop-entry
-// format: double quotes, with \" \` \$ \\ escaped inside).
 QString execProgramOf(const QString& exec)
 {
-    qsizetype i = 0;
-    while (i < exec.size() && exec.at(i).isSpace())
-        ++i;
-    QString word;
-    if (i < exec.size() && exec.at(i) == QLatin1Char('"')) {
-        ++i;
-        while (i < exec.size() && exec.at(i) != QLatin1Char('"')) {
-            if (exec.at(i) == QLatin1Char('\\') && i + 1 < exec.size())
-                ++i;
-            word += exec.at(i);
-            ++i;
-        }
-        return word;
-    }
-    while (i < exec.size() && !exec.at(i).isSpace())
-        word += exec.at(i++);
-    return word;
+    return execWords(exec).value(0);
 }
 
 // Programs that run other programs: a desktop entry whose Exec= starts
@@ -57,6 +64,11 @@ bool isLauncherProgram(const QString& name)
     }
     return false;
 }
+
+namespace {
+
+constexpr int maxDesktopFiles = 10000;
+constexpr int maxDesktopFolderDepth = 4;
 
 // The real file a program word names: an absolute path, or the first
 // executable file of that name on PATH; links resolved.

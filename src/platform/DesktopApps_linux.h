@@ -22,6 +22,16 @@ struct DesktopEntry {
     bool terminal = false;
 };
 
+// The words of an Exec= value (quoting rules of the desktop-entry format:
+// double quotes, with \" \` \$ \\ escaped inside), and the first of them,
+// the program word, unquoted.
+QStringList execWords(const QString& exec);
+QString execProgramOf(const QString& exec);
+
+// Programs that run other programs (shells, env, interpreters, launchers):
+// an Exec= that starts with one says nothing about which process runs.
+bool isLauncherProgram(const QString& name);
+
 // The "applications" folders of the XDG data folders, most important first.
 QStringList applicationFolders();
 

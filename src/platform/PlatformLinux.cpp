@@ -4,22 +4,15 @@
 
 #include "platform/PathUtils.h"
 #include "platform/PlatformSystem.h"
+#include "platform/ProcStat_linux.h"
 
-#include <QFile>
 #include <QStandardPaths>
-
-#include <climits>
-#include <unistd.h>
 
 namespace Platform {
 
 QString readRunningExecutable()
 {
-    char buffer[PATH_MAX + 1];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
-    if (n > 0)
-        return QFile::decodeName(QByteArray(buffer, int(n)));
-    return QString();
+    return readProcExecutable("/proc", "self").value_or(QString());
 }
 
 QString bundleOfExecutable(const QString& executable)

@@ -2,6 +2,11 @@
 
 #include "platform/Processes.h"
 
+#include <QFile>
+
+#include <climits>
+#include <unistd.h>
+
 namespace Platform {
 
 namespace {
@@ -23,6 +28,25 @@ QList<QByteArray> splitStatFields(const QByteArray& stat)
 QList<QByteArray> readStatFields(const QByteArray& procRoot, qint32 pid)
 {
     return splitStatFields(readProcFile(procRoot + '/' + QByteArray::number(pid) + "/stat", maxStatSize));
+}
+
+std::optional<QString> readProcExecutable(const QByteArray& procRoot, const QByteArray& process)
+{
+    const QByteArray link = procRoot + '/' + process + "/exe";
+    // One byte more than a path may hold: a target that fills the buffer
+    // was cut, and a cut path names another file.
+    char buffer[PATH_MAX + 1];
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
+    if (n <= 0 || size_t(n) >= sizeof buffer)
+        return std::nullopt;
+    return QFile::decodeName(QByteArray(buffer, qsizetype(n)));
+}
+
+std::optional<QString> readProcExecutable(const QByteArray& procRoot, qint32 pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    return readProcExecutable(procRoot, QByteArray::number(pid));
 }
 
 } // namespace Platform

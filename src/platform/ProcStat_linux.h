@@ -1,8 +1,11 @@
 #pragma once
-// /proc/PID/stat, read and split in one place.
+// /proc/PID/stat and /proc/PID/exe, each read in one place.
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
+
+#include <optional>
 
 namespace Platform {
 
@@ -15,5 +18,12 @@ QList<QByteArray> splitStatFields(const QByteArray& stat);
 // The fields of PID's stat file below procRoot ("/proc", or a stand-in
 // folder laid out the same way); empty when it cannot be read.
 QList<QByteArray> readStatFields(const QByteArray& procRoot, qint32 pid);
+
+// The program a process runs: the target of <procRoot>/<process>/exe
+// (process: a pid in decimal, or "self"), " (deleted)" kept where the
+// kernel adds it. Absent when the link cannot be read (gone, a kernel
+// thread, another user's) or its target is longer than a path may be.
+std::optional<QString> readProcExecutable(const QByteArray& procRoot, const QByteArray& process);
+std::optional<QString> readProcExecutable(const QByteArray& procRoot, qint32 pid);
 
 } // namespace Platform

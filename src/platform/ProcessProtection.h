@@ -10,21 +10,18 @@
 // process of an audit session: /proc/PID/sessionid set and not its
 // parent's), processes that the user manager runs in its session.slice
 // or that live in an init.scope (the system's init, the user's
-// systemd --user and its helper), the user's systemd --user itself, and
-// the session-critical programs of sessionProcessNames()
-// (SessionPrograms_linux.cpp: init and systemd with its helpers, login and
-// display managers, display servers, compositors and window managers,
-// session managers, desktop shells and panels, keyrings and wallets, ssh
-// and gpg agents, polkit and its authentication agents, global shortcuts,
-// the message buses, accessibility and input-method daemons, portals and
-// the permission store, gvfs, settings daemons, power and activities,
-// file indexers, notification daemons, tray proxies, network applets,
-// sound servers, udisks, NetworkManager).
+// systemd --user and its helper), the user's systemd --user itself, the
+// session-critical programs of sessionProcessNames() and
+// sessionProgramArguments() (SessionPrograms_linux.cpp), and what the
+// session says of itself (SessionPlaces): this program's own ancestors,
+// the servers of the display, the programs the desktop's own autostart
+// starts and the user services bound to the graphical session.
 // macOS: nothing beyond the monitor's own names.
 
 #include "platform/Processes.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,11 +36,39 @@ struct ProcessGuard {
     bool isKernelThread = false;
 };
 
+// A process by its pid and its start time (a pid alone is handed to the
+// next process once this one has ended).
+struct ProcessStart {
+    qint32 pid = 0;
+    quint64 startTime = 0;
+    bool operator==(const ProcessStart&) const = default;
+};
+
+// What the running session says of its own programs, whatever their names
+// (Linux; empty on macOS):
+struct SessionPlaces {
+    // This program and each of its ancestors up to init: the terminal, the
+    // shell, the window manager it was started from.
+    QList<ProcessStart> ancestors;
+    // The inodes of the sockets the display servers listen on: the X11
+    // socket of $DISPLAY (/tmp/.X11-unix/X<n>, and the abstract one of the
+    // same name) and the Wayland socket of $WAYLAND_DISPLAY.
+    QSet<quint64> displaySockets;
+    // The program names (file names, without folder) that the Exec= of the
+    // system's autostart entries for the current desktop run.
+    QSet<QString> autostartPrograms;
+    // The user units bound to the graphical session ("foo.service"): the
+    // ones graphical-session.target wants or requires, and the ones that
+    // say they are PartOf, BindsTo or Requisite of it.
+    QSet<QString> graphicalUnits;
+};
+
 // The login sessions as processGuard reads them (on Linux the leaders
-// logind names; nullopt when it names none). A listing reads them once
-// for all its processes.
+// logind names; nullopt when it names none) and what the session says of
+// itself. A listing reads them once for all its processes.
 struct LoginSessions {
     std::optional<QList<qint32>> leaders;
+    SessionPlaces session;
 };
 LoginSessions readLoginSessions();
 
@@ -54,17 +79,34 @@ ProcessGuard processGuard(qint32 pid);
 ProcessGuard processGuard(qint32 pid, const LoginSessions& sessions);
 
 // Tests: read the files of each process (stat, comm, cmdline, exe,
-// cgroup) from a folder laid out as /proc; nullopt returns to /proc. The
-// owner of a process is still read from the system.
+// cgroup, fd) and net/unix from a folder laid out as /proc; nullopt
+// returns to /proc. The owner of a process is still read from the system.
 void setProcRootForTesting(const std::optional<QString>& root);
 // Tests: read logind's session files from this folder in place of
 // /run/systemd/sessions; nullopt returns to it.
 void setLoginSessionsFolderForTesting(const std::optional<QString>& folder);
+// Tests: look for the X11 display sockets (X<n>) in this folder in place of
+// /tmp/.X11-unix (the abstract socket keeps its name); nullopt returns to it.
+void setDisplaySocketFolderForTesting(const std::optional<QString>& folder);
 
 // The session-critical names (one table per system, in
 // SessionPrograms_<system>.cpp); an entry ending in "*" is a prefix.
 const QStringList& sessionProcessNames();
 bool isSessionProcessName(const QString& name);
+
+// A program with two jobs: the session's only when started with this
+// argument (pcmanfm-qt --desktop draws the desktop; pcmanfm-qt alone is a
+// file manager window).
+struct SessionProgramArgument {
+    QString name;
+    QString argument;
+};
+const QList<SessionProgramArgument>& sessionProgramArguments();
+
+// Whether a process that goes by these names (its executable's, command
+// name, first argument's) and runs with these arguments (the ones after
+// the first) is a session program of the two tables.
+bool isSessionProgram(const QStringList& names, const QStringList& arguments);
 
 // The user's own live processes whose executable is this file.
 QList<ProcessIdentity> processesOfExecutable(const QString& path);

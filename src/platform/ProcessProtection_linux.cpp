@@ -1,9 +1,11 @@
 #include "platform/ProcessProtection.h"
 
 #include "platform/BoundedRead.h"
+#include "platform/DesktopApps_linux.h"
 #include "platform/FileOps.h"
 #include "platform/ProcStat_linux.h"
 #include "platform/Processes.h"
+#include "platform/SessionPlaces_linux.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,11 +23,13 @@ namespace {
 constexpr quint64 kernelThreadFlag = 0x00200000; // PF_KTHREAD
 
 constexpr const char* defaultLoginSessions = "/run/systemd/sessions";
+constexpr const char* defaultX11Sockets = "/tmp/.X11-unix";
 
 struct ProcRoot {
     QMutex mutex;
     QByteArray path = "/proc";
     QByteArray loginSessions = defaultLoginSessions;
+    QByteArray x11Sockets = defaultX11Sockets;
 };
 
 ProcRoot& procRootHolder()
@@ -48,6 +52,13 @@ QByteArray loginSessionsFolder()
     return r.loginSessions;
 }
 
+QByteArray x11SocketFolder()
+{
+    ProcRoot& r = procRootHolder();
+    QMutexLocker lock(&r.mutex);
+    return r.x11Sockets;
+}
+
 QByteArray procPath(qint32 pid, const char* leaf)
 {
     return procRoot() + '/' + QByteArray::number(pid) + '/' + leaf;
@@ -66,22 +77,58 @@ QString baseName(QString path)
     return slash < 0 ? path : path.mid(slash + 1);
 }
 
+// The arguments of a process (cmdline: its /proc cmdline), the first one
+// (the program as started) included.
+QStringList argumentsOf(const QByteArray& cmdline)
+{
+    QStringList args;
+    for (const QByteArray& arg : cmdline.split('\0'))
+        args.append(QString::fromUtf8(arg));
+    // The text ends with a NUL, which leaves one empty piece behind.
+    if (!args.isEmpty() && args.last().isEmpty())
+        args.removeLast();
+    return args;
+}
+
 // The names a process goes by: its executable's, its command name (at most
-// 15 characters) and its first argument's (cmdline: its /proc cmdline).
-QStringList namesOf(qint32 pid, const QByteArray& cmdline)
+// 15 characters), its first argument's and, when that is a shell or an
+// interpreter, the name of the script it runs.
+QStringList namesOf(qint32 pid, const QStringList& args)
 {
     QStringList names;
-    char buffer[4096];
-    const ssize_t n = ::readlink(procPath(pid, "exe").constData(), buffer, sizeof buffer - 1);
-    if (n > 0)
-        names.append(baseName(QFile::decodeName(QByteArray(buffer, qsizetype(n)))));
+    if (const std::optional<QString> exe = readProcExecutable(procRoot(), pid))
+        names.append(baseName(*exe));
     const QByteArray comm = readProcFile(procPath(pid, "comm"), 256).trimmed();
     if (!comm.isEmpty())
         names.append(QString::fromUtf8(comm));
-    const QByteArray first = cmdline.left(cmdline.indexOf('\0'));
+    const QString first = args.isEmpty() ? QString() : baseName(args.first());
     if (!first.isEmpty())
-        names.append(baseName(QString::fromUtf8(first)));
+        names.append(first);
+    const bool interpreted = DesktopApps::isLauncherProgram(first)
+        || (!names.isEmpty() && DesktopApps::isLauncherProgram(names.first()));
+    if (interpreted && args.size() > 1 && !args.at(1).startsWith(QLatin1Char('-')))
+        names.append(baseName(args.at(1)));
+    names.removeAll(QString());
     return names;
+}
+
+// What the session says of the process: one of this program's ancestors
+// (by pid and start time), a program its autostart starts, a service bound
+// to the graphical session, a server of its display.
+bool isSessionPlace(qint32 pid, quint64 start, const QStringList& names, const QList<QByteArray>& cgroups,
+                    const SessionPlaces& places)
+{
+    if (places.ancestors.contains(ProcessStart{pid, start}))
+        return true;
+    for (const QString& name : names) {
+        if (places.autostartPrograms.contains(name))
+            return true;
+    }
+    for (const QString& unit : SessionPlacesLinux::unitsOfCgroups(cgroups)) {
+        if (places.graphicalUnits.contains(unit))
+            return true;
+    }
+    return SessionPlacesLinux::holdsSocket(procRoot(), pid, places.displaySockets);
 }
 
 // The cgroup paths of a process, one per hierarchy ("0::/user.slice/...").
@@ -102,9 +149,9 @@ QList<QByteArray> cgroupPaths(qint32 pid)
 // session.slice (the display server, the shell, the buses and sound of a
 // systemd-run desktop) and init.scope (the system's init, or the user's
 // systemd --user with its (sd-pam) helper).
-bool inSessionCgroup(qint32 pid)
+bool inSessionCgroup(const QList<QByteArray>& cgroups)
 {
-    for (const QByteArray& path : cgroupPaths(pid)) {
+    for (const QByteArray& path : cgroups) {
         for (const QByteArray& part : path.split('/')) {
             if (part == "session.slice" || part == "init.scope")
                 return true;
@@ -115,12 +162,11 @@ bool inSessionCgroup(qint32 pid)
 
 // The user's service manager: a systemd started with --user (cmdline: its
 // /proc cmdline).
-bool isUserManager(const QByteArray& cmdline)
+bool isUserManager(const QStringList& args)
 {
-    const QList<QByteArray> args = cmdline.split('\0');
-    if (args.isEmpty() || baseName(QString::fromUtf8(args.first())) != QLatin1String("systemd"))
+    if (args.isEmpty() || baseName(args.first()) != QLatin1String("systemd"))
         return false;
-    return args.contains("--user");
+    return args.contains(QLatin1String("--user"));
 }
 
 // A regular file's first `limit` bytes; nothing for anything else (logind
@@ -184,15 +230,6 @@ bool isLoginSessionLeader(qint32 pid, qint32 parent, const LoginSessions& sessio
     return own && (parent <= 0 || auditSession(parent) != own);
 }
 
-std::optional<QString> executableOf(qint32 pid)
-{
-    char buffer[4096];
-    const ssize_t n = ::readlink(procPath(pid, "exe").constData(), buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return std::nullopt;
-    return QFile::decodeName(QByteArray(buffer, qsizetype(n)));
-}
-
 QList<qint32> allPids()
 {
     QList<qint32> pids;
@@ -212,7 +249,8 @@ QList<qint32> allPids()
 
 LoginSessions readLoginSessions()
 {
-    return LoginSessions{.leaders = logindSessionLeaders()};
+    return LoginSessions{.leaders = logindSessionLeaders(),
+                         .session = SessionPlacesLinux::read(procRoot(), x11SocketFolder())};
 }
 
 ProcessGuard processGuard(qint32 pid)
@@ -256,14 +294,11 @@ ProcessGuard processGuard(qint32 pid, const LoginSessions& sessions)
         guard.isProtected = true;
         return guard;
     }
-    const QByteArray cmdline = readProcFile(procPath(pid, "cmdline"), 4096);
-    for (const QString& name : namesOf(pid, cmdline)) {
-        if (isSessionProcessName(name)) {
-            guard.isProtected = true;
-            return guard;
-        }
-    }
-    guard.isProtected = inSessionCgroup(pid) || isUserManager(cmdline);
+    const QStringList args = argumentsOf(readProcFile(procPath(pid, "cmdline"), 65536));
+    const QStringList names = namesOf(pid, args);
+    const QList<QByteArray> cgroups = cgroupPaths(pid);
+    guard.isProtected = isSessionProgram(names, args.mid(1)) || inSessionCgroup(cgroups) || isUserManager(args)
+        || isSessionPlace(pid, fields.value(19).toULongLong(), names, cgroups, sessions.session);
     return guard;
 }
 
@@ -281,13 +316,20 @@ void setLoginSessionsFolderForTesting(const std::optional<QString>& folder)
     r.loginSessions = folder ? QFile::encodeName(*folder) : QByteArray(defaultLoginSessions);
 }
 
+void setDisplaySocketFolderForTesting(const std::optional<QString>& folder)
+{
+    ProcRoot& r = procRootHolder();
+    QMutexLocker lock(&r.mutex);
+    r.x11Sockets = folder ? QFile::encodeName(*folder) : QByteArray(defaultX11Sockets);
+}
+
 QList<ProcessIdentity> processesOfExecutable(const QString& path)
 {
     QList<ProcessIdentity> found;
     const QString real = QFileInfo(path).canonicalFilePath();
     const quint32 me = quint32(::getuid());
     for (qint32 pid : allPids()) {
-        const std::optional<QString> exe = executableOf(pid);
+        const std::optional<QString> exe = readProcExecutable(procRoot(), pid);
         if (!exe || (*exe != path && *exe != real))
             continue;
         if (processOwner(pid) != me || processHasEnded(pid))

@@ -25,6 +25,10 @@ void setLoginSessionsFolderForTesting(const std::optional<QString>&)
 {
 }
 
+void setDisplaySocketFolderForTesting(const std::optional<QString>&)
+{
+}
+
 QList<ProcessIdentity> processesOfExecutable(const QString&)
 {
     return {};

@@ -7,7 +7,6 @@
 #include "platform/ProcStat_linux.h"
 #include "platform/ProcessesSystem.h"
 
-#include <QFile>
 #include <QList>
 
 #include <cerrno>
@@ -40,15 +39,6 @@ QList<QByteArray> statFields(qint32 pid)
     return readStatFields("/proc", pid);
 }
 
-QString readExecutable(qint32 pid)
-{
-    char buffer[4096];
-    const ssize_t n = ::readlink(procPath(pid, "exe").constData(), buffer, sizeof buffer);
-    if (n <= 0 || size_t(n) >= sizeof buffer)
-        return QString();
-    return QFile::decodeName(QByteArray(buffer, qsizetype(n)));
-}
-
 std::optional<qint64> bootTimeSeconds()
 {
     const QByteArray stat = readProcFile("/proc/stat", 1 << 20);
@@ -76,7 +66,7 @@ std::optional<ProcessIdentity> identityOf(qint32 pid, const QList<QByteArray>& f
     const quint64 start = fields.at(19).toULongLong(&ok);
     if (!ok)
         return std::nullopt;
-    return ProcessIdentity{pid, readExecutable(pid), start};
+    return ProcessIdentity{pid, readProcExecutable("/proc", pid).value_or(QString()), start};
 }
 
 } // namespace

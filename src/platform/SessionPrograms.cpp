@@ -1,7 +1,8 @@
 #include "platform/ProcessProtection.h"
 
-// The one comparison of a process name with the table of session programs
-// (the table itself is the system's own, in SessionPrograms_<system>.cpp).
+// The one comparison of a process with the tables of session programs
+// (the tables themselves are the system's own, in
+// SessionPrograms_<system>.cpp).
 namespace Platform {
 
 bool isSessionProcessName(const QString& name)
@@ -15,6 +16,19 @@ bool isSessionProcessName(const QString& name)
         } else if (name == entry) {
             return true;
         }
+    }
+    return false;
+}
+
+bool isSessionProgram(const QStringList& names, const QStringList& arguments)
+{
+    for (const QString& name : names) {
+        if (isSessionProcessName(name))
+            return true;
+    }
+    for (const SessionProgramArgument& program : sessionProgramArguments()) {
+        if (names.contains(program.name) && arguments.contains(program.argument))
+            return true;
     }
     return false;
 }

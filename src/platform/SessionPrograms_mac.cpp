@@ -9,4 +9,10 @@ const QStringList& sessionProcessNames()
     return names;
 }
 
+const QList<SessionProgramArgument>& sessionProgramArguments()
+{
+    static const QList<SessionProgramArgument> programs;
+    return programs;
+}
+
 } // namespace Platform

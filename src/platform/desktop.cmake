@@ -37,6 +37,9 @@ else()
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostartHide_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProcessProtection_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/SessionPrograms_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/SessionPlaces_linux.h
+    ${CMAKE_SOURCE_DIR}/src/platform/SessionPlaces_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/SessionStarts_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProtectedPlaces_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/InstallerFormats_linux.cpp

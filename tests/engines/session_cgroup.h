@@ -3,23 +3,27 @@
 // (v2) hierarchy that a test child is moved into, removed again once the
 // child has ended; a fake /proc that mirrors one real process with a
 // cgroup of the test's choosing (and more files where a test writes
-// them); logind's session folder replaced by a test's; and a process's
-// session id.
+// them); logind's session folder replaced by a test's; a process's
+// session id; and whether a process was left unended.
 
 #include "platform/ProcessProtection.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QThread>
+#include <QTest>
 
 #include <atomic>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace SessionCgroup {
+
+// Milliseconds a test waits for something bound to happen (generous for a
+// machine under full load; a wait ends as soon as it has happened).
+inline constexpr int patience = 60000;
 
 // Field 6 of /proc/PID/stat (the session id); 0 when unreadable.
 inline qint32 sessionId(qint32 pid)
@@ -30,6 +34,37 @@ inline qint32 sessionId(qint32 pid)
     const QByteArray stat = f.readAll();
     const qsizetype close = stat.lastIndexOf(')');
     return close < 0 ? 0 : stat.mid(close + 1).simplified().split(' ').value(3).toInt();
+}
+
+// The state letter of a process (field 3 of its stat): 'S' sleeping, 'T'
+// stopped, 'Z' zombie; 0 when it is gone.
+inline char processState(qint32 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    const QByteArray state = close < 0 ? QByteArray() : stat.mid(close + 1).trimmed().left(1);
+    return state.isEmpty() ? char(0) : state.at(0);
+}
+
+// Whether no signal has ended the process (or is on its way to): the
+// kernel drops a stop request for a process that a fatal signal already
+// reached, so the process stops only when nothing ended it. It is let go
+// on again afterwards. No stretch of time is waited out: the answer is
+// the state the process reaches, stopped or gone.
+inline bool leftUnended(qint32 pid)
+{
+    if (pid <= 0 || ::kill(pid, SIGSTOP) != 0)
+        return false;
+    const bool settled = QTest::qWaitFor([pid] {
+        const char state = processState(pid);
+        return state == 'T' || state == 'Z' || state == 'X' || state == 0;
+    }, patience);
+    const bool stopped = settled && processState(pid) == 'T';
+    ::kill(pid, SIGCONT);
+    return stopped;
 }
 
 // Where the unified cgroup hierarchy is mounted ("" when it is not).
@@ -93,10 +128,10 @@ private:
     {
         // A cgroup is busy until its last process has been collected.
         for (const QString& folder : std::as_const(m_folders)) {
-            QDeadlineTimer deadline(5000);
-            while (::rmdir(QFile::encodeName(folder).constData()) != 0 && QFileInfo::exists(folder)
-                   && !deadline.hasExpired())
-                QThread::msleep(20);
+            const bool removed = QTest::qWaitFor([&folder] {
+                return ::rmdir(QFile::encodeName(folder).constData()) == 0 || !QFileInfo::exists(folder);
+            }, patience);
+            Q_UNUSED(removed);
         }
         m_folders.clear();
     }

@@ -3,6 +3,7 @@
 // programs), the recent CPU share, and AppImages as installed applications.
 
 #include "app_test_support.h"
+#include "session_cgroup.h"
 #include "support/FixtureHome.h"
 
 #include "engines/InstalledAppScanner.h"
@@ -98,7 +99,7 @@ void TestLinuxProcesses::sessionProgramsAreNeverEnded()
     QCOMPARE(listed->isProtected, protectedName);
     QCOMPARE(MonitorService::terminate(child.pid()), !protectedName);
     if (protectedName) {
-        QTest::qWait(100);
+        QVERIFY(SessionCgroup::leftUnended(child.pid()));
         QVERIFY(child.running());
     } else {
         QVERIFY(child.waitEnded());
@@ -141,7 +142,7 @@ void TestLinuxProcesses::pidOneKernelThreadsAndOtherUsers()
         QVERIFY(o.has_value());
         QVERIFY(o->isProtected);
         QVERIFY(!MonitorService::terminate(other.pid()));
-        QTest::qWait(100);
+        QVERIFY(SessionCgroup::leftUnended(other.pid()));
         QVERIFY(other.running());
     }
     if (!kthread || !root)
@@ -160,8 +161,9 @@ void TestLinuxProcesses::cpuShareIsRecent()
                            QStringLiteral("end=$(($(date +%s) + 2)); while [ $(date +%s) -lt $end ]; do :; done; "
                                           "exec sleep 30")}));
     QVERIFY(idle.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}));
+    // Once the loop has handed over to sleep, its CPU time stays as it is.
     QVERIFY(AppTest::waitExe(stopped.pid(), QStringLiteral("/usr/bin/sleep"), 6000));
-    QTest::qWait(1000);
+    QVERIFY(AppTest::waitFor([&] { return SessionCgroup::processState(stopped.pid()) == 'S'; }));
 
     const MonitorScanResult r = MonitorService::scan();
     const auto b = item(r, busy.pid());

@@ -74,7 +74,7 @@ void checkBothEngines(AppTest::Child& child, bool expectProtected)
     QVERIFY(!AppUsageScanner::terminate(stale));
     QVERIFY(!MonitorService::terminate(pid));
     QVERIFY(!MonitorService::terminate(*process));
-    QTest::qWait(100);
+    QVERIFY(SessionCgroup::leftUnended(pid));
     QVERIFY(child.running());
 }
 
@@ -381,7 +381,7 @@ void TestProcessProtection::desktopProgramWithTheBundleIdIsNotTheBundle()
     QCOMPARE(r.count, 1);
     const auto moved = InstalledAppScanner::moveToTrash({bundle});
     QVERIFY2(moved.results.first().ok, qPrintable(moved.results.first().error.value_or(QString())));
-    QTest::qWait(300);
+    QVERIFY(SessionCgroup::leftUnended(child.pid()));
     QVERIFY(child.running());
     QVERIFY(!r.items.first().isRunning);
     QCOMPARE(r.runningCount, 0);
@@ -481,10 +481,8 @@ void TestProcessProtection::changedAfterTheListing()
     }
     QVERIFY(!AppUsageScanner::terminate(*item));
     QVERIFY(!MonitorService::terminate(*process));
-    if (change != QLatin1String("zombie")) {
-        QTest::qWait(300);
-        QVERIFY(!Platform::processHasEnded(app));
-    }
+    if (change != QLatin1String("zombie"))
+        QVERIFY(SessionCgroup::leftUnended(app));
     QVERIFY(parent.running());
 }
 

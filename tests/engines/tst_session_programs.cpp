@@ -1,0 +1,499 @@
+// The programs a desktop session runs are never ended, and ordinary ones
+// stay endable, on the processes list, the running applications and the
+// one-click process stage alike: known by name (idle watchers, lockers,
+// wallpaper, display setup, desktop services, window managers; one program
+// by its argument), and known by their place in the session whatever their
+// name (this program's own parent, the server listening on the display's
+// socket, what the system's autostart starts for this desktop, the user
+// services bound to the graphical session).
+
+#include "app_test_support.h"
+#include "session_cgroup.h"
+#include "session_standins.h"
+#include "support/FixtureHome.h"
+
+#include "engines/AppUsageScanner.h"
+#include "engines/InstalledAppScanner.h"
+#include "engines/MonitorService.h"
+#include "platform/Platform.h"
+#include "platform/ProcessProtection.h"
+#include "platform/SessionPlaces_linux.h"
+
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <unistd.h>
+
+using SessionStandIns::ScopedEnv;
+
+namespace {
+
+// The process is listed by both engines, protected or not in each, and
+// offered by the one-click stage only when it is endable and its program
+// lies in the home folder. A protected one is ended by none of the roads
+// (the processes screen and the one-click screen end through the process
+// monitor, the running-applications screen through its engine), even for
+// a row that shows it endable; an endable one is ended, through the
+// running-applications engine or the process monitor as `endThroughApps`
+// says.
+void checkEverywhere(AppTest::Child& child, bool expectProtected, bool fromHome, bool endThroughApps = true)
+{
+    const qint32 pid = child.pid();
+    const MonitorScanResult processes = MonitorService::scan();
+    const auto process = AppTest::itemWithPid(processes.items, pid);
+    QVERIFY(process.has_value());
+    QCOMPARE(process->isProtected, expectProtected);
+    QCOMPARE(process->oneClickTerminable(Platform::homePath()), !expectProtected && fromHome);
+    const AppUsageScanResult apps = AppUsageScanner::scan();
+    const auto app = AppTest::itemWithPid(apps.items, pid);
+    QVERIFY(app.has_value());
+    QCOMPARE(app->isProtected, expectProtected);
+    if (!expectProtected) {
+        QVERIFY(endThroughApps ? AppUsageScanner::terminate(*app) : MonitorService::terminate(*process));
+        QVERIFY(child.waitEnded(SessionCgroup::patience));
+        return;
+    }
+    RunningAppItem staleApp = *app;
+    staleApp.isProtected = false;
+    ProcessPortItem staleProcess = *process;
+    staleProcess.isProtected = false;
+    QVERIFY(!AppUsageScanner::terminate(staleApp));
+    QVERIFY(!MonitorService::terminate(pid));
+    QVERIFY(!MonitorService::terminate(staleProcess));
+    QVERIFY(SessionCgroup::leftUnended(pid));
+    QVERIFY(child.running());
+}
+
+QByteArray bytes(const QString& s)
+{
+    return QFile::encodeName(s);
+}
+
+} // namespace
+
+class TestSessionPrograms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void namedPrograms_data();
+    void namedPrograms();
+    void scriptsGoByTheirName_data();
+    void scriptsGoByTheirName();
+    void ownParentIsProtected();
+    void childOfAStandIn();
+    void ancestorsByPidAndStartTime();
+    void displayServer_data();
+    void displayServer();
+    void autostartPrograms_data();
+    void autostartPrograms();
+    void graphicalSessionServices_data();
+    void graphicalSessionServices();
+    void installedAppQuitSparesASessionProgram();
+};
+
+void TestSessionPrograms::namedPrograms_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("original");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("fullPath");
+    QTest::addColumn<bool>("expectProtected");
+    const QString sleep = QStringLiteral("/bin/sleep");
+    const QStringList thirty{QStringLiteral("30")};
+    bool fullPath = true;
+    // Idle and lock, wallpaper, display setup and desktop services, the
+    // session and its window managers: every other one started by its
+    // full path, the rest by their bare name.
+    for (const char* name :
+         {"swayidle", "swaylock", "hypridle", "hyprlock", "xscreensaver", "xfce4-screensaver", "light-locker",
+          "swaybg", "hyprpaper", "kanshi", "kscreen_backend_launcher", "ksystemstats", "gmenudbusmenuproxy",
+          "lxqt-runner", "blueman-applet", "evolution-source-registry", "goa-daemon", "wl-paste", "start-hyprland",
+          "i3", "bspwm", "awesome", "sxhkd", "xmonad", "herbstluftwm", "i3lock"}) {
+        QTest::addRow("%s%s", name, fullPath ? " by path" : "")
+            << QString::fromLatin1(name) << sleep << thirty << fullPath << true;
+        fullPath = !fullPath;
+    }
+    // Ordinary windows stay endable, the settings windows that prefix
+    // entries used to catch among them.
+    for (const char* name : {"firefox", "code", "chromium", "thunar", "konsole", "gdmap", "ibus-setup",
+                             "gnome-session-properties", "xscreensaver-settings", "i3-nagbar", "awesome-client"}) {
+        QTest::addRow("%s%s", name, fullPath ? " by path" : "")
+            << QString::fromLatin1(name) << sleep << thirty << fullPath << false;
+        fullPath = !fullPath;
+    }
+    // One program, two jobs: it draws the desktop only with --desktop. (A
+    // copy of sh that waits on its input stands in: sleep takes no such
+    // argument.)
+    const QString sh = QStringLiteral("/bin/sh");
+    const QStringList waits{QStringLiteral("-c"), QStringLiteral("read line")};
+    for (bool byPath : {true, false}) {
+        const char* how = byPath ? " by path" : "";
+        QTest::addRow("pcmanfm-qt --desktop%s", how)
+            << QStringLiteral("pcmanfm-qt") << sh << waits + QStringList{QStringLiteral("--desktop")} << byPath << true;
+        QTest::addRow("pcmanfm-qt%s", how) << QStringLiteral("pcmanfm-qt") << sh << waits << byPath << false;
+        QTest::addRow("pcmanfm-qt --desktop-pref%s", how)
+            << QStringLiteral("pcmanfm-qt") << sh << waits + QStringList{QStringLiteral("--desktop-pref")} << byPath
+            << false;
+    }
+}
+
+void TestSessionPrograms::namedPrograms()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, original);
+    QFETCH(QStringList, args);
+    QFETCH(bool, fullPath);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString program = SessionStandIns::make(home, name, original);
+    QVERIFY(!program.isEmpty());
+    AppTest::Child child;
+    QVERIFY(SessionStandIns::start(child, program, args, fullPath));
+    checkEverywhere(child, expectProtected, fullPath, fullPath);
+}
+
+void TestSessionPrograms::scriptsGoByTheirName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("expectProtected");
+    QTest::newRow("an idle watcher written as a script") << QStringLiteral("swayidle") << true;
+    QTest::newRow("a backup script") << QStringLiteral("backup.sh") << false;
+}
+
+void TestSessionPrograms::scriptsGoByTheirName()
+{
+    // A shell script runs as the shell with the script as its argument; it
+    // goes by the script's name. Launched from its desktop entry, the
+    // running-applications engine lists it through the launcher's hint.
+    QFETCH(QString, name);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString script = home.makeFileWithContent(QStringLiteral("bin/") + name, "#!/bin/sh\nread line\n");
+    QVERIFY(QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString entry = home.filePath(QStringLiteral(".local/share/applications/org.example.script.desktop"));
+    QVERIFY(AppTest::writeFile(entry, QStringLiteral("[Desktop Entry]\nType=Application\nName=Script\nExec=%1\n")
+                                          .arg(script)
+                                          .toUtf8()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"), entry);
+    AppTest::Child child;
+    QVERIFY(child.start(script, {}, env));
+    QVERIFY(AppTest::waitFor([&] {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(child.pid()));
+        return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(QFile::encodeName(script) + '\0');
+    }));
+    // Its program is the system's shell: the one-click stage never offers it.
+    checkEverywhere(child, expectProtected, false);
+}
+
+void TestSessionPrograms::ownParentIsProtected()
+{
+    // This test runs again as the child of a stand-in terminal (a copy of
+    // sh under another name): seen from inside, the stand-in is its
+    // parent. The same program started beside it stays endable.
+    FixtureHome home;
+    const QString terminal = SessionStandIns::make(home, QStringLiteral("my-terminal"), QStringLiteral("/bin/sh"));
+    QVERIFY(!terminal.isEmpty());
+    QProcess inner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SWEEP_TEST_PARENT_PROGRAM"), terminal);
+    env.insert(QStringLiteral("SWEEP_TEST_GRANDPARENT"), QString::number(::getpid()));
+    inner.setProcessEnvironment(env);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start(terminal, {QStringLiteral("-c"), QStringLiteral("\"$0\" childOfAStandIn; exit $?"),
+                           QCoreApplication::applicationFilePath()});
+    QVERIFY(inner.waitForStarted(SessionCgroup::patience));
+    QVERIFY(inner.waitForFinished(SessionCgroup::patience));
+    const QByteArray output = inner.readAll();
+    QVERIFY2(inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("PASS   : TestSessionPrograms::childOfAStandIn()"), output.constData());
+
+    AppTest::Child beside;
+    QVERIFY(beside.start(terminal, {QStringLiteral("-c"), QStringLiteral("read line")}));
+    QVERIFY(AppTest::waitExe(beside.pid(), terminal));
+    checkEverywhere(beside, false, true);
+}
+
+void TestSessionPrograms::childOfAStandIn()
+{
+    const QString parentProgram = qEnvironmentVariable("SWEEP_TEST_PARENT_PROGRAM");
+    if (parentProgram.isEmpty())
+        QSKIP("runs as the child of a stand-in, started by ownParentIsProtected");
+    const qint32 parent = qint32(::getppid());
+    const qint32 grandparent = qEnvironmentVariable("SWEEP_TEST_GRANDPARENT").toInt();
+    QCOMPARE(AppTest::exeOf(parent), parentProgram);
+
+    const MonitorScanResult processes = MonitorService::scan();
+    for (qint32 pid : {parent, grandparent}) {
+        const auto process = AppTest::itemWithPid(processes.items, pid);
+        QVERIFY(process.has_value());
+        QVERIFY(process->isProtected);
+        QVERIFY(!process->oneClickTerminable(Platform::homePath()));
+        ProcessPortItem stale = *process;
+        stale.isProtected = false;
+        QVERIFY(!MonitorService::terminate(stale));
+        QVERIFY(!MonitorService::terminate(pid));
+    }
+    const auto app = AppTest::itemWithPid(AppUsageScanner::scan().items, parent);
+    QVERIFY(app.has_value());
+    QVERIFY(app->isProtected);
+    RunningAppItem stale = *app;
+    stale.isProtected = false;
+    QVERIFY(!AppUsageScanner::terminate(stale));
+    QVERIFY(SessionCgroup::leftUnended(parent));
+}
+
+void TestSessionPrograms::ancestorsByPidAndStartTime()
+{
+    // An ancestor is its pid and start time: a later process on the same
+    // pid is not one.
+    FixtureHome home;
+    const QString program = SessionStandIns::make(home, QStringLiteral("late-comer"));
+    AppTest::Child child;
+    QVERIFY(SessionStandIns::start(child, program, {QStringLiteral("30")}, true));
+    const auto identity = Platform::processIdentity(child.pid());
+    QVERIFY(identity.has_value());
+    Platform::LoginSessions sessions;
+    sessions.leaders = QList<qint32>{};
+    sessions.session.ancestors = {Platform::ProcessStart{child.pid(), identity->startTime}};
+    QVERIFY(Platform::processGuard(child.pid(), sessions).isProtected);
+    sessions.session.ancestors = {Platform::ProcessStart{child.pid(), identity->startTime - 1},
+                                  Platform::ProcessStart{child.pid() + 1, identity->startTime}};
+    QVERIFY(!Platform::processGuard(child.pid(), sessions).isProtected);
+    // The listing's own reading names this test and its parent, as they are.
+    const QList<Platform::ProcessStart> own = Platform::readLoginSessions().session.ancestors;
+    QVERIFY(own.size() >= 2);
+    QCOMPARE(own.at(0).pid, qint32(::getpid()));
+    QCOMPARE(own.at(1).pid, qint32(::getppid()));
+    QCOMPARE(own.at(0).startTime, Platform::processIdentity(::getpid())->startTime);
+}
+
+void TestSessionPrograms::displayServer_data()
+{
+    // How the display is named and where the stand-in listens.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("expectProtected");
+    QTest::newRow("X11 abstract socket of DISPLAY") << QStringLiteral("x11-abstract") << true;
+    QTest::newRow("X11 socket file of DISPLAY") << QStringLiteral("x11-file") << true;
+    QTest::newRow("X11 display with its screen") << QStringLiteral("x11-screen") << true;
+    QTest::newRow("Wayland socket in the runtime folder") << QStringLiteral("wayland-runtime") << true;
+    QTest::newRow("Wayland socket by its path") << QStringLiteral("wayland-path") << true;
+    QTest::newRow("another display's socket") << QStringLiteral("x11-other") << false;
+    QTest::newRow("a display on another machine") << QStringLiteral("x11-remote") << false;
+    QTest::newRow("the socket bound, not listening") << QStringLiteral("x11-silent") << false;
+    QTest::newRow("another Wayland socket") << QStringLiteral("wayland-other") << false;
+}
+
+void TestSessionPrograms::displayServer()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString program = SessionStandIns::make(home, QStringLiteral("display-standin"));
+    QVERIFY(!program.isEmpty());
+    const QString runtime = home.makeDir(QStringLiteral("run"));
+    ScopedEnv runtimeDir("XDG_RUNTIME_DIR", bytes(runtime));
+    ScopedEnv noDisplay("DISPLAY", std::nullopt);
+    ScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
+    Platform::setDisplaySocketFolderForTesting(home.makeDir(QStringLiteral("x11")));
+    auto restore = qScopeGuard([] { Platform::setDisplaySocketFolderForTesting(std::nullopt); });
+
+    int fd = -1;
+    auto closeFd = qScopeGuard([&fd] {
+        if (fd >= 0)
+            ::close(fd);
+    });
+    if (kind.startsWith(QLatin1String("x11"))) {
+        const auto display = SessionStandIns::bindFreeDisplay(kind != QLatin1String("x11-silent"));
+        if (!display)
+            QSKIP("no free X11 display number to stand in for");
+        fd = display->fd;
+        QByteArray name = ':' + QByteArray::number(display->number);
+        if (kind == QLatin1String("x11-file")) {
+            // The abstract socket is given up; a file of that name listens.
+            ::close(fd);
+            const QByteArray path = bytes(home.filePath(QStringLiteral("x11/X"))) + QByteArray::number(display->number);
+            fd = SessionStandIns::unixSocket(path, false);
+            if (fd < 0)
+                QSKIP("the fixture's path is too long for a socket");
+        } else if (kind == QLatin1String("x11-screen")) {
+            name = "unix" + name + ".0";
+        } else if (kind == QLatin1String("x11-other")) {
+            name = ':' + QByteArray::number(display->number + 1);
+        } else if (kind == QLatin1String("x11-remote")) {
+            name = "example.org" + name;
+        }
+        qputenv("DISPLAY", name);
+    } else {
+        const QString path = kind == QLatin1String("wayland-path") ? home.filePath(QStringLiteral("wl/socket"))
+                                                                    : runtime + QStringLiteral("/wayland-test");
+        QDir().mkpath(QFileInfo(path).path());
+        fd = SessionStandIns::unixSocket(bytes(path), false);
+        if (fd < 0)
+            QSKIP("the fixture's path is too long for a socket");
+        if (kind == QLatin1String("wayland-path"))
+            qputenv("WAYLAND_DISPLAY", bytes(path));
+        else
+            qputenv("WAYLAND_DISPLAY", kind == QLatin1String("wayland-other") ? "wayland-other" : "wayland-test");
+    }
+    // The stand-in inherits the socket; this test lets go of its own.
+    AppTest::Child child;
+    QVERIFY(SessionStandIns::start(child, program, {QStringLiteral("30")}, true));
+    ::close(fd);
+    fd = -1;
+    checkEverywhere(child, expectProtected, true);
+}
+
+void TestSessionPrograms::autostartPrograms_data()
+{
+    // The system autostart entry ({program}: the stand-in's path, {name}:
+    // its name), the user's own entry of the same name ("" for none), and
+    // whether the stand-in is protected. The desktop is "TestDesk:Other".
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("userEntry");
+    QTest::addColumn<bool>("expectProtected");
+    const QString head = QStringLiteral("[Desktop Entry]\nType=Application\nName=Helper\n");
+    const QString exec = QStringLiteral("Exec={program} --watch\n");
+    QTest::newRow("for every desktop") << head + exec << QString() << true;
+    QTest::newRow("by its bare name") << head + QStringLiteral("Exec={name}\n") << QString() << true;
+    QTest::newRow("quoted path") << head + QStringLiteral("Exec=\"{program}\" %U\n") << QString() << true;
+    QTest::newRow("only in this desktop") << head + exec + QStringLiteral("OnlyShowIn=GNOME;TestDesk;\n") << QString()
+                                          << true;
+    QTest::newRow("only in the second desktop") << head + exec + QStringLiteral("OnlyShowIn=Other\n") << QString()
+                                                << true;
+    QTest::newRow("not in another desktop") << head + exec + QStringLiteral("NotShowIn=KDE;\n") << QString() << true;
+    QTest::newRow("user's entry keeps it on")
+        << head + exec << head + QStringLiteral("Exec=true\nHidden=false\n") << true;
+    QTest::newRow("only in another desktop") << head + exec + QStringLiteral("OnlyShowIn=KDE;XFCE;\n") << QString()
+                                             << false;
+    QTest::newRow("only in a desktop of another case") << head + exec + QStringLiteral("OnlyShowIn=testdesk;\n")
+                                                       << QString() << false;
+    QTest::newRow("not in this desktop") << head + exec + QStringLiteral("NotShowIn=TestDesk;\n") << QString()
+                                         << false;
+    QTest::newRow("hidden") << head + exec + QStringLiteral("Hidden=true\n") << QString() << false;
+    QTest::newRow("turned off") << head + exec + QStringLiteral("X-GNOME-Autostart-enabled=false\n") << QString()
+                                << false;
+    QTest::newRow("turned off by the user") << head + exec << head + QStringLiteral("Hidden=true\n") << false;
+    QTest::newRow("started through env")
+        << head + QStringLiteral("Exec=env -u X GDK_BACKEND=x11 \"{program}\" --watch\n") << QString() << true;
+    QTest::newRow("env with nothing to run") << head + QStringLiteral("Exec=env A=1\n") << QString() << false;
+    QTest::newRow("started through a shell") << head + QStringLiteral("Exec=sh -c \"{program} 30\"\n") << QString()
+                                             << false;
+    QTest::newRow("no desktop entry") << QStringLiteral("[Other]\nExec={program}\n") << QString() << false;
+    QTest::newRow("another program") << head + QStringLiteral("Exec=/usr/bin/{name}-settings\n") << QString()
+                                     << false;
+}
+
+void TestSessionPrograms::autostartPrograms()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, userEntry);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString name = QStringLiteral("autostart-helper");
+    const QString program = SessionStandIns::make(home, name);
+    QVERIFY(!program.isEmpty());
+    ScopedEnv configDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg-empty")) + QLatin1Char(':')
+                                                  + home.filePath(QStringLiteral("xdg"))));
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("TestDesk:Other"));
+    entry.replace(QStringLiteral("{program}"), program).replace(QStringLiteral("{name}"), name);
+    home.makeFileWithContent(QStringLiteral("xdg/autostart/org.example.helper.desktop"), entry.toUtf8());
+    if (!userEntry.isEmpty())
+        home.makeFileWithContent(QStringLiteral(".config/autostart/org.example.helper.desktop"), userEntry.toUtf8());
+    AppTest::Child child;
+    QVERIFY(SessionStandIns::start(child, program, {QStringLiteral("30")}, true));
+    checkEverywhere(child, expectProtected, true);
+}
+
+void TestSessionPrograms::graphicalSessionServices_data()
+{
+    // The user's unit file, the kind of link of graphical-session.target to
+    // it ("" for none), the cgroup the stand-in runs in, and whether it is
+    // protected.
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QString>("cgroup");
+    QTest::addColumn<bool>("expectProtected");
+    const QString manager = QStringLiteral("user.slice/user-1000.slice/user@1000.service/");
+    const QString service = QStringLiteral("[Service]\nExecStart=/usr/bin/helper\n");
+    const QString plain = QStringLiteral("[Unit]\nDescription=Helper\n") + service;
+    const QString inApp = manager + QStringLiteral("app.slice/helper.service");
+    const QString no;
+    const QString wants = QStringLiteral("wants");
+    QTest::newRow("wanted by the graphical session") << "helper.service" << plain << wants << inApp << true;
+    QTest::newRow("required by the graphical session") << "helper.service" << plain << "requires" << inApp << true;
+    QTest::newRow("part of the graphical session")
+        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << no << inApp
+        << true;
+    QTest::newRow("bound to it among others")
+        << "helper.service"
+        << QStringLiteral("[Unit]\nAfter=x.target\nBindsTo=x.target  graphical-session.target\n") + service << no
+        << inApp << true;
+    QTest::newRow("an instance of a bound template")
+        << "helper@.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << no
+        << manager + QStringLiteral("app.slice/helper@1.service") << true;
+    QTest::newRow("an ordinary service") << "helper.service" << plain << no << inApp << false;
+    QTest::newRow("only installed for it")
+        << "helper.service" << plain + QStringLiteral("[Install]\nWantedBy=graphical-session.target\n") << no
+        << inApp << false;
+    QTest::newRow("bound to another target")
+        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session-x.target\n") + service << no
+        << inApp << false;
+    QTest::newRow("another service runs it") << "helper.service" << plain << wants
+                                             << manager + QStringLiteral("app.slice/other.service") << false;
+    QTest::newRow("a system service of that name")
+        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << no
+        << QStringLiteral("system.slice/helper.service") << false;
+}
+
+void TestSessionPrograms::graphicalSessionServices()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, content);
+    QFETCH(QString, wanted);
+    QFETCH(QString, cgroup);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString program = SessionStandIns::make(home, QStringLiteral("session-service"));
+    QVERIFY(!program.isEmpty());
+    const QString units = home.filePath(QStringLiteral(".config/systemd/user/"));
+    home.makeFileWithContent(QStringLiteral(".config/systemd/user/") + unit, content.toUtf8());
+    if (!wanted.isEmpty())
+        home.makeSymlink(units + unit,
+                         QStringLiteral(".config/systemd/user/graphical-session.target.%1/").arg(wanted) + unit);
+    SessionCgroup::TestCgroup real;   // outlives the child: removed once it has ended
+    SessionCgroup::FakeProcRoot fakeRoot;
+    AppTest::Child child;
+    QVERIFY(SessionStandIns::start(child, program, {QStringLiteral("30")}, true));
+    if (!real.place(child.pid(), cgroup))
+        QVERIFY(fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(), cgroup));
+    checkEverywhere(child, expectProtected, true);
+}
+
+void TestSessionPrograms::installedAppQuitSparesASessionProgram()
+{
+    // An AppImage in ~/Applications that runs as swayidle (started through
+    // a link of that name): moving it would have to end the idle watcher,
+    // which is refused; the program runs on and the image stays.
+    FixtureHome home;
+    Platform::setSystemRootForTesting(home.filePath(QStringLiteral("sysroot")));
+    auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
+    const QString image = home.filePath(QStringLiteral("Applications/Swayidle.AppImage"));
+    QVERIFY(AppTest::copySleep(image));
+    home.makeSymlink(image, QStringLiteral("links/swayidle"));
+    AppTest::Child child;
+    QVERIFY(child.start(QStringLiteral("/usr/bin/env"),
+                        {QStringLiteral("PATH=") + home.filePath(QStringLiteral("links")), QStringLiteral("swayidle"),
+                         QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), image));
+    QCOMPARE(InstalledAppScanner::scan().runningCount, 1);
+
+    const auto moved = InstalledAppScanner::moveToTrash({image});
+    QCOMPARE(moved.results.at(0).error, std::optional<QString>(QStringLiteral("程序正在运行，请先退出再删除：") + image));
+    QVERIFY(SessionCgroup::leftUnended(child.pid()));
+    QVERIFY(QFileInfo::exists(image));
+}
+
+QTEST_GUILESS_MAIN(TestSessionPrograms)
+#include "tst_session_programs.moc"
