@@ -1,6 +1,7 @@
-// The no-replace rename and the stat with a birth time on Linux: renameat2
-// and statx where the C library and the file system offer them, else a
-// test followed by a plain rename, and fstatat without a birth time.
+// The no-replace rename, the stat with a birth time and the file handle on
+// Linux: renameat2, statx and name_to_handle_at where the C library and the
+// file system offer them, else a test followed by a plain rename, fstatat
+// without a birth time, and no handle.
 
 #include "platform/FileOps.h"
 
@@ -57,6 +58,33 @@ bool statEntryAt(int dirFd, const QByteArray& name, struct stat& st, std::option
         return false;
 #endif
     return ::fstatat(dirFd, name.constData(), &st, flags) == 0;
+}
+
+int openEntryAt(int dirFd, const QByteArray& name)
+{
+    if (name.isEmpty() || name.contains('\0')) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::openat(dirFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool fileHandleOf(int fd, int& type, QByteArray& bytes)
+{
+    type = 0;
+    bytes.clear();
+    struct {
+        struct file_handle head;
+        unsigned char room[MAX_HANDLE_SZ];
+    } handle {};
+    handle.head.handle_bytes = MAX_HANDLE_SZ;
+    int mountId = 0;
+    if (fd < 0 || ::name_to_handle_at(fd, "", &handle.head, &mountId, AT_EMPTY_PATH) != 0
+        || handle.head.handle_bytes == 0 || handle.head.handle_bytes > MAX_HANDLE_SZ)
+        return false;
+    type = handle.head.handle_type;
+    bytes = QByteArray(reinterpret_cast<const char*>(handle.head.f_handle), int(handle.head.handle_bytes));
+    return true;
 }
 
 } // namespace Platform

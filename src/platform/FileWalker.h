@@ -114,6 +114,11 @@ struct Result {
 };
 
 Result walk(const QString& root, const Options& options = Options(), const ScanStop& stop = {});
+// The same walk from the folder the descriptor rootFd holds (opened any
+// way, O_PATH included), never looked up again by its path: what is walked
+// is the folder held, whatever the path names meanwhile. rootPath names it
+// in the entries found. The descriptor stays open.
+Result walkOpen(int rootFd, const QString& rootPath, const Options& options = Options(), const ScanStop& stop = {});
 
 // The default number of worker threads.
 int defaultThreads();

@@ -72,7 +72,10 @@ void Walker::process(Task& task, std::deque<Node>& arena, std::vector<Task>& kid
     if (!isRoot || !m_options.followRootLink)
         flags |= O_NOFOLLOW;
     int fd = -1;
-    if (task.parent) {
+    if (isRoot && m_rootFd >= 0) {
+        // The folder held, opened again for listing through itself.
+        fd = ::openat(m_rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else if (task.parent) {
         fd = ::openat(task.parent->fd(), task.path.c_str() + task.nameOffset, flags);
         if (fd < 0 && (errno == EMFILE || errno == ENFILE))
             fd = ::open(task.path.c_str(), flags);
@@ -82,9 +85,9 @@ void Walker::process(Task& task, std::deque<Node>& arena, std::vector<Task>& kid
     if (fd < 0 && m_options.measureAllocated) {
         // A folder that cannot be listed still takes its own blocks.
         struct stat own;
-        const int got = task.parent ? ::fstatat(task.parent->fd(), task.path.c_str() + task.nameOffset, &own,
-                                                AT_SYMLINK_NOFOLLOW)
-                                    : ::lstat(task.path.c_str(), &own);
+        const int got = isRoot && m_rootFd >= 0 ? ::fstat(m_rootFd, &own)
+            : task.parent ? ::fstatat(task.parent->fd(), task.path.c_str() + task.nameOffset, &own, AT_SYMLINK_NOFOLLOW)
+                          : ::lstat(task.path.c_str(), &own);
         if (got == 0 && S_ISDIR(own.st_mode))
             addAllocated(node, own);
     }

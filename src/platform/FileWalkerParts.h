@@ -117,7 +117,9 @@ std::function<bool(const QString&)> listingFailureHook();
 
 class Walker {
 public:
-    Walker(const QString& root, const Options& options, const ScanStop& stop);
+    // rootFd: the root is the folder it holds (not looked up by path); -1:
+    // the root is opened by its path.
+    Walker(const QString& root, const Options& options, const ScanStop& stop, int rootFd = -1);
     Result run();
 
 private:
@@ -169,6 +171,7 @@ private:
     const ScanStop m_stop;
     std::atomic<bool> m_stopped{false};
     std::string m_root;
+    int m_rootFd = -1;
     std::function<bool(const QString&)> m_failHook;
     std::unordered_set<std::string> m_excluded;
     QStringList m_totalPaths;
