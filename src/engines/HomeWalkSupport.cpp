@@ -105,18 +105,6 @@ bool isMovableFile(const QString& path)
     return st && S_ISREG(st->st_mode);
 }
 
-EntryIdentity identityOf(const Platform::FileWalker::Entry& e)
-{
-    // The walk keeps no change or birth time: read them now, from the item
-    // the walk saw; one that changed meanwhile gets no identity (its move
-    // is refused).
-    const EntryIdentity now = Platform::entryIdentityOf(e.path);
-    if (now.device != e.device || now.inode != e.inode || now.folder != e.isFolder
-        || (!e.isFolder && (now.size != e.size || now.mtimeMs != e.mtimeMs)))
-        return EntryIdentity();
-    return now;
-}
-
 LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders, const AsListed& listed,
                                            const HeldCheck& alsoCheck)
 {

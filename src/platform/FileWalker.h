@@ -21,6 +21,7 @@
 //   made, no further folder is listed and the walk returns what it found
 //   so far (in walk order, marked stopped).
 
+#include "model/IdentityRecords.h"
 #include "platform/ScanStop.h"
 
 #include <QHash>
@@ -71,6 +72,12 @@ struct Options {
     // is longer than the system takes are not kept: what is found can be
     // acted on by path.
     bool movableOnly = false;
+    // Every entry kept carries its identity (Entry::identity), read when
+    // the walk reads it: the entry is opened as itself through its
+    // folder's descriptor and its attributes and the file system's handle
+    // are read from that descriptor; what the entry records (size, times)
+    // is that same read.
+    bool identifyEntries = false;
     // Worker threads at most; 0 picks a default for this machine.
     int threads = 0;
     // Allocated sizes the way `du -sk -x` adds them up: the blocks
@@ -95,6 +102,7 @@ struct Entry {
     bool isFolder = false;  // a folder listed by FolderVerdict::Item
     bool isRegular = false; // a regular file
     qint64 order = 0;       // position in walk order (0, 1, 2, ...)
+    EntryIdentity identity; // with Options::identifyEntries
 };
 
 struct Result {

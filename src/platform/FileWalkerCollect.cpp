@@ -76,6 +76,7 @@ Result Walker::collect(Node* root)
             e.linkCount = quint64(f.nlink);
             e.isFolder = f.isFolder;
             e.isRegular = f.isRegular;
+            e.identity = std::move(f.identity);
             e.order = order++;
             result.entries.append(std::move(e));
         }

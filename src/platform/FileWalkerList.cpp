@@ -6,6 +6,7 @@
 
 #include "platform/FileTime.h"
 #include "platform/Mounts.h"
+#include "platform/TrashMoveIdentity.h"
 
 #include <QFile>
 
@@ -129,6 +130,17 @@ void Walker::process(Task& task, std::deque<Node>& arena, std::vector<Task>& kid
     }
 }
 
+bool Walker::identify(int fd, const char* name, struct stat& st, EntryIdentity& identity) const
+{
+    struct stat own;
+    identity = entryIdentityAt(fd, QByteArray::fromRawData(name, qsizetype(std::strlen(name))), &own);
+    if (!identity.known() || own.st_dev != st.st_dev || own.st_ino != st.st_ino
+        || (own.st_mode & S_IFMT) != (st.st_mode & S_IFMT))
+        return false;
+    st = own;
+    return true;
+}
+
 void Walker::listEntries(DIR* dir, const Task& task, Node* node, std::deque<Node>& arena,
                  std::vector<Task>& kids)
 {
@@ -171,6 +183,8 @@ void Walker::listEntries(DIR* dir, const Task& task, Node* node, std::deque<Node
                         continue;
                     if (o.collectEntries && !(o.movableOnly && full.size() >= PATH_MAX)) {
                         Found f;
+                        if (o.identifyEntries && !identify(fd, name, st, f.identity))
+                            continue;
                         f.path = std::move(full);
                         f.nameOffset = nameOffset;
                         f.mtimeMs = mtimeMs(st);
@@ -244,7 +258,9 @@ void Walker::listEntries(DIR* dir, const Task& task, Node* node, std::deque<Node
             f.path = joinPath(task.path, name, len, &f.nameOffset);
             if (o.movableOnly && f.path.size() >= PATH_MAX)
                 continue;
-            f.size = size;
+            if (o.identifyEntries && !identify(fd, name, st, f.identity))
+                continue;
+            f.size = qint64(st.st_size);
             f.mtimeMs = mtimeMs(st);
             f.hasMtime = true;
             f.dev = st.st_dev;

@@ -52,6 +52,7 @@ struct Found {
     nlink_t nlink = 1;
     bool isFolder = false;
     bool isRegular = false;
+    EntryIdentity identity; // with Options::identifyEntries
 };
 
 struct LinkedFile {
@@ -146,6 +147,11 @@ private:
         else
             node->allocated += bytes;
     }
+
+    // With Options::identifyEntries: the identity of the entry `name` of
+    // the folder fd, and st replaced by the same read. False when it can
+    // no longer be read or is no longer the entry st describes.
+    bool identify(int fd, const char* name, struct stat& st, EntryIdentity& identity) const;
 
     static bool underDeadFolder(const Node* node)
     {
