@@ -5,6 +5,7 @@
 
 #include "platform/FileOps.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,17 +74,15 @@ bool fileHandleOf(int fd, int& type, QByteArray& bytes)
 {
     type = 0;
     bytes.clear();
-    struct {
-        struct file_handle head;
-        unsigned char room[MAX_HANDLE_SZ];
-    } handle {};
-    handle.head.handle_bytes = MAX_HANDLE_SZ;
+    alignas(struct file_handle) unsigned char room[sizeof(struct file_handle) + MAX_HANDLE_SZ] = {};
+    auto* handle = reinterpret_cast<struct file_handle*>(room);
+    handle->handle_bytes = MAX_HANDLE_SZ;
     int mountId = 0;
-    if (fd < 0 || ::name_to_handle_at(fd, "", &handle.head, &mountId, AT_EMPTY_PATH) != 0
-        || handle.head.handle_bytes == 0 || handle.head.handle_bytes > MAX_HANDLE_SZ)
+    if (fd < 0 || ::name_to_handle_at(fd, "", handle, &mountId, AT_EMPTY_PATH) != 0 || handle->handle_bytes == 0
+        || handle->handle_bytes > MAX_HANDLE_SZ)
         return false;
-    type = handle.head.handle_type;
-    bytes = QByteArray(reinterpret_cast<const char*>(handle.head.f_handle), int(handle.head.handle_bytes));
+    type = handle->handle_type;
+    bytes = QByteArray(reinterpret_cast<const char*>(room + offsetof(struct file_handle, f_handle)), int(handle->handle_bytes));
     return true;
 }
 
