@@ -9,6 +9,7 @@
 #include "engines/DownloadScanner.h"
 #include "engines/TrashService.h"
 #include "platform/EntryMeasure.h"
+#include "platform/FileWalker.h"
 #include "platform/Trash.h"
 #include "platform/TrashMoveIdentity.h"
 #include "support/FixtureHome.h"
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 
 using TestFiles::lexists;
@@ -171,6 +173,33 @@ private slots:
         // The identity read is the entry's own.
         QVERIFY(Platform::matchesListed(dir->identity, Platform::entryIdentityOf(folder + QStringLiteral("/dir"))));
         QVERIFY(Platform::matchesListed(link->identity, Platform::entryIdentityOf(folder + QStringLiteral("/dirlink"))));
+    }
+
+    // A walk that identifies what it keeps reads each entry's identity
+    // with the attributes it records, through the folder it holds: a
+    // FIFO, a link to /dev/zero and a 4 GiB sparse file are read as
+    // themselves, nothing is opened for reading.
+    void walkIdentifiesWhatItKeeps()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString folder = home.makeDir(QStringLiteral("w"));
+        home.makeFile(QStringLiteral("w/plain.bin"), 1234);
+        home.makeSparseFile(QStringLiteral("w/sub/sparse"), qint64(4) << 30);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/zero")));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/fifo")).constData(), 0600), 0);
+
+        Platform::FileWalker::Options options;
+        options.identifyEntries = true;
+        const Platform::FileWalker::Result walked = Platform::FileWalker::walk(folder, options);
+        QCOMPARE(walked.entries.size(), 4);
+        for (const Platform::FileWalker::Entry& e : walked.entries) {
+            QVERIFY2(e.identity.known(), qPrintable(e.path));
+            QVERIFY2(Platform::matchesListed(e.identity, Platform::entryIdentityOf(e.path)), qPrintable(e.path));
+            QCOMPARE(e.identity.inode, e.inode);
+            QCOMPARE(e.identity.size, e.size);
+            QCOMPARE(e.identity.mtimeMs, e.mtimeMs);
+        }
     }
 };
 
