@@ -78,6 +78,10 @@ struct Options {
     // are read from that descriptor; what the entry records (size, times)
     // is that same read.
     bool identifyEntries = false;
+    // Folders entered at most this many levels below the root (the root
+    // is 0) carry their identity, read from the descriptor the walk lists
+    // them through, in Result::folderIdentities; -1: none.
+    int identifyFoldersDepth = -1;
     // Worker threads at most; 0 picks a default for this machine.
     int threads = 0;
     // Allocated sizes the way `du -sk -x` adds them up: the blocks
@@ -119,6 +123,9 @@ struct Result {
     // below each folder of allocatedTotalsFor that was entered (by path).
     qint64 allocatedBytes = 0;
     QHash<QString, qint64> allocatedTotals;
+    // With Options::identifyFoldersDepth: each folder entered that deep or
+    // less, by path, as the walk held it while listing it.
+    QHash<QString, EntryIdentity> folderIdentities;
 };
 
 Result walk(const QString& root, const Options& options = Options(), const ScanStop& stop = {});

@@ -110,6 +110,8 @@ void Walker::process(Task& task, std::deque<Node>& arena, std::vector<Task>& kid
     }
     if (m_options.measureAllocated)
         addAllocated(node, self);
+    if (node->depth <= m_options.identifyFoldersDepth)
+        node->identified = std::make_unique<std::pair<std::string, EntryIdentity>>(task.path, entryIdentityOfOpen(fd));
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
@@ -204,6 +206,7 @@ void Walker::listEntries(DIR* dir, const Task& task, Node* node, std::deque<Node
                 continue;
             Node* child = &arena.emplace_back();
             child->parent = node;
+            child->depth = node->depth + 1;
             child->totalSlot = slotOf(full);
             child->rank = int(node->children.size());
             node->children.push_back(child);

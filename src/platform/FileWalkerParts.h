@@ -75,6 +75,9 @@ struct Node {
     qint64 allocated = 0;
     std::vector<LinkedFile> linkedAllocated;
     int totalSlot = -1;             // index in allocatedTotalsFor, or -1
+    int depth = 0;                  // levels below the root
+    // With Options::identifyFoldersDepth: the folder's path and identity.
+    std::unique_ptr<std::pair<std::string, EntryIdentity>> identified;
     bool unreadable = false;
     bool listed = false;
     std::atomic<bool> dead{false};  // another path of this folder comes first

@@ -7,9 +7,11 @@
 
 #include "engines/CacheScanner.h"
 #include "engines/DownloadScanner.h"
+#include "engines/LargeFolderScanner.h"
 #include "engines/TrashService.h"
 #include "platform/EntryMeasure.h"
 #include "platform/FileWalker.h"
+#include "platform/UserFolders.h"
 #include "platform/Trash.h"
 #include "platform/TrashMoveIdentity.h"
 #include "support/FixtureHome.h"
@@ -18,6 +20,8 @@
 #include <QDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <stdio.h>
@@ -173,6 +177,52 @@ private slots:
         // The identity read is the entry's own.
         QVERIFY(Platform::matchesListed(dir->identity, Platform::entryIdentityOf(folder + QStringLiteral("/dir"))));
         QVERIFY(Platform::matchesListed(link->identity, Platform::entryIdentityOf(folder + QStringLiteral("/dirlink"))));
+    }
+
+    // The large-folder scan adds up the files its walk finds below a
+    // folder. The folder is exchanged with another (a few small files)
+    // once the walk has listed it and before it enters what lies in it:
+    // the row shows the size and identity of the folder the walk held,
+    // and the move refuses what now lies under the name.
+    void largeFolderExchangedWhileWalked()
+    {
+        if (Platform::hasSearchIndex())
+            QSKIP("sizes come from the search index here");
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString listed = home.filePath(QStringLiteral("big"));
+        const QString elsewhere = home.filePath(QStringLiteral("elsewhere/big"));
+        constexpr qint64 mib = 1024 * 1024;
+        home.makeSparseFile(QStringLiteral("big/sub/a.img"), 2 * mib);
+        home.makeSparseFile(QStringLiteral("big/sub/b.img"), 2 * mib);
+        QVERIFY(makeFolder(elsewhere, 2, 10, 'b'));
+        const EntryIdentity firstFolder = Platform::entryIdentityOf(listed);
+
+        std::atomic<int> exchanged{0};
+        Platform::FileWalker::setListingFailureForTesting([&](const QString& folder) {
+            int none = 0;
+            if (folder == listed + QStringLiteral("/sub") && exchanged.compare_exchange_strong(none, 1)
+                && ::renameat2(AT_FDCWD, QFile::encodeName(listed).constData(), AT_FDCWD,
+                               QFile::encodeName(elsewhere).constData(), RENAME_EXCHANGE)
+                    != 0)
+                exchanged = -1;
+            return false;
+        });
+        const LargeFolderScanResult scanned = LargeFolderScanner::scan(1);
+        Platform::FileWalker::setListingFailureForTesting({});
+        QCOMPARE(exchanged.load(), 1);
+        const auto row = std::find_if(scanned.items.cbegin(), scanned.items.cend(),
+                                      [&](const LargeFolder& f) { return f.path == listed; });
+        QVERIFY(row != scanned.items.cend());
+        QCOMPARE(row->size, 4 * mib);
+        QVERIFY(Platform::matchesListed(row->identity, firstFolder));
+        QVERIFY(!Platform::matchesListed(row->identity, Platform::entryIdentityOf(listed)));
+
+        const auto moved = LargeFolderScanner::moveToTrash({listed}, AsListed::of(scanned.roots, scanned.items));
+        QCOMPARE(moved.results.size(), 1);
+        QVERIFY(!moved.results.first().ok);
+        QCOMPARE(filesIn(listed), 2);
+        QVERIFY(lexists(elsewhere + QStringLiteral("/sub/a.img")));
     }
 
     // A walk that identifies what it keeps reads each entry's identity
