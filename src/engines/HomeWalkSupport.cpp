@@ -3,6 +3,7 @@
 #include "engines/FolderEngineSupport.h"
 #include "engines/TrashMoveOutcome.h"
 
+#include "platform/EntryMeasure.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -140,7 +141,7 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
             return alsoCheck ? alsoCheck(path, standardized, held) : QString();
         };
         move.sizeOf = [](const QString& trashedPath, const struct stat& own) {
-            return S_ISDIR(own.st_mode) ? FileUtils::dirSize(trashedPath) : qint64(own.st_size);
+            return Platform::sizeOfEntry(trashedPath, own);
         };
         return move;
     });
