@@ -2,6 +2,7 @@
 
 #include "engines/LargestFirst.h"
 #include "engines/SweepFs.h"
+#include "platform/EntryMeasure.h"
 #include "platform/TrashMove.h"
 #include "platform/Platform.h"
 #include "platform/UserFolders.h"
@@ -72,17 +73,19 @@ CacheScanResult scan()
         const QString path = root + QLatin1Char('/') + name;
         if (!SweepFs::existsFollowing(path))
             continue; // a dangling link, or gone meanwhile
-        const bool isFolder = SweepFs::isDirFollowing(path);
-        const std::optional<SweepFs::Entry> entry = SweepFs::entryInfo(path);
-        // A link is moved as the link itself, so only its own size counts.
-        const qint64 size = entry ? SweepFs::entrySize(path) : 0;
-        const QString date = entry && entry->modified ? FileUtils::dateString(*entry->modified)
-                                                      : QString(QLatin1String(""));
+        // Identified first, then measured through what was identified. A
+        // link is moved as the link itself, so only its own size counts.
+        const std::optional<Platform::MeasuredEntry> entry = Platform::measureEntry(path);
+        if (!entry)
+            continue; // gone meanwhile
+        const bool isFolder = entry->isFolder() || (entry->isLink() && SweepFs::isDirFollowing(path));
+        const qint64 size = entry->size;
+        const QString date = FileUtils::dateString(QDateTime::fromMSecsSinceEpoch(entry->identity.mtimeMs));
         const QString kind = isFolder ? QStringLiteral("缓存目录") : QStringLiteral("缓存文件");
         const bool isProtected = isSystemProtected(name) || Platform::isKeptCacheEntry(path)
             || whitelist.covers(path);
         items.append(CacheItem(path, name, size, date, kind, isProtected));
-        items.last().identity = Platform::entryIdentityOf(path);
+        items.last().identity = entry->identity;
     }
 
     const qint64 total = sortLargestFirst(items);

@@ -3,6 +3,7 @@
 #include "engines/FolderEngineSupport.h"
 #include "engines/LargestFirst.h"
 #include "engines/TrashMoveOutcome.h"
+#include "platform/EntryMeasure.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -107,24 +108,25 @@ DownloadScanResult scan()
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QString path = root + QLatin1Char('/') + name;
-        // What a move is held to, read first (with the birth time, which
-        // a folder keeps while downloads land in it): anything that
-        // changes the entry while it is measured makes it another one.
-        const EntryIdentity identity = Platform::entryIdentityOf(path);
-        // Something must be there, links resolved: a link whose target is
-        // missing is left out.
-        const auto target = targetStat(path);
-        const auto own = linkStat(path);
-        if (!identity.known() || !target || !own)
-            continue;
         if (ProtectedPaths::isProtected(path) || holdsTrash(path))
             continue;
         if (const auto real = realParentForm(path); real && holdsTrash(*real))
             continue;
+        // What a move is held to, read first and measured through (a
+        // folder keeps its handle while downloads land in it): the size
+        // listed is the identified item's, whatever the name holds since.
+        const std::optional<Platform::MeasuredEntry> own = Platform::measureEntry(path);
+        if (!own)
+            continue;
+        // Something must be there, links resolved: a link whose target is
+        // missing is left out.
+        const auto target = own->isLink() ? targetStat(path) : std::optional<struct stat>(own->own);
+        if (!target)
+            continue;
         const bool isFolder = S_ISDIR(target->st_mode);
-        items.append(DownloadItem(path, name, entrySize(path, *own), modificationDay(*own), kindOf(name, isFolder),
+        items.append(DownloadItem(path, name, own->size, modificationDay(own->own), kindOf(name, isFolder),
                                   displayPath(path, home), SafetyClassifier::isSafeFile(path, name)));
-        items.last().identity = identity;
+        items.last().identity = own->identity;
     }
 
     const qint64 total = sortLargestFirst(items);

@@ -108,7 +108,8 @@ class HeldFile {
 public:
     explicit HeldFile(const QString& path) : m_path(path), m_fd(Platform::openRegularFd(path))
     {
-        if (m_fd >= 0 && ::fstat(m_fd, &m_at) != 0) {
+        // What it is (with the file system's handle) read from the descriptor held.
+        if (m_fd >= 0 && !(m_identity = Platform::entryIdentityOfOpen(m_fd, &m_at)).known()) {
             ::close(m_fd);
             m_fd = -1;
         }
@@ -123,7 +124,7 @@ public:
 
     bool valid() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
-    EntryIdentity identity() const { return Platform::entryIdentity(m_at); }
+    const EntryIdentity& identity() const { return m_identity; }
 
     // True when the file did not change while it was read (size, times)
     // and its path still names it: what was read is what the path holds.
@@ -145,6 +146,7 @@ private:
     QString m_path;
     int m_fd = -1;
     struct stat m_at {};
+    EntryIdentity m_identity;
 };
 
 // The most of `others` held open at once beside the first file; more are

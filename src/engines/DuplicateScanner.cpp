@@ -37,8 +37,7 @@ LargeFileScanner::MoveResult moveToTrash(const QStringList& paths, const AsListe
             if (copy.path == path || copy.path == standardized
                 || (copy.identity.device == quint64(held.own.st_dev) && copy.identity.inode == quint64(held.own.st_ino)))
                 continue;
-            struct stat now;
-            if (::lstat(QFile::encodeName(copy.path).constData(), &now) == 0 && Platform::matchesListed(copy.identity, now))
+            if (Platform::matchesListed(copy.identity, Platform::entryIdentityOf(copy.path)))
                 return QString();
         }
         return QStringLiteral("保留的副本在扫描后已变化，未移动：") + path;

@@ -1,5 +1,6 @@
 #include "engines/FolderEngineSupport.h"
 
+#include "platform/EntryMeasure.h"
 #include "platform/FileTime.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
@@ -56,11 +57,7 @@ bool isFolderFollowingLinks(const QString& path)
 
 qint64 entrySize(const QString& path, const struct stat& st)
 {
-    if (S_ISLNK(st.st_mode))
-        return qint64(st.st_size);
-    if (S_ISDIR(st.st_mode))
-        return FileUtils::dirSize(path);
-    return qint64(st.st_size);
+    return Platform::sizeOfEntry(path, st);
 }
 
 QString modificationDay(const struct stat& st)

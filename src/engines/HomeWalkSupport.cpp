@@ -3,6 +3,7 @@
 #include "engines/FolderEngineSupport.h"
 #include "engines/TrashMoveOutcome.h"
 
+#include "platform/EntryMeasure.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -105,18 +106,6 @@ bool isMovableFile(const QString& path)
     return st && S_ISREG(st->st_mode);
 }
 
-EntryIdentity identityOf(const Platform::FileWalker::Entry& e)
-{
-    // The walk keeps no change or birth time: read them now, from the item
-    // the walk saw; one that changed meanwhile gets no identity (its move
-    // is refused).
-    const EntryIdentity now = Platform::entryIdentityOf(e.path);
-    if (now.device != e.device || now.inode != e.inode || now.folder != e.isFolder
-        || (!e.isFolder && (now.size != e.size || now.mtimeMs != e.mtimeMs)))
-        return EntryIdentity();
-    return now;
-}
-
 LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders, const AsListed& listed,
                                            const HeldCheck& alsoCheck)
 {
@@ -149,7 +138,7 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
             return alsoCheck ? alsoCheck(path, standardized, held) : QString();
         };
         move.sizeOf = [](const QString& trashedPath, const struct stat& own) {
-            return S_ISDIR(own.st_mode) ? FileUtils::dirSize(trashedPath) : qint64(own.st_size);
+            return Platform::sizeOfEntry(trashedPath, own);
         };
         return move;
     });

@@ -54,7 +54,4 @@ using HeldCheck = std::function<QString(const QString& path, const QString& stan
 LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowFolders, const AsListed& listed = {},
                                            const HeldCheck& alsoCheck = {});
 
-// The identity of a walked entry.
-EntryIdentity identityOf(const Platform::FileWalker::Entry& e);
-
 } // namespace HomeWalk

@@ -3,6 +3,7 @@
 #include "engines/LargestFirst.h"
 #include "engines/SweepFs.h"
 #include "engines/TrashMoveOutcome.h"
+#include "platform/EntryMeasure.h"
 #include "platform/FileOps.h"
 #include "platform/FileWalker.h"
 #include "platform/Mounts.h"
@@ -325,22 +326,27 @@ InstalledAppScanResult scan()
         for (const QString& name : *names) {
             const QString path = root + QLatin1Char('/') + name;
             if (isAppImage(path)) {
-                const std::optional<SweepFs::Entry> entry = SweepFs::entryInfo(path);
+                // Identified first, then measured through what was identified.
+                const std::optional<Platform::MeasuredEntry> entry = Platform::measureEntry(path);
+                if (!entry)
+                    continue; // gone meanwhile
                 const bool runs = !Platform::processesOfExecutable(path).isEmpty();
-                items.append(InstalledApp(path, appImageName(name), std::nullopt, path, entry ? entry->size : 0,
+                items.append(InstalledApp(path, appImageName(name), std::nullopt, path, entry->size,
                                           path == ownBundle, runs));
-                items.last().identity = Platform::entryIdentityOf(path);
+                items.last().identity = entry->identity;
                 continue;
             }
             if (!QFileInfo(path).isDir() || !isBundleName(name))
                 continue;
+            const std::optional<Platform::MeasuredEntry> entry = Platform::measureEntry(path);
+            if (!entry)
+                continue; // gone meanwhile
             const std::optional<QString> bundleID = PlistReader::bundleIdentifier(path);
             const bool prot = isProtectedPath(path) || isSystemIdentifier(bundleID) || path == ownBundle;
-            const qint64 size = FileUtils::dirSize(path);
             const std::optional<QString> icon = path;
             const bool runs = isRunning(running, path, bundleID);
-            items.append(InstalledApp(path, name, bundleID, icon, size, prot, runs));
-            items.last().identity = Platform::entryIdentityOf(path);
+            items.append(InstalledApp(path, name, bundleID, icon, entry->size, prot, runs));
+            items.last().identity = entry->identity;
         }
     }
     const qint64 total = sortLargestFirst(items);

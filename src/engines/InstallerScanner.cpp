@@ -2,11 +2,13 @@
 
 #include "engines/FolderEngineSupport.h"
 #include "engines/HomeWalkSupport.h"
+#include "platform/EntryMeasure.h"
 #include "platform/FileWalker.h"
 #include "platform/InstallerFormats.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/TrashMove.h"
+#include "platform/TrashMoveIdentity.h"
 #include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
@@ -158,6 +160,9 @@ InstallerScanResult scan(int limit, const Platform::ScanStop& stop)
     options.excludedFolders = HomeWalk::walkExcludedFolders();
     options.oneEntryPerFile = true;
     options.movableOnly = true;
+    // Each entry identified as the walk reads it: the size listed and the
+    // identity a move is held to are one read of one item.
+    options.identifyEntries = true;
     options.folderVerdictNameFilter = folderNeedsVerdict(home);
     options.folderVerdict = [](const QString& path, const QString& name) {
         if (ProtectedPaths::isProtected(path))
@@ -184,9 +189,14 @@ InstallerScanResult scan(int limit, const Platform::ScanStop& stop)
     QList<Platform::FileWalker::Entry> found;
     found.reserve(walked.entries.size());
     for (Platform::FileWalker::Entry& e : walked.entries) {
-        if (e.isFolder)
-            e.size = FileUtils::dirSize(e.path, stop);
-        else if (ProtectedPaths::isProtected(e.path) || !HomeWalk::isMovableFile(e.path) || isInstalledAppImage(e.path))
+        if (e.isFolder) {
+            // A bundle is measured through the folder it identified,
+            // never looked up again by path.
+            const std::optional<Platform::MeasuredEntry> bundle = Platform::measureEntry(e.path, stop);
+            if (!bundle || !Platform::matchesListed(e.identity, bundle->identity))
+                continue; // gone or replaced since the walk read it
+            e.size = bundle->size;
+        } else if (ProtectedPaths::isProtected(e.path) || !HomeWalk::isMovableFile(e.path) || isInstalledAppImage(e.path))
             continue;
         found.append(std::move(e));
     }
@@ -201,7 +211,7 @@ InstallerScanResult scan(int limit, const Platform::ScanStop& stop)
         const bool safe = e.isFolder ? true : SafetyClassifier::isSafeFile(e.path, e.name);
         items.append(InstallerFile(e.path, e.name, e.size, HomeWalk::dateText(e.mtimeMs, e.hasMtime),
                                    FolderEngineSupport::displayPath(e.path, home), safe));
-        items.last().identity = HomeWalk::identityOf(e);
+        items.last().identity = e.identity;
         total += e.size;
     }
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;

@@ -58,6 +58,9 @@ LargeScanResult scan(int minMB, int limit, const Platform::ScanStop& stop)
     options.minFileSize = threshold;
     options.oneEntryPerFile = true;
     options.movableOnly = true;
+    // Each file identified as the walk reads it: the size listed and the
+    // identity a move is held to are one read of one item.
+    options.identifyEntries = true;
     const FolderIdentity root = Platform::folderIdentityOf(home);
     Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     if (walked.rootUnreadable)
@@ -76,7 +79,7 @@ LargeScanResult scan(int minMB, int limit, const Platform::ScanStop& stop)
         items.append(LargeFile(e.path, e.name, e.size, HomeWalk::dateText(e.mtimeMs, e.hasMtime),
                                FolderEngineSupport::displayPath(e.path, home),
                                SafetyClassifier::isSafeFile(e.path, e.name)));
-        items.last().identity = HomeWalk::identityOf(e);
+        items.last().identity = e.identity;
         total += e.size;
     }
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;

@@ -126,9 +126,19 @@ namespace {
 // What one walk of home gives where there is no search index: every
 // regular file larger than fileMinBytes (in walk order), and the sizes of
 // the measured folders that lie in home, as du would give them.
+// A large file found: its path, its size and (device, inode).
+struct FoundFile {
+    QString path;
+    qint64 size = 0;
+    QPair<quint64, quint64> key;
+};
+
 struct HomeWalk {
-    QStringList largeFiles;
+    QList<FoundFile> largeFiles; // as the walk read them
     QHash<QString, qint64> measured;
+    // The folders a listed folder can be (up to four levels below home),
+    // each identified as the walk held it while adding up what lies in it.
+    QHash<QString, EntryIdentity> identities;
     bool stopped = false;
 };
 
@@ -147,12 +157,14 @@ HomeWalk walkHome(const QString& home, const QStringList& measure, const Platfor
     options.minFileSize = fileMinBytes + 1;
     options.measureAllocated = true;
     options.allocatedTotalsFor = QSet<QString>(measure.cbegin(), measure.cend());
+    options.identifyFoldersDepth = 4;
     const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     HomeWalk out;
     out.stopped = walked.stopped;
+    out.identities = walked.folderIdentities;
     out.largeFiles.reserve(walked.entries.size());
     for (const Platform::FileWalker::Entry& e : walked.entries)
-        out.largeFiles.append(e.path);
+        out.largeFiles.append(FoundFile{e.path, e.size, {e.device, e.inode}});
     for (auto it = walked.allocatedTotals.cbegin(); it != walked.allocatedTotals.cend(); ++it)
         out.measured.insert(it.key(), duFigure(it.value()));
     if (!walked.rootUnreadable)
@@ -233,30 +245,39 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
     HomeWalk walked;
     if (!indexed)
         walked = walkHome(home, fallback, stop);
-    const QStringList lines = indexed ? FileUtils::runCommand(
-        Platform::toolPath(Platform::Tool::Mdfind),
-        {QStringLiteral("-onlyin"), QStringLiteral("/"), QStringLiteral("kMDItemFSSize > %1").arg(fileMinBytes)},
-        mdfindTimeout) : walked.largeFiles;
-    const qint64 scannedCount = lines.size();
+    QList<FoundFile> found;
+    qint64 scannedCount = 0;
+    if (indexed) {
+        const QStringList lines = FileUtils::runCommand(
+            Platform::toolPath(Platform::Tool::Mdfind),
+            {QStringLiteral("-onlyin"), QStringLiteral("/"), QStringLiteral("kMDItemFSSize > %1").arg(fileMinBytes)},
+            mdfindTimeout);
+        scannedCount = lines.size();
+        for (const QString& line : lines) {
+            // Only absolute paths: a relative line would be read against
+            // the working folder.
+            if (!line.startsWith(QLatin1Char('/')))
+                continue;
+            // "a/" names the same item as "a"; a file is not readable as "a/".
+            const QString path = Platform::withoutTrailingSlash(line);
+            if (const auto st = linkStat(path))
+                found.append(FoundFile{path, qint64(st->st_size), fileKey(*st)});
+        }
+    } else {
+        // What the walk read, through the folders it held: never looked
+        // up again by path.
+        found = walked.largeFiles;
+        scannedCount = found.size();
+    }
 
     const QSet<QString> skipped = skippedFor(home);
     QHash<QString, qint64> sums;
     QSet<QPair<quint64, quint64>> seenFiles;
-    for (const QString& line : lines) {
-        // Only absolute paths: a relative line would be read against the
-        // working folder.
-        if (!line.startsWith(QLatin1Char('/')))
+    for (const FoundFile& file : found) {
+        if (seenFiles.contains(file.key))
             continue;
-        // "a/" names the same item as "a"; a file is not readable as "a/".
-        const QString path = Platform::withoutTrailingSlash(line);
-        const auto st = linkStat(path);
-        if (!st)
-            continue;
-        const auto key = fileKey(*st);
-        if (seenFiles.contains(key))
-            continue;
-        seenFiles.insert(key);
-        sums[keyFolderWith(path, home, skipped)] += qint64(st->st_size);
+        seenFiles.insert(file.key);
+        sums[keyFolderWith(file.path, home, skipped)] += file.size;
     }
 
     QStringList keys = sums.keys();
@@ -322,9 +343,13 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
     }
 
     const qint64 total = sortLargestFirst(folders);
-    // What each listed folder is, for the move to hold it to.
-    for (LargeFolder& f : folders)
-        f.identity = Platform::entryIdentityOf(f.path);
+    // What each listed folder is, for the move to hold it to: as the walk
+    // held it while adding up what lies in it; one the walk did not enter
+    // (a search index gave the sizes, or it lies outside home) is read now.
+    for (LargeFolder& f : folders) {
+        const auto walkedAs = walked.identities.constFind(f.path);
+        f.identity = walkedAs != walked.identities.cend() ? *walkedAs : Platform::entryIdentityOf(f.path);
+    }
     const double elapsed = double(clock.nsecsElapsed()) / 1e9;
     return LargeFolderScanResult{.minMB = minMB, .count = folders.size(), .totalBytes = total,
                                  .elapsedSec = elapsed, .scannedCount = scannedCount,

@@ -126,21 +126,28 @@ PrivacyScanResult scan()
     // 1. Data of local AI tools.
     for (const Row& row : aiRows()) {
         const QString path = home + QString::fromUtf8(row.relative);
-        if (SweepFs::existsFollowing(path))
-            items.append(PrivacyRiskItem(QStringLiteral("ai_residual"), row.level, path,
-                                         QString::fromUtf8(row.detail), aiRecommendation(), true));
+        // Identified first, then judged: what a move is held to is the
+        // item the finding was made on.
+        const EntryIdentity identity = Platform::entryIdentityOf(path);
+        if (!identity.known() || !SweepFs::existsFollowing(path))
+            continue;
+        items.append(PrivacyRiskItem(QStringLiteral("ai_residual"), row.level, path,
+                                     QString::fromUtf8(row.detail), aiRecommendation(), true));
+        items.last().identity = identity;
     }
 
     // 2. Plain-text keys and credentials.
     for (const Row& row : credentialRows()) {
         const QString path = home + QString::fromUtf8(row.relative);
-        if (!SweepFs::existsFollowing(path))
+        const EntryIdentity identity = Platform::entryIdentityOf(path);
+        if (!identity.known() || !SweepFs::existsFollowing(path))
             continue;
         const QString recommendation = row.cleanable
             ? QStringLiteral("确认已备份后移入回收站；否则建议先修改对应密钥或转移至密码管理器")
             : QStringLiteral("建议改为 600 权限并妥善保管");
         items.append(PrivacyRiskItem(QStringLiteral("credential"), row.level, path,
                                      QString::fromUtf8(row.detail), recommendation, row.cleanable));
+        items.last().identity = identity;
     }
 
     if (Platform::autostartStyle() == Platform::AutostartStyle::launchd) {
@@ -201,8 +208,11 @@ PrivacyScanResult scan()
     std::stable_sort(items.begin(), items.end(), [](const PrivacyRiskItem& a, const PrivacyRiskItem& b) {
         return score(a.level) > score(b.level);
     });
-    for (PrivacyRiskItem& item : items)
-        item.identity = Platform::entryIdentityOf(item.path);
+    // The findings that are no single item of the home folder's rows.
+    for (PrivacyRiskItem& item : items) {
+        if (!item.identity.known())
+            item.identity = Platform::entryIdentityOf(item.path);
+    }
     PrivacyScanResult result(items);
     result.roots = {Platform::folderIdentityOf(home)};
     return result;

@@ -2,6 +2,7 @@
 
 #include "engines/LargestFirst.h"
 #include "engines/SweepFs.h"
+#include "platform/EntryMeasure.h"
 #include "platform/TrashMove.h"
 #include "platform/PathUtils.h"
 #include "platform/PlaceTexts.h"
@@ -34,20 +35,6 @@ QString ResidualServiceError::describe(Case c, const QString& payload, qint64 co
 }
 
 namespace ResidualScanner {
-
-namespace {
-
-// The size a leftover entry frees: a folder's total, a link's own size (a
-// link is moved as itself; its target stays where it is).
-qint64 leftoverSize(const QString& path)
-{
-    const std::optional<SweepFs::Entry> entry = SweepFs::entryInfo(path);
-    if (entry && entry->isLink)
-        return entry->size;
-    return FileUtils::dirSize(path);
-}
-
-} // namespace
 
 QString supportRoot()
 {
@@ -131,10 +118,13 @@ ResidualScanResult scan()
             const QString path = root + QLatin1Char('/') + name;
             if (!SweepFs::isDirFollowing(path))
                 continue; // files at the top and dangling links are not listed
-            const std::optional<SweepFs::Entry> entry = SweepFs::entryInfo(path);
-            const qint64 size = leftoverSize(path);
-            const QString date = entry && entry->modified ? FileUtils::dateString(*entry->modified)
-                                                          : QString(QLatin1String(""));
+            // Identified first, then measured through what was identified
+            // (a link as itself: its target stays where it is).
+            const std::optional<Platform::MeasuredEntry> entry = Platform::measureEntry(path);
+            if (!entry)
+                continue; // gone meanwhile
+            const qint64 size = entry->size;
+            const QString date = FileUtils::dateString(QDateTime::fromMSecsSinceEpoch(entry->identity.mtimeMs));
             bool isProtected = false;
             bool isSuspect = false;
             if (isProtectedName(name) || whitelist.covers(path))
@@ -142,7 +132,7 @@ ResidualScanResult scan()
             else
                 isSuspect = !installed.contains(name.toLower());
             items.append(ResidualItem(path, name, size, date, isProtected, isSuspect));
-            items.last().identity = Platform::entryIdentityOf(path);
+            items.last().identity = entry->identity;
         }
     }
     // One folder that cannot be read gives the empty result; of several,
@@ -209,7 +199,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         SweepFs::RootedMove how;
         how.root = folder.path;
         how.isProtectedName = isProtectedName;
-        how.sizeOf = leftoverSize;
+        how.sizeOf = SweepFs::entrySize;
         how.describe = describe;
         how.listed = listed;
         const MoveResult one = SweepFs::moveUnderRoot({path}, how);

@@ -2,6 +2,7 @@
 
 #include "engines/TrashMoveOutcome.h"
 
+#include "platform/EntryMeasure.h"
 #include "platform/FileOps.h"
 #include "platform/FileTime.h"
 #include "platform/FileWalker.h"
@@ -106,14 +107,8 @@ bool parentsAreRealFolders(const QString& root, const QString& path)
 
 qint64 entrySize(const QString& path)
 {
-    const std::optional<Entry> e = entryInfo(path);
-    if (!e)
-        return 0;
-    if (e->isLink)
-        return e->size;
-    if (e->isDir)
-        return FileUtils::dirSize(path);
-    return e->size;
+    const std::optional<Platform::MeasuredEntry> measured = Platform::measureEntry(path);
+    return measured ? measured->size : 0;
 }
 
 TopListing listTop(const QString& root, QStringList& names)

@@ -46,9 +46,9 @@ std::optional<uint> permissions(const QString& path);
 // under it on disk. path must begin with root + "/".
 bool parentsAreRealFolders(const QString& root, const QString& path);
 
-// The size the engines report for an entry they list or move: a folder's
-// total (FileUtils::dirSize), a file's size, a link's own size (a link is
-// moved as itself, so its target is never counted).
+// The size the engines report for an entry they move
+// (Platform::measureEntry): a folder's total, a file's size, a link's own
+// size (a link is moved as itself, so its target is never counted).
 qint64 entrySize(const QString& path);
 
 // How the top of a folder that a scan lists could be read.

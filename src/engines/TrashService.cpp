@@ -2,6 +2,7 @@
 
 #include "engines/FolderEngineSupport.h"
 #include "engines/TrashServiceRemoval.h"
+#include "platform/EntryMeasure.h"
 #include "platform/FileOps.h"
 #include "platform/FileWalker.h"
 #include "platform/OwnedFd.h"
@@ -181,13 +182,16 @@ TrashScanResult scan()
         if (TrashRemoval::isRemovalName(QFile::encodeName(name)))
             continue;
         const QString path = root + QLatin1Char('/') + name;
-        const auto own = linkStat(path);
-        const bool isFolder = isFolderFollowingLinks(path);
-        const qint64 size = own ? entrySize(path, *own) : 0;
-        const QString date = own ? modificationDay(*own) : QString(QLatin1String(""));
+        // Identified first, then measured through what was identified: the
+        // size listed and the identity a removal is held to are one item's.
+        const std::optional<Platform::MeasuredEntry> own = Platform::measureEntry(path);
+        // A link is shown as what it leads to, and goes as itself.
+        const bool isFolder = own && (own->isFolder() || (own->isLink() && isFolderFollowingLinks(path)));
+        const qint64 size = own ? own->size : 0;
+        const QString date = own ? modificationDay(own->own) : QString(QLatin1String(""));
         entries.append(Entry{name.toUcs4(), TrashItem(name, kindOf(originalName(path, name), isFolder), size, date, path, isFolder)});
         if (own)
-            entries.last().item.identity = Platform::entryIdentityOf(path);
+            entries.last().item.identity = own->identity;
     }
     // Code-point order, not locale-aware; equal names keep listing order.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });

@@ -1,14 +1,18 @@
 #pragma once
 // What a scan saw of an entry and of the folder it walked, so that a move
 // acts only on what was listed. A file system hands a freed inode to the
-// next item made, so device and inode alone name nothing: an entry also
-// carries what no program can put back, its change time and, where the
-// file system keeps one, its birth time (plus, for a file, size and
-// modification time). The engine's folder is compared by device, inode
-// and real path. Plain values; an all-zero identity is unknown and never
-// matches anything.
+// next item made, so device and inode alone name nothing. An entry is
+// named by the file system's own handle where it gives one (inode and
+// generation: an item made again on a freed inode gets another); else by
+// what no program can put back, its birth time where the file system keeps
+// one, else its change time. A file also keeps its size, modification and
+// change time (its contents must not change); a folder is the same folder
+// while its handle (or birth time) is, whatever it holds. The engine's
+// folder is compared by device, inode and real path. Plain values; an
+// all-zero identity is unknown and never matches anything.
 
 #include <QHash>
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -21,6 +25,10 @@ struct EntryIdentity {
     bool folder = false;    // a folder: its size and times follow its contents (see below)
     qint64 ctimeNs = 0;     // status-change time, ns since the epoch (no program can set it)
     std::optional<qint64> birthNs; // birth time, ns since the epoch, where the file system keeps one
+    int handleType = 0;     // the file system's handle for the item (empty where it gives none)
+    QByteArray handle;
+
+    bool hasHandle() const { return !handle.isEmpty(); }
 
     bool known() const { return device != 0 || inode != 0; }
     bool operator==(const EntryIdentity&) const = default;

@@ -96,9 +96,10 @@ Change hideEntry(const QString& path, const FolderIdentity& listedFolder, const 
     if (asListed && !sameFolder(listedFolder, folderIdentityOfOpen(folder, dir.get())))
         return failed(folderReplacedText(path, notDisabled));
     struct stat own {};
-    if (::fstatat(dir.get(), name.constData(), &own, AT_SYMLINK_NOFOLLOW) != 0)
+    const EntryIdentity checked = entryIdentityAt(dir.get(), name, &own);
+    if (!checked.known())
         return systemFailure(errno);
-    if (asListed && !matchesListed(listedEntry, own))
+    if (asListed && !matchesListed(listedEntry, checked))
         return failed(entryChangedText(path, notDisabled));
     const bool isLink = S_ISLNK(own.st_mode);
 
@@ -137,9 +138,7 @@ Change hideEntry(const QString& path, const FolderIdentity& listedFolder, const 
     }
     // Just before the rename: the name still holds the entry that was
     // checked and read, unchanged.
-    struct stat now {};
-    if (::fstatat(dir.get(), name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
-        || !matchesListed(entryIdentity(own), now)) {
+    if (!matchesListedAt(checked, dir.get(), name)) {
         ::unlinkat(dir.get(), temp.constData(), 0);
         return failed(entryChangedText(path, notDisabled));
     }

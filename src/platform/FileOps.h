@@ -25,6 +25,18 @@ bool renameAtNoReplace(int fromFd, const QByteArray& from, int toFd, const QByte
 // absent). False with errno set when it cannot be read.
 bool statEntryAt(int dirFd, const QByteArray& name, struct stat& st, std::optional<qint64>& birthNs);
 
+// Opens the entry `name` of the open folder dirFd as itself, to read its
+// attributes and (for a folder) to open what lies in it, never its
+// contents: a link is not followed, a FIFO or device is not opened for
+// reading (O_PATH on Linux). -1 with errno set when it cannot be opened.
+int openEntryAt(int dirFd, const QByteArray& name);
+
+// The file system's own handle for the open item fd: its type and bytes
+// (on Linux the inode and its generation, as NFS uses; an item made again
+// on a freed inode gets another one). False where the file system gives
+// none (and always on macOS).
+bool fileHandleOf(int fd, int& type, QByteArray& bytes);
+
 // Calls each(name, type) for every entry of the open folder folderFd, read
 // from its start, "." and ".." left out, names as the file system gives
 // them (type is the dirent's d_type, DT_UNKNOWN where the file system does

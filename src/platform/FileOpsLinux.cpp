@@ -1,9 +1,11 @@
-// The no-replace rename and the stat with a birth time on Linux: renameat2
-// and statx where the C library and the file system offer them, else a
-// test followed by a plain rename, and fstatat without a birth time.
+// The no-replace rename, the stat with a birth time and the file handle on
+// Linux: renameat2, statx and name_to_handle_at where the C library and the
+// file system offer them, else a test followed by a plain rename, fstatat
+// without a birth time, and no handle.
 
 #include "platform/FileOps.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,6 +59,31 @@ bool statEntryAt(int dirFd, const QByteArray& name, struct stat& st, std::option
         return false;
 #endif
     return ::fstatat(dirFd, name.constData(), &st, flags) == 0;
+}
+
+int openEntryAt(int dirFd, const QByteArray& name)
+{
+    if (name.isEmpty() || name.contains('\0')) {
+        errno = ENOENT;
+        return -1;
+    }
+    return ::openat(dirFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool fileHandleOf(int fd, int& type, QByteArray& bytes)
+{
+    type = 0;
+    bytes.clear();
+    alignas(struct file_handle) unsigned char room[sizeof(struct file_handle) + MAX_HANDLE_SZ] = {};
+    auto* handle = reinterpret_cast<struct file_handle*>(room);
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    int mountId = 0;
+    if (fd < 0 || ::name_to_handle_at(fd, "", handle, &mountId, AT_EMPTY_PATH) != 0 || handle->handle_bytes == 0
+        || handle->handle_bytes > MAX_HANDLE_SZ)
+        return false;
+    type = handle->handle_type;
+    bytes = QByteArray(reinterpret_cast<const char*>(room + offsetof(struct file_handle, f_handle)), int(handle->handle_bytes));
+    return true;
 }
 
 } // namespace Platform

@@ -1,5 +1,6 @@
 // The no-replace rename on macOS: renameatx_np with RENAME_EXCL; the
-// birth time is part of stat there.
+// birth time is part of stat there, and the identity of an item rests on
+// it (no file handle is read).
 
 #include "platform/FileOps.h"
 #include "platform/FileTime.h"
@@ -33,6 +34,24 @@ bool statEntryAt(int dirFd, const QByteArray& name, struct stat& st, std::option
         return false;
     birthNs = birthNsOf(st);
     return true;
+}
+
+int openEntryAt(int dirFd, const QByteArray& name)
+{
+    if (name.isEmpty() || name.contains('\0')) {
+        errno = ENOENT;
+        return -1;
+    }
+    // O_SYMLINK opens a link as itself; O_NONBLOCK keeps a FIFO from
+    // waiting for a writer. Nothing is read through the descriptor.
+    return ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_SYMLINK | O_CLOEXEC);
+}
+
+bool fileHandleOf(int, int& type, QByteArray& bytes)
+{
+    type = 0;
+    bytes.clear();
+    return false;
 }
 
 } // namespace Platform

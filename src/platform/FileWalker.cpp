@@ -45,6 +45,17 @@ Result walk(const QString& root, const Options& options, const ScanStop& stop)
     return walker.run();
 }
 
+Result walkOpen(int rootFd, const QString& rootPath, const Options& options, const ScanStop& stop)
+{
+    if (rootFd < 0 || rootPath.isEmpty()) {
+        Result result;
+        result.rootUnreadable = true;
+        return result;
+    }
+    detail::Walker walker(rootPath, options, stop, rootFd);
+    return walker.run();
+}
+
 QString realPath(const QString& path)
 {
     if (path.isEmpty())

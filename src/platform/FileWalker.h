@@ -21,6 +21,7 @@
 //   made, no further folder is listed and the walk returns what it found
 //   so far (in walk order, marked stopped).
 
+#include "model/IdentityRecords.h"
 #include "platform/ScanStop.h"
 
 #include <QHash>
@@ -71,6 +72,16 @@ struct Options {
     // is longer than the system takes are not kept: what is found can be
     // acted on by path.
     bool movableOnly = false;
+    // Every entry kept carries its identity (Entry::identity), read when
+    // the walk reads it: the entry is opened as itself through its
+    // folder's descriptor and its attributes and the file system's handle
+    // are read from that descriptor; what the entry records (size, times)
+    // is that same read.
+    bool identifyEntries = false;
+    // Folders entered at most this many levels below the root (the root
+    // is 0) carry their identity, read from the descriptor the walk lists
+    // them through, in Result::folderIdentities; -1: none.
+    int identifyFoldersDepth = -1;
     // Worker threads at most; 0 picks a default for this machine.
     int threads = 0;
     // Allocated sizes the way `du -sk -x` adds them up: the blocks
@@ -95,6 +106,7 @@ struct Entry {
     bool isFolder = false;  // a folder listed by FolderVerdict::Item
     bool isRegular = false; // a regular file
     qint64 order = 0;       // position in walk order (0, 1, 2, ...)
+    EntryIdentity identity; // with Options::identifyEntries
 };
 
 struct Result {
@@ -111,9 +123,17 @@ struct Result {
     // below each folder of allocatedTotalsFor that was entered (by path).
     qint64 allocatedBytes = 0;
     QHash<QString, qint64> allocatedTotals;
+    // With Options::identifyFoldersDepth: each folder entered that deep or
+    // less, by path, as the walk held it while listing it.
+    QHash<QString, EntryIdentity> folderIdentities;
 };
 
 Result walk(const QString& root, const Options& options = Options(), const ScanStop& stop = {});
+// The same walk from the folder the descriptor rootFd holds (opened any
+// way, O_PATH included), never looked up again by its path: what is walked
+// is the folder held, whatever the path names meanwhile. rootPath names it
+// in the entries found. The descriptor stays open.
+Result walkOpen(int rootFd, const QString& rootPath, const Options& options = Options(), const ScanStop& stop = {});
 
 // The default number of worker threads.
 int defaultThreads();

@@ -32,6 +32,14 @@ Result Walker::collect(Node* root)
             ++result.unreadableFolders;
         if (node->listed)
             ++result.foldersEntered;
+        if (node->identified && node->identified->second.known()) {
+            const std::string& path = node->identified->first;
+            const QByteArray rawPath = QByteArray::fromRawData(path.data(), qsizetype(path.size()));
+            const QString decoded = QFile::decodeName(rawPath);
+            if (QFile::encodeName(decoded) == rawPath)
+                result.folderIdentities.insert(decoded, node->identified->second);
+            node->identified.reset();
+        }
         result.filesSeen += node->files;
         result.regularFileBytes += node->bytes;
         for (const LinkedFile& linked : node->linked) {
@@ -76,6 +84,7 @@ Result Walker::collect(Node* root)
             e.linkCount = quint64(f.nlink);
             e.isFolder = f.isFolder;
             e.isRegular = f.isRegular;
+            e.identity = std::move(f.identity);
             e.order = order++;
             result.entries.append(std::move(e));
         }

@@ -6,6 +6,7 @@
 
 #include "platform/FileTime.h"
 #include "platform/Mounts.h"
+#include "platform/TrashMoveIdentity.h"
 
 #include <QFile>
 
@@ -72,7 +73,10 @@ void Walker::process(Task& task, std::deque<Node>& arena, std::vector<Task>& kid
     if (!isRoot || !m_options.followRootLink)
         flags |= O_NOFOLLOW;
     int fd = -1;
-    if (task.parent) {
+    if (isRoot && m_rootFd >= 0) {
+        // The folder held, opened again for listing through itself.
+        fd = ::openat(m_rootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else if (task.parent) {
         fd = ::openat(task.parent->fd(), task.path.c_str() + task.nameOffset, flags);
         if (fd < 0 && (errno == EMFILE || errno == ENFILE))
             fd = ::open(task.path.c_str(), flags);
@@ -82,9 +86,9 @@ void Walker::process(Task& task, std::deque<Node>& arena, std::vector<Task>& kid
     if (fd < 0 && m_options.measureAllocated) {
         // A folder that cannot be listed still takes its own blocks.
         struct stat own;
-        const int got = task.parent ? ::fstatat(task.parent->fd(), task.path.c_str() + task.nameOffset, &own,
-                                                AT_SYMLINK_NOFOLLOW)
-                                    : ::lstat(task.path.c_str(), &own);
+        const int got = isRoot && m_rootFd >= 0 ? ::fstat(m_rootFd, &own)
+            : task.parent ? ::fstatat(task.parent->fd(), task.path.c_str() + task.nameOffset, &own, AT_SYMLINK_NOFOLLOW)
+                          : ::lstat(task.path.c_str(), &own);
         if (got == 0 && S_ISDIR(own.st_mode))
             addAllocated(node, own);
     }
@@ -106,6 +110,8 @@ void Walker::process(Task& task, std::deque<Node>& arena, std::vector<Task>& kid
     }
     if (m_options.measureAllocated)
         addAllocated(node, self);
+    if (node->depth <= m_options.identifyFoldersDepth)
+        node->identified = std::make_unique<std::pair<std::string, EntryIdentity>>(task.path, entryIdentityOfOpen(fd));
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
@@ -124,6 +130,17 @@ void Walker::process(Task& task, std::deque<Node>& arena, std::vector<Task>& kid
             m_fdBudget.fetch_add(1, std::memory_order_relaxed);
         ::closedir(dir);
     }
+}
+
+bool Walker::identify(int fd, const char* name, struct stat& st, EntryIdentity& identity) const
+{
+    struct stat own;
+    identity = entryIdentityAt(fd, QByteArray::fromRawData(name, qsizetype(std::strlen(name))), &own);
+    if (!identity.known() || own.st_dev != st.st_dev || own.st_ino != st.st_ino
+        || (own.st_mode & S_IFMT) != (st.st_mode & S_IFMT))
+        return false;
+    st = own;
+    return true;
 }
 
 void Walker::listEntries(DIR* dir, const Task& task, Node* node, std::deque<Node>& arena,
@@ -168,6 +185,8 @@ void Walker::listEntries(DIR* dir, const Task& task, Node* node, std::deque<Node
                         continue;
                     if (o.collectEntries && !(o.movableOnly && full.size() >= PATH_MAX)) {
                         Found f;
+                        if (o.identifyEntries && !identify(fd, name, st, f.identity))
+                            continue;
                         f.path = std::move(full);
                         f.nameOffset = nameOffset;
                         f.mtimeMs = mtimeMs(st);
@@ -187,6 +206,7 @@ void Walker::listEntries(DIR* dir, const Task& task, Node* node, std::deque<Node
                 continue;
             Node* child = &arena.emplace_back();
             child->parent = node;
+            child->depth = node->depth + 1;
             child->totalSlot = slotOf(full);
             child->rank = int(node->children.size());
             node->children.push_back(child);
@@ -241,7 +261,9 @@ void Walker::listEntries(DIR* dir, const Task& task, Node* node, std::deque<Node
             f.path = joinPath(task.path, name, len, &f.nameOffset);
             if (o.movableOnly && f.path.size() >= PATH_MAX)
                 continue;
-            f.size = size;
+            if (o.identifyEntries && !identify(fd, name, st, f.identity))
+                continue;
+            f.size = qint64(st.st_size);
             f.mtimeMs = mtimeMs(st);
             f.hasMtime = true;
             f.dev = st.st_dev;

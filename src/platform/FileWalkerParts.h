@@ -52,6 +52,7 @@ struct Found {
     nlink_t nlink = 1;
     bool isFolder = false;
     bool isRegular = false;
+    EntryIdentity identity; // with Options::identifyEntries
 };
 
 struct LinkedFile {
@@ -74,6 +75,9 @@ struct Node {
     qint64 allocated = 0;
     std::vector<LinkedFile> linkedAllocated;
     int totalSlot = -1;             // index in allocatedTotalsFor, or -1
+    int depth = 0;                  // levels below the root
+    // With Options::identifyFoldersDepth: the folder's path and identity.
+    std::unique_ptr<std::pair<std::string, EntryIdentity>> identified;
     bool unreadable = false;
     bool listed = false;
     std::atomic<bool> dead{false};  // another path of this folder comes first
@@ -117,7 +121,9 @@ std::function<bool(const QString&)> listingFailureHook();
 
 class Walker {
 public:
-    Walker(const QString& root, const Options& options, const ScanStop& stop);
+    // rootFd: the root is the folder it holds (not looked up by path); -1:
+    // the root is opened by its path.
+    Walker(const QString& root, const Options& options, const ScanStop& stop, int rootFd = -1);
     Result run();
 
 private:
@@ -145,6 +151,11 @@ private:
             node->allocated += bytes;
     }
 
+    // With Options::identifyEntries: the identity of the entry `name` of
+    // the folder fd, and st replaced by the same read. False when it can
+    // no longer be read or is no longer the entry st describes.
+    bool identify(int fd, const char* name, struct stat& st, EntryIdentity& identity) const;
+
     static bool underDeadFolder(const Node* node)
     {
         for (const Node* n = node; n; n = n->parent) {
@@ -169,6 +180,7 @@ private:
     const ScanStop m_stop;
     std::atomic<bool> m_stopped{false};
     std::string m_root;
+    int m_rootFd = -1;
     std::function<bool(const QString&)> m_failHook;
     std::unordered_set<std::string> m_excluded;
     QStringList m_totalPaths;

@@ -15,8 +15,9 @@
 
 namespace Platform::FileWalker::detail {
 
-Walker::Walker(const QString& root, const Options& options, const ScanStop& stop)
-    : m_options(options), m_stop(stop), m_root(QFile::encodeName(root).toStdString()), m_failHook(listingFailureHook())
+Walker::Walker(const QString& root, const Options& options, const ScanStop& stop, int rootFd)
+    : m_options(options), m_stop(stop), m_root(QFile::encodeName(root).toStdString()), m_rootFd(rootFd),
+      m_failHook(listingFailureHook())
 {
     for (const QString& path : options.excludedFolders)
         m_excluded.insert(QFile::encodeName(path).toStdString());
@@ -27,7 +28,9 @@ Walker::Walker(const QString& root, const Options& options, const ScanStop& stop
             m_totalPaths.append(path);
         }
     }
-    if (options.movableOnly) {
+    if (options.movableOnly && m_rootFd >= 0) {
+        m_rootMount = mountIdAt(m_rootFd, QByteArray());
+    } else if (options.movableOnly) {
         const int fd = ::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
             m_rootMount = mountIdAt(fd, QByteArray());

@@ -266,11 +266,9 @@ Stop descend(Fd& folder, const QStringList& parts)
 Stop holdItem(const TrashMoveRequest& request, int folder, HeldItem& held, EntryIdentity& identity)
 {
     const QByteArray name = QFile::encodeName(held.name);
-    std::optional<qint64> birth;
-    if (!statEntryAt(folder, name, held.own, birth))
+    identity = entryIdentityAt(folder, name, &held.own);
+    if (!identity.known())
         return systemStop(statusOf(errno), errno);
-    identity = entryIdentity(held.own);
-    identity.birthNs = birth;
     if (request.asListed && !matchesListed(request.listedEntry, identity))
         return stop(TrashMoveStatus::refused, changedSinceScanText(request.listedPath));
     struct stat target;

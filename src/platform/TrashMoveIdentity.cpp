@@ -3,9 +3,11 @@
 #include "platform/FileOps.h"
 #include "platform/FileTime.h"
 #include "platform/Mounts.h"
+#include "platform/OwnedFd.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -34,14 +36,43 @@ EntryIdentity entryIdentity(const struct stat& st)
     return id;
 }
 
-EntryIdentity entryIdentityAt(int dirFd, const QByteArray& name)
+EntryIdentity entryIdentityOfOpen(int fd, struct stat* own)
 {
     struct stat st;
     std::optional<qint64> birth;
-    if (name.contains('\0') || !statEntryAt(dirFd, name, st, birth))
+    if (fd < 0 || !statEntryAt(fd, QByteArray(), st, birth))
         return EntryIdentity();
     EntryIdentity id = entryIdentity(st);
     id.birthNs = birth;
+    fileHandleOf(fd, id.handleType, id.handle);
+    if (own)
+        *own = st;
+    return id;
+}
+
+EntryIdentity entryIdentityAt(int dirFd, const QByteArray& name, struct stat* own)
+{
+    if (name.contains('\0')) {
+        errno = EINVAL;
+        return EntryIdentity();
+    }
+    if (name.isEmpty())
+        return entryIdentityOfOpen(dirFd, own);
+    const OwnedFd entry(openEntryAt(dirFd, name));
+    if (entry.valid())
+        return entryIdentityOfOpen(entry.get(), own);
+    if (errno == ENOENT || errno == ENOTDIR)
+        return EntryIdentity();
+    // An item that cannot be opened as itself here (macOS, no read
+    // permission) is read by name, without a handle.
+    struct stat st;
+    std::optional<qint64> birth;
+    if (!statEntryAt(dirFd, name, st, birth))
+        return EntryIdentity();
+    EntryIdentity id = entryIdentity(st);
+    id.birthNs = birth;
+    if (own)
+        *own = st;
     return id;
 }
 
@@ -60,14 +91,12 @@ bool matchesListed(const EntryIdentity& listed, const EntryIdentity& now)
     const bool bothBorn = listed.birthNs && now.birthNs;
     if (bothBorn && *listed.birthNs != *now.birthNs)
         return false;
+    const bool bothHandled = listed.hasHandle() && now.hasHandle();
+    if (bothHandled && (listed.handleType != now.handleType || listed.handle != now.handle))
+        return false;
     if (listed.folder)
-        return bothBorn || listed.ctimeNs == now.ctimeNs;
+        return bothHandled || bothBorn || listed.ctimeNs == now.ctimeNs;
     return listed.size == now.size && listed.mtimeMs == now.mtimeMs && listed.ctimeNs == now.ctimeNs;
-}
-
-bool matchesListed(const EntryIdentity& listed, const struct stat& st)
-{
-    return matchesListed(listed, entryIdentity(st));
 }
 
 bool matchesListedAt(const EntryIdentity& listed, int dirFd, const QByteArray& name)

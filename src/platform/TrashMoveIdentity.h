@@ -10,27 +10,35 @@
 
 namespace Platform {
 
-// The identity of an entry from its own stat (a link as itself); the
-// birth time only where stat carries it (macOS).
+// The identity of an entry from its own stat (a link as itself): no
+// handle, and the birth time only where stat carries it (macOS). For a
+// comparison that must tell a remade item, read it with one of the forms
+// below.
 EntryIdentity entryIdentity(const struct stat& st);
-// The identity of the entry `name` of the open folder dirFd (an empty name:
-// dirFd itself), a link as itself, with its birth time where the file
-// system keeps one; unknown when it cannot be read.
-EntryIdentity entryIdentityAt(int dirFd, const QByteArray& name);
+// The identity of the item the descriptor fd holds (opened as itself, any
+// way, O_PATH included): its stat, birth time where the file system keeps
+// one and the file system's handle where it gives one, all read from the
+// descriptor. own receives the stat when given. Unknown (errno set) when
+// it cannot be read.
+EntryIdentity entryIdentityOfOpen(int fd, struct stat* own = nullptr);
+// The identity of the entry `name` of the open folder dirFd (an empty
+// name: dirFd itself), a link as itself: the entry is opened once without
+// following a link and everything is read from that descriptor. own
+// receives its stat when given. Unknown (errno set) when it cannot be read.
+EntryIdentity entryIdentityAt(int dirFd, const QByteArray& name, struct stat* own = nullptr);
 // The same for the entry at path itself (a link not followed).
 EntryIdentity entryIdentityOf(const QString& path);
 
 // Whether the entry found now is still the one listed. Always: the same
-// device and inode, the same kind (folder or not), and the same birth time
-// when both know one. A file (or link): also the same size, modification
-// time and change time. A folder, whose times and size follow its
-// contents: the birth time when both know one, else the change time. An
-// unknown listed identity never matches.
+// device and inode and the same kind (folder or not). Where both carry the
+// file system's handle, the same handle (a folder is then the same folder
+// whatever it holds). Else the same birth time when both know one; a
+// folder without either: the same change time. A file (or link) also
+// keeps its size, modification time and change time. An unknown listed
+// identity never matches.
 bool matchesListed(const EntryIdentity& listed, const EntryIdentity& now);
-// The same for the entry `st` (no birth time read on Linux).
-bool matchesListed(const EntryIdentity& listed, const struct stat& st);
-// The same for the entry `name` of the open folder dirFd, read there with
-// its birth time; false when it cannot be read.
+// The same for the entry `name` of the open folder dirFd, read there
+// (entryIdentityAt); false when it cannot be read.
 bool matchesListedAt(const EntryIdentity& listed, int dirFd, const QByteArray& name);
 // Whether `renamed`, read right after the program's own rename of the
 // item it held as `held`, is that item: a rename changes the item's change

@@ -33,6 +33,8 @@ list(APPEND PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/TrashMove.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/TrashMoveIdentity.h
   ${CMAKE_SOURCE_DIR}/src/platform/TrashMoveIdentity.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/EntryMeasure.h
+  ${CMAKE_SOURCE_DIR}/src/platform/EntryMeasure.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/Mounts.h
   ${CMAKE_SOURCE_DIR}/src/platform/TreeRemoval.h
   ${CMAKE_SOURCE_DIR}/src/platform/TreeRemoval.cpp

@@ -55,12 +55,12 @@ bool isPackageExtension(const QString& lowerCaseExtension)
     return packages.contains(lowerCaseExtension);
 }
 
-qint64 dirSize(const QString& path, const Platform::ScanStop& stop)
+namespace {
+
+// The walk behind dirSize: folders listed in parallel, links never
+// followed, every folder entered once, a hard-linked file counted once.
+Platform::FileWalker::Options dirSizeWalk()
 {
-    if (path.isEmpty())
-        return 0;
-    // The shared walker: folders listed in parallel, links never followed,
-    // every folder entered once, a hard-linked file counted once.
     Platform::FileWalker::Options options;
     options.skipHiddenFolders = true;
     options.skipHiddenFiles = true;
@@ -73,7 +73,22 @@ qint64 dirSize(const QString& path, const Platform::ScanStop& stop)
         return isPackageExtension(Platform::pathExtension(name).toLower()) ? Platform::FileWalker::FolderVerdict::Skip
                                                                            : Platform::FileWalker::FolderVerdict::Continue;
     };
-    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(path, options, stop);
+    return options;
+}
+
+} // namespace
+
+qint64 dirSize(const QString& path, const Platform::ScanStop& stop)
+{
+    if (path.isEmpty())
+        return 0;
+    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(path, dirSizeWalk(), stop);
+    return walked.rootUnreadable ? 0 : walked.regularFileBytes;
+}
+
+qint64 dirSizeOfOpen(int folderFd, const QString& path, const Platform::ScanStop& stop)
+{
+    const Platform::FileWalker::Result walked = Platform::FileWalker::walkOpen(folderFd, path, dirSizeWalk(), stop);
     return walked.rootUnreadable ? 0 : walked.regularFileBytes;
 }
 

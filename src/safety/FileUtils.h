@@ -29,6 +29,9 @@ QString dateString(const QDateTime& date);
 // walk early with the sum so far.
 qint64 dirSize(const QString& path, const Platform::ScanStop& stop = {});
 qint64 dirSize(const QUrl& url, const Platform::ScanStop& stop = {});
+// The same for the folder the descriptor folderFd holds (never looked up
+// again by path; path names it). The descriptor stays open.
+qint64 dirSizeOfOpen(int folderFd, const QString& path, const Platform::ScanStop& stop = {});
 
 // Folder extensions (lower case) that count as packages for dirSize.
 bool isPackageExtension(const QString& lowerCaseExtension);

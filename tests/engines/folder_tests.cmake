@@ -19,3 +19,9 @@ sweep_add_test(NAME tst_trash_service
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_trash_service.cpp ${CMAKE_CURRENT_LIST_DIR}/folder_test_support.h
   LIBS sweep_core)
 add_dependencies(tst_trash_service folder_probe)
+sweep_add_test(NAME tst_identity_first
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_identity_first.cpp
+  LIBS sweep_core)
+sweep_add_test(NAME tst_identity_no_birth
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_identity_no_birth.cpp
+  LIBS sweep_core)

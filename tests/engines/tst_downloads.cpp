@@ -328,7 +328,7 @@ void DownloadsTest::listedFolderIsHeldByItsBirth_data()
     QTest::newRow("the folder is made again on its inode") << true;
 }
 
-// A folder's times follow what lands in it; its birth does not. A folder
+// A folder's times follow what lands in it; its handle and birth do not. A folder
 // the scan listed still moves once a new download lands in it, while
 // another folder made under its name (on the same inode where the file
 // system hands it back) is refused.
@@ -339,8 +339,8 @@ void DownloadsTest::listedFolderIsHeldByItsBirth()
     QVERIFY(home.isValid());
     const QString folder = home.makeDir(QStringLiteral("Downloads/Folder"));
     home.makeFile(QStringLiteral("Downloads/Folder/a.bin"), 500);
-    if (!Platform::entryIdentityOf(folder).birthNs)
-        QSKIP("the file system keeps no birth time");
+    if (const EntryIdentity id = Platform::entryIdentityOf(folder); !id.hasHandle() && !id.birthNs)
+        QSKIP("the file system gives neither a handle nor a birth time");
     const DownloadScanResult scanned = DownloadScanner::scan();
     QVERIFY(find(scanned, QStringLiteral("Folder")));
     const AsListed listed = AsListed::of(scanned.roots, scanned.items);

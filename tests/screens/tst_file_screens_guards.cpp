@@ -460,7 +460,7 @@ Result withIdentities(Result result)
     result.roots = {FolderIdentity{.path = QStringLiteral("/home/u"), .device = 7, .inode = 2, .realPath = QStringLiteral("/home/u")}};
     quint64 inode = 100;
     for (auto& item : result.items)
-        item.identity = EntryIdentity{.device = 7, .inode = inode++, .size = item.size, .mtimeMs = 5, .folder = false, .ctimeNs = 0, .birthNs = std::nullopt};
+        item.identity = EntryIdentity{.device = 7, .inode = inode++, .size = item.size, .mtimeMs = 5, .folder = false, .ctimeNs = 0, .birthNs = std::nullopt, .handleType = 0, .handle = {}};
     return result;
 }
 
