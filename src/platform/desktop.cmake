@@ -33,6 +33,10 @@ else()
     ${CMAKE_SOURCE_DIR}/src/platform/SystemdUnits.h
     ${CMAKE_SOURCE_DIR}/src/platform/SystemdUnits.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/UserFolders_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/UserFoldersFile.h
+    ${CMAKE_SOURCE_DIR}/src/platform/UserFoldersFile.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/IconThemes.h
+    ${CMAKE_SOURCE_DIR}/src/platform/IconThemes.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostart_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostartHide_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProcessProtection_linux.cpp

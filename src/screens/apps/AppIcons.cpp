@@ -1,8 +1,11 @@
 #include "screens/apps/AppIcons.h"
 
 #include "platform/BoundedRead.h"
+#include "platform/IconThemes.h"
 #include "platform/PlistReader.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
@@ -34,18 +37,76 @@ QString bundleIconFile(const QString& bundle)
     return QString();
 }
 
+// The most bytes an icon file may have; the most pixels an icon may have
+// (no icon is larger: decoding one that is costs time for nothing, even
+// at the size shown), and the most a picture decoded whole may have (one
+// whose format cannot decode at the size shown).
+constexpr qint64 iconFileCap = 16 * 1024 * 1024;
+constexpr qint64 maxPixels = 4096 * 4096;
+constexpr qint64 maxWholePixels = 2048 * 2048;
+constexpr int allocationLimitMiB = 64;
+
+// Of a file that holds several pictures (.icns, .ico), the smallest one at
+// least `pixels` square, else the largest.
+void pickPicture(QImageReader& reader, int pixels)
+{
+    const int count = reader.imageCount();
+    if (count <= 1 || count > 64)
+        return;
+    int best = -1;
+    qint64 bestSide = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!reader.jumpToImage(i))
+            return;
+        const QSize size = reader.size();
+        if (!size.isValid())
+            continue;
+        const qint64 side = qMax(size.width(), size.height());
+        const bool better = best < 0 || (bestSide < pixels ? side > bestSide : side >= pixels && side < bestSide);
+        if (better) {
+            best = i;
+            bestSide = side;
+        }
+    }
+    reader.jumpToImage(best < 0 ? 0 : best);
+}
+
+// An icon file read through the bounded reader and decoded at the size
+// shown: never a picture larger than `pixels` square, and none decoded
+// whole beyond the pixel cap.
 QImage imageFile(const QString& path, int pixels)
 {
-    QFile file;
-    if (!Platform::openRegularFile(path, file))
+    Platform::BoundedReadOptions options;
+    options.cap = iconFileCap;
+    Platform::FileRead read = Platform::readBoundedFile(path, options);
+    if (!read.ok())
         return QImage();
-    QImageReader reader(&file);
+    QBuffer buffer(&read.data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QImage();
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(allocationLimitMiB);
     if (!reader.canRead())
         return QImage();
+    pickPicture(reader, pixels);
+    const QSize size = reader.size();
+    const bool scalesWhileDecoding = reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (!size.isValid() || size.isEmpty()) {
+        if (!scalesWhileDecoding)
+            return QImage();
+    } else {
+        const qint64 pixelCount = qint64(size.width()) * size.height();
+        if (pixelCount > maxPixels || (!scalesWhileDecoding && pixelCount > maxWholePixels))
+            return QImage();
+        if (size.width() > pixels || size.height() > pixels)
+            reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
     const QImage image = reader.read();
     if (image.isNull())
         return QImage();
-    return image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.width() > pixels || image.height() > pixels)
+        return image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 // A bundle's or an image file's icon (any thread).
@@ -61,16 +122,46 @@ QImage fileIcon(const QString& source, int pixels)
     return QImage();
 }
 
-QPixmap resolve(const QString& source, int pixels)
+// The desktop's icon theme as the toolkit names it, taken on the GUI
+// thread as the application starts (workers look icons up in it).
+struct ThemeNames {
+    QMutex mutex;
+    QString theme;
+    QString fallback;
+};
+
+ThemeNames& themeNames()
 {
-    if (source.isEmpty())
-        return QPixmap();
-    if (!source.startsWith(QLatin1Char('/'))) {
-        const QIcon themed = QIcon::fromTheme(source);
-        return themed.isNull() ? QPixmap() : themed.pixmap(pixels, pixels);
+    static ThemeNames names;
+    return names;
+}
+
+void takeThemeNames()
+{
+    const QString theme = QIcon::themeName();
+    const QString fallback = QIcon::fallbackThemeName();
+    ThemeNames& names = themeNames();
+    QMutexLocker lock(&names.mutex);
+    names.theme = theme;
+    names.fallback = fallback;
+}
+Q_COREAPP_STARTUP_FUNCTION(takeThemeNames)
+
+// An icon name of the theme, found and read on the calling worker.
+QImage themedIcon(const QString& name, int pixels)
+{
+    QString theme;
+    QString fallback;
+    {
+        ThemeNames& names = themeNames();
+        QMutexLocker lock(&names.mutex);
+        theme = names.theme;
+        fallback = names.fallback;
     }
-    const QImage image = fileIcon(source, pixels);
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    QString file = Platform::IconThemes::findIcon(name, pixels, theme);
+    if (file.isEmpty() && !fallback.isEmpty() && fallback != theme)
+        file = Platform::IconThemes::findIcon(name, pixels, fallback);
+    return file.isEmpty() ? QImage() : imageFile(file, pixels);
 }
 
 QString cacheKey(const QString& source, int size)
@@ -90,7 +181,7 @@ void decode(const QList<std::optional<QString>>& sources, int size)
     if (size <= 0)
         return;
     for (const std::optional<QString>& source : sources) {
-        if (!source || !source->startsWith(QLatin1Char('/')))
+        if (!source || source->isEmpty())
             continue;
         const QString key = cacheKey(*source, size);
         {
@@ -98,7 +189,8 @@ void decode(const QList<std::optional<QString>>& sources, int size)
             if (g_decoded.contains(key))
                 continue;
         }
-        const QImage image = fileIcon(*source, size * 2);
+        const QImage image = source->startsWith(QLatin1Char('/')) ? fileIcon(*source, size * 2)
+                                                                  : themedIcon(*source, size * 2);
         QMutexLocker lock(&g_decodedMutex);
         g_decoded.insert(key, image);
     }
@@ -129,7 +221,10 @@ QPixmap pixmap(const std::optional<QString>& source, int size)
         if (found != g_decoded.constEnd())
             decoded = *found;
     }
-    const QPixmap pm = decoded ? (decoded->isNull() ? QPixmap() : QPixmap::fromImage(*decoded)) : resolve(*source, size * 2);
+    // Nothing is read here: a source no worker decoded has no icon (yet).
+    if (!decoded)
+        return QPixmap();
+    const QPixmap pm = decoded->isNull() ? QPixmap() : QPixmap::fromImage(*decoded);
     cache.insert(key, pm);
     return pm;
 }
