@@ -11,7 +11,6 @@
 #include <QSet>
 
 #include <climits>
-#include <cstdlib>
 #include <sys/stat.h>
 
 namespace Platform::IconThemes {

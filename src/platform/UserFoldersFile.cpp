@@ -11,8 +11,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
-#include <QThreadPool>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace Platform {
@@ -225,11 +225,6 @@ UserFolderSettings userFolderSettings()
         s.answers.clear();
     s.answers.insert(key, Kept{.identity = identity, .settings = settings});
     return settings;
-}
-
-void prepareUserFolderSettings()
-{
-    QThreadPool::globalInstance()->start([] { userFolderSettings(); });
 }
 
 } // namespace Platform

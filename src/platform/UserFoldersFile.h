@@ -20,8 +20,10 @@
 // identity (device, inode, size, modification and change time, as stat
 // reports it without opening anything) has changed. On the GUI thread of
 // a program with a GUI the answer kept is used as it stands, without even
-// that check: the read happens on a worker at start and whenever a worker
-// asks after a change.
+// that check: the program's first reader is a worker at start (the
+// clean-up of update leftovers), and a worker that asks after a change
+// reads it again; only when no answer is kept at all does the GUI thread
+// read (bounded, never blocking).
 
 #include <QByteArray>
 #include <QString>
@@ -66,9 +68,5 @@ QString userFolderSettingsPath();
 // The kept answer for the home folder and the settings of the moment (see
 // above); read now when there is none yet.
 UserFolderSettings userFolderSettings();
-
-// Starts reading the answer on a worker, so that the GUI thread finds it
-// ready.
-void prepareUserFolderSettings();
 
 } // namespace Platform
