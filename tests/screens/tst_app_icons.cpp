@@ -9,6 +9,7 @@
 
 #include "screens/apps/AppIcons.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 #include <thread>
@@ -27,20 +28,38 @@ bool writeFile(const QString& path, const QByteArray& content)
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
-// A bundle whose Info.plist names `icon` in its Resources folder.
-QString makeBundle(const FixtureHome& home, const QString& name, const QString& iconFile, const QImage& icon)
+// A bundle whose Info.plist names `iconFile` in its Resources folder,
+// holding `iconBytes`.
+QString makeBundle(const FixtureHome& home, const QString& name, const QString& iconFile, const QByteArray& iconBytes)
 {
     const QString bundle = home.filePath(QStringLiteral("Applications/") + name + QStringLiteral(".app"));
     const QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                              "<key>CFBundleIdentifier</key><string>org.example."
         + name.toUtf8() + "</string><key>CFBundleIconFile</key><string>" + iconFile.toUtf8()
         + "</string></dict></plist>\n";
-    if (!writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist))
-        return QString();
-    QDir().mkpath(bundle + QStringLiteral("/Contents/Resources"));
-    if (!icon.save(bundle + QStringLiteral("/Contents/Resources/") + iconFile, "PNG"))
+    if (!writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist)
+        || !writeFile(bundle + QStringLiteral("/Contents/Resources/") + iconFile, iconBytes))
         return QString();
     return bundle;
+}
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, format) ? bytes : QByteArray();
+}
+
+QByteArray bigEndian(quint32 v)
+{
+    return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
+}
+
+// An .icns file of one 1024 × 1024 entry ("ic10") holding `png`.
+QByteArray icnsOf(const QByteArray& png)
+{
+    return "icns" + bigEndian(quint32(16 + png.size())) + "ic10" + bigEndian(quint32(8 + png.size())) + png;
 }
 
 QImage picture(int side)
@@ -64,7 +83,9 @@ class TestAppIcons : public QObject {
 
 private slots:
     void themedIconIsReadOnTheWorkerOnly();
+    void bundleIconIsDecodedAtTheSizeShown_data();
     void bundleIconIsDecodedAtTheSizeShown();
+    void hugeBundleIconStaysWithinLittleMemory_data();
     void hugeBundleIconStaysWithinLittleMemory();
 };
 
@@ -96,11 +117,25 @@ void TestAppIcons::themedIconIsReadOnTheWorkerOnly()
     QVERIFY(AppIcons::pixmap(absent, shown).isNull());
 }
 
+void TestAppIcons::bundleIconIsDecodedAtTheSizeShown_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("png") << QStringLiteral("icon.png") << encoded(picture(1024), "PNG");
+    QTest::newRow("icns") << QStringLiteral("icon.icns") << icnsOf(encoded(picture(1024), "PNG"));
+    QTest::newRow("icns written by the plugin") << QStringLiteral("app.icns") << encoded(picture(512), "ICNS");
+    QTest::newRow("ico") << QStringLiteral("app.ico") << encoded(picture(64), "ICO");
+    QTest::newRow("named without suffix") << QStringLiteral("AppIcon") << encoded(picture(256), "PNG");
+}
+
 void TestAppIcons::bundleIconIsDecodedAtTheSizeShown()
 {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!bytes.isEmpty());
     FixtureHome home;
     QVERIFY(home.isValid());
-    const QString bundle = makeBundle(home, QStringLiteral("Viewer"), QStringLiteral("icon.png"), picture(1024));
+    const QString bundle = makeBundle(home, QStringLiteral("Viewer"), file, bytes);
     QVERIFY(!bundle.isEmpty());
     decodeOnAWorker(bundle);
     const QPixmap icon = AppIcons::pixmap(bundle, shown);
@@ -108,21 +143,28 @@ void TestAppIcons::bundleIconIsDecodedAtTheSizeShown()
     QCOMPARE(icon.size(), QSize(2 * shown, 2 * shown));
 }
 
-// A 5790 × 5790 icon (a small file) would take 128 MiB decoded whole: it
-// is refused, and the row shows the tile.
+// A 5790 × 5790 icon (a small file) would take 128 MiB decoded whole, as
+// a PNG or inside an .icns: it is refused, and the row shows the tile.
+void TestAppIcons::hugeBundleIconStaysWithinLittleMemory_data()
+{
+    QTest::addColumn<bool>("icns");
+    QTest::newRow("png") << false;
+    QTest::newRow("icns") << true;
+}
+
 void TestAppIcons::hugeBundleIconStaysWithinLittleMemory()
 {
+    QFETCH(bool, icns);
     FixtureHome home;
     QVERIFY(home.isValid());
-    QString bundle;
-    {
-        const QImage huge = picture(5790);
-        bundle = makeBundle(home, QStringLiteral("Huge"), QStringLiteral("huge.png"), huge);
-    }
+    QByteArray png = encoded(picture(5790), "PNG");
+    QVERIFY(!png.isEmpty() && png.size() < 4 * mib);
+    const QString bundle = icns ? makeBundle(home, QStringLiteral("Huge"), QStringLiteral("huge.icns"), icnsOf(png))
+                                : makeBundle(home, QStringLiteral("Huge"), QStringLiteral("huge.png"), png);
     QVERIFY(!bundle.isEmpty());
-    QVERIFY(QFileInfo(bundle + QStringLiteral("/Contents/Resources/huge.png")).size() < 4 * mib);
     // The image plugins are loaded before the child starts.
-    decodeOnAWorker(makeBundle(home, QStringLiteral("Small"), QStringLiteral("small.png"), picture(16)));
+    decodeOnAWorker(makeBundle(home, QStringLiteral("Small"), QStringLiteral("small.icns"),
+                               icnsOf(encoded(picture(16), "PNG"))));
 
     const LimitedChild::Outcome out = LimitedChild::run(
         [bundle] {

@@ -117,7 +117,9 @@ QImage readImage(const QString& path)
     } else if (!Platform::openRegularFile(path, file)) {
         return QImage();
     }
-    QImageReader reader(device, isVectorSuffix(suffixOf(path)) ? suffixOf(path).toLatin1() : QByteArray());
+    // The suffix is a hint (a format the bytes do not tell, such as .ico);
+    // the bytes decide when it is wrong.
+    QImageReader reader(device, suffixOf(path).toLatin1());
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return QImage();

@@ -44,14 +44,65 @@ QString bundleIconFile(const QString& bundle)
 constexpr qint64 iconFileCap = 16 * 1024 * 1024;
 constexpr qint64 maxPixels = 4096 * 4096;
 constexpr qint64 maxWholePixels = 2048 * 2048;
-constexpr int allocationLimitMiB = 64;
+constexpr int maxPictures = 256;
 
-// Of a file that holds several pictures (.icns, .ico), the smallest one at
-// least `pixels` square, else the largest.
+// Whether a picture `side` pixels wide suits a row `pixels` wide better
+// than the best one so far: the smallest at least that size, else the
+// largest.
+bool suitsBetter(qint64 side, qint64 bestSide, bool haveBest, int pixels)
+{
+    if (!haveBest)
+        return true;
+    if (bestSide < pixels)
+        return side > bestSide;
+    return side >= pixels && side < bestSide;
+}
+
+quint32 bigEndian32(QByteArrayView data, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) { return quint32(quint8(data[at + i])); };
+    return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+}
+
+// Of an .icns file, the PNG picture that suits the row best, found in the
+// format's own table of entries ("icns", length, then type, length, data
+// for each). The image plugin would decode a PNG entry whole, at whatever
+// size it declares; the entries of the older kinds have fixed small sizes
+// and are left to it (nothing is returned when there is no PNG entry).
+std::optional<QByteArray> icnsPicture(const QByteArray& data, int pixels)
+{
+    static const QByteArray pngMark("\x89PNG\r\n\x1a\n");
+    if (data.size() < 8 || !data.startsWith("icns"))
+        return std::nullopt;
+    const qsizetype end = qMin<qsizetype>(data.size(), qsizetype(bigEndian32(data, 4)));
+    qsizetype at = 8;
+    QByteArrayView best;
+    qint64 bestSide = 0;
+    for (int n = 0; n < maxPictures && at + 8 <= end; ++n) {
+        const qsizetype length = qsizetype(bigEndian32(data, at + 4));
+        if (length < 8 || length > end - at)
+            break;
+        const QByteArrayView entry = QByteArrayView(data).sliced(at + 8, length - 8);
+        if (entry.size() >= 24 && entry.startsWith(pngMark)) {
+            const qint64 side = qMax(bigEndian32(entry, 16), bigEndian32(entry, 20));
+            if (suitsBetter(side, bestSide, !best.isNull(), pixels)) {
+                best = entry;
+                bestSide = side;
+            }
+        }
+        at += length;
+    }
+    if (best.isNull())
+        return std::nullopt;
+    return best.toByteArray();
+}
+
+// Of a file that holds several pictures (.ico), the one that suits the
+// row best.
 void pickPicture(QImageReader& reader, int pixels)
 {
     const int count = reader.imageCount();
-    if (count <= 1 || count > 64)
+    if (count <= 1 || count > maxPictures)
         return;
     int best = -1;
     qint64 bestSide = 0;
@@ -62,8 +113,7 @@ void pickPicture(QImageReader& reader, int pixels)
         if (!size.isValid())
             continue;
         const qint64 side = qMax(size.width(), size.height());
-        const bool better = best < 0 || (bestSide < pixels ? side > bestSide : side >= pixels && side < bestSide);
-        if (better) {
+        if (suitsBetter(side, bestSide, best >= 0, pixels)) {
             best = i;
             bestSide = side;
         }
@@ -71,35 +121,35 @@ void pickPicture(QImageReader& reader, int pixels)
     reader.jumpToImage(best < 0 ? 0 : best);
 }
 
-// An icon file read through the bounded reader and decoded at the size
-// shown: never a picture larger than `pixels` square, and none decoded
-// whole beyond the pixel cap.
-QImage imageFile(const QString& path, int pixels)
+// A picture in memory decoded at most `pixels` square: at that size where
+// the format can, and never one beyond the pixel caps. `format` is a hint
+// (the file's suffix); the bytes decide when it is wrong.
+QImage decodePicture(QByteArray bytes, const QByteArray& format, int pixels)
 {
-    Platform::BoundedReadOptions options;
-    options.cap = iconFileCap;
-    Platform::FileRead read = Platform::readBoundedFile(path, options);
-    if (!read.ok())
-        return QImage();
-    QBuffer buffer(&read.data);
+    QByteArray hint = format;
+    if (std::optional<QByteArray> png = icnsPicture(bytes, pixels)) {
+        bytes = std::move(*png);
+        hint = "png";
+    }
+    QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return QImage();
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(allocationLimitMiB);
+    QImageReader reader(&buffer, hint);
     if (!reader.canRead())
         return QImage();
     pickPicture(reader, pixels);
     const QSize size = reader.size();
     const bool scalesWhileDecoding = reader.supportsOption(QImageIOHandler::ScaledSize);
-    if (!size.isValid() || size.isEmpty()) {
-        if (!scalesWhileDecoding)
-            return QImage();
-    } else {
+    if (size.isValid() && !size.isEmpty()) {
         const qint64 pixelCount = qint64(size.width()) * size.height();
         if (pixelCount > maxPixels || (!scalesWhileDecoding && pixelCount > maxWholePixels))
             return QImage();
         if (size.width() > pixels || size.height() > pixels)
             reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    } else if (!scalesWhileDecoding && reader.format() != "icns") {
+        // A size only known once decoded: an .icns without PNG entries
+        // (its older entries have small fixed sizes); nothing else.
+        return QImage();
     }
     const QImage image = reader.read();
     if (image.isNull())
@@ -107,6 +157,20 @@ QImage imageFile(const QString& path, int pixels)
     if (image.width() > pixels || image.height() > pixels)
         return image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+// An icon file read through the bounded reader and decoded from memory.
+QImage imageFile(const QString& path, int pixels)
+{
+    Platform::BoundedReadOptions options;
+    options.cap = iconFileCap;
+    Platform::FileRead read = Platform::readBoundedFile(path, options);
+    if (!read.ok())
+        return QImage();
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QByteArray suffix = dot > 0 ? name.mid(dot + 1).toLower().toLatin1() : QByteArray();
+    return decodePicture(std::move(read.data), suffix, pixels);
 }
 
 // A bundle's or an image file's icon (any thread).
