@@ -14,6 +14,8 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace Sweep;
 
 namespace {
@@ -87,6 +89,8 @@ private slots:
     void bundleIconIsDecodedAtTheSizeShown();
     void hugeBundleIconStaysWithinLittleMemory_data();
     void hugeBundleIconStaysWithinLittleMemory();
+    void specialIconFilesAreNotRead_data();
+    void specialIconFilesAreNotRead();
 };
 
 void TestAppIcons::themedIconIsReadOnTheWorkerOnly()
@@ -185,6 +189,52 @@ void TestAppIcons::hugeBundleIconStaysWithinLittleMemory()
     QCOMPARE(parts.size(), 2);
     QVERIFY2(parts[0].toLongLong() < 32, out.output.constData());
     QCOMPARE(parts[1], QByteArray("none"));
+}
+
+void TestAppIcons::specialIconFilesAreNotRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("zero");
+    QTest::newRow("4 GiB sparse file") << QStringLiteral("sparse");
+}
+
+// A bundle's icon file and a theme's icon file in the shape of a FIFO, a
+// device or a huge file: no icon, at once and within a little memory.
+void TestAppIcons::specialIconFilesAreNotRead()
+{
+    QFETCH(QString, kind);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString bundle = makeBundle(home, QStringLiteral("Odd"), QStringLiteral("odd.png"), "placeholder");
+    QVERIFY(!bundle.isEmpty());
+    const QString bundleIcon = bundle + QStringLiteral("/Contents/Resources/odd.png");
+    const QString themeFolder = home.filePath(QStringLiteral(".local/share/icons/hicolor"));
+    QVERIFY(writeFile(themeFolder + QStringLiteral("/index.theme"),
+                      "[Icon Theme]\nDirectories=48x48/apps\n[48x48/apps]\nSize=48\nType=Threshold\n"));
+    QDir().mkpath(themeFolder + QStringLiteral("/48x48/apps"));
+    const QString themeIcon = themeFolder + QStringLiteral("/48x48/apps/sweep-fixture-odd-") + kind + QStringLiteral(".png");
+    QVERIFY(QFile::remove(bundleIcon));
+    for (const QString& path : {bundleIcon, themeIcon}) {
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else
+            QVERIFY(!home.makeSparseFile(path.mid(home.path().size() + 1), 4096 * mib).isEmpty());
+    }
+    const std::optional<QString> themed = QStringLiteral("sweep-fixture-odd-") + kind;
+
+    const LimitedChild::Outcome out = LimitedChild::run(
+        [bundle, themed] {
+            AppIcons::decode({bundle, themed}, shown);
+            return QByteArray(AppIcons::pixmap(bundle, shown).isNull() ? "none" : "icon")
+                + (AppIcons::pixmap(themed, shown).isNull() ? " none" : " icon");
+        },
+        64 * mib, 10000);
+    QVERIFY2(!out.timedOut, "the read waited");
+    QVERIFY2(out.exited, qPrintable(QStringLiteral("the child died: status %1").arg(out.status)));
+    QCOMPARE(out.output, QByteArray("none none"));
 }
 
 QTEST_MAIN(TestAppIcons)
