@@ -21,4 +21,7 @@ if(NOT APPLE)
       SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
       LIBS sweep_base)
   endforeach()
+  sweep_add_test(NAME tst_user_folders_gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_user_folders_gui.cpp
+    LIBS sweep_base Qt6::Gui)
 endif()
