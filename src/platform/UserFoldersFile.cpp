@@ -93,7 +93,9 @@ bool parseLine(const QByteArray& line, const QString& home, int* kind, UserFolde
         value.append(c);
         ++i;
     }
-    if (!closed)
+    // A NUL would end the path where the system reads it, elsewhere than
+    // where the checks read it.
+    if (!closed || value.contains('\0'))
         return false;
     while (value.size() > 1 && value.endsWith('/'))
         value.chop(1);

@@ -93,6 +93,8 @@ void TestUserFoldersFile::lines_data()
     row("quote never closed", "XDG_DOWNLOAD_DIR=\"$HOME/Downloads\n", UserFolderKind::Download, S::unset, QString());
     row("single quotes", "XDG_DOWNLOAD_DIR='$HOME/Downloads'\n", UserFolderKind::Download, S::unset, QString());
     row("another variable", "XDG_DOWNLOAD_DIR=\"$HOMEWORK/x\"\n", UserFolderKind::Download, S::unset, QString());
+    row("NUL in the value", QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/Down\0loads\"\n", 36), UserFolderKind::Download,
+        S::unset, QString());
     row("a key of no folder", "XDG_DOWNLOADS_DIR=\"$HOME/x\"\n", UserFolderKind::Download, S::unset, QString());
     row("public share", "XDG_PUBLICSHARE_DIR=\"$HOME/Öffentlich\"\n", UserFolderKind::PublicShare, S::folder,
         QString::fromUtf8("~/Öffentlich"));
