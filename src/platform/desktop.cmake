@@ -13,6 +13,8 @@ list(APPEND PLATFORM_SYSTEM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/ProtectedPlaces.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/InstallerFormats.h
   ${CMAKE_SOURCE_DIR}/src/platform/InstallerFormats.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/IcnsEntries.h
+  ${CMAKE_SOURCE_DIR}/src/platform/IcnsEntries.cpp
 )
 if(APPLE)
   list(APPEND PLATFORM_SYSTEM_SOURCES

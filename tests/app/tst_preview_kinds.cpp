@@ -86,6 +86,7 @@ class TestPreviewKinds : public QObject {
 private slots:
     void kindFromNameAndBytes_data();
     void kindFromNameAndBytes();
+    void icnsShowsItsLargestEntry();
     void mimeCacheIsNeverOpened_data();
     void mimeCacheIsNeverOpened();
 };
@@ -123,6 +124,34 @@ void TestPreviewKinds::kindFromNameAndBytes()
     QVERIFY(home.isValid());
     const QString path = home.makeFileWithContent(name, content);
     QCOMPARE(kindShown(path), kind);
+}
+
+// Of an .icns only the PNG entry that suits the panel is decoded: the
+// largest, as none reaches the panel's 2400 pixels.
+void TestPreviewKinds::icnsShowsItsLargestEntry()
+{
+    const auto bigEndian = [](quint32 v) { return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v); };
+    const auto png = [](int side) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(QColor(0x2E, 0x86, 0xDE));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const QByteArray small = png(256);
+    const QByteArray large = png(1024);
+    const QByteArray entries = "ic08" + bigEndian(quint32(8 + small.size())) + small + "ic10"
+        + bigEndian(quint32(8 + large.size())) + large;
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString path = home.makeFileWithContent(QStringLiteral("App.icns"), "icns" + bigEndian(quint32(8 + entries.size())) + entries);
+    PreviewPanel panel;
+    panel.showFile(QUrl::fromLocalFile(path));
+    QVERIFY(SweepTest::waitFor([&] { return !panel.isLoading(); }));
+    QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
+    QCOMPARE(panel.shownImageSize(), QSize(1024, 1024));
 }
 
 void TestPreviewKinds::mimeCacheIsNeverOpened_data()

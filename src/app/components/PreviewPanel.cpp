@@ -21,6 +21,7 @@
 #include "app/components/Theme.h"
 #include "app/components/WrapAnywhereLabel.h"
 #include "platform/BoundedRead.h"
+#include "platform/IcnsEntries.h"
 #include "platform/MainQueue.h"
 #include "safety/FileUtils.h"
 
@@ -93,33 +94,42 @@ bool isTextSuffix(const QString& suffix)
     return known.contains(suffix);
 }
 
-// The bytes of a vector picture are read whole: never more than this.
-constexpr qint64 kMaxVectorBytes = 16 * 1024 * 1024;
+// The bytes of a picture read whole (a vector picture, an .icns): never
+// more than this.
+constexpr qint64 kMaxWholeBytes = 16 * 1024 * 1024;
 
-QImage readImage(const QString& path)
+QImage readImage(const QString& path, const QByteArray& head)
 {
-    // A vector picture is parsed whole: from a bounded read. Any other
+    // A vector picture is parsed whole, and of an .icns only the PNG entry
+    // that suits the panel is decoded (the plugin would decode one whole,
+    // at whatever size it declares): both from a bounded read. Any other
     // format streams from a file opened as a regular file only.
+    const QString suffix = suffixOf(path);
+    // The suffix is a hint (a format the bytes do not tell, such as .ico);
+    // the bytes decide when it is wrong.
+    QByteArray format = suffix.toLatin1();
     QFile file;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     QIODevice* device = &file;
-    if (isVectorSuffix(suffixOf(path))) {
+    if (isVectorSuffix(suffix) || head.startsWith("icns")) {
         Platform::BoundedReadOptions options;
-        options.cap = kMaxVectorBytes;
+        options.cap = kMaxWholeBytes;
         Platform::FileRead read = Platform::readBoundedFile(path, options);
         if (!read.ok())
             return QImage();
         bytes = std::move(read.data);
+        if (std::optional<QByteArray> png = Platform::icnsPngEntry(bytes, kMaxDecodedSide)) {
+            bytes = std::move(*png);
+            format = "png";
+        }
         if (!buffer.open(QIODevice::ReadOnly))
             return QImage();
         device = &buffer;
     } else if (!Platform::openRegularFile(path, file)) {
         return QImage();
     }
-    // The suffix is a hint (a format the bytes do not tell, such as .ico);
-    // the bytes decide when it is wrong.
-    QImageReader reader(device, suffixOf(path).toLatin1());
+    QImageReader reader(device, format);
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return QImage();
@@ -206,7 +216,7 @@ PreviewPanel::Decoded PreviewPanel::decode(const QString& path)
     }
     // Pictures first (an SVG is text too, but shows as a picture).
     if (looksLikeImage(path, head.data)) {
-        d.image = readImage(path);
+        d.image = readImage(path, head.data);
         if (!d.image.isNull()) {
             d.kind = Kind::Image;
             d.info = QStringLiteral("图片 · %1 × %2 · %3").arg(d.image.width()).arg(d.image.height()).arg(size);

@@ -1,6 +1,7 @@
 #include "screens/apps/AppIcons.h"
 
 #include "platform/BoundedRead.h"
+#include "platform/IcnsEntries.h"
 #include "platform/IconThemes.h"
 #include "platform/PlistReader.h"
 
@@ -46,57 +47,6 @@ constexpr qint64 maxPixels = 4096 * 4096;
 constexpr qint64 maxWholePixels = 2048 * 2048;
 constexpr int maxPictures = 256;
 
-// Whether a picture `side` pixels wide suits a row `pixels` wide better
-// than the best one so far: the smallest at least that size, else the
-// largest.
-bool suitsBetter(qint64 side, qint64 bestSide, bool haveBest, int pixels)
-{
-    if (!haveBest)
-        return true;
-    if (bestSide < pixels)
-        return side > bestSide;
-    return side >= pixels && side < bestSide;
-}
-
-quint32 bigEndian32(QByteArrayView data, qsizetype at)
-{
-    const auto byte = [&](qsizetype i) { return quint32(quint8(data[at + i])); };
-    return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
-}
-
-// Of an .icns file, the PNG picture that suits the row best, found in the
-// format's own table of entries ("icns", length, then type, length, data
-// for each). The image plugin would decode a PNG entry whole, at whatever
-// size it declares; the entries of the older kinds have fixed small sizes
-// and are left to it (nothing is returned when there is no PNG entry).
-std::optional<QByteArray> icnsPicture(const QByteArray& data, int pixels)
-{
-    static const QByteArray pngMark("\x89PNG\r\n\x1a\n");
-    if (data.size() < 8 || !data.startsWith("icns"))
-        return std::nullopt;
-    const qsizetype end = qMin<qsizetype>(data.size(), qsizetype(bigEndian32(data, 4)));
-    qsizetype at = 8;
-    QByteArrayView best;
-    qint64 bestSide = 0;
-    for (int n = 0; n < maxPictures && at + 8 <= end; ++n) {
-        const qsizetype length = qsizetype(bigEndian32(data, at + 4));
-        if (length < 8 || length > end - at)
-            break;
-        const QByteArrayView entry = QByteArrayView(data).sliced(at + 8, length - 8);
-        if (entry.size() >= 24 && entry.startsWith(pngMark)) {
-            const qint64 side = qMax(bigEndian32(entry, 16), bigEndian32(entry, 20));
-            if (suitsBetter(side, bestSide, !best.isNull(), pixels)) {
-                best = entry;
-                bestSide = side;
-            }
-        }
-        at += length;
-    }
-    if (best.isNull())
-        return std::nullopt;
-    return best.toByteArray();
-}
-
 // Of a file that holds several pictures (.ico), the one that suits the
 // row best.
 void pickPicture(QImageReader& reader, int pixels)
@@ -113,7 +63,7 @@ void pickPicture(QImageReader& reader, int pixels)
         if (!size.isValid())
             continue;
         const qint64 side = qMax(size.width(), size.height());
-        if (suitsBetter(side, bestSide, best >= 0, pixels)) {
+        if (Platform::pictureSuitsBetter(side, bestSide, best >= 0, pixels)) {
             best = i;
             bestSide = side;
         }
@@ -127,7 +77,9 @@ void pickPicture(QImageReader& reader, int pixels)
 QImage decodePicture(QByteArray bytes, const QByteArray& format, int pixels)
 {
     QByteArray hint = format;
-    if (std::optional<QByteArray> png = icnsPicture(bytes, pixels)) {
+    // Of an .icns, only the PNG entry that suits the row (the plugin would
+    // decode one whole, at whatever size it declares).
+    if (std::optional<QByteArray> png = Platform::icnsPngEntry(bytes, pixels)) {
         bytes = std::move(*png);
         hint = "png";
     }
