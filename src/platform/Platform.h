@@ -42,7 +42,9 @@ QString systemFolder(SystemFolder folder);
 void setSystemRootForTesting(const std::optional<QString>& root);
 
 // The Downloads folder (macOS: ~/Downloads; Linux: the desktop's download
-// folder, which follows HOME). Read on every call.
+// folder as user-dirs.dirs names it, home itself where it is disabled,
+// else ~/Downloads; follows HOME). The file is read by the program's own
+// bounded reader and kept until it changes (platform/UserFoldersFile.h).
 QString downloadsPath();
 
 // The folder the Downloads scan lists and its move admits: downloadsPath(),

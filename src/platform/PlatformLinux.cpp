@@ -5,8 +5,9 @@
 #include "platform/PathUtils.h"
 #include "platform/PlatformSystem.h"
 #include "platform/ProcStat_linux.h"
+#include "platform/UserFoldersFile.h"
 
-#include <QStandardPaths>
+#include <QFile>
 
 namespace Platform {
 
@@ -27,10 +28,18 @@ QString lsofPath()
 
 QString downloadsPath()
 {
-    QString p = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (p.isEmpty())
-        p = homePath() + QStringLiteral("/Downloads");
-    return withoutTrailingSlash(p);
+    // The desktop's own setting (user-dirs.dirs, read by our own bounded
+    // reader); a disabled folder is home itself, as xdg-user-dir says.
+    const UserFolderSetting setting = userFolderSettings()[UserFolderKind::Download];
+    switch (setting.state) {
+    case UserFolderSetting::State::folder:
+        return withoutTrailingSlash(setting.path);
+    case UserFolderSetting::State::disabled:
+        return withoutTrailingSlash(homePath());
+    case UserFolderSetting::State::unset:
+        break;
+    }
+    return homePath() + QStringLiteral("/Downloads");
 }
 
 QString systemName()

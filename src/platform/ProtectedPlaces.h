@@ -48,8 +48,8 @@ struct UserFolder {
 // macOS: "Desktop", "Documents", "Downloads", "Movies", "Music" and
 // "Pictures". Linux: the folders user-dirs.dirs names (in any language)
 // strictly below home, and the English defaults "Desktop", "Documents",
-// "Downloads", "Music", "Pictures" and "Videos". Read afresh on every call
-// (the settings file may change at any time).
+// "Downloads", "Music", "Pictures" and "Videos". The file is read by the
+// program's own bounded reader and read again once it changed.
 QList<UserFolder> homeUserFolders();
 QList<UserFolder> macHomeUserFolders();
 

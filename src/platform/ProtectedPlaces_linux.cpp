@@ -2,9 +2,8 @@
 
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/UserFoldersFile.h"
 #include "platform/XdgDirs.h"
-
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -62,26 +61,27 @@ ProtectedPlaces protectedPlaces()
 
 QList<UserFolder> homeUserFolders()
 {
-    // Each folder user-dirs.dirs can name (Qt reads the file afresh, with
-    // the English name where it names none), its English default, and the
-    // row of the classification table that describes it. Templates and
-    // the public share have no default of their own here and no row.
+    // Each folder user-dirs.dirs can name (read by our own bounded reader,
+    // once per change of the file), its English default, and the row of
+    // the classification table that describes it. Templates and the
+    // public share have no default of their own here and no row.
     struct Kind {
-        QStandardPaths::StandardLocation location;
+        UserFolderKind kind;
         const char* english;
         const char* classifiedAs;
     };
     static constexpr Kind kinds[] = {
-        {QStandardPaths::DesktopLocation, "Desktop", "Desktop"},
-        {QStandardPaths::DocumentsLocation, "Documents", "Documents"},
-        {QStandardPaths::DownloadLocation, "Downloads", "Downloads"},
-        {QStandardPaths::MusicLocation, "Music", "Music"},
-        {QStandardPaths::PicturesLocation, "Pictures", "Photos"},
-        {QStandardPaths::MoviesLocation, "Videos", "Movies"},
-        {QStandardPaths::TemplatesLocation, nullptr, ""},
-        {QStandardPaths::PublicShareLocation, nullptr, ""},
+        {UserFolderKind::Desktop, "Desktop", "Desktop"},
+        {UserFolderKind::Documents, "Documents", "Documents"},
+        {UserFolderKind::Download, "Downloads", "Downloads"},
+        {UserFolderKind::Music, "Music", "Music"},
+        {UserFolderKind::Pictures, "Pictures", "Photos"},
+        {UserFolderKind::Videos, "Videos", "Movies"},
+        {UserFolderKind::Templates, nullptr, ""},
+        {UserFolderKind::PublicShare, nullptr, ""},
     };
     const QString home = homePath();
+    const UserFolderSettings settings = userFolderSettings();
     QList<UserFolder> folders;
     const auto add = [&folders](const QString& relative, const char* classifiedAs) {
         if (relative.isEmpty())
@@ -93,9 +93,11 @@ QList<UserFolder> homeUserFolders()
         folders.append(UserFolder{.relativePath = relative, .classifiedAs = QString::fromLatin1(classifiedAs)});
     };
     for (const Kind& kind : kinds) {
-        // A setting that names home itself or a place outside it gives
-        // nothing here.
-        add(belowHome(QStandardPaths::writableLocation(kind.location), home), kind.classifiedAs);
+        // A setting that names home itself (a disabled folder) or a place
+        // outside it gives nothing here.
+        const UserFolderSetting& setting = settings[kind.kind];
+        if (setting.state == UserFolderSetting::State::folder)
+            add(belowHome(setting.path, home), kind.classifiedAs);
         if (kind.english)
             add(QString::fromLatin1(kind.english), kind.classifiedAs);
     }

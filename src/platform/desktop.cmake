@@ -13,6 +13,8 @@ list(APPEND PLATFORM_SYSTEM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/ProtectedPlaces.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/InstallerFormats.h
   ${CMAKE_SOURCE_DIR}/src/platform/InstallerFormats.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/IcnsEntries.h
+  ${CMAKE_SOURCE_DIR}/src/platform/IcnsEntries.cpp
 )
 if(APPLE)
   list(APPEND PLATFORM_SYSTEM_SOURCES
@@ -33,6 +35,10 @@ else()
     ${CMAKE_SOURCE_DIR}/src/platform/SystemdUnits.h
     ${CMAKE_SOURCE_DIR}/src/platform/SystemdUnits.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/UserFolders_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/UserFoldersFile.h
+    ${CMAKE_SOURCE_DIR}/src/platform/UserFoldersFile.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/IconThemes.h
+    ${CMAKE_SOURCE_DIR}/src/platform/IconThemes.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostart_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopAutostartHide_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProcessProtection_linux.cpp

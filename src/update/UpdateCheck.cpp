@@ -7,6 +7,7 @@
 #include "platform/MainQueue.h"
 
 #include <QNetworkAccessManager>
+#include <QThreadPool>
 #include <memory>
 
 namespace UpdateManager {
@@ -16,8 +17,10 @@ void check(CheckCompletion completion, const Settings& settings)
     if (!completion)
         completion = [](std::optional<UpdateInfo>) {};
     // Once per start: what an earlier run's download left behind goes,
-    // whether or not this build checks.
-    removeLeftoverDownloads();
+    // whether or not this build checks. On a worker: finding the Downloads
+    // folder reads the desktop's user folders file, which the GUI thread
+    // then finds ready.
+    QThreadPool::globalInstance()->start([] { removeLeftoverDownloads(); });
     const QUrl url(settings.versionURL, QUrl::StrictMode);
     if (settings.versionURL.isEmpty() || !isAllowedAddress(url)) {
         completion(std::nullopt);

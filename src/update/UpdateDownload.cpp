@@ -21,6 +21,7 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -30,7 +31,8 @@ namespace UpdateManager {
 
 namespace {
 
-bool g_downloading = false;
+// Set on the GUI thread; the clean-up at start reads it on a worker.
+std::atomic<bool> g_downloading = false;
 
 // Writes all of `data`; the system's error number when it cannot.
 int writeAll(int fd, QByteArrayView data)

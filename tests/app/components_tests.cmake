@@ -4,3 +4,7 @@ foreach(test tst_components tst_confirm_panel tst_preview)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_LIST_DIR}/snapshot_util.h
     LIBS sweep_components)
 endforeach()
+# What a preview shows a file as, without the MIME database.
+sweep_add_test(NAME tst_preview_kinds
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_preview_kinds.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
+  LIBS sweep_components)

@@ -27,3 +27,10 @@ sweep_add_fuzz(NAME fuzz_plist
   SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_plist.cpp
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/plist
   LIBS sweep_base sweep_warnings)
+
+if(NOT APPLE)
+  sweep_add_fuzz(NAME fuzz_desktop_files
+    SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_desktop_files.cpp
+    CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/desktop_files
+    LIBS sweep_base sweep_warnings)
+endif()

@@ -14,3 +14,14 @@ sweep_add_test(NAME tst_tree_removal
 sweep_add_test(NAME tst_bounded_read
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_bounded_read.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
   LIBS sweep_base)
+# The user folders file and the icon themes, read by our own bounded reader.
+if(NOT APPLE)
+  foreach(test tst_user_folders_file tst_icon_themes)
+    sweep_add_test(NAME ${test}
+      SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
+      LIBS sweep_base)
+  endforeach()
+  sweep_add_test(NAME tst_user_folders_gui
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_user_folders_gui.cpp
+    LIBS sweep_base Qt6::Gui)
+endif()

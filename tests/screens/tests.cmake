@@ -46,6 +46,11 @@ sweep_add_test(NAME tst_app_screens
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
           ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
   LIBS sweep_screens)
+# Application icons: the theme's read on the worker, bundle icons decoded
+# at the size shown.
+sweep_add_test(NAME tst_app_icons
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_icons.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
+  LIBS sweep_screens)
 sweep_add_test(NAME tst_app_screens_snapshot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h
   LIBS sweep_ui)

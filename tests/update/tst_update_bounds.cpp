@@ -262,6 +262,8 @@ void TstUpdateBounds::leftoverTemporaryFilesGoAtStart()
     bool called = false;
     UpdateManager::check([&called](std::optional<UpdateInfo>) { called = true; }, UpdateManager::Settings{});
     QTRY_VERIFY(called);
+    // The clean-up runs on a worker, the home folder last.
+    QTRY_VERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("Sweepbarrow_update.Zz9Yy8.part"))));
     ::close(holder);
     QCOMPARE(entries(downloads),
              (QStringList{QStringLiteral("Sweepbarrow_update.Held00.part"), QStringLiteral("Sweepbarrow_update.dir123.part"),

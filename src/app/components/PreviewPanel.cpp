@@ -1,12 +1,12 @@
 #include "app/components/PreviewPanel.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMimeDatabase>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPlainTextEdit>
@@ -21,6 +21,7 @@
 #include "app/components/Theme.h"
 #include "app/components/WrapAnywhereLabel.h"
 #include "platform/BoundedRead.h"
+#include "platform/IcnsEntries.h"
 #include "platform/MainQueue.h"
 #include "safety/FileUtils.h"
 
@@ -32,17 +33,103 @@ constexpr int kMaxDecodedSide = 2400;   // larger images are decoded scaled down
 
 enum Page { EmptyPage = 0, ImagePage, TextPage, GenericPage };
 
-bool looksLikePdf(const QString& path, const QMimeType& mime)
+// The kinds a preview can show, told from the name and the first bytes of
+// the file (read through the bounded reader): no lookup in the system's
+// type database, which would open files the user can write without our
+// checks.
+QString suffixOf(const QString& path)
 {
-    return mime.inherits(QStringLiteral("application/pdf")) || path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.mid(dot + 1).toLower() : QString();
 }
 
-QImage readImage(const QString& path)
+bool looksLikePdf(const QString& path, const QByteArray& head)
 {
+    // Readers take the header anywhere in the first 1024 bytes.
+    return suffixOf(path) == QLatin1String("pdf") || head.left(1024).contains("%PDF-");
+}
+
+bool isVectorSuffix(const QString& suffix)
+{
+    return suffix == QLatin1String("svg") || suffix == QLatin1String("svgz");
+}
+
+bool looksLikeImage(const QString& path, const QByteArray& head)
+{
+    static const QList<QByteArray> magic = {
+        QByteArray("\x89PNG\r\n\x1a\n"), QByteArray("\xff\xd8\xff"), QByteArray("GIF87a"), QByteArray("GIF89a"),
+        QByteArray("BM"), QByteArray("II*\0", 4), QByteArray("MM\0*", 4), QByteArray("\0\0\1\0", 4),
+        QByteArray("icns"),
+    };
+    for (const QByteArray& m : magic) {
+        if (head.startsWith(m))
+            return true;
+    }
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return true;
+    // Formats without a mark of their own (and SVG, whose mark any XML
+    // file shares) go by the name.
+    const QString suffix = suffixOf(path);
+    if (suffix.isEmpty())
+        return false;
+    static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    return formats.contains(suffix.toLatin1());
+}
+
+bool isTextSuffix(const QString& suffix)
+{
+    static const QStringList known = {
+        QStringLiteral("txt"),  QStringLiteral("text"), QStringLiteral("md"),   QStringLiteral("markdown"),
+        QStringLiteral("log"),  QStringLiteral("csv"),  QStringLiteral("tsv"),  QStringLiteral("json"),
+        QStringLiteral("xml"),  QStringLiteral("yaml"), QStringLiteral("yml"),  QStringLiteral("ini"),
+        QStringLiteral("conf"), QStringLiteral("cfg"),  QStringLiteral("toml"), QStringLiteral("srt"),
+        QStringLiteral("html"), QStringLiteral("htm"),  QStringLiteral("css"),  QStringLiteral("js"),
+        QStringLiteral("ts"),   QStringLiteral("c"),    QStringLiteral("h"),    QStringLiteral("cpp"),
+        QStringLiteral("hpp"),  QStringLiteral("cc"),   QStringLiteral("py"),   QStringLiteral("sh"),
+        QStringLiteral("rs"),   QStringLiteral("go"),   QStringLiteral("java"), QStringLiteral("swift"),
+        QStringLiteral("rb"),   QStringLiteral("pl"),   QStringLiteral("php"),  QStringLiteral("sql"),
+        QStringLiteral("tex"),  QStringLiteral("desktop"),
+    };
+    return known.contains(suffix);
+}
+
+// The bytes of a picture read whole (a vector picture, an .icns): never
+// more than this.
+constexpr qint64 kMaxWholeBytes = 16 * 1024 * 1024;
+
+QImage readImage(const QString& path, const QByteArray& head)
+{
+    // A vector picture is parsed whole, and of an .icns only the PNG entry
+    // that suits the panel is decoded (the plugin would decode one whole,
+    // at whatever size it declares): both from a bounded read. Any other
+    // format streams from a file opened as a regular file only.
+    const QString suffix = suffixOf(path);
+    // The suffix is a hint (a format the bytes do not tell, such as .ico);
+    // the bytes decide when it is wrong.
+    QByteArray format = suffix.toLatin1();
     QFile file;
-    if (!Platform::openRegularFile(path, file))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QIODevice* device = &file;
+    if (isVectorSuffix(suffix) || head.startsWith("icns")) {
+        Platform::BoundedReadOptions options;
+        options.cap = kMaxWholeBytes;
+        Platform::FileRead read = Platform::readBoundedFile(path, options);
+        if (!read.ok())
+            return QImage();
+        bytes = std::move(read.data);
+        if (std::optional<QByteArray> png = Platform::icnsPngEntry(bytes, kMaxDecodedSide)) {
+            bytes = std::move(*png);
+            format = "png";
+        }
+        if (!buffer.open(QIODevice::ReadOnly))
+            return QImage();
+        device = &buffer;
+    } else if (!Platform::openRegularFile(path, file)) {
         return QImage();
-    QImageReader reader(&file);
+    }
+    QImageReader reader(device, format);
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return QImage();
@@ -76,28 +163,19 @@ QImage renderFirstPdfPage(const QString& path, int* pageCount)
     return flat;
 }
 
-// The first 64 KiB of a text file, or nothing when the file is not text.
-std::optional<QString> readText(const QString& path, const QMimeType& mime, bool* truncated)
+// The first 64 KiB of a text file (`head` holds one byte more when the
+// file is longer), or nothing when the file is not text: no NUL byte, and
+// clean UTF-8 unless the name says text.
+std::optional<QString> textOf(const QString& path, const QByteArray& head, bool* truncated)
 {
-    // One byte beyond the limit tells a longer file (also one that grew).
-    Platform::BoundedReadOptions options;
-    options.cap = PreviewPanel::textLimit + 1;
-    options.truncate = true;
-    Platform::FileRead read = Platform::readBoundedFile(path, options);
-    if (!read.ok())
-        return std::nullopt;
-    *truncated = read.data.size() > PreviewPanel::textLimit;
-    const QByteArray head = read.data.left(PreviewPanel::textLimit);
-    const bool textType = mime.inherits(QStringLiteral("text/plain"));
-    if (head.contains('\0'))
+    *truncated = head.size() > PreviewPanel::textLimit;
+    const QByteArray shown = head.left(PreviewPanel::textLimit);
+    if (shown.contains('\0'))
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(head);
-    if (!textType) {
-        // Unknown types count as text only when they decode cleanly.
-        if (decoder.hasError() || (mime.isValid() && !mime.isDefault()))
-            return std::nullopt;
-    }
+    const QString text = decoder.decode(shown);
+    if (decoder.hasError() && !isTextSuffix(suffixOf(path)))
+        return std::nullopt;
     return text;
 }
 
@@ -117,9 +195,17 @@ PreviewPanel::Decoded PreviewPanel::decode(const QString& path)
     Decoded d;
     const QFileInfo info(path);
     const QString size = FileUtils::humanSize(info.size());
-    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
+    // The first bytes, through the bounded reader (one beyond the text
+    // limit tells a longer file, also one that grew): anything but a
+    // regular file shows as name and size only.
+    Platform::BoundedReadOptions options;
+    options.cap = PreviewPanel::textLimit + 1;
+    options.truncate = true;
+    const Platform::FileRead head = Platform::readBoundedFile(path, options);
+    if (!head.ok())
+        return d;
 
-    if (looksLikePdf(path, mime)) {
+    if (looksLikePdf(path, head.data)) {
         int pages = 0;
         d.image = renderFirstPdfPage(path, &pages);
         if (!d.image.isNull()) {
@@ -128,9 +214,9 @@ PreviewPanel::Decoded PreviewPanel::decode(const QString& path)
             return d;
         }
     }
-    // Image formats first (an SVG is text too, but shows as a picture).
-    if (mime.name().startsWith(QStringLiteral("image/")) || !mime.inherits(QStringLiteral("text/plain"))) {
-        d.image = readImage(path);
+    // Pictures first (an SVG is text too, but shows as a picture).
+    if (looksLikeImage(path, head.data)) {
+        d.image = readImage(path, head.data);
         if (!d.image.isNull()) {
             d.kind = Kind::Image;
             d.info = QStringLiteral("图片 · %1 × %2 · %3").arg(d.image.width()).arg(d.image.height()).arg(size);
@@ -138,7 +224,7 @@ PreviewPanel::Decoded PreviewPanel::decode(const QString& path)
         }
     }
     bool truncated = false;
-    if (const std::optional<QString> text = readText(path, mime, &truncated)) {
+    if (const std::optional<QString> text = textOf(path, head.data, &truncated)) {
         d.kind = Kind::Text;
         d.text = *text;
         d.info = truncated ? QStringLiteral("文本 · %1 · 仅显示前 64 KB").arg(size) : QStringLiteral("文本 · %1").arg(size);

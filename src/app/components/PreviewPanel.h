@@ -3,6 +3,10 @@
 // (any format QImageReader reads), the first page of a PDF, the first
 // 64 KiB of a text file, or else the file's icon, name and size. Escape or
 // Space closes it. One shared instance serves the whole application.
+//
+// The kind is told from the name and the first bytes, read through the
+// bounded reader on a worker; the system's MIME database is never asked
+// (it would open files the user can write, unchecked).
 
 #include <QUrl>
 #include <QWidget>

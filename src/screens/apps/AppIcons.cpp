@@ -1,8 +1,12 @@
 #include "screens/apps/AppIcons.h"
 
 #include "platform/BoundedRead.h"
+#include "platform/IcnsEntries.h"
+#include "platform/IconThemes.h"
 #include "platform/PlistReader.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
@@ -34,18 +38,91 @@ QString bundleIconFile(const QString& bundle)
     return QString();
 }
 
-QImage imageFile(const QString& path, int pixels)
+// The most bytes an icon file may have; the most pixels an icon may have
+// (no icon is larger: decoding one that is costs time for nothing, even
+// at the size shown), and the most a picture decoded whole may have (one
+// whose format cannot decode at the size shown).
+constexpr qint64 iconFileCap = 16 * 1024 * 1024;
+constexpr qint64 maxPixels = 4096 * 4096;
+constexpr qint64 maxWholePixels = 2048 * 2048;
+constexpr int maxPictures = 256;
+
+// Of a file that holds several pictures (.ico), the one that suits the
+// row best.
+void pickPicture(QImageReader& reader, int pixels)
 {
-    QFile file;
-    if (!Platform::openRegularFile(path, file))
+    const int count = reader.imageCount();
+    if (count <= 1 || count > maxPictures)
+        return;
+    int best = -1;
+    qint64 bestSide = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!reader.jumpToImage(i))
+            return;
+        const QSize size = reader.size();
+        if (!size.isValid())
+            continue;
+        const qint64 side = qMax(size.width(), size.height());
+        if (Platform::pictureSuitsBetter(side, bestSide, best >= 0, pixels)) {
+            best = i;
+            bestSide = side;
+        }
+    }
+    reader.jumpToImage(best < 0 ? 0 : best);
+}
+
+// A picture in memory decoded at most `pixels` square: at that size where
+// the format can, and never one beyond the pixel caps. `format` is a hint
+// (the file's suffix); the bytes decide when it is wrong.
+QImage decodePicture(QByteArray bytes, const QByteArray& format, int pixels)
+{
+    QByteArray hint = format;
+    // Of an .icns, only the PNG entry that suits the row (the plugin would
+    // decode one whole, at whatever size it declares).
+    if (std::optional<QByteArray> png = Platform::icnsPngEntry(bytes, pixels)) {
+        bytes = std::move(*png);
+        hint = "png";
+    }
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
         return QImage();
-    QImageReader reader(&file);
+    QImageReader reader(&buffer, hint);
     if (!reader.canRead())
         return QImage();
+    pickPicture(reader, pixels);
+    const QSize size = reader.size();
+    const bool scalesWhileDecoding = reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (size.isValid() && !size.isEmpty()) {
+        const qint64 pixelCount = qint64(size.width()) * size.height();
+        if (pixelCount > maxPixels || (!scalesWhileDecoding && pixelCount > maxWholePixels))
+            return QImage();
+        if (size.width() > pixels || size.height() > pixels)
+            reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    } else if (!scalesWhileDecoding && reader.format() != "icns") {
+        // A size only known once decoded: an .icns without PNG entries
+        // (its older entries have small fixed sizes); nothing else.
+        return QImage();
+    }
     const QImage image = reader.read();
     if (image.isNull())
         return QImage();
-    return image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.width() > pixels || image.height() > pixels)
+        return image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+// An icon file read through the bounded reader and decoded from memory.
+QImage imageFile(const QString& path, int pixels)
+{
+    Platform::BoundedReadOptions options;
+    options.cap = iconFileCap;
+    Platform::FileRead read = Platform::readBoundedFile(path, options);
+    if (!read.ok())
+        return QImage();
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QByteArray suffix = dot > 0 ? name.mid(dot + 1).toLower().toLatin1() : QByteArray();
+    return decodePicture(std::move(read.data), suffix, pixels);
 }
 
 // A bundle's or an image file's icon (any thread).
@@ -61,16 +138,46 @@ QImage fileIcon(const QString& source, int pixels)
     return QImage();
 }
 
-QPixmap resolve(const QString& source, int pixels)
+// The desktop's icon theme as the toolkit names it, taken on the GUI
+// thread as the application starts (workers look icons up in it).
+struct ThemeNames {
+    QMutex mutex;
+    QString theme;
+    QString fallback;
+};
+
+ThemeNames& themeNames()
 {
-    if (source.isEmpty())
-        return QPixmap();
-    if (!source.startsWith(QLatin1Char('/'))) {
-        const QIcon themed = QIcon::fromTheme(source);
-        return themed.isNull() ? QPixmap() : themed.pixmap(pixels, pixels);
+    static ThemeNames names;
+    return names;
+}
+
+void takeThemeNames()
+{
+    const QString theme = QIcon::themeName();
+    const QString fallback = QIcon::fallbackThemeName();
+    ThemeNames& names = themeNames();
+    QMutexLocker lock(&names.mutex);
+    names.theme = theme;
+    names.fallback = fallback;
+}
+Q_COREAPP_STARTUP_FUNCTION(takeThemeNames)
+
+// An icon name of the theme, found and read on the calling worker.
+QImage themedIcon(const QString& name, int pixels)
+{
+    QString theme;
+    QString fallback;
+    {
+        ThemeNames& names = themeNames();
+        QMutexLocker lock(&names.mutex);
+        theme = names.theme;
+        fallback = names.fallback;
     }
-    const QImage image = fileIcon(source, pixels);
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    QString file = Platform::IconThemes::findIcon(name, pixels, theme);
+    if (file.isEmpty() && !fallback.isEmpty() && fallback != theme)
+        file = Platform::IconThemes::findIcon(name, pixels, fallback);
+    return file.isEmpty() ? QImage() : imageFile(file, pixels);
 }
 
 QString cacheKey(const QString& source, int size)
@@ -90,7 +197,7 @@ void decode(const QList<std::optional<QString>>& sources, int size)
     if (size <= 0)
         return;
     for (const std::optional<QString>& source : sources) {
-        if (!source || !source->startsWith(QLatin1Char('/')))
+        if (!source || source->isEmpty())
             continue;
         const QString key = cacheKey(*source, size);
         {
@@ -98,7 +205,8 @@ void decode(const QList<std::optional<QString>>& sources, int size)
             if (g_decoded.contains(key))
                 continue;
         }
-        const QImage image = fileIcon(*source, size * 2);
+        const QImage image = source->startsWith(QLatin1Char('/')) ? fileIcon(*source, size * 2)
+                                                                  : themedIcon(*source, size * 2);
         QMutexLocker lock(&g_decodedMutex);
         g_decoded.insert(key, image);
     }
@@ -129,7 +237,10 @@ QPixmap pixmap(const std::optional<QString>& source, int size)
         if (found != g_decoded.constEnd())
             decoded = *found;
     }
-    const QPixmap pm = decoded ? (decoded->isNull() ? QPixmap() : QPixmap::fromImage(*decoded)) : resolve(*source, size * 2);
+    // Nothing is read here: a source no worker decoded has no icon (yet).
+    if (!decoded)
+        return QPixmap();
+    const QPixmap pm = decoded->isNull() ? QPixmap() : QPixmap::fromImage(*decoded);
     cache.insert(key, pm);
     return pm;
 }

@@ -5,11 +5,12 @@
 // An icon source is what the engines put into a record: an application
 // bundle (its Info.plist names the icon file in Contents/Resources), an
 // image file, or an icon name of the desktop's icon theme. Anything else
-// (an AppImage, a missing file) has no icon. Bundles and image files are
-// read and decoded on the worker that scanned (decode()), so drawing a row
-// only turns a ready picture into a pixmap; an icon name of the theme is
-// looked up on the main thread. Each source once (cached for the life of
-// the program).
+// (an AppImage, a missing file) has no icon. Bundles, image files and
+// icon names (looked up in the desktop's icon theme by our own reader,
+// platform/IconThemes.h) are read through the bounded reader and decoded
+// at the size shown on the worker that scanned (decode()), so drawing a
+// row only turns a ready picture into a pixmap and reads nothing. Each
+// source once (cached for the life of the program).
 
 #include <QList>
 #include <QPixmap>
@@ -24,14 +25,15 @@ namespace Sweep::AppIcons {
 QString tileLetter(const QString& name);
 
 // The icon of `source`, `size` logical pixels square (drawn at twice the
-// resolution); a null pixmap when there is none.
+// resolution), as decode() left it; a null pixmap when there is none or
+// it was not decoded.
 QPixmap pixmap(const std::optional<QString>& source, int size);
 
-// Reads and decodes the bundle and image-file icons among `sources` for
-// pixmap(source, size), on the calling thread (any thread).
+// Finds, reads and decodes the icons of `sources` for pixmap(source,
+// size), on the calling thread (a worker: never the GUI thread).
 void decode(const QList<std::optional<QString>>& sources, int size);
 
-// The bundle and image-file icons of `items` (records with an `icon`).
+// The icons of `items` (records with an `icon`).
 template <typename Item>
 void decodeIconsOf(const QList<Item>& items, int size)
 {

@@ -1,0 +1,209 @@
+// What the preview shows a file as, told from its name and the bytes the
+// preview read through the bounded reader, and never from the system's
+// MIME database: a FIFO, a link to /dev/zero or a 4 GiB sparse file put
+// in place of ~/.local/share/mime/mime.cache changes nothing. Those run in
+// a fresh copy of this test program (the database is read once per
+// process), held to a little memory and a few seconds.
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTest>
+
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "app/components/PreviewPanel.h"
+#include "app/components/Theme.h"
+#include "support/FixtureHome.h"
+#include "support/LimitedChild.h"
+#include "support/Settle.h"
+
+using namespace Sweep;
+
+Q_DECLARE_METATYPE(Sweep::PreviewPanel::Kind)
+
+namespace {
+
+constexpr qint64 mib = 1024 * 1024;
+
+QByteArray pngBytes()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(0x2E, 0x86, 0xDE));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray pdfBytes()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A6));
+    QPainter p(&writer);
+    p.fillRect(QRect(0, 0, writer.width() / 2, writer.height() / 2), Qt::black);
+    p.end();
+    return bytes;
+}
+
+PreviewPanel::Kind kindShown(const QString& path)
+{
+    PreviewPanel panel;
+    panel.showFile(QUrl::fromLocalFile(path));
+    if (!SweepTest::waitFor([&] { return !panel.isLoading(); }))
+        return PreviewPanel::Kind::None;
+    return panel.kind();
+}
+
+// The copy of this program that previews one file and says what it shows.
+int previewInChild(const QString& path)
+{
+    if (LimitedChild::limitsAddressSpace) {
+        struct rlimit lim {};
+        lim.rlim_cur = lim.rlim_max = rlim_t(LimitedChild::addressSpaceNow() + 256 * mib);
+        if (::setrlimit(RLIMIT_AS, &lim) != 0)
+            return 3;
+    }
+    std::printf("%d", int(kindShown(path)));
+    return 0;
+}
+
+} // namespace
+
+class TestPreviewKinds : public QObject {
+    Q_OBJECT
+
+private slots:
+    void kindFromNameAndBytes_data();
+    void kindFromNameAndBytes();
+    void icnsShowsItsLargestEntry();
+    void mimeCacheIsNeverOpened_data();
+    void mimeCacheIsNeverOpened();
+};
+
+void TestPreviewKinds::kindFromNameAndBytes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<PreviewPanel::Kind>("kind");
+    using K = PreviewPanel::Kind;
+    const QByteArray gbk("\xc4\xe3\xba\xc3\xa3\xac\xca\xc0\xbd\xe7\n"); // "你好，世界" in GBK
+    QTest::newRow("picture named as one") << QStringLiteral("photo.png") << pngBytes() << K::Image;
+    QTest::newRow("picture without a suffix") << QStringLiteral("photo") << pngBytes() << K::Image;
+    QTest::newRow("picture under another suffix") << QStringLiteral("photo.dat") << pngBytes() << K::Image;
+    QTest::newRow("PDF named as one") << QStringLiteral("scan.pdf") << pdfBytes() << K::Pdf;
+    QTest::newRow("PDF without a suffix") << QStringLiteral("scan") << pdfBytes() << K::Pdf;
+    QTest::newRow("UTF-8 text without a suffix") << QStringLiteral("README")
+                                                 << QStringLiteral("说明\nline two\n").toUtf8() << K::Text;
+    QTest::newRow("GBK text named as text") << QStringLiteral("notes.txt") << gbk << K::Text;
+    QTest::newRow("GBK bytes without a suffix") << QStringLiteral("notes") << gbk << K::Generic;
+    QTest::newRow("XML is text, not a picture")
+        << QStringLiteral("layout.xml") << QByteArray("<?xml version=\"1.0\"?>\n<!-- a -->\n<a><b/></a>\n") << K::Text;
+    QTest::newRow("NUL bytes named as text") << QStringLiteral("data.txt") << QByteArray("ab\0cd", 5) << K::Generic;
+    QTest::newRow("broken picture named as one") << QStringLiteral("broken.png")
+                                                 << QByteArray("\x89PNG\r\n\x1a\nbroken", 14) << K::Generic;
+    QTest::newRow("text named as a picture") << QStringLiteral("fake.jpg") << QByteArray("just words\n") << K::Text;
+}
+
+void TestPreviewKinds::kindFromNameAndBytes()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(PreviewPanel::Kind, kind);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString path = home.makeFileWithContent(name, content);
+    QCOMPARE(kindShown(path), kind);
+}
+
+// Of an .icns only the PNG entry that suits the panel is decoded: the
+// largest, as none reaches the panel's 2400 pixels.
+void TestPreviewKinds::icnsShowsItsLargestEntry()
+{
+    const auto bigEndian = [](quint32 v) { return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v); };
+    const auto png = [](int side) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(QColor(0x2E, 0x86, 0xDE));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const QByteArray small = png(256);
+    const QByteArray large = png(1024);
+    const QByteArray entries = "ic08" + bigEndian(quint32(8 + small.size())) + small + "ic10"
+        + bigEndian(quint32(8 + large.size())) + large;
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString path = home.makeFileWithContent(QStringLiteral("App.icns"), "icns" + bigEndian(quint32(8 + entries.size())) + entries);
+    PreviewPanel panel;
+    panel.showFile(QUrl::fromLocalFile(path));
+    QVERIFY(SweepTest::waitFor([&] { return !panel.isLoading(); }));
+    QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
+    QCOMPARE(panel.shownImageSize(), QSize(1024, 1024));
+}
+
+void TestPreviewKinds::mimeCacheIsNeverOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("link to /dev/zero") << QStringLiteral("zero");
+    QTest::newRow("4 GiB sparse file") << QStringLiteral("sparse");
+}
+
+void TestPreviewKinds::mimeCacheIsNeverOpened()
+{
+    QFETCH(QString, kind);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString cache = home.filePath(QStringLiteral(".local/share/mime/mime.cache"));
+    home.makeDir(QStringLiteral(".local/share/mime"));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(cache).constData(), 0600), 0);
+    else if (kind == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), cache));
+    else
+        QVERIFY(!home.makeSparseFile(QStringLiteral(".local/share/mime/mime.cache"), 4096 * mib).isEmpty());
+    const QString text = home.makeFileWithContent(QStringLiteral("notes.txt"), "plain words\n");
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SWEEP_TEST_PREVIEW_FILE"), text);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted());
+    // A limit, not a wait: the child answers at once or never.
+    const bool finished = child.waitForFinished(15000);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QVERIFY2(finished, "the preview waited on the MIME cache");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardOutput(), QByteArray::number(int(PreviewPanel::Kind::Text)));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("SWEEP_TEST_PREVIEW_FILE"))
+        return previewInChild(qEnvironmentVariable("SWEEP_TEST_PREVIEW_FILE"));
+    Theme::apply(app);
+    TestPreviewKinds test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_preview_kinds.moc"
