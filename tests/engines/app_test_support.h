@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <sys/types.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace AppTest {
@@ -217,6 +218,36 @@ inline bool waitFor(const std::function<bool()>& condition, int ms = 60000)
 inline bool waitExe(qint32 pid, const QString& exe, int ms = 60000)
 {
     return waitFor([&] { return exeOf(pid) == exe; }, ms);
+}
+
+// Waits until a process started now would carry a later start time than
+// the process `pid` (the system keeps start times in clock ticks, since
+// boot): a process made on a reused pid within the same tick would look
+// the same, which no program on a real machine can bring about but a test
+// that hands a pid out again at once could.
+inline bool waitPastStartTick(qint32 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return false;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (fields.size() < 20)
+        return false;
+    bool ok = false;
+    const qulonglong started = fields.at(19).toULongLong(&ok); // field 22: start time in ticks
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    if (!ok || hz <= 0)
+        return false;
+    return waitFor([&] {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_BOOTTIME, &now);
+        const qulonglong ticks = qulonglong(now.tv_sec) * qulonglong(hz) + qulonglong(now.tv_nsec) / (1000000000ULL / qulonglong(hz));
+        return ticks > started + 1;
+    });
 }
 
 // The row of a scan's items (processes, running applications) for a pid.

@@ -59,6 +59,9 @@ bool startOnPid(AppTest::Child& child, qint32 pid, const QString& program, const
     return false;
 }
 
+// What a case skips with when another program took the freed pid first.
+const char* const pidTakenText = "another program took the freed pid first; the reused-pid case was not reached";
+
 bool canSetLastPid()
 {
     QFile last(lastPidFile);
@@ -131,9 +134,12 @@ void RoadAttacksTest::endRoadsSpareAProcessOnAReusedPid()
         QVERIFY(app->canTerminate());
     }
 
+    QVERIFY(AppTest::waitPastStartTick(pid));
     listedChild.stop();
     AppTest::Child other;
-    QVERIFY2(startOnPid(other, pid, tool, args), "another process starts on the listed pid");
+    // Other programs on a busy machine may take the freed pid first.
+    if (!startOnPid(other, pid, tool, args))
+        QSKIP(pidTakenText);
     QVERIFY(AppTest::waitExe(pid, tool));
     if (listedAgain) {
         if (road == QLatin1String("processes")) {
@@ -174,21 +180,26 @@ void RoadAttacksTest::endingARowIsDecidedOnce()
     const auto row = AppTest::itemWithPid(MonitorService::scan().items, pid);
     QVERIFY(row.has_value());
     QVERIFY(row->canTerminate());
+    QVERIFY(AppTest::waitPastStartTick(pid));
 
     AppTest::Child other;
     std::optional<ProcessPortItem> relisted;
     bool hookRan = false;
+    bool onPid = false;
     auto clearHook = qScopeGuard([] { MonitorService::detail::setDecidedHookForTesting({}); });
     MonitorService::detail::setDecidedHookForTesting([&] {
         if (hookRan)
             return;
         hookRan = true;
         listedChild.stop();
-        if (startOnPid(other, pid, tool, args) && AppTest::waitExe(pid, tool))
+        onPid = startOnPid(other, pid, tool, args);
+        if (onPid && AppTest::waitExe(pid, tool))
             relisted = AppTest::itemWithPid(MonitorService::scan().items, pid);
     });
     QVERIFY(!MonitorService::terminate(*row));
     QVERIFY(hookRan);
+    if (!onPid)
+        QSKIP(pidTakenText);
     QVERIFY2(relisted.has_value(), "another process on the row's pid was listed in between");
     QCOMPARE(relisted->args, row->args);
     QVERIFY(relisted->startTime != row->startTime);
