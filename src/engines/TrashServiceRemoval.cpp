@@ -120,7 +120,7 @@ QString nameFromInfo(int infoFd, const QByteArray& entry)
 
 // Puts a hidden entry back under `name` when what lies there is still the
 // item the removal renamed (`moved`, read right after its rename: the same
-// inode, born at the same time; its contents may have gone in part);
+// incarnation of the inode; its contents may have gone in part);
 // otherwise says where it lies.
 QString putBack(int folderFd, int infoFd, const QString& root, const QByteArray& hidden, const QByteArray& name,
                 const EntryIdentity& moved, const QString& why)
@@ -128,9 +128,7 @@ QString putBack(int folderFd, int infoFd, const QString& root, const QByteArray&
     const EntryIdentity there = Platform::entryIdentityAt(folderFd, hidden);
     if (!there.known())
         return why;
-    const bool same = there.device == moved.device && there.inode == moved.inode
-        && (!there.birthNs || !moved.birthNs || *there.birthNs == *moved.birthNs);
-    if (!same) // another program put something else under the hidden name
+    if (!Platform::sameIncarnation(moved, there)) // another program put something else under the hidden name
         return why;
     if (Platform::renameAtNoReplace(folderFd, hidden, folderFd, name)) {
         moveInfo(infoFd, hidden, name);

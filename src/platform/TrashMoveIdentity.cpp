@@ -83,17 +83,21 @@ EntryIdentity entryIdentityOf(const QString& path)
     return entryIdentityAt(AT_FDCWD, QFile::encodeName(path));
 }
 
+bool sameIncarnation(const EntryIdentity& a, const EntryIdentity& b)
+{
+    if (!a.known() || !b.known() || a.device != b.device || a.inode != b.inode || a.folder != b.folder)
+        return false;
+    if (a.birthNs && b.birthNs && *a.birthNs != *b.birthNs)
+        return false;
+    return !(a.hasHandle() && b.hasHandle()) || (a.handleType == b.handleType && a.handle == b.handle);
+}
+
 bool matchesListed(const EntryIdentity& listed, const EntryIdentity& now)
 {
-    if (!listed.known() || !now.known() || listed.device != now.device || listed.inode != now.inode
-        || listed.folder != now.folder)
+    if (!sameIncarnation(listed, now))
         return false;
     const bool bothBorn = listed.birthNs && now.birthNs;
-    if (bothBorn && *listed.birthNs != *now.birthNs)
-        return false;
     const bool bothHandled = listed.hasHandle() && now.hasHandle();
-    if (bothHandled && (listed.handleType != now.handleType || listed.handle != now.handle))
-        return false;
     if (listed.folder)
         return bothHandled || bothBorn || listed.ctimeNs == now.ctimeNs;
     return listed.size == now.size && listed.mtimeMs == now.mtimeMs && listed.ctimeNs == now.ctimeNs;

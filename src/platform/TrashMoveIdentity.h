@@ -29,6 +29,11 @@ EntryIdentity entryIdentityAt(int dirFd, const QByteArray& name, struct stat* ow
 // The same for the entry at path itself (a link not followed).
 EntryIdentity entryIdentityOf(const QString& path);
 
+// The same incarnation of an inode, whatever it holds now: its handle and
+// birth time where both sides have them (a file's contents may have gone
+// in part, as in a removal cut short).
+bool sameIncarnation(const EntryIdentity& a, const EntryIdentity& b);
+
 // Whether the entry found now is still the one listed. Always: the same
 // device and inode and the same kind (folder or not). Where both carry the
 // file system's handle, the same handle (a folder is then the same folder
