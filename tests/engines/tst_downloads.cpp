@@ -344,7 +344,7 @@ void DownloadsTest::listedFolderIsHeldByItsBirth()
     const DownloadScanResult scanned = DownloadScanner::scan();
     QVERIFY(find(scanned, QStringLiteral("Folder")));
     const AsListed listed = AsListed::of(scanned.roots, scanned.items);
-    QThread::msleep(20); // a later change time, whatever the clock's grain
+    QVERIFY(InodeReuse::waitPastChangeTime(folder)); // a later change time, whatever the clock's grain
     InodeReuse::Remade made = InodeReuse::Remade::onSameInode;
     if (remade) {
         made = InodeReuse::remakeItem(folder, [&] { return QDir().mkpath(folder); });

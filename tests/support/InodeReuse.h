@@ -6,10 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-#include <QThread>
+#include <QTest>
 
 #include <functional>
 
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,25 @@ inline bool putTimesBack(const QString& path, const struct stat& from)
 {
     const struct timespec times[2] = {from.st_atim, from.st_mtim};
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Waits until the clock the file system stamps times from has passed the
+// change time in `st`, so whatever is changed or made from now on carries
+// a later one (a file system in whole seconds waits for the next second).
+inline bool waitPastChangeTime(const struct stat& st)
+{
+    return QTest::qWaitFor([&st] {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        return now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec);
+    }, 60000);
+}
+
+// The same for the item at path as it is now.
+inline bool waitPastChangeTime(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && waitPastChangeTime(st);
 }
 
 inline bool removeItem(const QString& path)
@@ -45,8 +65,9 @@ enum class Remade {
 // times to get its old inode back, then puts its old times back. An
 // attempt that got another inode is kept aside until the end, so the next
 // one takes the next free inode; the last attempt stays where it is, so
-// the item is always made again, on whatever inode it got. A moment passes
-// first, as between a scan and a later change. Another program on the
+// the item is always made again, on whatever inode it got. The file
+// system's clock first passes the item's change time, as between a scan
+// and a later change. Another program on the
 // disk may take the freed inode first: callers check what holds either
 // way and skip only the same-inode part when the inode did not come back.
 inline Remade remakeItem(const QString& path, const std::function<bool()>& make)
@@ -54,7 +75,8 @@ inline Remade remakeItem(const QString& path, const std::function<bool()>& make)
     struct stat before;
     if (::lstat(QFile::encodeName(path).constData(), &before) != 0)
         return Remade::failed;
-    QThread::msleep(20);
+    if (!waitPastChangeTime(before))
+        return Remade::failed;
     if (!removeItem(path))
         return Remade::failed;
     constexpr int attempts = 16;
@@ -95,7 +117,8 @@ inline bool rewriteInPlace(const QString& path, const QByteArray& content)
     struct stat before;
     if (::lstat(QFile::encodeName(path).constData(), &before) != 0)
         return false;
-    QThread::msleep(20);
+    if (!waitPastChangeTime(before))
+        return false;
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite) || f.write(content) != content.size())
         return false;
