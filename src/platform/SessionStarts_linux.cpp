@@ -4,11 +4,11 @@
 
 #include "platform/SessionPlaces_linux.h"
 
-#include "platform/BoundedRead.h"
 #include "platform/DesktopApps_linux.h"
 #include "platform/DesktopEntries.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
+#include "platform/SystemdUnits.h"
 #include "platform/XdgDirs.h"
 
 #include <QFileInfo>
@@ -17,7 +17,6 @@ namespace Platform::SessionPlacesLinux {
 
 namespace {
 
-constexpr qint64 maxUnitFileSize = 256 * 1024;
 // Far more unit files than a system has in one folder.
 constexpr qsizetype maxUnitsPerFolder = 5000;
 constexpr const char* graphicalSession = "graphical-session.target";
@@ -133,25 +132,9 @@ QStringList userUnitFolders()
 // (PartOf=, BindsTo= or Requisite= naming graphical-session.target).
 bool boundToGraphicalSession(const QString& unitFile)
 {
-    BoundedReadOptions options;
-    options.cap = maxUnitFileSize;
-    const FileRead read = readBoundedFile(unitFile, options);
-    if (!read.ok())
-        return false;
-    bool inUnit = false;
-    for (const QByteArray& raw : read.data.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.startsWith('[')) {
-            inUnit = line == "[Unit]";
-            continue;
-        }
-        const qsizetype eq = line.indexOf('=');
-        if (!inUnit || eq < 0)
-            continue;
-        const QByteArray key = line.left(eq).trimmed();
-        if (key != "PartOf" && key != "BindsTo" && key != "Requisite")
-            continue;
-        if (line.mid(eq + 1).simplified().split(' ').contains(graphicalSession))
+    const QStringList keys{QStringLiteral("PartOf"), QStringLiteral("BindsTo"), QStringLiteral("Requisite")};
+    for (const auto& [key, value] : SystemdUnits::unitFileValues(unitFile, QStringLiteral("Unit"), keys)) {
+        if (value.simplified().split(QLatin1Char(' ')).contains(QLatin1String(graphicalSession)))
             return true;
     }
     return false;

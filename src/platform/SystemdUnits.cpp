@@ -31,28 +31,10 @@ bool isUnitName(const QString& name)
 }
 
 // The first ExecStart= of the [Service] group, without its prefix marks.
-// Read through the bounded reader: a FIFO or a device in place of a unit
-// file (their size reads 0) is never opened for reading.
 QString execStartOf(const QString& unitFile)
 {
-    BoundedReadOptions options;
-    options.cap = maxUnitFileSize;
-    const FileRead read = readBoundedFile(unitFile, options);
-    if (!read.ok())
-        return QString();
-    bool inService = false;
-    for (const QByteArray& raw : read.data.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inService = line == QLatin1String("[Service]");
-            continue;
-        }
-        if (!inService || !line.startsWith(QLatin1String("ExecStart")))
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0 || line.left(eq).trimmed() != QLatin1String("ExecStart"))
-            continue;
-        QString value = line.mid(eq + 1).trimmed();
+    for (const auto& [key, raw] : unitFileValues(unitFile, QStringLiteral("Service"), {QStringLiteral("ExecStart")})) {
+        QString value = raw;
         while (!value.isEmpty() && QStringLiteral("-@:+!").contains(value.at(0)))
             value.remove(0, 1);
         if (!value.isEmpty())
@@ -76,6 +58,32 @@ QString failureText(const ProcessResult& run)
 }
 
 } // namespace
+
+QList<QPair<QString, QString>> unitFileValues(const QString& unitFile, const QString& group, const QStringList& keys)
+{
+    QList<QPair<QString, QString>> values;
+    BoundedReadOptions options;
+    options.cap = maxUnitFileSize;
+    const FileRead read = readBoundedFile(unitFile, options);
+    if (!read.ok())
+        return values;
+    const QString header = QLatin1Char('[') + group + QLatin1Char(']');
+    bool inGroup = false;
+    for (const QByteArray& raw : read.data.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inGroup = line == header;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inGroup || eq < 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        if (keys.contains(key))
+            values.append({key, line.mid(eq + 1).trimmed()});
+    }
+    return values;
+}
 
 QList<Unit> enabledUnits(const QString& unitFolder)
 {

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,12 @@ struct Unit {
     // unit file names none or cannot be read.
     QString command;
 };
+
+// The values a unit file gives the keys in one group ("Service", "Unit"),
+// in the file's order, each trimmed. The file is read through the bounded
+// reader (at most 256 KiB; a FIFO or a device in its place is never
+// opened for reading); nothing when it cannot be read.
+QList<QPair<QString, QString>> unitFileValues(const QString& unitFile, const QString& group, const QStringList& keys);
 
 // The units enabled in the folder, by name, each once.
 QList<Unit> enabledUnits(const QString& unitFolder);
