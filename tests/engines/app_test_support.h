@@ -227,14 +227,7 @@ inline bool waitExe(qint32 pid, const QString& exe, int ms = 60000)
 // that hands a pid out again at once could.
 inline bool waitPastStartTick(qint32 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0)
-        return false;
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    const QList<QByteArray> fields = statFieldsAfterName(pid);
     if (fields.size() < 20)
         return false;
     bool ok = false;

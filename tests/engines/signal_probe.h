@@ -36,6 +36,20 @@ inline bool termPending(qint32 pid)
     return signalPending(pid, SIGTERM);
 }
 
+// The fields of /proc/PID/stat after the command name (the first is the
+// state, field 3); empty when the process cannot be read.
+inline QList<QByteArray> statFieldsAfterName(qint32 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    return line.mid(close + 2).split(' ');
+}
+
 // Whether the process has been sent nothing that ends it: it is there, not
 // a zombie and not exiting, and no SIGTERM or SIGKILL waits in it. A
 // SIGKILL shows from the moment it is sent (pending, then the process
@@ -43,15 +57,8 @@ inline bool termPending(qint32 pid)
 // a SIGTERM pending, so this is read at once after the act, not waited for.
 inline bool untouched(qint32 pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0)
-        return false;
     // After the name: state, ppid, pgrp, session, tty, tpgid, flags.
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    const QList<QByteArray> fields = statFieldsAfterName(pid);
     if (fields.size() < 7)
         return false;
     constexpr quint64 exiting = 0x4; // PF_EXITING
