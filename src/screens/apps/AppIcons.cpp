@@ -21,14 +21,15 @@ namespace {
 // The icon file a bundle's Info.plist names, inside its Resources folder.
 QString bundleIconFile(const QString& bundle)
 {
-    const auto info = PlistReader::readDictionary(bundle + QStringLiteral("/Contents/Info.plist"));
+    const auto info = PlistReader::bundleInfo(bundle);
     if (!info)
         return QString();
     QString name = PlistReader::stringValue(*info, QStringLiteral("CFBundleIconFile")).value_or(QString());
     if (name.isEmpty())
         name = PlistReader::stringValue(*info, QStringLiteral("CFBundleIconName")).value_or(QString());
     // A bare file name only: the plist must not lead out of the bundle.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QStringLiteral("..") || name == QStringLiteral("."))
+    if (name.isEmpty() || name.size() > PlistReader::maxBundleTextLength || name.contains(QLatin1Char('/'))
+        || name == QStringLiteral("..") || name == QStringLiteral("."))
         return QString();
     const QString resources = bundle + QStringLiteral("/Contents/Resources/");
     if (QFileInfo(resources + name).isFile())
