@@ -7,6 +7,7 @@
 
 #include "app_test_support.h"
 #include "support/FixtureHome.h"
+#include "support/ScopedEnv.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -62,32 +63,7 @@ inline bool start(AppTest::Child& child, const QString& program, const QStringLi
     return started && AppTest::waitExe(child.pid(), program);
 }
 
-// An environment variable set (or unset, with nullopt) while it lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<QByteArray>& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using ::ScopedEnv;
 
 // A Unix stream socket bound to the path (an abstract name: bound without
 // a file, shown with "@" in /proc/net/unix) and listening unless told not

@@ -12,6 +12,7 @@
 #include "safety/WhiteListStore.h"
 
 #include "support/FixtureHome.h"
+#include "support/ScopedEnv.h"
 #include "tst_sweep_support.h"
 
 #include <QElapsedTimer>
@@ -53,31 +54,6 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Sets an environment variable for one scope.
-class EnvScope {
-public:
-    EnvScope(const char* name, const std::optional<QByteArray>& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~EnvScope()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
 } // namespace
 
 class TestLinuxSweep : public QObject {
@@ -86,7 +62,7 @@ class TestLinuxSweep : public QObject {
 private:
     std::unique_ptr<FixtureHome> home;
     std::optional<SweepTest::Sandbox> sandbox;
-    std::optional<EnvScope> dataDirs;
+    std::optional<ScopedEnv> dataDirs;
 
     QString path(const QString& relative) const { return home->filePath(relative); }
 
@@ -138,7 +114,7 @@ void TestLinuxSweep::cacheFolderFollowsXdg()
     QFETCH(QString, setting);
     QFETCH(QString, expected);
     const auto expand = [this](QString s) { return s.startsWith(QLatin1Char('~')) ? home->path() + s.mid(1) : s; };
-    EnvScope cache("XDG_CACHE_HOME",
+    ScopedEnv cache("XDG_CACHE_HOME",
                    setting.isNull() ? std::nullopt : std::optional<QByteArray>(QFile::encodeName(expand(setting))));
     QCOMPARE(CacheScanner::cachesRoot(), expand(expected));
 
@@ -157,7 +133,7 @@ void TestLinuxSweep::cacheFolderFollowsXdg()
 void TestLinuxSweep::cacheKeepsOwnFolderTrashAndWhitelist()
 {
     // The data folder (and with it the Trash) inside the caches folder.
-    EnvScope data("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral(".cache/data"))));
+    ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral(".cache/data"))));
     QVERIFY(Platform::ensureTrashFolders());
     home->makeFile(QStringLiteral(".cache/mesa_shader_cache/index"), 500);
     home->makeFile(QStringLiteral(".cache/fontconfig/x.cache-8"), 200);
