@@ -37,13 +37,20 @@ QString homeForm(const QString& path);
 // is shown as written (macOS).
 std::optional<QString> cachesFolderPurpose();
 
+// What a screen's permission banner asks access to.
+enum class AccessPlace {
+    home,         // the walks of the home folder
+    caches,       // the user's caches folder
+    downloads,    // the Downloads folder the scan lists
+    appData,      // the folders the leftovers scan reads
+    applications, // the application folders
+};
+
 // Where no settings pane grants a program access to folders (Linux: each
-// folder's own permissions decide), the folders a permission banner's
-// shown text speaks of (主目录, 缓存目录, 下载目录, 应用数据目录, 应用目录),
-// so that the banner can say which of them cannot be read and why;
-// std::nullopt where the banner opens the system's settings instead
-// (macOS).
-std::optional<QStringList> foldersNamedIn(const QString& shownText);
+// folder's own permissions decide), the folders of `place`, so that the
+// banner can say which of them cannot be read and why; std::nullopt where
+// the banner opens the system's settings instead (macOS).
+std::optional<QStringList> foldersOf(AccessPlace place);
 
 // One line for each of the folders that cannot be read now, with the
 // reason in the system's error words: "无法读取：~/X（没有权限）". Home is

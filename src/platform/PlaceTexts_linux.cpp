@@ -147,22 +147,25 @@ std::optional<QString> cachesFolderPurpose()
     return QStringLiteral("通用缓存目录，请在「深度清理」的「缓存」页中按项清理");
 }
 
-std::optional<QStringList> foldersNamedIn(const QString& shownText)
+std::optional<QStringList> foldersOf(AccessPlace place)
 {
-    QStringList folders;
-    if (shownText.contains(QStringLiteral("主目录")))
-        folders << homePath();
-    if (shownText.contains(QStringLiteral("缓存目录")))
-        folders << userCachesFolder();
-    if (shownText.contains(QStringLiteral("下载目录")))
-        folders << downloadsScanRoot();
-    if (shownText.contains(QStringLiteral("应用数据目录"))) {
+    switch (place) {
+    case AccessPlace::home:
+        return QStringList{homePath()};
+    case AccessPlace::caches:
+        return QStringList{userCachesFolder()};
+    case AccessPlace::downloads:
+        return QStringList{downloadsScanRoot()};
+    case AccessPlace::appData: {
+        QStringList folders;
         for (const LeftoverFolder& folder : leftoverFolders())
             folders << folder.path;
+        return folders;
     }
-    if (shownText.contains(QStringLiteral("应用目录")))
-        folders << systemFolder(SystemFolder::Applications) << appImagesFolder();
-    return folders;
+    case AccessPlace::applications:
+        return QStringList{systemFolder(SystemFolder::Applications), appImagesFolder()};
+    }
+    return QStringList();
 }
 
 } // namespace Platform::PlaceTexts

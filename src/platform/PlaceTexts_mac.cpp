@@ -14,7 +14,7 @@ std::optional<QString> cachesFolderPurpose()
     return std::nullopt;
 }
 
-std::optional<QStringList> foldersNamedIn(const QString&)
+std::optional<QStringList> foldersOf(AccessPlace)
 {
     return std::nullopt;
 }

@@ -479,10 +479,10 @@ private slots:
     void tccBannerCallsOnlyItsAction()
     {
         int opened = 0, retried = 0;
-        auto* banner = new TCCBanner(QStringLiteral("有 3 个目录无法读取，结果可能不完整。"), [&] { ++opened; },
-                                     [&] { ++retried; });
+        auto* banner = new TCCBanner(TCCBanner::AccessPlace::home, QStringLiteral("有 3 个目录无法读取，结果可能不完整。"),
+                                     [&] { ++opened; }, [&] { ++retried; });
         QWidget* w = Snapshot::host(banner, 560);
-        const bool namesFolders = Platform::PlaceTexts::foldersNamedIn(banner->statusText()).has_value();
+        const bool namesFolders = Platform::PlaceTexts::foldersOf(TCCBanner::AccessPlace::home).has_value();
         QCOMPARE(banner->openSettingsButton()->text(), QStringLiteral("打开系统设置"));
         QCOMPARE(banner->retryButton()->text(), QStringLiteral("授权后重新扫描"));
         // Where no settings pane grants access the button is not offered,
@@ -505,8 +505,8 @@ private slots:
         Platform::RecordingDesktopServices recorder;
         Platform::DesktopServices::setInstance(&recorder);
         int retried = 0;
-        TCCBanner banner(QStringLiteral("无法读取"), [&] { ++retried; });
-        if (Platform::PlaceTexts::foldersNamedIn(banner.statusText())) {
+        TCCBanner banner(TCCBanner::AccessPlace::home, QStringLiteral("无法读取"), [&] { ++retried; });
+        if (Platform::PlaceTexts::foldersOf(TCCBanner::AccessPlace::home)) {
             Platform::DesktopServices::setInstance(nullptr);
             QSKIP("no settings pane grants folder access on this system");
         }
@@ -519,18 +519,18 @@ private slots:
     }
 
     // Where a folder's own permissions decide, the banner says which of
-    // the folders its text speaks of cannot be read and why, read afresh
+    // the folders of its screen's place cannot be read and why, read afresh
     // each time it is shown; a FIFO in a folder's place does not hang it.
     void tccBannerNamesWhatCannotBeRead()
     {
-        if (!Platform::PlaceTexts::foldersNamedIn(QStringLiteral("主目录")))
+        if (!Platform::PlaceTexts::foldersOf(TCCBanner::AccessPlace::home))
             QSKIP("the banner opens the system's settings here");
         FixtureHome home;
         QVERIFY(home.isValid());
         const QString caches = home.makeDir(QStringLiteral(".cache"));
         const QString cacheText = QStringLiteral("无法读取缓存目录，请检查磁盘访问权限。");
 
-        auto* cacheBanner = new TCCBanner(cacheText, [] {});
+        auto* cacheBanner = new TCCBanner(TCCBanner::AccessPlace::caches, cacheText, [] {});
         QWidget* w = Snapshot::host(cacheBanner, 560);
         QLabel* reasons = cacheBanner->findChild<QLabel*>(QStringLiteral("unreadableFolders"));
         QVERIFY(reasons);
@@ -555,7 +555,7 @@ private slots:
         QVERIFY(QFile::remove(caches));
 
         // A missing Downloads folder is empty, not unreadable.
-        TCCBanner downloads(QStringLiteral("无法读取下载目录，请检查磁盘访问权限。"), [] {});
+        TCCBanner downloads(TCCBanner::AccessPlace::downloads, QStringLiteral("无法读取下载目录，请检查磁盘访问权限。"), [] {});
         downloads.refreshUnreadable();
         QVERIFY(downloads.unreadableLines().isEmpty());
 
@@ -568,7 +568,7 @@ private slots:
             QSKIP("permissions cannot bind this thread");
         home.makeDir(QStringLiteral(".cache"));
         QCOMPARE(::chmod(QFile::encodeName(caches).constData(), 0), 0);
-        TCCBanner closed(cacheText, [] {});
+        TCCBanner closed(TCCBanner::AccessPlace::caches, cacheText, [] {});
         closed.refreshUnreadable();
         QCOMPARE(::chmod(QFile::encodeName(caches).constData(), 0700), 0);
         QCOMPARE(closed.unreadableLines(), QStringList{QStringLiteral("无法读取：~/.cache（没有权限）")});
@@ -576,9 +576,9 @@ private slots:
         const QString homeText = Platform::placeText(
             QStringLiteral("需要「完全磁盘访问」授权才能扫描主目录。请在系统设置中勾选本应用，然后点击「授权后重新扫描」。"));
         QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0), 0);
-        TCCBanner homeBanner(homeText, [] {});
+        TCCBanner homeBanner(TCCBanner::AccessPlace::home, homeText, [] {});
         homeBanner.refreshUnreadable();
-        TCCBanner cachesBanner(cacheText, [] {});
+        TCCBanner cachesBanner(TCCBanner::AccessPlace::caches, cacheText, [] {});
         cachesBanner.refreshUnreadable();
         QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0700), 0);
         const QString homeLine = QStringLiteral("无法读取：") + home.path() + QStringLiteral("（没有权限）");

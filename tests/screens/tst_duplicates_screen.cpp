@@ -412,7 +412,7 @@ void TstDuplicatesScreen::permissionBannerAndRetry()
     auto* banner = view->findChild<TCCBanner*>(QStringLiteral("permissionBanner"));
     QCOMPARE(banner->statusText(),
              Platform::placeText(QStringLiteral("需要「完全磁盘访问」授权才能扫描主目录。请在系统设置中勾选本应用，然后点击「授权后重新扫描」。")));
-    if (Platform::PlaceTexts::foldersNamedIn(banner->statusText())) {
+    if (Platform::PlaceTexts::foldersOf(TCCBanner::AccessPlace::home)) {
         // No settings pane grants folder access here: no settings button.
         QVERIFY(banner->openSettingsButton()->isHidden());
     } else {

@@ -13,14 +13,14 @@
 
 namespace Sweep {
 
-TCCBanner::TCCBanner(const QString& statusText, std::function<void()> onRetry, QWidget* parent)
-    : TCCBanner(statusText, [] { TCCService::openSettings(); }, std::move(onRetry), parent)
+TCCBanner::TCCBanner(AccessPlace place, const QString& statusText, std::function<void()> onRetry, QWidget* parent)
+    : TCCBanner(place, statusText, [] { TCCService::openSettings(); }, std::move(onRetry), parent)
 {
 }
 
-TCCBanner::TCCBanner(const QString& statusText, std::function<void()> onOpenSettings, std::function<void()> onRetry,
-                     QWidget* parent)
-    : QWidget(parent), m_onOpenSettings(std::move(onOpenSettings)), m_onRetry(std::move(onRetry))
+TCCBanner::TCCBanner(AccessPlace place, const QString& statusText, std::function<void()> onOpenSettings,
+                     std::function<void()> onRetry, QWidget* parent)
+    : QWidget(parent), m_onOpenSettings(std::move(onOpenSettings)), m_onRetry(std::move(onRetry)), m_place(place)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
@@ -61,7 +61,7 @@ TCCBanner::TCCBanner(const QString& statusText, std::function<void()> onOpenSett
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    m_namesFolders = Platform::PlaceTexts::foldersNamedIn(m_status->text()).has_value();
+    m_namesFolders = Platform::PlaceTexts::foldersOf(m_place).has_value();
     if (m_namesFolders) {
         // Nothing to open here: no button that does nothing.
         m_open->hide();
@@ -82,7 +82,7 @@ QString TCCBanner::statusText() const { return m_status->text(); }
 
 void TCCBanner::refreshUnreadable()
 {
-    const std::optional<QStringList> folders = Platform::PlaceTexts::foldersNamedIn(m_status->text());
+    const std::optional<QStringList> folders = Platform::PlaceTexts::foldersOf(m_place);
     m_lines = folders ? Platform::PlaceTexts::unreadableFolderLines(*folders) : QStringList();
     m_reasons->setText(m_lines.join(QLatin1Char('\n')));
     m_reasons->setVisible(!m_lines.isEmpty());
@@ -93,6 +93,16 @@ void TCCBanner::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (m_namesFolders)
         refreshUnreadable();
+}
+
+TCCBanner* permissionBanner(TCCBanner::AccessPlace place, const QString& text, std::function<void()> openSettings,
+                            std::function<void()> retry, QWidget* parent)
+{
+    auto* banner = new TCCBanner(place, text, std::move(openSettings), std::move(retry), parent);
+    banner->setObjectName(QStringLiteral("permissionBanner"));
+    banner->openSettingsButton()->setObjectName(QStringLiteral("openSettingsButton"));
+    banner->retryButton()->setObjectName(QStringLiteral("retryButton"));
+    return banner;
 }
 
 void TCCBanner::paintEvent(QPaintEvent*)

@@ -5,9 +5,12 @@
 // own action.
 //
 // Where no settings pane grants access to folders (Linux), the banner
-// names instead, each time it is shown, which of the folders its text
-// speaks of cannot be read and why ("无法读取：~/X（没有权限）"), and offers
-// no settings button: the button is hidden, as it could open nothing.
+// names instead, each time it is shown, which folders of the place its
+// screen reads cannot be read and why ("无法读取：~/X（没有权限）"), and
+// offers no settings button: the button is hidden, as it could open
+// nothing.
+
+#include "platform/PlaceTexts.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,11 +25,13 @@ namespace Sweep {
 class TCCBanner : public QWidget {
     Q_OBJECT
 public:
-    TCCBanner(const QString& statusText, std::function<void()> onOpenSettings, std::function<void()> onRetry,
-              QWidget* parent = nullptr);
+    using AccessPlace = Platform::PlaceTexts::AccessPlace;
+
+    TCCBanner(AccessPlace place, const QString& statusText, std::function<void()> onOpenSettings,
+              std::function<void()> onRetry, QWidget* parent = nullptr);
     // The usual form: "打开系统设置" opens the Full Disk Access settings
     // (TCCService::openSettings()).
-    TCCBanner(const QString& statusText, std::function<void()> onRetry, QWidget* parent = nullptr);
+    TCCBanner(AccessPlace place, const QString& statusText, std::function<void()> onRetry, QWidget* parent = nullptr);
 
     QPushButton* openSettingsButton() const { return m_open; }
     QPushButton* retryButton() const { return m_retry; }
@@ -48,8 +53,14 @@ private:
     QPushButton* m_retry;
     std::function<void()> m_onOpenSettings;
     std::function<void()> m_onRetry;
+    AccessPlace m_place;
     bool m_namesFolders = false; // no settings pane: the banner names the folders
     QStringList m_lines;
 };
+
+// A screen's banner asking for access to `place`, with the object names
+// tests look for ("permissionBanner", "openSettingsButton", "retryButton").
+TCCBanner* permissionBanner(TCCBanner::AccessPlace place, const QString& text, std::function<void()> openSettings,
+                            std::function<void()> retry, QWidget* parent);
 
 } // namespace Sweep

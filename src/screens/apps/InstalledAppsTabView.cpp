@@ -129,10 +129,8 @@ InstalledAppsTabView::InstalledAppsTabView(const ScreenContext& context, Ports p
     connect(&m_model, &CheckListModel::toggleRefused, this,
             [this] { setBar(BarMessage{kProtectedHelp, BarKind::warn}); });
 
-    m_banner = new TCCBanner(kPermission, [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
-    m_banner->setObjectName(QStringLiteral("permissionBanner"));
-    m_banner->openSettingsButton()->setObjectName(QStringLiteral("openSettingsButton"));
-    m_banner->retryButton()->setObjectName(QStringLiteral("retryButton"));
+    m_banner = Sweep::permissionBanner(TCCBanner::AccessPlace::applications, kPermission,
+                                       [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
     addPage(m_banner, true);
 
     render();

@@ -115,8 +115,8 @@ DownloadsTabView::DownloadsTabView(const ScreenContext& context, Ports ports, QW
             [this](int row) { rowAction(row, RowParts::reveal); });
     connect(&m_model, &CheckListModel::tickedChanged, this, &DownloadsTabView::render);
 
-    m_banner = permissionBanner(QStringLiteral("无法读取下载目录，请检查磁盘访问权限。"), [this] { m_ports.desktop.openSettings(); },
-                                [this] { load(); }, this);
+    m_banner = permissionBanner(TCCBanner::AccessPlace::downloads, QStringLiteral("无法读取下载目录，请检查磁盘访问权限。"),
+                                [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
     addPage(m_banner, true);
     render();
 }

@@ -157,7 +157,7 @@ LargeFoldersTabView::LargeFoldersTabView(const ScreenContext& context, Ports por
     page->addWidget(m_listStack, 1);
     addPage(m_resultPage);
 
-    m_banner = permissionBanner(kPermission, [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
+    m_banner = permissionBanner(TCCBanner::AccessPlace::home, kPermission, [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
     addPage(m_banner, true);
 
     m_model.setCheckable([this](int row) { return !m_protected.contains(m_model.idAt(row)); });

@@ -87,17 +87,6 @@ std::function<BatchResult(const QStringList&)> moveAsListed(ListedMove<BatchMove
     };
 }
 
-// The banner asking for disk access, with the object names tests look for.
-inline TCCBanner* permissionBanner(const QString& text, std::function<void()> openSettings, std::function<void()> retry,
-                                   QWidget* parent)
-{
-    auto* banner = new TCCBanner(text, std::move(openSettings), std::move(retry), parent);
-    banner->setObjectName(QStringLiteral("permissionBanner"));
-    banner->openSettingsButton()->setObjectName(QStringLiteral("openSettingsButton"));
-    banner->retryButton()->setObjectName(QStringLiteral("retryButton"));
-    return banner;
-}
-
 template <typename Result, typename... ScanArgs>
 class FileListScreen : public ScreenFrame {
 public:
@@ -243,7 +232,7 @@ protected:
         this->connect(m_panel->view(), &CheckListView::rowDoubleClicked, this, [this](int row) { preview(row); });
         this->connect(&m_model, &CheckListModel::tickedChanged, this, [this] { render(); });
 
-        m_banner = permissionBanner(permissionText, [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
+        m_banner = permissionBanner(TCCBanner::AccessPlace::home, permissionText, [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
         addPage(m_banner, true);
 
         if (m_ports.desktop.preview)

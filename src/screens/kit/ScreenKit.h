@@ -48,7 +48,7 @@
 //   constructor: addRow(new HintBanner(...)); addRow(statRow({...}));
 //                addResultBar(); addRow(actions); addContent();
 //                m_panel = new ListPanel(MyRow::layout(), &m_model, this); addPage(m_panel);
-//                m_banner = new TCCBanner(...); addPage(m_banner, true);
+//                m_banner = permissionBanner(...); addPage(m_banner, true);
 //                m_model.setCells([this](int row, bool) { return MyRow::cells(m_result->items.at(row)); });
 //   load():      set loading, setBar(nullopt), render(), then
 //                jobs().scan<MyScanResult>(port, [this](auto r) { store; m_model.reset(recordIds(...)); render(); });

@@ -95,8 +95,8 @@ CachePane::CachePane(const ScreenContext& context, Ports ports, QWidget* parent)
     };
     PaneParts::connectOpen(m_panel, this, open);
 
-    m_banner = PaneParts::permissionBanner(QStringLiteral("无法读取缓存目录，请检查磁盘访问权限。"),
-                                           [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
+    m_banner = permissionBanner(TCCBanner::AccessPlace::caches, QStringLiteral("无法读取缓存目录，请检查磁盘访问权限。"),
+                                [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
     addPage(m_banner, true);
     render();
 }

@@ -50,16 +50,6 @@ void connectOpen(ListPanel* panel, QObject* context, const std::function<void(in
     QObject::connect(panel->view(), &CheckListView::rowDoubleClicked, context, open);
 }
 
-TCCBanner* permissionBanner(const QString& text, std::function<void()> openSettings, std::function<void()> retry,
-                            QWidget* parent)
-{
-    auto* banner = new TCCBanner(text, std::move(openSettings), std::move(retry), parent);
-    banner->setObjectName(QStringLiteral("permissionBanner"));
-    banner->retryButton()->setObjectName(QStringLiteral("retryButton"));
-    banner->openSettingsButton()->setObjectName(QStringLiteral("openSettingsButton"));
-    return banner;
-}
-
 ConfirmSpec moveConfirmSpec(const QList<ConfirmItem>& rows, qint64 total, const QString& noun, int maxBatch,
                             std::function<void()> onConfirm)
 {

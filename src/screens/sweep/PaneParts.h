@@ -49,10 +49,6 @@ QPushButton* scanButton(const QString& text, QWidget* parent);
 // A row's "打开" action and a double click both call `open` with the row.
 void connectOpen(ListPanel* panel, QObject* context, const std::function<void(int)>& open);
 
-// The banner shown when the pane's folder cannot be read.
-TCCBanner* permissionBanner(const QString& text, std::function<void()> openSettings, std::function<void()> retry,
-                            QWidget* parent);
-
 // The final confirmation of moving `items` (each with a name and a size)
 // to the Trash.
 template <typename Item>

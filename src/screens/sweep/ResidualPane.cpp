@@ -84,8 +84,8 @@ ResidualPane::ResidualPane(const ScreenContext& context, Ports ports, QWidget* p
     };
     PaneParts::connectOpen(m_panel, this, open);
 
-    m_banner = PaneParts::permissionBanner(QStringLiteral("无法读取应用支持目录，请检查磁盘访问权限。"),
-                                           [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
+    m_banner = permissionBanner(TCCBanner::AccessPlace::appData, QStringLiteral("无法读取应用支持目录，请检查磁盘访问权限。"),
+                                [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
     addPage(m_banner, true);
     render();
 }
