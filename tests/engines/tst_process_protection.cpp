@@ -10,6 +10,7 @@
 
 #include "app_test_support.h"
 #include "session_cgroup.h"
+#include "session_standins.h"
 #include "support/FixtureHome.h"
 
 #include "engines/AppUsageScanner.h"
@@ -34,21 +35,6 @@ std::optional<ProcessPortItem> processItem(const MonitorScanResult& r, qint32 pi
 std::optional<RunningAppItem> appItem(const AppUsageScanResult& r, qint32 pid)
 {
     return AppTest::itemWithPid(r.items, pid);
-}
-
-// A copy of /bin/sleep under the name, with an application desktop entry
-// whose program it is. Returns the program's path.
-QString sleeperApp(const FixtureHome& home, const QString& name)
-{
-    const QString program = home.filePath(QStringLiteral("bin/") + name);
-    AppTest::copySleep(program);
-    QString id = name;
-    id.replace(QLatin1Char('-'), QLatin1Char('_'));
-    AppTest::writeFile(home.filePath(QStringLiteral(".local/share/applications/org.example.%1.desktop").arg(id)),
-                       QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\" %U\n")
-                           .arg(name, program)
-                           .toUtf8());
-    return program;
 }
 
 // Both engines list the process; it is protected (or not) in both, and
@@ -139,7 +125,7 @@ void TestProcessProtection::sessionProgramsInBothEngines()
     QFETCH(QString, name);
     QFETCH(bool, expectProtected);
     FixtureHome home;
-    const QString program = sleeperApp(home, name);
+    const QString program = SessionStandIns::make(home, name);
     AppTest::Child child;
     QVERIFY(child.start(program, {QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(child.pid(), program));
@@ -174,7 +160,7 @@ void TestProcessProtection::sessionCgroups()
     QFETCH(bool, fake);
     QFETCH(bool, expectProtected);
     FixtureHome home;
-    const QString program = sleeperApp(home, QStringLiteral("session-helper"));
+    const QString program = SessionStandIns::make(home, QStringLiteral("session-helper"));
     SessionCgroup::TestCgroup real;   // outlives the child: removed once it has ended
     SessionCgroup::FakeProcRoot fakeRoot;
     AppTest::Child child;
@@ -194,7 +180,7 @@ void TestProcessProtection::sessionLeader()
     // terminal's shell or a tmux server is: that is no login session, and
     // the process may be ended like any other of the user's.
     FixtureHome home;
-    const QString program = sleeperApp(home, QStringLiteral("session-leader"));
+    const QString program = SessionStandIns::make(home, QStringLiteral("session-leader"));
     AppTest::Child child;
     QVERIFY(child.start(QStringLiteral("/usr/bin/setsid"), {program, QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(child.pid(), program));
@@ -233,7 +219,7 @@ void TestProcessProtection::logindSessionLeader()
     QFETCH(bool, setsid);
     QFETCH(bool, expectProtected);
     FixtureHome home;
-    const QString program = sleeperApp(home, QStringLiteral("login-leader"));
+    const QString program = SessionStandIns::make(home, QStringLiteral("login-leader"));
     SessionCgroup::LoginSessions sessions(home.filePath(QStringLiteral("sessions")));
     AppTest::Child child;
     if (setsid)
@@ -275,7 +261,7 @@ void TestProcessProtection::auditSessionLeader()
     QFETCH(bool, emptyFolder);
     QFETCH(bool, expectProtected);
     FixtureHome home;
-    const QString program = sleeperApp(home, QStringLiteral("audit-leader"));
+    const QString program = SessionStandIns::make(home, QStringLiteral("audit-leader"));
     const QString folder = home.filePath(QStringLiteral("sessions"));
     if (emptyFolder)
         QVERIFY(QDir().mkpath(folder));
@@ -299,7 +285,7 @@ void TestProcessProtection::realAuditSession()
     // own by setting its login uid, as pam_loginuid does for a login: the
     // child doing so leads a login session; a child it starts does not.
     FixtureHome home;
-    const QString program = sleeperApp(home, QStringLiteral("audit-login"));
+    const QString program = SessionStandIns::make(home, QStringLiteral("audit-login"));
     const QString pidFile = home.filePath(QStringLiteral("member.pid"));
     SessionCgroup::LoginSessions sessions(home.filePath(QStringLiteral("no-logind")));
     AppTest::Child child;
@@ -328,7 +314,7 @@ void TestProcessProtection::zombieIsNeverEnded()
     // A program that leaves a child it never collects: the child, ended at
     // once, stays a zombie while its parent sleeps.
     FixtureHome home;
-    const QString program = sleeperApp(home, QStringLiteral("zombie-maker"));
+    const QString program = SessionStandIns::make(home, QStringLiteral("zombie-maker"));
     const QString pidFile = home.filePath(QStringLiteral("zombie.pid"));
     AppTest::Child parent;
     QVERIFY(parent.start(QStringLiteral("/bin/sh"),
