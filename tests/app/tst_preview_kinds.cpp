@@ -32,9 +32,10 @@ namespace {
 
 constexpr qint64 mib = 1024 * 1024;
 
-QByteArray pngBytes()
+// A PNG of the given size, in one colour.
+QByteArray pngBytes(int width = 40, int height = 30)
 {
-    QImage image(40, 30, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(0x2E, 0x86, 0xDE));
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -131,17 +132,8 @@ void TestPreviewKinds::kindFromNameAndBytes()
 void TestPreviewKinds::icnsShowsItsLargestEntry()
 {
     const auto bigEndian = [](quint32 v) { return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v); };
-    const auto png = [](int side) {
-        QImage image(side, side, QImage::Format_RGB32);
-        image.fill(QColor(0x2E, 0x86, 0xDE));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    };
-    const QByteArray small = png(256);
-    const QByteArray large = png(1024);
+    const QByteArray small = pngBytes(256, 256);
+    const QByteArray large = pngBytes(1024, 1024);
     const QByteArray entries = "ic08" + bigEndian(quint32(8 + small.size())) + small + "ic10"
         + bigEndian(quint32(8 + large.size())) + large;
     FixtureHome home;
