@@ -180,14 +180,7 @@ private slots:
         QVERIFY(QDir().mkpath(place));
         waitForRoomInTheSecond();
         QVERIFY(makeItem(path, folder, 'a'));
-        AsListed listed;
-        if (inTrash) {
-            const TrashScanResult scanned = TrashService::scan();
-            listed = AsListed::of(scanned.roots, scanned.items);
-        } else {
-            listed.roots = {folderIdentityOf(place)};
-            listed.entries = {{path, entryIdentityOf(path)}};
-        }
+        const AsListed listed = listedAs(place, path, inTrash);
         const EntryIdentity before = listed.entries.value(path);
         QVERIFY(before.known());
         QVERIFY(!before.birthNs);
@@ -240,14 +233,7 @@ private slots:
         const QString path = place + QStringLiteral("/folder");
         QVERIFY(TestFiles::writeFile(path + QStringLiteral("/a.bin"), QByteArray(100, 'a')));
         QVERIFY(TestFiles::writeFile(path + QStringLiteral("/b.bin"), QByteArray(100, 'b')));
-        AsListed listed;
-        if (inTrash) {
-            const TrashScanResult scanned = TrashService::scan();
-            listed = AsListed::of(scanned.roots, scanned.items);
-        } else {
-            listed.roots = {folderIdentityOf(place)};
-            listed.entries = {{path, entryIdentityOf(path)}};
-        }
+        const AsListed listed = listedAs(place, path, inTrash);
         const EntryIdentity before = listed.entries.value(path);
         QVERIFY(before.known());
         waitForFreshSecond();
@@ -276,6 +262,20 @@ private slots:
     }
 
 private:
+    // What a screen lists of `path`: the Trash's own scan, or a listing of
+    // that one entry in its folder.
+    static AsListed listedAs(const QString& place, const QString& path, bool inTrash)
+    {
+        if (inTrash) {
+            const TrashScanResult scanned = TrashService::scan();
+            return AsListed::of(scanned.roots, scanned.items);
+        }
+        AsListed listed;
+        listed.roots = {folderIdentityOf(place)};
+        listed.entries = {{path, entryIdentityOf(path)}};
+        return listed;
+    }
+
     std::unique_ptr<FixtureHome> m_home;
     std::unique_ptr<Disk> m_disk; // taken down before the home goes
     QString m_root;
