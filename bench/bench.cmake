@@ -30,3 +30,6 @@ target_link_libraries(bench_screen_clicks PRIVATE sweep_ui sweep_warnings)
 add_executable(bench_plist EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_plist.cpp)
 target_include_directories(bench_plist PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(bench_plist PRIVATE sweep_base sweep_warnings)
+# The large-file engine's move of many listed files, batch by batch.
+add_executable(bench_home_move EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_home_move.cpp)
+target_link_libraries(bench_home_move PRIVATE sweep_core sweep_warnings)

@@ -14,7 +14,7 @@
 #include "engines/InstallerScanner.h"
 #include "engines/LargeFileScanner.h"
 #include "engines/LargeFolderScanner.h"
-#include "safety/FileUtils.h"
+#include "platform/EntryMeasure.h"
 #include "safety/ProtectedPaths.h"
 
 #include <QCoreApplication>
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
         for (const LargeFolder& f : r.items)
             std::printf("  %lld\t%s\n", static_cast<long long>(f.size), qPrintable(f.path));
     } else if (std::strcmp(what, "dirsize") == 0) {
-        const qint64 bytes = FileUtils::dirSize(QString::fromLocal8Bit(argv[2]));
+        const qint64 bytes = Platform::dirSize(QString::fromLocal8Bit(argv[2]));
         std::printf("folder size: %lld bytes (%lld KiB)\n", static_cast<long long>(bytes), static_cast<long long>(bytes / 1024));
     } else if (std::strcmp(what, "protected") == 0) {
         const int calls = argc > 3 ? std::atoi(argv[3]) : 200000;

@@ -1,6 +1,6 @@
 #include "app/DiskStatusText.h"
 
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 
 #include <algorithm>
 
@@ -10,8 +10,8 @@ namespace DiskStatusText {
 
 QString capacityText(const DiskInfo& info)
 {
-    return QStringLiteral("可用 ") + FileUtils::humanSize(info.free) + QStringLiteral(" / 已用 ")
-        + FileUtils::humanSize(info.used) + QStringLiteral(" / 总容量 ") + FileUtils::humanSize(info.total);
+    return QStringLiteral("可用 ") + NumberText::humanSize(info.free) + QStringLiteral(" / 已用 ")
+        + NumberText::humanSize(info.used) + QStringLiteral(" / 总容量 ") + NumberText::humanSize(info.total);
 }
 
 double gaugeFillWidth(double trackWidth, double usedPercent)

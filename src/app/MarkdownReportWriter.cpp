@@ -1,7 +1,7 @@
 #include "app/MarkdownReportWriter.h"
 
+#include "model/NumberText.h"
 #include "platform/Platform.h"
-#include "safety/FileUtils.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -43,7 +43,7 @@ QString escapeText(const QString& text)
 
 QString markdown(const CleanupReport& report)
 {
-    using FileUtils::humanSize;
+    using NumberText::humanSize;
     QStringList lines;
     lines << QStringLiteral("# 磁盘清理报告") << QString();
     lines << QStringLiteral("- 操作类型：") + report.operationTypeText();

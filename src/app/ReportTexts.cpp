@@ -1,6 +1,6 @@
 #include "app/ReportTexts.h"
 
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 
 namespace Sweep {
 
@@ -8,13 +8,13 @@ namespace ReportTexts {
 
 QString diskText(const DiskInfo& info)
 {
-    return QStringLiteral("可用 ") + FileUtils::humanSize(info.free) + QStringLiteral(" / 已用 ")
-        + FileUtils::humanSize(info.used);
+    return QStringLiteral("可用 ") + NumberText::humanSize(info.free) + QStringLiteral(" / 已用 ")
+        + NumberText::humanSize(info.used);
 }
 
 QString freedText(const CleanupReport& report)
 {
-    return FileUtils::humanSize(report.freedBytes);
+    return NumberText::humanSize(report.freedBytes);
 }
 
 QList<SummaryRow> summaryRows(const CleanupReport& report)
@@ -41,7 +41,7 @@ QList<DetailLine> detailLines(const CleanupReport& report)
     if (report.isTrashEmptyAction()) {
         for (const TrashItem& item : report.itemsRemoved) {
             DetailLine line;
-            line.sizeText = FileUtils::humanSize(item.size);
+            line.sizeText = NumberText::humanSize(item.size);
             line.text = item.path;
             line.failed = false;
             lines.append(line);
@@ -53,7 +53,7 @@ QList<DetailLine> detailLines(const CleanupReport& report)
         if (report.isTrashEmptyAction() && item.ok)
             continue;
         DetailLine line;
-        line.sizeText = FileUtils::humanSize(item.size);
+        line.sizeText = NumberText::humanSize(item.size);
         line.failed = !item.ok;
         if (item.ok)
             line.text = item.path;

@@ -177,7 +177,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
                 return DownloadServiceError::protectedPath(path).description();
             return QString();
         };
-        move.sizeOf = [](const QString& trashedPath, const struct stat& own) { return entrySize(trashedPath, own); };
+        move.sizeOf = Platform::sizeOfEntry;
         return move;
     });
 }

@@ -1,6 +1,5 @@
 #include "engines/FolderEngineSupport.h"
 
-#include "platform/EntryMeasure.h"
 #include "platform/FileTime.h"
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
@@ -53,11 +52,6 @@ bool isFolderFollowingLinks(const QString& path)
 {
     const auto st = targetStat(path);
     return st && S_ISDIR(st->st_mode);
-}
-
-qint64 entrySize(const QString& path, const struct stat& st)
-{
-    return Platform::sizeOfEntry(path, st);
 }
 
 QString modificationDay(const struct stat& st)

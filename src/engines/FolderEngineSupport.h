@@ -20,10 +20,6 @@ bool existsNoFollow(const QString& path);
 // A folder, or a link to a folder.
 bool isFolderFollowingLinks(const QString& path);
 
-// The size an entry frees when it goes (Platform::sizeOfEntry): a link is
-// measured as the link itself, a folder by FileUtils::dirSize, anything
-// else by its own size. A scan reads an entry with Platform::measureEntry.
-qint64 entrySize(const QString& path, const struct stat& st);
 // "yyyy-MM-dd" of the entry's own modification time.
 QString modificationDay(const struct stat& st);
 

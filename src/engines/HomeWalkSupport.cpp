@@ -63,33 +63,36 @@ void sortBySizeDescending(QList<Platform::FileWalker::Entry>& entries)
                      });
 }
 
-bool placeIsProtected(const QString& realForm)
+ProtectedFolders protectedFolders()
 {
-    // Folders whose insides are never moved, with their real places.
     const QString home = Platform::homePath();
-    QStringList roots;
-    const QSet<QString> excluded = LargeFileScanner::excludeDirs();
-    for (const QString& folder : excluded)
-        roots.append(folder);
+    ProtectedFolders protectedFolders;
+    QStringList& folders = protectedFolders.folders;
+    for (const QString& folder : LargeFileScanner::excludeDirs())
+        folders.append(folder);
     for (const QString& sub : ProtectedPaths::homeProtectedSubpaths())
-        roots.append(home + QLatin1Char('/') + sub);
-    const qsizetype plain = roots.size();
+        folders.append(home + QLatin1Char('/') + sub);
+    const qsizetype plain = folders.size();
     for (qsizetype i = 0; i < plain; ++i) {
-        const QString resolved = Platform::FileWalker::realPath(roots.at(i));
-        if (!resolved.isEmpty() && resolved != roots.at(i))
-            roots.append(resolved);
+        const QString resolved = Platform::FileWalker::realPath(folders.at(i));
+        if (!resolved.isEmpty() && resolved != folders.at(i))
+            folders.append(resolved);
     }
+    return protectedFolders;
+}
 
-    if (ProtectedPaths::isProtected(realForm))
+bool placeIsProtected(const QString& place, const ProtectedFolders& protectedFolders)
+{
+    if (ProtectedPaths::isProtected(place))
         return true;
-    for (const QString& root : roots) {
-        if (isAtOrBelow(realForm, root))
+    for (const QString& folder : protectedFolders.folders) {
+        if (isAtOrBelow(place, folder))
             return true;
     }
     return false;
 }
 
-bool realFolderIsProtected(const QString& standardizedPath)
+bool realFolderIsProtected(const QString& standardizedPath, const ProtectedFolders& protectedFolders)
 {
     // Inside the home folder the real place is judged as written through
     // the home folder (home itself may be reached through a link, and may
@@ -97,7 +100,7 @@ bool realFolderIsProtected(const QString& standardizedPath)
     const auto real = FolderEngineSupport::realParentForm(standardizedPath);
     if (!real || *real == standardizedPath)
         return false; // nothing resolved differently; the plain checks stand
-    return placeIsProtected(*real);
+    return placeIsProtected(*real, protectedFolders);
 }
 
 bool isMovableFile(const QString& path)
@@ -115,6 +118,7 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
         throw LargeFileServiceError::notExists(QStringLiteral("空路径列表"));
 
     const QString home = Platform::homePath();
+    const ProtectedFolders protectedPlaces = protectedFolders();
     return TrashMoveOutcome::moveEach(paths, listed, LargeFileScanner::moveTexts(), [&](const QString& path) {
         using TrashMoveOutcome::PathMove;
         const QString standardized = Platform::standardizeFileUrlPath(path);
@@ -122,24 +126,22 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
             return PathMove::refused(LargeFileServiceError::outsideHome(path).description());
         // One place rule: on the path as written, on the place it really
         // lies in, and on the item held.
-        if (placeIsProtected(standardized) || realFolderIsProtected(standardized))
+        if (placeIsProtected(standardized, protectedPlaces) || realFolderIsProtected(standardized, protectedPlaces))
             return PathMove::refused(LargeFileServiceError::protectedPath(path).description());
 
         PathMove move;
         move.root = home;
         move.path = standardized;
-        move.check = [path, standardized, allowFolders, &alsoCheck](const Platform::HeldItem& held) {
+        move.check = [path, standardized, allowFolders, &alsoCheck, &protectedPlaces](const Platform::HeldItem& held) {
             if (!held.target)
                 return LargeFileServiceError::notExists(path).description();
             if (S_ISDIR(held.target->st_mode) ? !allowFolders : !S_ISREG(held.target->st_mode))
                 return LargeFileServiceError::notRegularFile(path).description();
-            if (placeIsProtected(held.homeFormPath))
+            if (placeIsProtected(held.homeFormPath, protectedPlaces))
                 return LargeFileServiceError::protectedPath(path).description();
             return alsoCheck ? alsoCheck(path, standardized, held) : QString();
         };
-        move.sizeOf = [](const QString& trashedPath, const struct stat& own) {
-            return Platform::sizeOfEntry(trashedPath, own);
-        };
+        move.sizeOf = Platform::sizeOfEntry;
         return move;
     });
 }

@@ -31,12 +31,22 @@ qsizetype keptCount(qsizetype available, qint64 limit);
 // equal sizes keep it).
 void sortBySizeDescending(QList<Platform::FileWalker::Entry>& entries);
 
-// True when the real folder of a standardised path (its parent with links
-// resolved, the last component kept) lies in a protected folder or one of
-// the excluded folders of the home walks (or their real places).
-bool realFolderIsProtected(const QString& standardizedPath);
-// The same rule for a real place already written under the home folder.
-bool placeIsProtected(const QString& realForm);
+// The folders whose insides a home move never touches: the excluded
+// folders of the large-file engine and the protected folders of home, each
+// as written and where it really lies. Resolving them reads every link on
+// their way, so a batch of moves resolves them once and judges each item
+// with the same value.
+struct ProtectedFolders {
+    QStringList folders;
+};
+ProtectedFolders protectedFolders();
+
+// True when a place (standardised, or a real place written under the
+// home folder) is protected (ProtectedPaths) or lies in one of the folders.
+bool placeIsProtected(const QString& place, const ProtectedFolders& protectedFolders);
+// The same rule for the real folder of a standardised path (its parent
+// with links resolved, the last component kept).
+bool realFolderIsProtected(const QString& standardizedPath, const ProtectedFolders& protectedFolders);
 
 // True for a regular file, or a link to one: never a pipe, socket or
 // device, whatever its name.
@@ -44,7 +54,7 @@ bool isMovableFile(const QString& path);
 
 // The validated move shared by the large-file and installer engines.
 // Throws LargeFileServiceError for an empty list or more than maxBatch
-// paths. allowFolders: folders are moved too (sized by FileUtils::dirSize);
+// paths. allowFolders: folders are moved too (sized by Platform::sizeOfEntry);
 // otherwise a folder is refused as not a regular file.
 // listed: when in force, only the entries listed there, in the home
 // folder the scan walked, are moved (see Platform::expectAsListed).

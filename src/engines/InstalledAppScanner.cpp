@@ -16,7 +16,6 @@
 #include "platform/Trash.h"
 #include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
-#include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 
 #include <QDeadlineTimer>
@@ -276,11 +275,9 @@ TrashMoveOutcome::PathMove applicationMove(const QString& path, const QString& o
             return InstalledAppServiceError::outsideAllowedRoot(original).description();
         return QString();
     };
-    // A bundle is measured where it now lies; an AppImage (or a link to
-    // one, which goes as itself) by its own size.
-    move.sizeOf = [bundle](const QString& trashedPath, const struct stat& own) {
-        return bundle ? FileUtils::dirSize(trashedPath) : qint64(own.st_size);
-    };
+    // Measured where it now lies: a bundle as a folder, an AppImage (or a
+    // link to one, which goes as itself) by its own size.
+    move.sizeOf = Platform::sizeOfEntry;
     return move;
 }
 

@@ -4,6 +4,7 @@
 #include "engines/FolderEngineSupport.h"
 #include "engines/LargestFirst.h"
 #include "engines/TrashMoveOutcome.h"
+#include "platform/EntryMeasure.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -416,7 +417,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
                 return LargeFileServiceError::notRegularFile(path).description();
             return QString();
         };
-        move.sizeOf = [](const QString& trashedPath, const struct stat& own) { return entrySize(trashedPath, own); };
+        move.sizeOf = Platform::sizeOfEntry;
         return move;
     });
 }

@@ -246,7 +246,7 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
                 return fail(TrashServiceError::notExists(path));
 
             const bool isFolder = isFolderFollowingLinks(standardized);
-            const qint64 size = entrySize(standardized, *st);
+            const qint64 size = Platform::sizeOfEntry(standardized, *st);
             // Read while the entry's .trashinfo is still there.
             const QString kind = kindOf(originalName(standardized, name), isFolder);
 

@@ -2,8 +2,9 @@
 // What a scan saw of an entry and of the folder it walked, so that a move
 // acts only on what was listed. A file system hands a freed inode to the
 // next item made, so device and inode alone name nothing. An entry is
-// named by the file system's own handle where it gives one (inode and
-// generation: an item made again on a freed inode gets another); else by
+// named by the file system's own handle where that names it for good
+// (inode and generation: an item made again on a freed inode gets
+// another; not FUSE, whose handles follow the daemon's node ids); else by
 // what no program can put back, its birth time where the file system keeps
 // one, else its change time. A file also keeps its size, modification and
 // change time (its contents must not change); a folder is the same folder

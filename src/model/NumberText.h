@@ -1,7 +1,8 @@
 #pragma once
-// Fixed-decimal number texts as printf's "%.Nf" writes them in the C
-// locale: the exact binary value rounded, a tie going to the even digit
-// (1.125 gives "1.12"). Never depends on the locale; safe from any thread.
+// Number texts the screens and the report show: fixed decimals as
+// printf's "%.Nf" writes them in the C locale (the exact binary value
+// rounded, a tie going to the even digit: 1.125 gives "1.12"), and byte
+// counts. Never depend on the locale; safe from any thread.
 
 #include <QString>
 
@@ -18,5 +19,10 @@ inline QString fixed(double value, int decimals)
         return QString::number(value, 'f', decimals);
     return QString::fromLatin1(buffer, int(written.ptr - buffer));
 }
+
+// A byte count: "0 B" below 1; otherwise B, KB, MB, GB, TB (steps of
+// 1024, TB the last) with two decimals below 100 and one from 100 on:
+// "1.50 KB", "150.0 MB".
+QString humanSize(qint64 bytes);
 
 } // namespace NumberText

@@ -2,6 +2,7 @@
 set(MODEL_SOURCES
   ${CMAKE_SOURCE_DIR}/src/model/RawValue.h
   ${CMAKE_SOURCE_DIR}/src/model/NumberText.h
+  ${CMAKE_SOURCE_DIR}/src/model/NumberText.cpp
   ${CMAKE_SOURCE_DIR}/src/model/CleanupReport.h
   ${CMAKE_SOURCE_DIR}/src/model/CleanupReport.cpp
   ${CMAKE_SOURCE_DIR}/src/model/FileRecords.h

@@ -23,8 +23,8 @@ struct MeasuredEntry {
     struct stat own {};     // the entry itself (a link as itself)
     EntryIdentity identity; // read from the descriptor it was measured through
     // What the entry frees when it goes: a link its own length (it goes as
-    // itself), a folder the sum of its regular files (FileUtils::dirSize),
-    // anything else its own size.
+    // itself), a folder the sum of its regular files (dirSize), anything
+    // else its own size.
     qint64 size = 0;
 
     bool isFolder() const { return S_ISDIR(own.st_mode); }
@@ -39,8 +39,22 @@ std::optional<MeasuredEntry> measureEntryAt(int dirFd, const QByteArray& name, c
 std::optional<MeasuredEntry> measureEntry(const QString& path, const ScanStop& stop = {});
 
 // The same size rule for an entry already read (own, a link as itself),
-// measured by path: for what a move frees, measured where it went.
+// measured by path: for what a move frees, measured where it went. The
+// one size rule of every engine.
 qint64 sizeOfEntry(const QString& path, const struct stat& own);
+
+// Sum of the sizes of the regular files below a folder. Hidden entries
+// (names beginning with ".") and everything below them are skipped, links
+// are not followed, and packages below the folder (.app, .bundle, ... ) are
+// not entered. 0 when the folder cannot be opened. A stop request ends the
+// walk early with the sum so far.
+qint64 dirSize(const QString& path, const ScanStop& stop = {});
+// The same for the folder the descriptor folderFd holds (never looked up
+// again by path; path names it). The descriptor stays open.
+qint64 dirSizeOfOpen(int folderFd, const QString& path, const ScanStop& stop = {});
+
+// Folder extensions (lower case) that count as packages for dirSize.
+bool isPackageExtension(const QString& lowerCaseExtension);
 
 // Tests: called with the entry's path after its identity is read and
 // before it is measured. An empty function removes the hook.

@@ -33,9 +33,17 @@ int openEntryAt(int dirFd, const QByteArray& name);
 
 // The file system's own handle for the open item fd: its type and bytes
 // (on Linux the inode and its generation, as NFS uses; an item made again
-// on a freed inode gets another one). False where the file system gives
-// none (and always on macOS).
+// on a freed inode gets another one). Taken only where the file system
+// keeps an item's handle for as long as the item lives
+// (fileSystemKeepsHandles of its type, read from fd); false elsewhere,
+// where the file system gives none, and always on macOS.
 bool fileHandleOf(int fd, int& type, QByteArray& bytes);
+
+// Whether a handle of the file system of this type (statfs's f_type, the
+// file system's magic number) names one item for as long as it lives.
+// Only the types known to do so answer true; FUSE and every type not known
+// answer false (always false on macOS).
+bool fileSystemKeepsHandles(quint32 type);
 
 // Calls each(name, type) for every entry of the open folder folderFd, read
 // from its start, "." and ".." left out, names as the file system gives

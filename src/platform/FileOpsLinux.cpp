@@ -1,7 +1,8 @@
 // The no-replace rename, the stat with a birth time and the file handle on
 // Linux: renameat2, statx and name_to_handle_at where the C library and the
 // file system offer them, else a test followed by a plain rename, fstatat
-// without a birth time, and no handle.
+// without a birth time, and no handle. A handle is taken only on the file
+// systems known to keep it for good.
 
 #include "platform/FileOps.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
 namespace Platform {
@@ -70,15 +72,52 @@ int openEntryAt(int dirFd, const QByteArray& name)
     return ::openat(dirFd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
 }
 
+bool fileSystemKeepsHandles(quint32 type)
+{
+    // A handle names an item only where the file system builds it from
+    // what it keeps with the item for the item's whole life (on disk, or
+    // for tmpfs in memory): its inode or object number and generation.
+    // FUSE (sshfs, rclone, gocryptfs, bindfs, virtiofs) does not: its
+    // handle holds the node id the daemon handed the kernel, and the daemon
+    // hands out another once the kernel has forgotten the inode, so an
+    // unchanged item would be refused, and whether a number handed out
+    // again could name another item is the daemon's affair. The list names
+    // the file systems known to keep their handles rather than leaving out
+    // those known not to: a file system not known here is compared by
+    // birth time or change time, which holds on every file system and
+    // costs only the case of an item made again within the time's grain.
+    static constexpr quint32 keeping[] = {
+        0xEF53u,     // ext2, ext3, ext4
+        0x58465342u, // XFS
+        0x9123683Eu, // btrfs
+        0x01021994u, // tmpfs
+        0x6969u,     // NFS (the server's handle)
+        0xF2F52010u, // f2fs
+        0x794C7630u, // overlayfs: gives handles only with nfs_export, which makes them lasting
+        0x2FC12FC1u, // ZFS
+        0xCA451A4Eu, // bcachefs
+        0x3153464Au, // JFS
+        0x52654973u, // ReiserFS
+    };
+    for (const quint32 known : keeping) {
+        if (type == known)
+            return true;
+    }
+    return false;
+}
+
 bool fileHandleOf(int fd, int& type, QByteArray& bytes)
 {
     type = 0;
     bytes.clear();
+    struct statfs fs {};
+    if (fd < 0 || ::fstatfs(fd, &fs) != 0 || !fileSystemKeepsHandles(quint32(fs.f_type)))
+        return false;
     alignas(struct file_handle) unsigned char room[sizeof(struct file_handle) + MAX_HANDLE_SZ] = {};
     auto* handle = reinterpret_cast<struct file_handle*>(room);
     handle->handle_bytes = MAX_HANDLE_SZ;
     int mountId = 0;
-    if (fd < 0 || ::name_to_handle_at(fd, "", handle, &mountId, AT_EMPTY_PATH) != 0 || handle->handle_bytes == 0
+    if (::name_to_handle_at(fd, "", handle, &mountId, AT_EMPTY_PATH) != 0 || handle->handle_bytes == 0
         || handle->handle_bytes > MAX_HANDLE_SZ)
         return false;
     type = handle->handle_type;

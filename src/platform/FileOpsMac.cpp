@@ -54,4 +54,9 @@ bool fileHandleOf(int, int& type, QByteArray& bytes)
     return false;
 }
 
+bool fileSystemKeepsHandles(quint32)
+{
+    return false;
+}
+
 } // namespace Platform

@@ -17,8 +17,8 @@ namespace Platform {
 EntryIdentity entryIdentity(const struct stat& st);
 // The identity of the item the descriptor fd holds (opened as itself, any
 // way, O_PATH included): its stat, birth time where the file system keeps
-// one and the file system's handle where it gives one, all read from the
-// descriptor. own receives the stat when given. Unknown (errno set) when
+// one and the file system's handle where that names the item for good
+// (Platform::fileHandleOf: not on FUSE), all read from the descriptor. own receives the stat when given. Unknown (errno set) when
 // it cannot be read.
 EntryIdentity entryIdentityOfOpen(int fd, struct stat* own = nullptr);
 // The identity of the entry `name` of the open folder dirFd (an empty

@@ -1,15 +1,12 @@
 #include "safety/FileUtils.h"
 
-#include "model/NumberText.h"
 #include "platform/DesktopServices.h"
-#include "platform/FileWalker.h"
-#include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/ProcessRunner.h"
 
 #include <QFile>
-#include <QSet>
 #include <QStringDecoder>
+#include <QUrl>
 
 #include <limits>
 #include <optional>
@@ -17,86 +14,11 @@
 
 namespace FileUtils {
 
-QString humanSize(qint64 bytes)
-{
-    if (bytes < 1)
-        return QStringLiteral("0 B");
-    static const char* const units[] = {"B", "KB", "MB", "GB", "TB"};
-    constexpr int lastUnit = 4;
-    double value = double(bytes);
-    int unit = 0;
-    if (value >= 1024.0) {
-        value *= 1.0 / 1024.0;
-        unit = 1;
-        while (value >= 1024.0 && unit < lastUnit) {
-            value *= 1.0 / 1024.0;
-            ++unit;
-        }
-    }
-    const int decimals = value < 100.0 ? 2 : 1;
-    return NumberText::fixed(value, decimals) + QLatin1Char(' ') + QLatin1String(units[unit]);
-}
-
 QString dateString(const QDateTime& date)
 {
     if (!date.isValid())
         return QString(QLatin1String(""));
     return date.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-bool isPackageExtension(const QString& lowerCaseExtension)
-{
-    static const QSet<QString> packages = {
-        QStringLiteral("app"),        QStringLiteral("bundle"),        QStringLiteral("framework"),
-        QStringLiteral("plugin"),     QStringLiteral("kext"),          QStringLiteral("appex"),
-        QStringLiteral("xpc"),        QStringLiteral("prefpane"),      QStringLiteral("qlgenerator"),
-        QStringLiteral("mdimporter"), QStringLiteral("photoslibrary"), QStringLiteral("rtfd"),
-    };
-    return packages.contains(lowerCaseExtension);
-}
-
-namespace {
-
-// The walk behind dirSize: folders listed in parallel, links never
-// followed, every folder entered once, a hard-linked file counted once.
-Platform::FileWalker::Options dirSizeWalk()
-{
-    Platform::FileWalker::Options options;
-    options.skipHiddenFolders = true;
-    options.skipHiddenFiles = true;
-    options.regularFilesOnly = true;
-    options.collectEntries = false;
-    options.followRootLink = false;
-    // Only a name with a "." can be a package.
-    options.folderVerdictNameFilter = [](std::string_view name) { return name.find('.') != std::string_view::npos; };
-    options.folderVerdict = [](const QString&, const QString& name) {
-        return isPackageExtension(Platform::pathExtension(name).toLower()) ? Platform::FileWalker::FolderVerdict::Skip
-                                                                           : Platform::FileWalker::FolderVerdict::Continue;
-    };
-    return options;
-}
-
-} // namespace
-
-qint64 dirSize(const QString& path, const Platform::ScanStop& stop)
-{
-    if (path.isEmpty())
-        return 0;
-    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(path, dirSizeWalk(), stop);
-    return walked.rootUnreadable ? 0 : walked.regularFileBytes;
-}
-
-qint64 dirSizeOfOpen(int folderFd, const QString& path, const Platform::ScanStop& stop)
-{
-    const Platform::FileWalker::Result walked = Platform::FileWalker::walkOpen(folderFd, path, dirSizeWalk(), stop);
-    return walked.rootUnreadable ? 0 : walked.regularFileBytes;
-}
-
-qint64 dirSize(const QUrl& url, const Platform::ScanStop& stop)
-{
-    if (!url.isLocalFile())
-        return 0;
-    return dirSize(url.toLocalFile(), stop);
 }
 
 namespace {

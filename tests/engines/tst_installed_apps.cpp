@@ -3,6 +3,7 @@
 // quitting a running bundle (a copy of /bin/sleep) before it is moved.
 
 #include "app_test_support.h"
+#include "platform/EntryMeasure.h"
 #include "support/FixtureHome.h"
 #include "support/MacLayout.h"
 
@@ -10,7 +11,6 @@
 #include "platform/Platform.h"
 #include "platform/Processes.h"
 #include "platform/Trash.h"
-#include "safety/FileUtils.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -136,7 +136,7 @@ void TestInstalledApps::scanListsBundlesOfTheThreeRoots()
 
     qint64 total = 0;
     for (const InstalledApp& a : r.items) {
-        QCOMPARE(a.size, FileUtils::dirSize(a.path));
+        QCOMPARE(a.size, Platform::dirSize(a.path));
         QCOMPARE(a.icon, std::optional<QString>(a.path));
         QVERIFY(!a.isRunning);
         total += a.size;
@@ -300,8 +300,8 @@ void TestInstalledApps::movesAndMeasures()
     const QString a = f.bundle(f.apps, QStringLiteral("A.app"), shape(QStringLiteral("org.example.a"), 4000, true),
                                QStringLiteral("A"));
     const QString b = f.bundle(f.userApps, QStringLiteral("B.app"), shape(std::nullopt, 1500));
-    const qint64 sizeA = FileUtils::dirSize(a);
-    const qint64 sizeB = FileUtils::dirSize(b);
+    const qint64 sizeA = Platform::dirSize(a);
+    const qint64 sizeB = Platform::dirSize(b);
     // The caller's spelling is kept in the report; the path is standardised
     // before it is checked and moved.
     const QString spelledB = f.userApps + QStringLiteral("//B.app/");

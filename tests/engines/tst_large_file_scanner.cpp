@@ -4,9 +4,9 @@
 #include "engines/DuplicateScanner.h"
 #include "engines/InstallerScanner.h"
 #include "engines/LargeFileScanner.h"
+#include "platform/EntryMeasure.h"
 #include "platform/FileWalker.h"
 #include "platform/Trash.h"
-#include "safety/FileUtils.h"
 #include "support/FixtureHome.h"
 #include "support/TestFiles.h"
 #include "walk_test_support.h"
@@ -65,7 +65,7 @@ private slots:
                 return DuplicateScanner::scan(stop).count;
             if (engine == QLatin1String("installers"))
                 return InstallerScanner::scan(InstallerScanner::defaultLimit, stop).count;
-            return FileUtils::dirSize(home.path(), stop);
+            return Platform::dirSize(home.path(), stop);
         };
         QVERIFY(found({}) > 0);
         const Platform::ScanStop stop = Platform::ScanStop::make();

@@ -1,6 +1,8 @@
 // Size and date texts, folder sizes, du, command output and the
 // file-manager actions.
 
+#include "model/NumberText.h"
+#include "platform/EntryMeasure.h"
 #include "support/FixtureHome.h"
 
 #include "platform/DesktopServices.h"
@@ -85,12 +87,12 @@ private slots:
     {
         QFETCH(qint64, bytes);
         QFETCH(QString, text);
-        QCOMPARE(FileUtils::humanSize(bytes), text);
+        QCOMPARE(NumberText::humanSize(bytes), text);
         // The locale never changes the text.
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        QCOMPARE(FileUtils::humanSize(bytes), text);
+        QCOMPARE(NumberText::humanSize(bytes), text);
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-        QCOMPARE(FileUtils::humanSize(bytes), text);
+        QCOMPARE(NumberText::humanSize(bytes), text);
         QLocale::setDefault(QLocale::c());
     }
 
@@ -127,34 +129,33 @@ private slots:
         home->makeSymlink(home->filePath(QStringLiteral("outside")), QStringLiteral("sizes/link-to-folder"));
         home->makeSymlink(home->filePath(QStringLiteral("nowhere")), QStringLiteral("sizes/dangling"));
 
-        QCOMPARE(FileUtils::dirSize(root), qint64(1000 + 200 + 30 + 5000000 + 4));
-        QCOMPARE(FileUtils::dirSize(QUrl::fromLocalFile(root)), qint64(1000 + 200 + 30 + 5000000 + 4));
+        QCOMPARE(Platform::dirSize(root), qint64(1000 + 200 + 30 + 5000000 + 4));
     }
 
     void dirSizeEdgeCases()
     {
         // The root itself is entered even when it is a package.
         home->makeFile(QStringLiteral("pkgroot/Big.app/Contents/x"), 321);
-        QCOMPARE(FileUtils::dirSize(home->filePath(QStringLiteral("pkgroot/Big.app"))), qint64(321));
+        QCOMPARE(Platform::dirSize(home->filePath(QStringLiteral("pkgroot/Big.app"))), qint64(321));
         // Only hidden files: 0.
         home->makeFile(QStringLiteral("onlyhidden/.a"), 10);
         home->makeFile(QStringLiteral("onlyhidden/.b/c"), 10);
-        QCOMPARE(FileUtils::dirSize(home->filePath(QStringLiteral("onlyhidden"))), qint64(0));
+        QCOMPARE(Platform::dirSize(home->filePath(QStringLiteral("onlyhidden"))), qint64(0));
         // Missing folder, a file, a link to a folder, an empty path: 0.
-        QCOMPARE(FileUtils::dirSize(home->filePath(QStringLiteral("no-such-folder"))), qint64(0));
-        QCOMPARE(FileUtils::dirSize(home->makeFile(QStringLiteral("plain.bin"), 10)), qint64(0));
+        QCOMPARE(Platform::dirSize(home->filePath(QStringLiteral("no-such-folder"))), qint64(0));
+        QCOMPARE(Platform::dirSize(home->makeFile(QStringLiteral("plain.bin"), 10)), qint64(0));
         home->makeFile(QStringLiteral("linked/x"), 10);
-        QCOMPARE(FileUtils::dirSize(home->makeSymlink(home->filePath(QStringLiteral("linked")), QStringLiteral("linkroot"))), qint64(0));
-        QCOMPARE(FileUtils::dirSize(QString()), qint64(0));
+        QCOMPARE(Platform::dirSize(home->makeSymlink(home->filePath(QStringLiteral("linked")), QStringLiteral("linkroot"))), qint64(0));
+        QCOMPARE(Platform::dirSize(QString()), qint64(0));
     }
 
     void packageExtensions()
     {
         for (const char* ext : {"app", "bundle", "framework", "plugin", "kext", "appex", "xpc", "prefpane",
                                 "qlgenerator", "mdimporter", "photoslibrary", "rtfd"})
-            QVERIFY2(FileUtils::isPackageExtension(QLatin1String(ext)), ext);
-        QVERIFY(!FileUtils::isPackageExtension(QStringLiteral("zip")));
-        QVERIFY(!FileUtils::isPackageExtension(QString()));
+            QVERIFY2(Platform::isPackageExtension(QLatin1String(ext)), ext);
+        QVERIFY(!Platform::isPackageExtension(QStringLiteral("zip")));
+        QVERIFY(!Platform::isPackageExtension(QString()));
     }
 
     void duSizeWithTheRealDu()

@@ -3,11 +3,11 @@
 // that ends only a child the test started.
 
 #include "app_screen_fixtures.h"
+#include "model/NumberText.h"
 #include "screen_test_support.h"
 
 #include "app/components/InlineMarks.h"
 #include "engines/InstalledAppScanner.h"
-#include "safety/FileUtils.h"
 #include "screens/apps/AppIcons.h"
 #include "screens/apps/TabParts.h"
 #include "support/FixtureHome.h"
@@ -1050,7 +1050,7 @@ void TstAppScreens::installedConfirmationAndBatches()
         total += a.size;
     const QString message = QStringLiteral("以下 **%1** 个程序（共 **%2**）将被**移入回收站**（可在回收站中恢复）：")
                                 .arg(count)
-                                .arg(FileUtils::humanSize(total))
+                                .arg(NumberText::humanSize(total))
         + notes;
     QCOMPARE(InstalledAppsTabView::confirmMessage(items, InstalledAppScanner::maxBatch), message);
     QCOMPARE(panel->messageLabel()->text(), InlineMarks::toHtml(message, Theme::monoFamily()));

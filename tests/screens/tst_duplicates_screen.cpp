@@ -1,13 +1,13 @@
 // The duplicate files screen with fake engines (offscreen), and one road on
 // a fixture home with the real engines.
 
+#include "model/NumberText.h"
 #include "screens/files/DuplicateFilesTabView.h"
 #include "file_screen_harness.h"
 
 #include "app/components/HintBanner.h"
 #include "app/components/InlineMarks.h"
 #include "platform/Trash.h"
-#include "safety/FileUtils.h"
 #include "screens/kit/RowParts.h"
 #include "support/FixtureHome.h"
 #include "platform/PlaceTexts.h"
@@ -216,7 +216,7 @@ void TstDuplicatesScreen::confirmationTextAndBatches()
     QCOMPARE(panel->titleLabel()->text(), QStringLiteral("⚠ 最终确认"));
     const QString expected = QStringLiteral("以下 **%1** 个重复副本（共 **%2**）将被**移入回收站**（可在回收站中恢复）：")
                                  .arg(count)
-                                 .arg(FileUtils::humanSize(view->result()->totalBytes)) +
+                                 .arg(NumberText::humanSize(view->result()->totalBytes)) +
                              note;
     QCOMPARE(panel->messageLabel()->text(), InlineMarks::toHtml(expected, Theme::monoFamily()));
     QCOMPARE(panel->listView()->model()->rowCount(), count);
@@ -238,7 +238,7 @@ void TstDuplicatesScreen::confirmationTextAndBatches()
     QVERIFY(s.settle());
     QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("已移入回收站 %1 个重复副本（可恢复，释放 %2）")
                                            .arg(count)
-                                           .arg(FileUtils::humanSize(count * 1000)),
+                                           .arg(NumberText::humanSize(count * 1000)),
                                        BarKind::ok}));
 }
 

@@ -1,12 +1,12 @@
 // The large files screen with fake engines (offscreen), and one road on a
 // fixture home with the real engines.
 
+#include "model/NumberText.h"
 #include "screens/files/LargeFilesTabView.h"
 #include "screen_test_support.h"
 
 #include "app/components/HintBanner.h"
 #include "app/components/InlineMarks.h"
-#include "safety/FileUtils.h"
 #include "screens/kit/RowParts.h"
 #include "engines/LargeFileScanner.h"
 #include "platform/Trash.h"
@@ -244,7 +244,7 @@ void TstLargeFilesScreen::confirmationTextAndBatches()
         total += f.size;
     const QString expected = QStringLiteral("以下 **%1** 个文件（共 **%2**）将被**移入回收站**（可在回收站中恢复）：")
                                  .arg(count)
-                                 .arg(FileUtils::humanSize(total)) +
+                                 .arg(NumberText::humanSize(total)) +
                              note;
     QCOMPARE(panel->messageLabel()->text(), InlineMarks::toHtml(expected, Theme::monoFamily()));
     QCOMPARE(panel->listView()->model()->rowCount(), count);

@@ -1,6 +1,7 @@
 // The large folders screen with fake engines (offscreen), and one road on a
 // fixture home with the real engines behind a stand-in file index.
 
+#include "model/NumberText.h"
 #include "screens/files/LargeFoldersTabView.h"
 #include "file_screen_harness.h"
 
@@ -9,7 +10,6 @@
 #include "app/components/InlineMarks.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
-#include "safety/FileUtils.h"
 #include "screens/files/FolderCard.h"
 #include "support/FixtureHome.h"
 #include "platform/PlaceTexts.h"
@@ -316,7 +316,7 @@ void TstLargeFoldersScreen::confirmationTextAndBatches()
     QCOMPARE(panel->titleLabel()->text(), QStringLiteral("⚠ 最终确认"));
     const QString expected = QStringLiteral("以下 **%1** 个文件夹（共 **%2**）将被**移入回收站**（可在回收站中恢复）：")
                                  .arg(count)
-                                 .arg(FileUtils::humanSize(view->result()->totalBytes)) +
+                                 .arg(NumberText::humanSize(view->result()->totalBytes)) +
                              note;
     QCOMPARE(panel->messageLabel()->text(), InlineMarks::toHtml(expected, Theme::monoFamily()));
     QCOMPARE(panel->confirmButton()->text(), QStringLiteral("✔ 确认移入回收站（可恢复）"));

@@ -7,8 +7,8 @@
 #include "app/components/ResultBar.h"
 #include "app/components/Theme.h"
 #include "engines/CacheScanner.h"
+#include "model/NumberText.h"
 #include "platform/Platform.h"
-#include "safety/FileUtils.h"
 #include "screen_test_support.h"
 #include "screens/kit/SegmentedPicker.h"
 #include "screens/sweep/DeepCleanTabView.h"
@@ -252,7 +252,7 @@ void TstSweepScreens::oneClickStagesInOrderWithElapsedTime()
     QCOMPARE(child<QLabel>(&view, "finishedLabel")->text(), QStringLiteral("扫描完成于 14:03:27"));
     QCOMPARE(view.content(), ScreenFrame::Content::list);
     // All cache entries are counted, only the unprotected ones sized; every process counts.
-    QCOMPARE(view.findChildren<StatCard*>().at(0)->value(), FileUtils::humanSize((812 + 96 + 12) * kMiB + 300 * 1024));
+    QCOMPARE(view.findChildren<StatCard*>().at(0)->value(), NumberText::humanSize((812 + 96 + 12) * kMiB + 300 * 1024));
     QCOMPARE(view.findChildren<StatCard*>().at(1)->value(), QStringLiteral("5 个"));
 
     // A time stamp ticking no more once the scan is over: past the time

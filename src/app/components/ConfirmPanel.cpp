@@ -13,7 +13,7 @@
 #include "app/components/SizeTextList.h"
 #include "app/components/Theme.h"
 #include "app/components/WrapLabel.h"
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 
 namespace Sweep {
 
@@ -48,7 +48,7 @@ ConfirmPanel::ConfirmPanel(const QString& title, const QString& message, const Q
         QList<SizeTextRow> rows;
         rows.reserve(items.size());
         for (const ConfirmItem& item : items)
-            rows.append({FileUtils::humanSize(item.size), item.text, destructive});
+            rows.append({NumberText::humanSize(item.size), item.text, destructive});
         const SizeTextListStyle style{
             .sizeColumn = sizeColumnWidth,
             .rowGap = 4,

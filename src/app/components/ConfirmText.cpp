@@ -1,6 +1,6 @@
 #include "app/components/ConfirmText.h"
 
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 
 namespace Sweep {
 
@@ -26,7 +26,7 @@ QString moveToTrashMessage(const QString& noun, int count, qint64 totalBytes, in
 {
     return QStringLiteral("以下 **%1** 个%2（共 **%3**）将被**移入回收站**（可在回收站中恢复）：")
                .arg(count)
-               .arg(noun, FileUtils::humanSize(totalBytes))
+               .arg(noun, NumberText::humanSize(totalBytes))
         + batchNote(count, maxBatch);
 }
 

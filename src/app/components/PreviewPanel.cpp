@@ -20,10 +20,10 @@
 
 #include "app/components/Theme.h"
 #include "app/components/WrapAnywhereLabel.h"
+#include "model/NumberText.h"
 #include "platform/BoundedRead.h"
 #include "platform/IcnsEntries.h"
 #include "platform/MainQueue.h"
-#include "safety/FileUtils.h"
 
 namespace Sweep {
 
@@ -194,7 +194,7 @@ PreviewPanel::Decoded PreviewPanel::decode(const QString& path)
 {
     Decoded d;
     const QFileInfo info(path);
-    const QString size = FileUtils::humanSize(info.size());
+    const QString size = NumberText::humanSize(info.size());
     // The first bytes, through the bounded reader (one beyond the text
     // limit tells a longer file, also one that grew): anything but a
     // regular file shows as name and size only.
@@ -488,7 +488,7 @@ void PreviewPanel::showGeneric(const QString& path)
     m_genericIcon->setPixmap(Theme::symbolPixmap(info.isDir() ? QStringLiteral("folder") : QStringLiteral("doc"),
                                                  ThemeColors::ink3(), 64, devicePixelRatioF()));
     m_genericName->setText(info.fileName().isEmpty() ? path : info.fileName());
-    const QString sizeText = info.isDir() ? QStringLiteral("文件夹") : FileUtils::humanSize(info.size());
+    const QString sizeText = info.isDir() ? QStringLiteral("文件夹") : NumberText::humanSize(info.size());
     m_genericSize->setText(sizeText);
     m_info->setText(sizeText);
     m_stack->setCurrentIndex(GenericPage);

@@ -2,9 +2,9 @@
 
 #include "app/components/ConfirmText.h"
 #include "engines/InstalledAppScanner.h"
+#include "model/NumberText.h"
 #include "platform/Platform.h"
 #include "platform/PlaceTexts.h"
-#include "safety/FileUtils.h"
 #include "screens/apps/RowKeys.h"
 #include "screens/apps/AppIcons.h"
 #include "screens/apps/TabParts.h"
@@ -107,7 +107,7 @@ InstalledAppsTabView::InstalledAppsTabView(const ScreenContext& context, Ports p
     addRow(TabParts::titleRow(QStringLiteral("本机已安装程序"), [this] { load(); }, this));
 
     m_countCard = new StatCard(QStringLiteral("已安装程序"), StatTexts::count(0), this);
-    m_totalCard = new StatCard(QStringLiteral("总占用"), FileUtils::humanSize(0), this);
+    m_totalCard = new StatCard(QStringLiteral("总占用"), NumberText::humanSize(0), this);
     m_deletableCard = new StatCard(QStringLiteral("可删除"), StatTexts::count(0), this);
     addRow(statRow({m_countCard, m_totalCard, m_deletableCard}));
 
@@ -187,7 +187,7 @@ QString InstalledAppsTabView::confirmMessage(const QList<InstalledApp>& items, i
         running += item.isRunning ? 1 : 0;
     }
     const int n = static_cast<int>(items.size());
-    QString text = QStringLiteral("以下 **%1** 个程序（共 **%2**）将被**移入回收站**（可在回收站中恢复）：").arg(n).arg(FileUtils::humanSize(total));
+    QString text = QStringLiteral("以下 **%1** 个程序（共 **%2**）将被**移入回收站**（可在回收站中恢复）：").arg(n).arg(NumberText::humanSize(total));
     if (running > 0)
         text += QStringLiteral("\n\n⚠ 其中 **%1** 个程序**正在运行**，删除时将**自动退出进程**后再移入回收站。").arg(running);
     return text + ConfirmText::batchNote(n, maxBatch);
@@ -248,7 +248,7 @@ void InstalledAppsTabView::performMoveToTrash()
 
 BarMessage InstalledAppsTabView::moveMessage(const MoveOutcome& outcome)
 {
-    const QString freed = FileUtils::humanSize(outcome.freed);
+    const QString freed = NumberText::humanSize(outcome.freed);
     const int ok = outcome.okCount();
     if (ok == outcome.results.size())
         return {QStringLiteral("已移入回收站 %1 个程序（可恢复，释放 %2）").arg(ok).arg(freed), BarKind::ok};
@@ -268,7 +268,7 @@ BarMessage InstalledAppsTabView::moveMessage(const MoveOutcome& outcome)
 void InstalledAppsTabView::render()
 {
     m_countCard->setValue(StatTexts::count(m_result ? m_result->count : 0));
-    m_totalCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
+    m_totalCard->setValue(NumberText::humanSize(m_result ? m_result->totalBytes : 0));
     m_deletableCard->setValue(StatTexts::count(m_result ? m_result->deletableCount() : 0));
     m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));
     m_moveButton->setEnabled(!isMoving() && m_model.tickedCount() > 0);

@@ -3,7 +3,7 @@
 #include "app/components/ConfirmText.h"
 #include "app/components/HintBanner.h"
 #include "engines/DownloadScanner.h"
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 #include "screens/kit/FileListScreen.h"
 #include "screens/kit/MoveFlow.h"
 #include "screens/kit/RowParts.h"
@@ -79,7 +79,7 @@ DownloadsTabView::DownloadsTabView(const ScreenContext& context, Ports ports, QW
     addRow(hint);
 
     m_countCard = new StatCard(QStringLiteral("条目"), StatTexts::count(0), this);
-    m_totalCard = new StatCard(QStringLiteral("总大小"), FileUtils::humanSize(0), this);
+    m_totalCard = new StatCard(QStringLiteral("总大小"), NumberText::humanSize(0), this);
     m_safeCard = new StatCard(QStringLiteral("可安全处理"), QString(), this);
     addRow(statRow({m_countCard, m_totalCard, m_safeCard}, 10));
 
@@ -150,7 +150,7 @@ void DownloadsTabView::load()
         if (m_result->count >= 1)
             setBar(BarMessage{QStringLiteral("扫描完成：找到 %1 个条目，共 %2")
                                   .arg(m_result->count)
-                                  .arg(FileUtils::humanSize(m_result->totalBytes)),
+                                  .arg(NumberText::humanSize(m_result->totalBytes)),
                               BarKind::ok});
         render();
         // The ticks went with the old result: a panel still listing them goes too.
@@ -206,7 +206,7 @@ void DownloadsTabView::performMoveToTrash()
                   setBar(BarMessage{QStringLiteral("已移入回收站 %1 / %2 个条目，释放 %3")
                                         .arg(outcome.okCount())
                                         .arg(outcome.results.size())
-                                        .arg(FileUtils::humanSize(outcome.freed)),
+                                        .arg(NumberText::humanSize(outcome.freed)),
                                     outcome.allOk() ? BarKind::ok : BarKind::warn});
               });
     render();
@@ -227,8 +227,8 @@ void DownloadsTabView::render()
 {
     const QList<DownloadItem> safe = safeItems();
     m_countCard->setValue(StatTexts::count(m_result ? m_result->count : 0));
-    m_totalCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
-    m_safeCard->setValue(QStringLiteral("%1 个 / %2").arg(safe.size()).arg(FileUtils::humanSize(sizeOf(safe))));
+    m_totalCard->setValue(NumberText::humanSize(m_result ? m_result->totalBytes : 0));
+    m_safeCard->setValue(QStringLiteral("%1 个 / %2").arg(safe.size()).arg(NumberText::humanSize(sizeOf(safe))));
     m_safeButton->setText(QStringLiteral("一键处理安全文件（%1）").arg(safe.size()));
     m_safeButton->setEnabled(!isMoving() && !safe.isEmpty());
     m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));

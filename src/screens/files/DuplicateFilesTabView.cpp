@@ -2,7 +2,7 @@
 
 #include "engines/DuplicateScanner.h"
 #include "engines/LargeFileScanner.h"
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
 
@@ -83,7 +83,7 @@ DuplicateFilesTabView::DuplicateFilesTabView(const ScreenContext& context, Ports
 
     m_groupCard = new StatCard(QStringLiteral("重复组数"), groups(0), this);
     m_countCard = new StatCard(QStringLiteral("可删副本"), StatTexts::count(0), this);
-    m_totalCard = new StatCard(QStringLiteral("可释放空间"), FileUtils::humanSize(0), this);
+    m_totalCard = new StatCard(QStringLiteral("可释放空间"), NumberText::humanSize(0), this);
     m_timeCard = new StatCard(QStringLiteral("扫描耗时"), StatTexts::none(), this);
     addRow(statRow({m_groupCard, m_countCard, m_totalCard, m_timeCard}));
 
@@ -111,7 +111,7 @@ void DuplicateFilesTabView::render()
 {
     m_groupCard->setValue(groups(m_result ? m_result->groupCount : 0));
     m_countCard->setValue(StatTexts::count(m_result ? m_result->count : 0));
-    m_totalCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
+    m_totalCard->setValue(NumberText::humanSize(m_result ? m_result->totalBytes : 0));
     m_timeCard->setValue(m_result ? StatTexts::elapsed(m_result->elapsedSec, m_result->permissionErrors) : StatTexts::none());
     renderMoveState(kLoading);
 }

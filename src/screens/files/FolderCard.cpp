@@ -2,7 +2,7 @@
 
 #include "app/components/Theme.h"
 #include "app/components/TickBox.h"
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 #include "platform/PlaceTexts.h"
 
 #include <QCheckBox>
@@ -222,7 +222,7 @@ FolderCard::FolderCard(const LargeFolder& folder, bool ticked, std::function<voi
     names->addWidget(name);
     names->addWidget(new ElidedLabel(folder.display, ThemeFont::system(11), ThemeColors::ink2(), Qt::ElideMiddle, this));
     top->addLayout(names, 1);
-    top->addWidget(Theme::plainLabel(FileUtils::humanSize(folder.size), ThemeFont::system(15, QFont::Bold),
+    top->addWidget(Theme::plainLabel(NumberText::humanSize(folder.size), ThemeFont::system(15, QFont::Bold),
                                      ThemeColors::brandPrimary(), this));
     column->addLayout(top);
 

@@ -1,8 +1,8 @@
 #include "screens/files/InstallersTabView.h"
 
 #include "engines/InstallerScanner.h"
+#include "model/NumberText.h"
 #include "platform/InstallerFormats.h"
-#include "safety/FileUtils.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
 
@@ -76,7 +76,7 @@ InstallersTabView::InstallersTabView(const ScreenContext& context, Ports ports, 
     addRow(titleRow);
 
     m_countCard = new StatCard(QStringLiteral("找到安装包"), StatTexts::count(0), this);
-    m_totalCard = new StatCard(QStringLiteral("总占用"), FileUtils::humanSize(0), this);
+    m_totalCard = new StatCard(QStringLiteral("总占用"), NumberText::humanSize(0), this);
     m_timeCard = new StatCard(QStringLiteral("扫描耗时"), StatTexts::none(), this);
     addRow(statRow({m_countCard, m_totalCard, m_timeCard}));
 
@@ -94,7 +94,7 @@ void InstallersTabView::load()
 void InstallersTabView::render()
 {
     m_countCard->setValue(StatTexts::count(m_result ? m_result->count : 0));
-    m_totalCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
+    m_totalCard->setValue(NumberText::humanSize(m_result ? m_result->totalBytes : 0));
     m_timeCard->setValue(m_result ? StatTexts::elapsed(m_result->elapsedSec, m_result->permissionErrors) : StatTexts::none());
     renderMoveState(loadingText());
 }

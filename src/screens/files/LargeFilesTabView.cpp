@@ -1,7 +1,7 @@
 #include "screens/files/LargeFilesTabView.h"
 
 #include "engines/LargeFileScanner.h"
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
 
@@ -80,7 +80,7 @@ LargeFilesTabView::LargeFilesTabView(const ScreenContext& context, Ports ports, 
     addRow(pickerRow);
 
     m_countCard = new StatCard(QStringLiteral("找到文件"), StatTexts::count(0), this);
-    m_totalCard = new StatCard(QStringLiteral("总占用"), FileUtils::humanSize(0), this);
+    m_totalCard = new StatCard(QStringLiteral("总占用"), NumberText::humanSize(0), this);
     m_timeCard = new StatCard(QStringLiteral("扫描耗时"), StatTexts::none(), this);
     addRow(statRow({m_countCard, m_totalCard, m_timeCard}));
 
@@ -107,7 +107,7 @@ void LargeFilesTabView::load()
 void LargeFilesTabView::render()
 {
     m_countCard->setValue(StatTexts::count(m_result ? m_result->count : 0));
-    m_totalCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
+    m_totalCard->setValue(NumberText::humanSize(m_result ? m_result->totalBytes : 0));
     m_timeCard->setValue(m_result ? StatTexts::elapsed(m_result->elapsedSec, m_result->permissionErrors) : StatTexts::none());
     m_panel->setEmptyText(QStringLiteral("未找到 ≥ %1 的大文件").arg(sizeLabel(m_minMB)));
     renderMoveState(kLoading);

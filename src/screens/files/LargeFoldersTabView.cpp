@@ -5,7 +5,7 @@
 #include "app/components/HintBanner.h"
 #include "app/components/LoadingView.h"
 #include "engines/LargeFolderScanner.h"
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 #include "screens/files/FolderCard.h"
 #include "screens/kit/FileListScreen.h"
 #include "screens/kit/MoveFlow.h"
@@ -113,7 +113,7 @@ LargeFoldersTabView::LargeFoldersTabView(const ScreenContext& context, Ports por
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(12);
     m_countCard = new StatCard(QStringLiteral("找到文件夹"), StatTexts::count(0), m_resultPage);
-    m_totalCard = new StatCard(QStringLiteral("总占用"), FileUtils::humanSize(0), m_resultPage);
+    m_totalCard = new StatCard(QStringLiteral("总占用"), NumberText::humanSize(0), m_resultPage);
     m_timeCard = new StatCard(QStringLiteral("扫描耗时"), StatTexts::none(), m_resultPage);
     m_scannedCard = new StatCard(QStringLiteral("扫描文件数"), QStringLiteral("0"), m_resultPage);
     page->addLayout(statRow({m_countCard, m_totalCard, m_timeCard, m_scannedCard}));
@@ -395,10 +395,10 @@ void LargeFoldersTabView::render()
     for (const LargeFolder& folder : safe)
         safeTotal += folder.size;
     m_countCard->setValue(StatTexts::count(m_result ? m_result->count : 0));
-    m_totalCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
+    m_totalCard->setValue(NumberText::humanSize(m_result ? m_result->totalBytes : 0));
     m_timeCard->setValue(m_result ? QStringLiteral("%1 秒").arg(m_result->elapsedSec, 0, 'f', 1) : StatTexts::none());
     m_scannedCard->setValue(QString::number(m_result ? m_result->scannedCount : 0));
-    m_safeButton->setText(QStringLiteral(" 一键处理安全文件夹（%1 个 · %2）").arg(safe.size()).arg(FileUtils::humanSize(safeTotal)));
+    m_safeButton->setText(QStringLiteral(" 一键处理安全文件夹（%1 个 · %2）").arg(safe.size()).arg(NumberText::humanSize(safeTotal)));
     m_safeButton->setEnabled(!safe.isEmpty() && !m_loading && !isMoving());
     m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));
     m_moveButton->setEnabled(!isMoving() && m_model.tickedCount() > 0);

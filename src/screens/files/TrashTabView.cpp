@@ -1,7 +1,7 @@
 #include "screens/files/TrashTabView.h"
 
 #include "app/components/HintBanner.h"
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
 
@@ -23,7 +23,7 @@ const QString kAllClear = QStringLiteral("✓ 回收站已清空");
 
 QString freedText(qint64 freed)
 {
-    return FileUtils::humanSize(freed);
+    return NumberText::humanSize(freed);
 }
 
 // Why the failed lines failed, each line's own text once, in order; after
@@ -143,7 +143,7 @@ TrashTabView::TrashTabView(const ScreenContext& context, Ports ports, QWidget* p
     setObjectName(QStringLiteral("trashTab"));
 
     m_countCard = new StatCard(QStringLiteral("条目数"), QStringLiteral("0"), this);
-    m_sizeCard = new StatCard(QStringLiteral("占用空间"), FileUtils::humanSize(0), this);
+    m_sizeCard = new StatCard(QStringLiteral("占用空间"), NumberText::humanSize(0), this);
     m_timeCard = new StatCard(QStringLiteral("扫描时间"), StatTexts::none(), this);
     addRow(statRow({m_countCard, m_sizeCard, m_timeCard}));
 
@@ -248,7 +248,7 @@ void TrashTabView::openPanel()
             .title = QStringLiteral("⚠ 最终确认（仅删除选中）"),
             .message = QStringLiteral("以下 **%1** 个条目（共 **%2**）将被**永久删除**，不可恢复：")
                            .arg(items.size())
-                           .arg(FileUtils::humanSize(total)),
+                           .arg(NumberText::humanSize(total)),
             .items = rows,
             .confirmTitle = QStringLiteral("✔ 确认删除"),
             .destructive = true,
@@ -259,7 +259,7 @@ void TrashTabView::openPanel()
             .title = QStringLiteral("⚠ 最终确认（全部清空）"),
             .message = QStringLiteral("以下 **%1** 个条目（共 **%2**）将被**永久删除**，不可恢复。")
                            .arg(m_result ? m_result->count : 0)
-                           .arg(FileUtils::humanSize(m_result ? m_result->totalBytes : 0)),
+                           .arg(NumberText::humanSize(m_result ? m_result->totalBytes : 0)),
             .items = {},
             .confirmTitle = QStringLiteral("✔ 确认清除"),
             .destructive = true,
@@ -363,7 +363,7 @@ void TrashTabView::finished(std::optional<BarMessage> message)
 void TrashTabView::render()
 {
     m_countCard->setValue(QString::number(m_result ? m_result->count : 0));
-    m_sizeCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
+    m_sizeCard->setValue(NumberText::humanSize(m_result ? m_result->totalBytes : 0));
     m_timeCard->setValue(scanTimeText());
     m_deleteButton->setText(QStringLiteral(" 删除选中（%1）").arg(m_model.tickedCount()));
     m_deleteButton->setEnabled(m_model.tickedCount() > 0);

@@ -1,7 +1,7 @@
 #include "screens/kit/MoveFlow.h"
 
+#include "model/NumberText.h"
 #include "platform/TrashMove.h"
-#include "safety/FileUtils.h"
 
 #include <QFile>
 #include <QHash>
@@ -58,7 +58,7 @@ MoveOutcome runBatches(const QStringList& paths, int maxBatch, const std::functi
 
 BarMessage moveMessage(const MoveOutcome& outcome, const QString& noun)
 {
-    const QString freed = FileUtils::humanSize(outcome.freed);
+    const QString freed = NumberText::humanSize(outcome.freed);
     if (outcome.allOk())
         return {QStringLiteral("已移入回收站 %1 个%2（可恢复，释放 %3）").arg(outcome.okCount()).arg(noun, freed), BarKind::ok};
     QString text = QStringLiteral("成功 %1 / 失败 %2（释放 %3）").arg(outcome.okCount()).arg(outcome.failedCount()).arg(freed);

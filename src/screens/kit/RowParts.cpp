@@ -1,7 +1,7 @@
 #include "screens/kit/RowParts.h"
 
 #include "app/components/Theme.h"
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 #include "platform/PlaceTexts.h"
 
 #include <QTextDocument>
@@ -30,7 +30,7 @@ RowCell nameCell(const QString& name, const QString& display, bool badge, const 
 
 RowCell sizeCell(qint64 size)
 {
-    return textCell(FileUtils::humanSize(size), ThemeFont::system(12, QFont::Medium), ThemeColors::ink());
+    return textCell(NumberText::humanSize(size), ThemeFont::system(12, QFont::Medium), ThemeColors::ink());
 }
 
 RowCell textCell(const QString& text, const QFont& font, const QColor& color)

@@ -4,7 +4,7 @@
 //   nameCell:   name (system 13 medium, one line) with an optional green
 //               "checkmark.seal.fill" badge and its tooltip, above the
 //               display path (monospaced 11, secondary, cut in the middle);
-//   sizeCell:   FileUtils::humanSize (system 12 medium);
+//   sizeCell:   NumberText::humanSize (system 12 medium);
 //   textCell:   any one-line text (system 12 or as given, secondary);
 //   fileActions: the three small buttons "folder" (在 Finder 中打开),
 //               "doc.on.doc" (复制路径) and "eye" (the preview tooltip),

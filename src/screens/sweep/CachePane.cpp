@@ -1,7 +1,7 @@
 #include "screens/sweep/CachePane.h"
 
 #include "engines/CacheScanner.h"
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 #include "screens/kit/RowParts.h"
 #include "screens/sweep/PaneParts.h"
 
@@ -57,7 +57,7 @@ CachePane::CachePane(const ScreenContext& context, Ports ports, QWidget* parent)
     PaneParts::setUpFrame(this, QStringLiteral("cachePane"));
 
     m_countCard = new StatCard(QStringLiteral("缓存条目"), QStringLiteral("0 个"), this);
-    m_sizeCard = new StatCard(QStringLiteral("占用空间"), FileUtils::humanSize(0), this);
+    m_sizeCard = new StatCard(QStringLiteral("占用空间"), NumberText::humanSize(0), this);
     m_cleanableCard = new StatCard(QStringLiteral("可清理"), QStringLiteral("0 个"), this);
     addRow(statRow({m_countCard, m_sizeCard, m_cleanableCard}, 10));
 
@@ -128,7 +128,7 @@ void CachePane::scan(bool keepBar)
         m_model.reset(recordIds(m_result->items));
         m_loading = false;
         if (m_result->count >= 1)
-            setBar(BarMessage{QStringLiteral("扫描完成：找到 %1 个缓存条目，共 %2").arg(m_result->count).arg(FileUtils::humanSize(m_result->totalBytes)),
+            setBar(BarMessage{QStringLiteral("扫描完成：找到 %1 个缓存条目，共 %2").arg(m_result->count).arg(NumberText::humanSize(m_result->totalBytes)),
                               BarKind::ok});
         render();
     });
@@ -175,7 +175,7 @@ void CachePane::render()
             cleanable += item.isProtected ? 0 : 1;
     }
     m_countCard->setValue(QStringLiteral("%1 个").arg(m_result ? m_result->count : 0));
-    m_sizeCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
+    m_sizeCard->setValue(NumberText::humanSize(m_result ? m_result->totalBytes : 0));
     m_cleanableCard->setValue(QStringLiteral("%1 个").arg(cleanable));
     m_cleanButton->setText(QStringLiteral(" 清理选中（%1）").arg(selectedCount()));
     m_cleanButton->setEnabled(!isMoving() && selectedCount() > 0);

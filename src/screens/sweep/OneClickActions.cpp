@@ -2,9 +2,9 @@
 // the confirmation each opens, the act itself on a pool thread and its
 // outcome line, then the deferred rescan.
 
+#include "model/NumberText.h"
 #include "screens/sweep/OneClickScanTabView.h"
 
-#include "safety/FileUtils.h"
 #include "platform/PlaceTexts.h"
 #include "screens/kit/MoveFlow.h"
 
@@ -77,7 +77,7 @@ OneClickScanTabView::Panel OneClickScanTabView::panelFor(PendingAction kind) con
             panel.keys << item.path + QLatin1Char('\n') + QString::number(item.size);
         }
         panel.title = QStringLiteral("清理缓存确认");
-        panel.message = QStringLiteral("将把以下 %1 个缓存条目（共 %2）移入回收站，可从回收站恢复：").arg(count).arg(FileUtils::humanSize(total));
+        panel.message = QStringLiteral("将把以下 %1 个缓存条目（共 %2）移入回收站，可从回收站恢复：").arg(count).arg(NumberText::humanSize(total));
         panel.confirm = QStringLiteral("确定清理");
         break;
     }
@@ -256,11 +256,11 @@ void OneClickScanTabView::finishAct(const Outcome& outcome)
     case PendingAction::cleanCache:
         m_selectedCache.clear();
         if (failed == 0)
-            message.text = QStringLiteral("已清理 %1 个缓存条目，释放 %2（已移入回收站，可恢复）").arg(outcome.ok).arg(FileUtils::humanSize(outcome.freed));
+            message.text = QStringLiteral("已清理 %1 个缓存条目，释放 %2（已移入回收站，可恢复）").arg(outcome.ok).arg(NumberText::humanSize(outcome.freed));
         else
             message.text = QStringLiteral("缓存清理完成：成功 %1 项，释放 %2，失败 %3 项（%4）")
                                .arg(outcome.ok)
-                               .arg(FileUtils::humanSize(outcome.freed))
+                               .arg(NumberText::humanSize(outcome.freed))
                                .arg(failed)
                                .arg(outcome.failures.mid(0, 2).join(QStringLiteral("；")));
         break;

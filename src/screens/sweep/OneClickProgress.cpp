@@ -2,7 +2,7 @@
 
 #include "app/components/StatCard.h"
 #include "app/components/Theme.h"
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 #include "screens/kit/ScreenFrame.h"
 
 #include <QHBoxLayout>
@@ -77,7 +77,7 @@ void OneClickStats::setResult(const std::optional<OneClickScanResult>& result)
             card->setValue(none());
         return;
     }
-    m_cache->setValue(FileUtils::humanSize(result->cacheReclaimable()));
+    m_cache->setValue(NumberText::humanSize(result->cacheReclaimable()));
     m_process->setValue(QStringLiteral("%1 个").arg(result->processes.size()));
     m_autostart->setValue(QStringLiteral("%1 个").arg(result->autostart.count()));
     m_total->setValue(result->elapsedText());

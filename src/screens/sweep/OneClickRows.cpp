@@ -2,7 +2,7 @@
 
 #include "app/components/Theme.h"
 #include "app/components/TickBox.h"
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 #include "platform/PlaceTexts.h"
 #include "platform/Platform.h"
 
@@ -91,7 +91,7 @@ OneClickRowLook OneClickCacheRow::look(const CacheItem& item, bool checked)
     if (item.isProtected)
         row.tags << OneClickTag{.text = QStringLiteral("受保护"), .danger = false};
     row.lines << OneClickLine{.text = item.path, .font = ThemeFont::mono(10), .color = ThemeColors::ink3()};
-    row.right << OneClickLine{.text = FileUtils::humanSize(item.size), .font = ThemeFont::mono(11.5, QFont::DemiBold), .color = ThemeColors::ink()};
+    row.right << OneClickLine{.text = NumberText::humanSize(item.size), .font = ThemeFont::mono(11.5, QFont::DemiBold), .color = ThemeColors::ink()};
     row.right << OneClickLine{.text = item.kind, .font = ThemeFont::body(10), .color = ThemeColors::ink3()};
     return row;
 }

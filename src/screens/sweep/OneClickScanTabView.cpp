@@ -2,8 +2,8 @@
 
 #include "app/components/EmptyStateView.h"
 #include "app/components/HintBanner.h"
+#include "model/NumberText.h"
 #include "platform/Platform.h"
-#include "safety/FileUtils.h"
 #include "screens/kit/ScrollColumn.h"
 #include "screens/sweep/OneClickProgress.h"
 #include "screens/sweep/OneClickRows.h"
@@ -270,7 +270,7 @@ void OneClickScanTabView::renderSections()
     OneClickSection* process = m_results->process();
     OneClickSection* autostart = m_results->autostart();
 
-    cache->setSummary(QStringLiteral("%1 项 · 可清理 %2").arg(r.cache.count).arg(FileUtils::humanSize(r.cacheReclaimable())));
+    cache->setSummary(QStringLiteral("%1 项 · 可清理 %2").arg(r.cache.count).arg(NumberText::humanSize(r.cacheReclaimable())));
     process->setSummary(QStringLiteral("%1 个 · 可结束 %2 个").arg(r.processes.size()).arg(r.terminableProcesses(Platform::homePath()).size()));
     autostart->setSummary(
         QStringLiteral("%1 项 · 用户级 %2 · 系统级 %3").arg(r.autostart.count()).arg(r.autostart.userCount()).arg(r.autostart.systemCount()));

@@ -1,7 +1,7 @@
 #include "screens/sweep/PaneParts.h"
 
 #include "app/components/ConfirmText.h"
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 #include "screens/kit/MoveFlow.h"
 #include "screens/kit/RowParts.h"
 
@@ -82,7 +82,7 @@ bool startMove(ScreenFrame* pane, CheckListModel& ticks, const QStringList& path
                         pane->setBar(BarMessage{QStringLiteral("已移入回收站 %1 / %2 个%3，释放 %4")
                                                     .arg(outcome.okCount())
                                                     .arg(total)
-                                                    .arg(noun, FileUtils::humanSize(outcome.freed)),
+                                                    .arg(noun, NumberText::humanSize(outcome.freed)),
                                                 outcome.okCount() == total ? BarKind::ok : BarKind::warn});
                     });
 }

@@ -1,7 +1,7 @@
 #include "screens/sweep/ResidualPane.h"
 
 #include "engines/ResidualScanner.h"
-#include "safety/FileUtils.h"
+#include "model/NumberText.h"
 #include "screens/kit/RowParts.h"
 #include "screens/sweep/PaneParts.h"
 #include "platform/PlaceTexts.h"
@@ -49,7 +49,7 @@ ResidualPane::ResidualPane(const ScreenContext& context, Ports ports, QWidget* p
     PaneParts::setUpFrame(this, QStringLiteral("residualPane"));
 
     m_countCard = new StatCard(QStringLiteral("目录总数"), QStringLiteral("0 个"), this);
-    m_sizeCard = new StatCard(QStringLiteral("占用空间"), FileUtils::humanSize(0), this);
+    m_sizeCard = new StatCard(QStringLiteral("占用空间"), NumberText::humanSize(0), this);
     m_suspectCard = new StatCard(QStringLiteral("疑似残留"), QStringLiteral("0 个"), this);
     addRow(statRow({m_countCard, m_sizeCard, m_suspectCard}, 10));
 
@@ -164,7 +164,7 @@ void ResidualPane::performMoveToTrash(const QSet<QUuid>& listed)
 void ResidualPane::render()
 {
     m_countCard->setValue(QStringLiteral("%1 个").arg(m_result ? m_result->count : 0));
-    m_sizeCard->setValue(FileUtils::humanSize(m_result ? m_result->totalBytes : 0));
+    m_sizeCard->setValue(NumberText::humanSize(m_result ? m_result->totalBytes : 0));
     m_suspectCard->setValue(QStringLiteral("%1 个").arg(m_result ? m_result->suspectCount : 0));
     m_suspectButton->setEnabled(m_result && m_result->suspectCount > 0);
     m_cleanButton->setText(QStringLiteral(" 清理选中（%1）").arg(m_model.tickedCount()));
