@@ -14,6 +14,7 @@ PACKAGES=(
   lsof procps coreutils util-linux python3
   xvfb xauth
   desktop-file-utils appstream
+  bindfs fuse3
 )
 
 missing=()

@@ -22,6 +22,9 @@ add_dependencies(tst_trash_service folder_probe)
 sweep_add_test(NAME tst_identity_first
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_identity_first.cpp
   LIBS sweep_core)
+sweep_add_test(NAME tst_identity_fuse
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_identity_fuse.cpp
+  LIBS sweep_core)
 sweep_add_test(NAME tst_identity_no_birth
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_identity_no_birth.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_identity_no_birth.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_support.h
   LIBS sweep_core)

@@ -10,6 +10,7 @@
 #include "engines/LargeFolderScanner.h"
 #include "engines/TrashService.h"
 #include "platform/EntryMeasure.h"
+#include "platform/FileOps.h"
 #include "platform/FileWalker.h"
 #include "platform/UserFolders.h"
 #include "platform/Trash.h"
@@ -250,6 +251,32 @@ private slots:
             QCOMPARE(e.identity.size, e.size);
             QCOMPARE(e.identity.mtimeMs, e.mtimeMs);
         }
+    }
+
+    // A file handle names an item only where the file system keeps it for
+    // the item's life: the known file systems do; FUSE (whose handle
+    // follows the daemon's node ids) and every file system not known give
+    // none, and the identity falls back on birth or change time.
+    void handleOnlyWhereTheFileSystemKeepsIt_data()
+    {
+        QTest::addColumn<quint32>("type");
+        QTest::addColumn<bool>("keeps");
+        QTest::newRow("ext4") << 0xEF53u << true;
+        QTest::newRow("XFS") << 0x58465342u << true;
+        QTest::newRow("btrfs") << 0x9123683Eu << true;
+        QTest::newRow("tmpfs") << 0x01021994u << true;
+        QTest::newRow("NFS") << 0x6969u << true;
+        QTest::newRow("FUSE") << 0x65735546u << false;
+        QTest::newRow("vfat") << 0x4D44u << false;
+        QTest::newRow("SMB") << 0xFF534D42u << false;
+        QTest::newRow("9p") << 0x01021997u << false;
+        QTest::newRow("unknown") << 0x12345678u << false;
+    }
+    void handleOnlyWhereTheFileSystemKeepsIt()
+    {
+        QFETCH(quint32, type);
+        QFETCH(bool, keeps);
+        QCOMPARE(Platform::fileSystemKeepsHandles(type), keeps);
     }
 };
 

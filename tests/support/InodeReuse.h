@@ -27,13 +27,18 @@ inline bool putTimesBack(const QString& path, const struct stat& from)
 
 // Waits until the clock the file system stamps times from has passed the
 // change time in `st`, so whatever is changed or made from now on carries
-// a later one (a file system in whole seconds waits for the next second).
+// a later one. A change time without a fraction of a second comes from a
+// file system that keeps whole seconds (ext4 with 128-byte inodes, ext3):
+// there the wait lasts until the next second begins.
 inline bool waitPastChangeTime(const struct stat& st)
 {
-    return QTest::qWaitFor([&st] {
+    const bool wholeSeconds = st.st_ctim.tv_nsec == 0;
+    return QTest::qWaitFor([&st, wholeSeconds] {
         struct timespec now {};
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        return now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec);
+        if (now.tv_sec != st.st_ctim.tv_sec)
+            return now.tv_sec > st.st_ctim.tv_sec;
+        return !wholeSeconds && now.tv_nsec > st.st_ctim.tv_nsec;
     }, 60000);
 }
 
@@ -61,21 +66,29 @@ enum class Remade {
     onSameInode,    // made again on its old inode
 };
 
+// When the item is made again.
+enum class When {
+    pastChangeTime, // once the file system's clock has passed its change time (waitPastChangeTime)
+    atOnce,         // at once: within the same tick, or the same second where times are whole seconds
+};
+
 // Deletes the item at path and makes it again with make(), trying a few
 // times to get its old inode back, then puts its old times back. An
 // attempt that got another inode is kept aside until the end, so the next
 // one takes the next free inode; the last attempt stays where it is, so
-// the item is always made again, on whatever inode it got. The file
-// system's clock first passes the item's change time, as between a scan
-// and a later change. Another program on the
-// disk may take the freed inode first: callers check what holds either
-// way and skip only the same-inode part when the inode did not come back.
-inline Remade remakeItem(const QString& path, const std::function<bool()>& make)
+// the item is always made again, on whatever inode it got. By default the
+// file system's clock first passes the item's change time, as between a
+// scan and a later change; When::atOnce leaves the clock as it is, so that
+// on a file system in whole seconds only the file system's handle can
+// tell the items apart. Another program on the disk may take the freed
+// inode first: callers check what holds either way and skip only the
+// same-inode part when the inode did not come back.
+inline Remade remakeItem(const QString& path, const std::function<bool()>& make, When when = When::pastChangeTime)
 {
     struct stat before;
     if (::lstat(QFile::encodeName(path).constData(), &before) != 0)
         return Remade::failed;
-    if (!waitPastChangeTime(before))
+    if (when == When::pastChangeTime && !waitPastChangeTime(before))
         return Remade::failed;
     if (!removeItem(path))
         return Remade::failed;

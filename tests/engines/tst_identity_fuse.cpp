@@ -1,0 +1,249 @@
+// Identity on a FUSE home (bindfs over a folder of the fixture home, as
+// sshfs, rclone, gocryptfs and virtiofs homes are FUSE too). A FUSE file
+// handle holds the node id the daemon handed the kernel, and the daemon
+// hands out another once the kernel has forgotten the inode: the program
+// takes no handle there. The Downloads and Trash entries are listed, the
+// kernel's caches of dentries and inodes are dropped (as memory pressure
+// does), and the unchanged entries still move and go. Needs /dev/fuse,
+// bindfs and the right to mount; skips without them. Dropping the caches
+// needs root; without it the listing is acted on as it is.
+
+#include "engines/DownloadScanner.h"
+#include "engines/TrashService.h"
+#include "platform/FileOps.h"
+#include "platform/Trash.h"
+#include "platform/TrashMoveIdentity.h"
+#include "support/FixtureHome.h"
+#include "support/TestFiles.h"
+#include "support/TrashByPath.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+using namespace Platform;
+using TestFiles::lexists;
+
+namespace {
+
+constexpr quint32 fuseType = 0x65735546u;
+
+quint32 fileSystemTypeOf(const QString& path)
+{
+    struct statfs fs {};
+    return ::statfs(QFile::encodeName(path).constData(), &fs) == 0 ? quint32(fs.f_type) : 0;
+}
+
+// bindfs in the foreground as a child of the test (it ends with the test
+// whatever happens), its mount taken down first.
+class BindMount {
+public:
+    ~BindMount() { takeDown(); }
+
+    // Empty when mounted, else why not.
+    QString setUp(const QString& source, const QString& mountPoint)
+    {
+        m_mountPoint = mountPoint;
+        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+        if (bindfs.isEmpty())
+            return QStringLiteral("bindfs is not installed");
+        if (!QDir().mkpath(mountPoint))
+            return QStringLiteral("no mount point");
+        m_process = std::make_unique<QProcess>();
+        m_process->setProgram(bindfs);
+        m_process->setArguments({QStringLiteral("-f"), source, mountPoint});
+        m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_process->setStandardOutputFile(QProcess::nullDevice());
+        m_process->setStandardErrorFile(QProcess::nullDevice());
+        m_process->start();
+        if (!m_process->waitForStarted(5000))
+            return QStringLiteral("bindfs does not start");
+        const bool mounted = QTest::qWaitFor(
+            [&] { return m_process->state() == QProcess::Running && fileSystemTypeOf(mountPoint) == fuseType; },
+            10000);
+        if (!mounted)
+            return QStringLiteral("bindfs could not mount (no FUSE here, or mounting is not allowed)");
+        m_mounted = true;
+        return QString();
+    }
+
+    void takeDown()
+    {
+        if (m_mounted) {
+            const QByteArray point = QFile::encodeName(m_mountPoint);
+            m_mounted = ::umount(point.constData()) != 0 && ::umount2(point.constData(), MNT_DETACH) != 0;
+        }
+        if (m_process && m_process->state() != QProcess::NotRunning) {
+            m_process->terminate();
+            if (!m_process->waitForFinished(5000)) {
+                m_process->kill();
+                m_process->waitForFinished(5000);
+            }
+        }
+        m_process.reset();
+    }
+
+private:
+    QString m_mountPoint;
+    std::unique_ptr<QProcess> m_process;
+    bool m_mounted = false;
+};
+
+// Makes the kernel forget the dentries and inodes it is not using, as
+// memory pressure does. False where the test may not.
+bool dropCaches()
+{
+    ::sync();
+    QFile control(QStringLiteral("/proc/sys/vm/drop_caches"));
+    return control.open(QIODevice::WriteOnly) && control.write("2\n") == 2;
+}
+
+// The raw file handle of path as the kernel gives it, whatever the
+// program makes of it.
+QByteArray rawHandleOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    alignas(struct file_handle) unsigned char room[sizeof(struct file_handle) + MAX_HANDLE_SZ] = {};
+    auto* handle = reinterpret_cast<struct file_handle*>(room);
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    int mountId = 0;
+    QByteArray bytes;
+    if (::name_to_handle_at(fd, "", handle, &mountId, AT_EMPTY_PATH) == 0)
+        bytes = QByteArray(reinterpret_cast<const char*>(handle->f_handle), int(handle->handle_bytes));
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+class IdentityFuseTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (::access("/dev/fuse", R_OK | W_OK) != 0)
+            QSKIP("no usable /dev/fuse here");
+        // A mount namespace of the test's own where the system allows one:
+        // the mount is seen by nothing else and goes with the test.
+        if (::unshare(CLONE_NEWNS) == 0)
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        m_home = std::make_unique<FixtureHome>();
+        QVERIFY(m_home->isValid());
+        m_source = m_home->filePath(QStringLiteral("source"));
+        QVERIFY(QDir().mkpath(m_source));
+        m_root = m_home->filePath(QStringLiteral("fuse"));
+        m_mount = std::make_unique<BindMount>();
+        const QString why = m_mount->setUp(m_source, m_root);
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        // The FUSE mount is the home folder, with its Downloads and Trash
+        // (FixtureHome puts the variables back).
+        qputenv("HOME", QFile::encodeName(m_root));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_root + QStringLiteral("/.local/share")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root + QStringLiteral("/.config")));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_root + QStringLiteral("/.cache")));
+        QVERIFY(ensureTrashFolders());
+    }
+
+    void cleanupTestCase()
+    {
+        m_mount.reset();
+        m_home.reset();
+    }
+
+    // The same file read through FUSE and on the folder below it: the
+    // kernel gives a handle for both, the identity carries one only where
+    // the file system keeps it (the folder below, where that is a file
+    // system known to).
+    void noHandleOnFuse()
+    {
+        const QString path = m_root + QStringLiteral("/probe.bin");
+        QVERIFY(TestFiles::writeFile(path, QByteArray(100, 'p')));
+        QCOMPARE(fileSystemTypeOf(path), fuseType);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const EntryIdentity onFuse = entryIdentityOfOpen(fd);
+        int type = 0;
+        QByteArray bytes;
+        const bool handled = fileHandleOf(fd, type, bytes);
+        ::close(fd);
+        QVERIFY(onFuse.known());
+        QVERIFY(!onFuse.hasHandle());
+        QVERIFY(!handled);
+        QVERIFY(bytes.isEmpty());
+        if (!rawHandleOf(path).isEmpty())
+            QVERIFY(!entryIdentityOf(path).hasHandle()); // the kernel gives one: it is left out
+
+        const QString below = m_source + QStringLiteral("/probe.bin");
+        QCOMPARE(entryIdentityOf(below).hasHandle(), fileSystemKeepsHandles(fileSystemTypeOf(below)));
+        QVERIFY(QFile::remove(path));
+    }
+
+    // Downloads entries (a file and a folder) and Trash entries (a file and
+    // a folder) listed, the caches dropped, then acted on unchanged: each
+    // moves, or goes for good.
+    void unchangedEntriesGoAfterTheCachesAreDropped()
+    {
+        const QString downloads = DownloadScanner::downloadsRoot();
+        QVERIFY(downloads.startsWith(m_root + QLatin1Char('/')));
+        const QString file = downloads + QStringLiteral("/report.pdf");
+        const QString folder = downloads + QStringLiteral("/album");
+        QVERIFY(TestFiles::writeFile(file, QByteArray(3000, 'r')));
+        QVERIFY(TestFiles::writeFile(folder + QStringLiteral("/one.jpg"), QByteArray(2000, 'o')));
+        QVERIFY(TestFiles::writeFile(folder + QStringLiteral("/two.jpg"), QByteArray(1000, 't')));
+        QVERIFY(TestFiles::writeFile(m_root + QStringLiteral("/old.txt"), QByteArray(500, 'x')));
+        QVERIFY(TestFiles::writeFile(m_root + QStringLiteral("/old-folder/inner.bin"), QByteArray(700, 'y')));
+        const TrashByPath::Moved inTrashFile = TrashByPath::moveToTrash(m_root + QStringLiteral("/old.txt"));
+        const TrashByPath::Moved inTrashFolder = TrashByPath::moveToTrash(m_root + QStringLiteral("/old-folder"));
+        QVERIFY2(inTrashFile.ok, qPrintable(inTrashFile.error));
+        QVERIFY2(inTrashFolder.ok, qPrintable(inTrashFolder.error));
+
+        const DownloadScanResult downloadsListed = DownloadScanner::scan();
+        const TrashScanResult trashListed = TrashService::scan();
+        QCOMPARE(downloadsListed.items.size(), 2);
+        QCOMPARE(trashListed.items.size(), 2);
+        // Where the caches can be dropped, the daemon hands the listed
+        // entries new node ids when they are next looked up (their raw
+        // handles change); elsewhere the listing is acted on as it is.
+        dropCaches();
+
+        const DownloadScanner::MoveResult moved
+            = DownloadScanner::moveToTrash({file, folder}, AsListed::of(downloadsListed.roots, downloadsListed.items));
+        QCOMPARE(moved.results.size(), 2);
+        for (const ReportItem& line : moved.results)
+            QVERIFY2(line.ok, qPrintable(line.path + QStringLiteral(": ") + line.error.value_or(QString())));
+        QVERIFY(!lexists(file));
+        QVERIFY(!lexists(folder));
+
+        const TrashService::DeleteResult removed = TrashService::deleteSelected(
+            {inTrashFile.trashedPath, inTrashFolder.trashedPath}, AsListed::of(trashListed.roots, trashListed.items));
+        QCOMPARE(removed.results.size(), 2);
+        for (const ReportItem& line : removed.results)
+            QVERIFY2(line.ok, qPrintable(line.path + QStringLiteral(": ") + line.error.value_or(QString())));
+        QVERIFY(!lexists(inTrashFile.trashedPath));
+        QVERIFY(!lexists(inTrashFolder.trashedPath));
+    }
+
+private:
+    std::unique_ptr<FixtureHome> m_home;
+    std::unique_ptr<BindMount> m_mount; // taken down before the home goes
+    QString m_source;
+    QString m_root;
+};
+
+QTEST_GUILESS_MAIN(IdentityFuseTest)
+#include "tst_identity_fuse.moc"
