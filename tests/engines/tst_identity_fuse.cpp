@@ -14,6 +14,7 @@
 #include "platform/Trash.h"
 #include "platform/TrashMoveIdentity.h"
 #include "support/FixtureHome.h"
+#include "support/MountedHome.h"
 #include "support/TestFiles.h"
 #include "support/TrashByPath.h"
 
@@ -26,7 +27,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/statfs.h>
@@ -137,10 +137,7 @@ private slots:
     {
         if (::access("/dev/fuse", R_OK | W_OK) != 0)
             QSKIP("no usable /dev/fuse here");
-        // A mount namespace of the test's own where the system allows one:
-        // the mount is seen by nothing else and goes with the test.
-        if (::unshare(CLONE_NEWNS) == 0)
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        MountedHome::enterOwnMountNamespace();
         m_home = std::make_unique<FixtureHome>();
         QVERIFY(m_home->isValid());
         m_source = m_home->filePath(QStringLiteral("source"));
@@ -152,10 +149,7 @@ private slots:
             QSKIP(qPrintable(why));
         // The FUSE mount is the home folder, with its Downloads and Trash
         // (FixtureHome puts the variables back).
-        qputenv("HOME", QFile::encodeName(m_root));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_root + QStringLiteral("/.local/share")));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root + QStringLiteral("/.config")));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_root + QStringLiteral("/.cache")));
+        MountedHome::pointHomeAt(m_root);
         QVERIFY(ensureTrashFolders());
     }
 

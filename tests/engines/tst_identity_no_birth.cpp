@@ -20,6 +20,7 @@
 #include "platform/TrashMoveIdentity.h"
 #include "support/FixtureHome.h"
 #include "support/InodeReuse.h"
+#include "support/MountedHome.h"
 #include "support/TestFiles.h"
 #include "tst_sweep_support.h"
 
@@ -31,8 +32,6 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace Platform;
@@ -157,10 +156,7 @@ private slots:
     {
         if (::geteuid() != 0)
             QSKIP("mounting an image needs root");
-        // A mount namespace of the test's own where the system allows one:
-        // the mount is seen by nothing else and goes with the test.
-        if (::unshare(CLONE_NEWNS) == 0)
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        MountedHome::enterOwnMountNamespace();
         m_home = std::make_unique<FixtureHome>();
         QVERIFY(m_home->isValid());
         m_root = m_home->filePath(QStringLiteral("disk"));
@@ -169,10 +165,7 @@ private slots:
             QSKIP("no loop-mounted ext4 image here (mkfs.ext4, losetup or mount not allowed)");
         // The image is the home folder, with its Trash, Downloads and
         // autostart folder (FixtureHome puts the variables back).
-        qputenv("HOME", QFile::encodeName(m_root));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_root + QStringLiteral("/.local/share")));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root + QStringLiteral("/.config")));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_root + QStringLiteral("/.cache")));
+        MountedHome::pointHomeAt(m_root);
         QVERIFY(Platform::ensureTrashFolders());
         // No user units: systemctl answers nothing.
         m_systemctl = SweepTest::writeFakeTool(m_home->filePath(QStringLiteral("tools")), QStringLiteral("systemctl"), "");
