@@ -72,11 +72,17 @@ ProtectedFolders protectedFolders()
         folders.append(folder);
     for (const QString& sub : ProtectedPaths::homeProtectedSubpaths())
         folders.append(home + QLatin1Char('/') + sub);
+    // Each real place as it is and as the places judged are written: below
+    // the home folder, through the home folder as HOME names it.
     const qsizetype plain = folders.size();
     for (qsizetype i = 0; i < plain; ++i) {
         const QString resolved = Platform::FileWalker::realPath(folders.at(i));
-        if (!resolved.isEmpty() && resolved != folders.at(i))
-            folders.append(resolved);
+        if (resolved.isEmpty())
+            continue;
+        for (const QString& form : {resolved, Platform::homeFormOf(resolved)}) {
+            if (!folders.contains(form))
+                folders.append(form);
+        }
     }
     return protectedFolders;
 }
@@ -137,7 +143,9 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
                 return LargeFileServiceError::notExists(path).description();
             if (S_ISDIR(held.target->st_mode) ? !allowFolders : !S_ISREG(held.target->st_mode))
                 return LargeFileServiceError::notRegularFile(path).description();
-            if (placeIsProtected(held.homeFormPath, protectedPlaces))
+            // The held item's real place, where it is not the path already
+            // judged above with the same folders.
+            if (held.homeFormPath != standardized && placeIsProtected(held.homeFormPath, protectedPlaces))
                 return LargeFileServiceError::protectedPath(path).description();
             return alsoCheck ? alsoCheck(path, standardized, held) : QString();
         };

@@ -392,6 +392,36 @@ private slots:
         QCOMPARE(scan.items.at(0).display, QStringLiteral("~/docs/big.bin"));
     }
 
+    // A protected folder that is a link to another folder of home keeps
+    // what lies there protected, also when HOME itself is reached through
+    // a link (the real places are then written under HOME).
+    void protectedFolderLinkedWithinALinkedHome_data()
+    {
+        QTest::addColumn<bool>("linkedHome");
+        QTest::newRow("home as it is") << false;
+        QTest::newRow("home through a link") << true;
+    }
+    void protectedFolderLinkedWithinALinkedHome()
+    {
+        QFETCH(bool, linkedHome);
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        home.makeFile(QStringLiteral("stash/lib/y.bin"), 10);
+        home.makeSymlink(home.filePath(QStringLiteral("stash/lib")), QStringLiteral("Library"));
+        QTemporaryDir links(FixtureHome::realHome() + QStringLiteral("/.sweepbarrow-links-XXXXXX"));
+        QVERIFY(links.isValid());
+        QString base = home.path();
+        if (linkedHome) {
+            base = links.path() + QStringLiteral("/home-link");
+            QVERIFY(QFile::link(home.path(), base));
+            qputenv("HOME", QFile::encodeName(base));
+        }
+        const QString file = base + QStringLiteral("/stash/lib/y.bin");
+        const LargeFileScanner::MoveResult r = LargeFileScanner::moveToTrash({file});
+        QCOMPARE(r.results.at(0).error.value_or(QString()), QStringLiteral("路径位于受保护目录：") + file);
+        QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("stash/lib/y.bin"))));
+    }
+
     void aRefusedMoveNamesTheSystemsReason()
     {
         FixtureHome home;
