@@ -124,7 +124,7 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
         throw LargeFileServiceError::notExists(QStringLiteral("空路径列表"));
 
     const QString home = Platform::homePath();
-    const ProtectedFolders protectedPlaces = protectedFolders();
+    const ProtectedFolders protectedNow = protectedFolders();
     return TrashMoveOutcome::moveEach(paths, listed, LargeFileScanner::moveTexts(), [&](const QString& path) {
         using TrashMoveOutcome::PathMove;
         const QString standardized = Platform::standardizeFileUrlPath(path);
@@ -132,20 +132,20 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
             return PathMove::refused(LargeFileServiceError::outsideHome(path).description());
         // One place rule: on the path as written, on the place it really
         // lies in, and on the item held.
-        if (placeIsProtected(standardized, protectedPlaces) || realFolderIsProtected(standardized, protectedPlaces))
+        if (placeIsProtected(standardized, protectedNow) || realFolderIsProtected(standardized, protectedNow))
             return PathMove::refused(LargeFileServiceError::protectedPath(path).description());
 
         PathMove move;
         move.root = home;
         move.path = standardized;
-        move.check = [path, standardized, allowFolders, &alsoCheck, &protectedPlaces](const Platform::HeldItem& held) {
+        move.check = [path, standardized, allowFolders, &alsoCheck, &protectedNow](const Platform::HeldItem& held) {
             if (!held.target)
                 return LargeFileServiceError::notExists(path).description();
             if (S_ISDIR(held.target->st_mode) ? !allowFolders : !S_ISREG(held.target->st_mode))
                 return LargeFileServiceError::notRegularFile(path).description();
             // The held item's real place, where it is not the path already
             // judged above with the same folders.
-            if (held.homeFormPath != standardized && placeIsProtected(held.homeFormPath, protectedPlaces))
+            if (held.homeFormPath != standardized && placeIsProtected(held.homeFormPath, protectedNow))
                 return LargeFileServiceError::protectedPath(path).description();
             return alsoCheck ? alsoCheck(path, standardized, held) : QString();
         };
