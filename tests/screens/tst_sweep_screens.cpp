@@ -5,6 +5,7 @@
 #include "app/components/ConfirmPanel.h"
 #include "app/components/LoadingView.h"
 #include "app/components/ResultBar.h"
+#include "app/components/TCCBanner.h"
 #include "app/components/Theme.h"
 #include "engines/CacheScanner.h"
 #include "platform/Platform.h"
@@ -180,6 +181,7 @@ private slots:
     void panesMoveOnlyWhatWasListed_data();
     void panesMoveOnlyWhatWasListed();
     void residualPaneTicksAndMove();
+    void residualBannerKeepsTheRowsItActsOn();
     void whiteListPane();
 
     // Privacy.
@@ -964,6 +966,63 @@ void TstSweepScreens::residualPaneTicksAndMove()
     QCOMPARE(pane.bar()->text, QStringLiteral("已移入回收站 15 / 15 个目录，释放 14.65 KB"));
     rescanGate.open();
     QVERIFY(SweepTest::waitFor([&] { return !pane.isLoading(); }));
+}
+
+// One leftover folder unreadable (~/.var/app) while the others list their
+// entries: the banner says so above the list, and what the buttons tick and
+// move is what the list shows. With nothing listed the banner stands alone.
+void TstSweepScreens::residualBannerKeepsTheRowsItActsOn()
+{
+    DeepFixture fx;
+    *fx.residual = [] {
+        ResidualScanResult r = residuals(2, QStringLiteral("/home/demo/.config"));
+        r.permissionDenied = true;
+        r.permissionErrors = 1;
+        return r;
+    };
+    ScreenContext context{.onReport = [](const CleanupReport&) {}, .diskSnapshot = {}, .onNavigate = {}, .diskInfo = {}};
+    ResidualPane pane(context, fx.ports().residual);
+    showScreen(&pane);
+    QVERIFY(settled(&pane));
+    QCOMPARE(pane.content(), ScreenFrame::Content::list);
+    QVERIFY(pane.isBannerShown());
+    auto* banner = pane.findChild<TCCBanner*>(QStringLiteral("permissionBanner"));
+    QVERIFY(banner && banner->isVisible());
+    QVERIFY(pane.listPanel()->isVisible());
+    QVERIFY(!pane.listPanel()->showsEmpty());
+    QCOMPARE(pane.listPanel()->view()->model()->rowCount(), 4);
+    // The banner lies above the list, not over it.
+    QVERIFY(banner->mapTo(&pane, QPoint(0, banner->height())).y() <= pane.listPanel()->mapTo(&pane, QPoint(0, 0)).y());
+
+    QTest::mouseClick(child<QPushButton>(&pane, "suspectButton"), Qt::LeftButton);
+    QCOMPARE(pane.model().tickedCount(), 2);
+    pane.requestMove();
+    QVERIFY(pane.isConfirmVisible());
+    QStringList named;
+    for (const ResidualItem& item : pane.selectedItems())
+        named << item.name;
+    QCOMPARE(named, (QStringList{QStringLiteral("com.example.Old1"), QStringLiteral("com.example.Old2")}));
+    pane.closeConfirm();
+
+    // Nothing listed: the banner alone, and nothing to tick.
+    *fx.residual = [] {
+        ResidualScanResult r{0, 0, 0, true, 1, {}, 0};
+        return r;
+    };
+    pane.load();
+    QVERIFY(settled(&pane));
+    QCOMPARE(pane.content(), ScreenFrame::Content::banner);
+    QVERIFY(pane.isBannerShown());
+    QVERIFY(!pane.listPanel()->isVisible());
+    QVERIFY(!child<QPushButton>(&pane, "suspectButton")->isEnabled());
+    QVERIFY(!child<QPushButton>(&pane, "cleanButton")->isEnabled());
+
+    // Readable again: the list alone.
+    *fx.residual = [] { return residuals(2); };
+    banner->retryButton()->click();
+    QVERIFY(settled(&pane));
+    QCOMPARE(pane.content(), ScreenFrame::Content::list);
+    QVERIFY(!pane.isBannerShown());
 }
 
 void TstSweepScreens::whiteListPane()

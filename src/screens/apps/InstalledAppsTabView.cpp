@@ -131,7 +131,7 @@ InstalledAppsTabView::InstalledAppsTabView(const ScreenContext& context, Ports p
 
     m_banner = Sweep::permissionBanner(TCCBanner::AccessPlace::applications, kPermission,
                                        [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
-    addPage(m_banner, true);
+    addBanner(m_banner);
 
     render();
 }
@@ -276,10 +276,8 @@ void InstalledAppsTabView::render()
         showLoading(kLoading);
     else if (!m_result)
         showNothing();
-    else if (m_result->permissionErrors > 0 && m_result->items.isEmpty())
-        showBanner(m_banner);
     else
-        showList(m_panel);
+        showResult(m_panel, m_banner, m_result->permissionErrors > 0, !m_result->items.isEmpty());
 }
 
 } // namespace Sweep
