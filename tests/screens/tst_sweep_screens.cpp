@@ -22,6 +22,7 @@
 #include "support/Settle.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -993,6 +994,11 @@ void TstSweepScreens::residualBannerKeepsTheRowsItActsOn()
     QCOMPARE(pane.listPanel()->view()->model()->rowCount(), 4);
     // The banner lies above the list, not over it.
     QVERIFY(banner->mapTo(&pane, QPoint(0, banner->height())).y() <= pane.listPanel()->mapTo(&pane, QPoint(0, 0)).y());
+    {
+        const QString dir = qEnvironmentVariable("SWEEP_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/snapshots/screens");
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(pane.window()->grab().save(dir + QStringLiteral("/residual-banner-over-list.png")));
+    }
 
     QTest::mouseClick(child<QPushButton>(&pane, "suspectButton"), Qt::LeftButton);
     QCOMPARE(pane.model().tickedCount(), 2);

@@ -268,7 +268,10 @@ void InstalledAppsTabView::render()
     else if (!m_result)
         showNothing();
     else
-        showResult(m_panel, m_banner, m_result->permissionErrors > 0, !m_result->items.isEmpty());
+        // The banner says that nothing could be shown: it stands only for a
+        // scan that listed nothing.
+        showResult(m_panel, m_banner, m_result->permissionErrors > 0 && m_result->items.isEmpty(),
+                   !m_result->items.isEmpty());
 }
 
 } // namespace Sweep
