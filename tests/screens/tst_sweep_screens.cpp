@@ -1169,7 +1169,17 @@ void TstSweepScreens::privacyPanelBackdropAndOutcome()
     QApplication::sendPostedEvents();
     QApplication::processEvents();
     QVERIFY(view.isPanelVisible());
+    // The focus starts on 取消: Return there cancels and keeps the ticks.
+    view.cancelClean();
+    QApplication::setActiveWindow(view.window());
+    view.requestClean();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view.panel()->cancelButton()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!view.isPanelVisible());
+    QCOMPARE(view.model().tickedCount(), 2);
+    QVERIFY(fx.moves->isEmpty());
     // Cancel keeps the ticks.
+    view.requestClean();
     QTest::mouseClick(view.panel()->cancelButton(), Qt::LeftButton);
     QVERIFY(!view.isPanelVisible());
     QCOMPARE(view.model().tickedCount(), 2);
