@@ -307,6 +307,11 @@ void TstAppShell::homeCardNavigatesWithoutReading()
     open->setFocus(Qt::TabFocusReason);
     QVERIFY(open->hasFocus());
     QVERIFY(FocusRing::of(open)->isVisible());
+    {
+        const QString dir = qEnvironmentVariable("SWEEP_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/snapshots/app");
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(home->cards().at(2)->grab().save(dir + QStringLiteral("/home-card-focus.png")));
+    }
     QTest::keyClick(open, Qt::Key_Return);
     QCOMPARE(view.mode(), ScanMode::downloads);
 }
