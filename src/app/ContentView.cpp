@@ -243,7 +243,6 @@ void ContentView::storeDiskInfo(const DiskInfo& info)
 {
     m_diskInfo = info;
     m_diskCard->setInfo(m_diskInfo);
-    emit diskInfoChanged();
 }
 
 ReportView* ContentView::reportView() const

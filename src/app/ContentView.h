@@ -89,7 +89,6 @@ public:
 
 signals:
     void modeChanged(ScanMode mode);
-    void diskInfoChanged();
     void reportChanged();
 
 protected:

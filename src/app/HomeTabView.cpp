@@ -1,4 +1,5 @@
 #include "app/HomeTabView.h"
+#include "app/components/ThemeFocusRing.h"
 
 #include "app/HomeEntries.h"
 #include "app/components/HintBanner.h"
@@ -55,9 +56,10 @@ QToolButton* arrowButton(const QString& symbol, QWidget* parent)
     }
     button->setIcon(icon);
     button->setIconSize(QSize(11, 11));
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; outline: none; }"
                                          "QToolButton:hover:enabled { background: rgba(18,20,23,0.06);"
                                          " border-radius: 4px; }"));
+    FocusRing::attach(button, 4);
     return button;
 }
 
@@ -104,12 +106,14 @@ HomeEntryCard::HomeEntryCard(ScanMode mode, bool isFirst, bool isLast, std::func
     // included (it is drawn on the button's edge).
     m_open->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: %4px;"
-                       " padding: 4px 11px; }"
+                       " padding: 4px 11px; outline: none; }"
                        "QPushButton:hover { background: %5; }"
                        "QPushButton:pressed { background: %6; }")
             .arg(ThemeColors::ink().name(), ThemeColors::surface().name(), ThemeColors::lineStrong().name())
             .arg(ThemeRadius::control)
             .arg(ThemeColors::surfaceMuted().name(), ThemeColors::line().name()));
+    // The keyboard focus shows as the theme's ring, as on every button.
+    FocusRing::attach(m_open, ThemeRadius::control);
     row->addWidget(m_open, 0, Qt::AlignVCenter);
 
     connect(m_up, &QToolButton::clicked, this, [cb = std::move(onMoveUp)] { if (cb) cb(); });

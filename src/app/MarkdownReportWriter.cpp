@@ -1,12 +1,18 @@
 #include "app/MarkdownReportWriter.h"
 
 #include "model/NumberText.h"
+#include "platform/OwnedFd.h"
 #include "platform/Platform.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QSaveFile>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QStringList>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Sweep {
 
@@ -84,25 +90,56 @@ QString fileNameFor(const QDateTime& moment)
         + QStringLiteral(".md");
 }
 
+namespace {
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<QString> write(const CleanupReport& report)
 {
     const QString text = markdown(report);
     const QString folder = Platform::downloadsPath();
-    if (folder.isEmpty() || !QDir(folder).exists())
+    if (folder.isEmpty())
         return std::nullopt;
-    const QString path = folder + QLatin1Char('/') + fileNameFor(QDateTime::currentDateTime());
+    const QString name = fileNameFor(QDateTime::currentDateTime());
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Everything happens inside the folder through its descriptor: a new
+    // temporary file that no one else can have made (exclusive, no link
+    // followed), then one rename onto the name. Whatever stood at the name
+    // (a link included) is replaced; nothing a link points to is written.
+    const Platform::OwnedFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
         return std::nullopt;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    const QByteArray target = QFile::encodeName(name);
+    const QByteArray temp = ".sweep-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16) + ".tmp";
+    bool saved = false;
+    {
+        const Platform::OwnedFd out(
+            ::openat(dir.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!out.valid())
+            return std::nullopt;
+        saved = writeAll(out.get(), text.toUtf8()) && ::fsync(out.get()) == 0;
+    }
+    if (saved)
+        saved = ::renameat(dir.get(), temp.constData(), dir.get(), target.constData()) == 0;
+    if (!saved) {
+        ::unlinkat(dir.get(), temp.constData(), 0);
         return std::nullopt;
     }
-    if (!file.commit())
-        return std::nullopt;
-    return path;
+    return folder + QLatin1Char('/') + name;
 }
 
 } // namespace MarkdownReportWriter

@@ -24,7 +24,10 @@ namespace MarkdownReportWriter {
 QString markdown(const CleanupReport& report);
 
 // Saves the text atomically into Platform::downloadsPath() (used as found,
-// never created). The saved file's path, or nothing when the write fails.
+// never created): a temporary file made in that folder, then renamed onto
+// the name there, so whatever stands at the name (a symbolic link too) is
+// replaced and never written through. The saved file's path, or nothing
+// when the write fails.
 std::optional<QString> write(const CleanupReport& report);
 
 // The escaping applied to data inside the text.

@@ -45,7 +45,7 @@ void UpdateFlow::setUpdateInfo(const std::optional<UpdateManager::UpdateInfo>& i
     m_info = info;
     if (m_info && m_view) {
         auto* panel = new UpdatePanel(*m_info, [this] { onDownload(); }, [this] { onLater(); });
-        auto* layer = new OverlayLayer(m_view, panel, backdropOpacity, [this] { setUpdateInfo(std::nullopt); });
+        auto* layer = new OverlayLayer(m_view, panel, backdropOpacity, [this] { onLater(); });
         layer->setObjectName(QStringLiteral("updateLayer"));
         m_layer = layer;
         m_view->addOverlay(layer, ContentView::updateLayerRank);
@@ -59,17 +59,31 @@ void UpdateFlow::onDownload()
     if (!m_info)
         return;
     QPointer<UpdateFlow> self(this);
-    UpdateManager::download(
+    const quint64 started = m_downloads + 1;
+    const bool began = UpdateManager::download(
         *m_info,
-        [self](bool ok, std::optional<QString> message) {
-            if (self)
+        [self, started](bool ok, std::optional<QString> message) {
+            // The end of a download the user dismissed says nothing.
+            if (self && self->m_downloads == started && self->m_downloading) {
+                self->m_downloading = false;
                 self->downloadEnded(ok, message);
+            }
         },
         m_settings.timeoutMs);
+    if (began) {
+        m_downloads = started;
+        m_downloading = true;
+    }
 }
 
 void UpdateFlow::onLater()
 {
+    // "Later" while the image is on its way ends that download: its
+    // temporary file goes, and no alert follows.
+    if (m_downloading) {
+        m_downloading = false;
+        UpdateManager::cancelDownload();
+    }
     setUpdateInfo(std::nullopt);
 }
 

@@ -43,7 +43,9 @@ public:
     void check();
     // The panel's buttons. The offer stays up while its download runs; the
     // download's end withdraws it (and raises the alert on a failure with a
-    // message). A press while a download runs does nothing.
+    // message). A press while a download runs does nothing. "Later" (or a
+    // tap on the dimmed layer) withdraws the offer and ends its download,
+    // which then says nothing.
     void onDownload();
     void onLater();
 
@@ -65,6 +67,9 @@ private:
     std::optional<QString> m_error;
     QPointer<OverlayLayer> m_layer;
     QPointer<QMessageBox> m_alert;
+    // The downloads this flow started, and whether the last one still runs.
+    quint64 m_downloads = 0;
+    bool m_downloading = false;
 };
 
 } // namespace Sweep

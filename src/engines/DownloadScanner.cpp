@@ -59,12 +59,15 @@ bool holdsTrash(const QString& path)
     return false;
 }
 
-// The one place rule of a move: a protected place, home or a folder
-// holding it, the Trash or a folder holding it. Judged on the path as
-// written, on the place it really lies in, and on the item held.
+// The one place rule of the scan and the move: a protected place, home or
+// a folder holding it, the Trash or a folder holding it, a user folder of
+// home (a setting may put one inside Downloads) or a folder holding one.
+// Judged on the path as written, on the place it really lies in, and on
+// the item held.
 bool refusedPlace(const QString& place)
 {
-    return ProtectedPaths::isProtected(place) || holdsHome(place) || holdsTrash(place);
+    return ProtectedPaths::isProtected(place) || holdsHome(place) || holdsTrash(place)
+        || Platform::holdsUserFolder(place);
 }
 
 QString kindOf(const QString& name, bool isFolder)
@@ -108,9 +111,9 @@ DownloadScanResult scan()
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QString path = root + QLatin1Char('/') + name;
-        if (ProtectedPaths::isProtected(path) || holdsTrash(path))
+        if (refusedPlace(path))
             continue;
-        if (const auto real = realParentForm(path); real && holdsTrash(*real))
+        if (const auto real = realParentForm(path); real && refusedPlace(*real))
             continue;
         // What a move is held to, read first and measured through (a
         // folder keeps its handle while downloads land in it): the size

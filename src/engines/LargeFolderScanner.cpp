@@ -62,14 +62,7 @@ bool inRefusedHomeFolder(const QString& path, const QString& home)
 {
     if (!path.startsWith(home + QLatin1Char('/')))
         return false;
-    const QString rest = path.mid(home.size() + 1);
-    if (rest.isEmpty())
-        return false;
-    for (const QString& folder : refusedHomeFolders()) {
-        if (Platform::isAtOrBelow(rest, folder) || Platform::isAtOrBelow(folder, rest))
-            return true;
-    }
-    return false;
+    return Platform::holdsUserFolder(path) || Platform::liesInUserFolder(path);
 }
 
 } // namespace
@@ -95,11 +88,6 @@ QStringList skipSetFor(const QString& home)
 
 } // namespace
 
-QStringList skipSet()
-{
-    return skipSetFor(Platform::homePath());
-}
-
 QStringList fallbackFolders()
 {
     const QString home = Platform::homePath();
@@ -112,14 +100,6 @@ QStringList fallbackFolders()
             home + QStringLiteral("/Library/Containers"),
             home + QStringLiteral("/Library/Group Containers"),
             QStringLiteral("/Library")};
-}
-
-QStringList refusedHomeFolders()
-{
-    QStringList relative;
-    for (const Platform::UserFolder& folder : Platform::homeUserFolders())
-        relative.append(folder.relativePath);
-    return relative;
 }
 
 namespace {

@@ -28,14 +28,8 @@ inline constexpr double mdfindTimeout = 30;
 
 using MoveResult = LargeFileScanner::MoveResult;
 
-// The 13 folders never chosen as key folders (built from the current home).
-QStringList skipSet();
 // The 9 folders measured with du, in order (built from the current home).
 QStringList fallbackFolders();
-// The home sub-folders a move refuses with what lies below them: the
-// desktop's user folders (Platform::homeUserFolders), relative to home.
-QStringList refusedHomeFolders();
-
 // The key folder a file path counts toward (home is the home folder path).
 // For a file in home the depths are counted from home's own depth, so a
 // home at /root or /var/home/name gives the key folders of /home/name.
@@ -43,7 +37,8 @@ QString keyFolderFor(const QString& filePath, const QString& home);
 
 // True when the move always refuses the folder, whatever it holds: it is
 // home itself or a folder holding it, lies in a protected place (the
-// protected-path rules) or in a user folder of home, the path
+// protected-path rules), is or holds a user folder of home or lies in one
+// (Platform::holdsUserFolder, Platform::liesInUserFolder), the path
 // standardised as the move does. The screen shows it protected.
 bool isProtectedFolder(const QString& path);
 

@@ -127,7 +127,7 @@ ResidualScanResult scan()
             const QString date = FileUtils::dateString(QDateTime::fromMSecsSinceEpoch(entry->identity.mtimeMs));
             bool isProtected = false;
             bool isSuspect = false;
-            if (isProtectedName(name) || whitelist.covers(path))
+            if (isProtectedName(name) || whitelist.covers(path) || Platform::holdsUserFolder(path))
                 isProtected = true;
             else
                 isSuspect = !installed.contains(name.toLower());

@@ -8,6 +8,7 @@
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/WhiteListStore.h"
@@ -58,12 +59,6 @@ bool isDirFollowing(const QString& path)
 {
     struct stat st;
     return !path.isEmpty() && ::stat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isSymlink(const QString& path)
-{
-    struct stat st;
-    return !path.isEmpty() && ::lstat(native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::optional<Entry> entryInfo(const QString& path)
@@ -157,7 +152,7 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         // inside of a protected entry is protected.
         const QString topName = standardized.mid(prefix.size()).section(QLatin1Char('/'), 0, 0);
         if (how.isProtectedName(Platform::lastPathComponent(standardized)) || how.isProtectedName(topName)
-            || WhiteListStore::isProtected(standardized))
+            || WhiteListStore::isProtected(standardized) || Platform::holdsUserFolder(standardized))
             return PathMove::refused(how.describe(MoveFault::protectedEntry, path));
         // The root itself may be a link: the place the entry really lies
         // in must not be a protected folder other than the root.
@@ -174,7 +169,7 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         move.check = [&how, path](const Platform::HeldItem& held) {
             if (!held.target)
                 return how.describe(MoveFault::notExists, path);
-            if (!placeAllowed(held.homeFormPath, how.root))
+            if (!placeAllowed(held.homeFormPath, how.root) || Platform::holdsUserFolder(held.homeFormPath))
                 return how.describe(MoveFault::protectedEntry, path);
             return QString();
         };

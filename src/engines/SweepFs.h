@@ -26,8 +26,6 @@ bool existsFollowing(const QString& path);
 bool existsNoFollow(const QString& path);
 // Whether the path is a folder, following links.
 bool isDirFollowing(const QString& path);
-// Whether the path itself is a symbolic link.
-bool isSymlink(const QString& path);
 
 struct Entry {
     bool isLink = false;

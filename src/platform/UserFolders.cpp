@@ -1,6 +1,8 @@
 #include "platform/UserFolders.h"
 
+#include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/ProtectedPlaces.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -56,9 +58,43 @@ QString userCachesFolder()
     return native::userCachesFolder();
 }
 
+namespace {
+
+// The user folders of home as absolute paths.
+QStringList userFolderPaths()
+{
+    const QString home = homePath();
+    QStringList paths;
+    for (const UserFolder& folder : homeUserFolders())
+        paths << home + QLatin1Char('/') + folder.relativePath;
+    return paths;
+}
+
+} // namespace
+
+bool holdsUserFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    for (const QString& folder : userFolderPaths()) {
+        if (isAtOrBelow(folder, path))
+            return true;
+    }
+    return false;
+}
+
+bool liesInUserFolder(const QString& path)
+{
+    for (const QString& folder : userFolderPaths()) {
+        if (path != folder && isAtOrBelow(path, folder))
+            return true;
+    }
+    return false;
+}
+
 bool isKeptCacheEntry(const QString& entryPath)
 {
-    return native::isKeptCacheEntry(entryPath);
+    return native::isKeptCacheEntry(entryPath) || holdsUserFolder(standardizePath(entryPath));
 }
 
 QList<LeftoverFolder> leftoverFolders()

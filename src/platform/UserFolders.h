@@ -26,6 +26,16 @@ namespace Platform {
 // that names the home folder or a folder above it is not taken.
 QString userCachesFolder();
 
+// The one answer every screen that offers folders gives for the
+// desktop's user folders of home (homeUserFolders: Desktop, Downloads,
+// Templates, the public share, ... wherever user-dirs.dirs puts them below
+// home): a folder that is one of them, or holds one, is never offered or
+// moved. `path` is absolute and standardised; judge it as written and as
+// it really lies (links resolved).
+bool holdsUserFolder(const QString& path);
+// True when `path` lies strictly inside a user folder of home.
+bool liesInUserFolder(const QString& path);
+
 // True for a top entry of the caches folder that must stay whatever the
 // user ticks: this program's own cache, a folder holding the Trash, and on
 // Linux what the desktop keeps there (ibus, obexd, doc, wallpaper,

@@ -97,6 +97,12 @@ bool parseLine(const QByteArray& line, const QString& home, int* kind, UserFolde
     // where the checks read it.
     if (!closed || value.contains('\0'))
         return false;
+    // A value this program cannot name keeps no setting: its file names are
+    // text, and bytes that are no UTF-8 (as xdg-user-dirs writes them under
+    // a Latin-1 locale) would read as U+FFFD, a name of another place or of
+    // none. The folder's default stands instead.
+    if (QFile::encodeName(QFile::decodeName(value)) != value)
+        return false;
     while (value.size() > 1 && value.endsWith('/'))
         value.chop(1);
 
@@ -166,11 +172,6 @@ bool onGuiThread()
 }
 
 } // namespace
-
-QByteArray userFolderKey(UserFolderKind kind)
-{
-    return QByteArray(keys[size_t(kind)]);
-}
 
 UserFolderSettings parseUserFolderSettings(const QByteArray& content, const QString& home)
 {

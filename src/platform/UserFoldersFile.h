@@ -13,8 +13,10 @@
 // below home, or an absolute path; a backslash takes the next character
 // as it stands (\" \$ \\ \`). "$HOME/" (or "$HOME") alone names home
 // itself, which is how the file says a folder is disabled. Any other line
-// (a comment, a relative path, an unquoted value) says nothing; a later
-// line for the same folder replaces an earlier one.
+// (a comment, a relative path, an unquoted value, a value holding a NUL or
+// bytes that do not read back as themselves in the file-name encoding,
+// UTF-8 under Qt 6) says nothing; a later line for the same folder
+// replaces an earlier one.
 //
 // The answer is kept: the file is read once, and again only once its
 // identity (device, inode, size, modification and change time, as stat
@@ -51,9 +53,6 @@ struct UserFolderSettings {
     std::array<UserFolderSetting, userFolderKindCount> folders;
     const UserFolderSetting& operator[](UserFolderKind kind) const { return folders[size_t(kind)]; }
 };
-
-// The name the file gives a kind between "XDG_" and "_DIR" ("DOWNLOAD").
-QByteArray userFolderKey(UserFolderKind kind);
 
 // The settings `content` holds, with "$HOME" standing for `home`.
 UserFolderSettings parseUserFolderSettings(const QByteArray& content, const QString& home);

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QTimer>
 
 #include <atomic>
@@ -33,6 +34,10 @@ namespace {
 
 // Set on the GUI thread; the clean-up at start reads it on a worker.
 std::atomic<bool> g_downloading = false;
+
+class DownloadJob;
+// The running download (GUI thread only).
+QPointer<DownloadJob> g_job;
 
 // Writes all of `data`; the system's error number when it cannot.
 int writeAll(int fd, QByteArrayView data)
@@ -84,9 +89,16 @@ public:
         connect(m_reply, &QNetworkReply::finished, this, [this] { ended(); });
         m_deadline.setSingleShot(true);
         m_deadline.setInterval(int(std::min<qint64>(std::max<qint64>(m_limits.deadlineMs, 0), INT_MAX)));
-        connect(&m_deadline, &QTimer::timeout, this, [this] { stop(downloadFailedMessage); });
+        connect(&m_deadline, &QTimer::timeout, this, [this] { stop(deadlineMessage); });
         m_deadline.start();
         return true;
+    }
+
+    // Ends the download without a word: its completion is dropped.
+    void cancel()
+    {
+        m_completion = nullptr;
+        finish(false, QString());
     }
 
 private:
@@ -105,14 +117,21 @@ private:
         m_fd = -1;
     }
 
-    // A body announced larger than the cap is not fetched at all.
+    // A refusal of the server (4xx, 5xx), or a body announced larger than
+    // the cap, is not fetched at all (a redirect is followed on).
     void checkAnnouncedSize()
     {
         if (m_failure || m_finished)
             return;
+        if (const int status = Transfer::httpStatus(m_reply); status >= 400) {
+            stop(Transfer::statusFailureText(status));
+            return;
+        }
+        if (!isSuccess(Transfer::httpStatus(m_reply)))
+            return;
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > m_limits.maxBytes)
-            stop(downloadFailedMessage);
+            stop(tooLargeMessage);
     }
 
     void receive()
@@ -120,8 +139,8 @@ private:
         if (m_failure || m_finished)
             return;
         // Only the body of a 2xx reply is the image.
-        if (!isSuccess(Transfer::httpStatus(m_reply))) {
-            stop(downloadFailedMessage);
+        if (const int status = Transfer::httpStatus(m_reply); !isSuccess(status)) {
+            stop(Transfer::statusFailureText(status));
             return;
         }
         const QByteArray chunk = m_reply->read(readBufferBytes);
@@ -129,7 +148,7 @@ private:
             return;
         m_received += chunk.size();
         if (m_received > m_limits.maxBytes) {
-            stop(downloadFailedMessage);
+            stop(tooLargeMessage);
             return;
         }
         if (const int error = writeAll(m_fd, chunk); error != 0) {
@@ -158,7 +177,7 @@ private:
             else if (Transfer::timedOut(m_reply))
                 m_failure = timeoutMessage;
             else if (const int status = Transfer::httpStatus(m_reply); status != 0 && !isSuccess(status))
-                m_failure = downloadFailedMessage;
+                m_failure = Transfer::statusFailureText(status);
             else if (m_reply->error() != QNetworkReply::NoError)
                 m_failure = Transfer::failureText(m_reply->error());
             else {
@@ -293,8 +312,15 @@ bool download(const UpdateInfo& info, DownloadCompletion completion, const Downl
     }
     g_downloading = true;
     auto* job = new DownloadJob(info, std::move(completion), destinationFolder(), limits);
+    g_job = job;
     job->start(url);
     return true;
+}
+
+void cancelDownload()
+{
+    if (DownloadJob* job = g_job)
+        job->cancel();
 }
 
 } // namespace UpdateManager

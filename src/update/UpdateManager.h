@@ -60,6 +60,8 @@ inline const QString defaultVersionName = QStringLiteral("1.1.0");
 inline const QString invalidAddressMessage = QStringLiteral("下载地址无效");
 inline const QString downloadFailedMessage = QStringLiteral("下载失败");
 inline const QString timeoutMessage = QStringLiteral("下载超时");
+inline const QString deadlineMessage = QStringLiteral("下载超时：未能在限定时间内下载完成");
+inline const QString tooLargeMessage = QStringLiteral("下载失败：安装包超过允许的大小上限");
 inline const QString incompleteMessage = QStringLiteral("下载未完成：连接在收到全部数据前关闭");
 inline const QString mismatchMessage = QStringLiteral("完整性校验失败（SHA-256 不匹配），已拒绝安装");
 inline const QString missingDigestMessage = QStringLiteral("完整性校验失败（缺少 SHA-256），已拒绝安装");
@@ -136,6 +138,9 @@ using DownloadCompletion = std::function<void(bool ok, std::optional<QString> pa
 bool download(const UpdateInfo& info, DownloadCompletion completion, int timeoutMs = transferTimeoutMs);
 bool download(const UpdateInfo& info, DownloadCompletion completion, const DownloadLimits& limits);
 bool isDownloading();
+// Ends the running download, if any, at once: its temporary file goes and
+// its completion is never called.
+void cancelDownload();
 
 // Removes the temporary files ("Sweepbarrow_update.XXXXXX.part", regular
 // files only) a download that never ended left in the Downloads or the

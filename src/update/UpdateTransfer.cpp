@@ -98,4 +98,18 @@ QString failureText(QNetworkReply::NetworkError error)
     }
 }
 
+QString statusFailureText(int status)
+{
+    const QString code = QString::number(status);
+    if (status == 404 || status == 410)
+        return downloadFailedMessage + QStringLiteral("：服务器上找不到安装包（状态码 %1）").arg(code);
+    if (status == 401 || status == 403)
+        return downloadFailedMessage + QStringLiteral("：服务器拒绝提供安装包（状态码 %1）").arg(code);
+    if (status == 429 || status == 503)
+        return downloadFailedMessage + QStringLiteral("：服务器繁忙，请稍后再试（状态码 %1）").arg(code);
+    if (status >= 500)
+        return downloadFailedMessage + QStringLiteral("：服务器出错（状态码 %1）").arg(code);
+    return downloadFailedMessage + QStringLiteral("：服务器的回应不是安装包（状态码 %1）").arg(code);
+}
+
 } // namespace UpdateManager::Transfer

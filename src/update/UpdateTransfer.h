@@ -25,5 +25,7 @@ bool redirectRefused(const QNetworkReply* reply);
 int httpStatus(const QNetworkReply* reply);
 // Why a transfer that ended with `error` failed, as the user reads it.
 QString failureText(QNetworkReply::NetworkError error);
+// Why a download the server answered with a status other than 2xx failed.
+QString statusFailureText(int status);
 
 } // namespace UpdateManager::Transfer

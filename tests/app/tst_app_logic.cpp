@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Sweep;
@@ -66,6 +67,7 @@ private slots:
     void markdownFileNameCannotFakeLines();
     void writeIntoDownloads();
     void writeFailsWithoutDownloads();
+    void writeReplacesALinkAtTheName();
 
 private:
     std::unique_ptr<FixtureHome> m_home;
@@ -455,6 +457,45 @@ void TstAppLogic::writeFailsWithoutDownloads()
     // A file where the folder should be.
     m_home->makeFile(QStringLiteral("Downloads"), 3);
     QVERIFY(!MarkdownReportWriter::write(report));
+}
+
+void TstAppLogic::writeReplacesALinkAtTheName()
+{
+    // A file outside the fixture home, and links named like the report of
+    // this second and the next ones planted in Downloads, pointing at it.
+    QTemporaryDir outside(FixtureHome::realHome() + QStringLiteral("/sweep-outside-XXXXXX"));
+    QVERIFY(outside.isValid());
+    const QString victim = outside.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    const QString downloads = m_home->makeDir(QStringLiteral("Downloads"));
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList links;
+    for (int s = 0; s < 4; ++s) {
+        const QString name = MarkdownReportWriter::fileNameFor(now.addSecs(s));
+        QVERIFY(QFile::link(victim, downloads + QLatin1Char('/') + name));
+        links << name;
+    }
+
+    const CleanupReport report(ReportActionType::moveToTrash, 0, {}, {}, DiskInfo::empty, DiskInfo::empty);
+    const std::optional<QString> saved = MarkdownReportWriter::write(report);
+    QVERIFY(saved);
+    QVERIFY(links.contains(QFileInfo(*saved).fileName()));
+    // The link was replaced by the report; its target is untouched.
+    QVERIFY(!QFileInfo(*saved).isSymLink());
+    QVERIFY(QFileInfo(*saved).isFile());
+    QFile file(*saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), MarkdownReportWriter::markdown(report));
+    QFile kept(victim);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("keep me"));
+    // No temporary file was left behind.
+    for (const QString& entry : QDir(downloads).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QVERIFY2(links.contains(entry), qPrintable(entry));
 }
 
 QTEST_GUILESS_MAIN(TstAppLogic)

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include "app/components/ThemeFocusRing.h"
 #include <QTest>
 #include <QThread>
 #include <QDeadlineTimer>
@@ -295,6 +296,24 @@ void TstAppShell::homeCardNavigatesWithoutReading()
     view.setMode(ScanMode::home);
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<HomeTabView*>(view.screenHost()->currentScreen()), SweepTest::patience);
     QCOMPARE(qobject_cast<HomeTabView*>(view.screenHost()->currentScreen())->diskInfo(), view.diskInfo());
+
+    // From the keyboard: the focus on a card's "进入" shows the theme's
+    // ring, and Return presses it.
+    home = qobject_cast<HomeTabView*>(view.screenHost()->currentScreen());
+    QPushButton* open = home->cards().at(2)->openButton();
+    QVERIFY(FocusRing::of(open));
+    QVERIFY(FocusRing::of(home->cards().at(2)->upButton()));
+    QApplication::setActiveWindow(view.window());
+    open->setFocus(Qt::TabFocusReason);
+    QVERIFY(open->hasFocus());
+    QVERIFY(FocusRing::of(open)->isVisible());
+    {
+        const QString dir = qEnvironmentVariable("SWEEP_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/snapshots/app");
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(home->cards().at(2)->grab().save(dir + QStringLiteral("/home-card-focus.png")));
+    }
+    QTest::keyClick(open, Qt::Key_Return);
+    QCOMPARE(view.mode(), ScanMode::downloads);
 }
 
 void TstAppShell::lastReadingStands()

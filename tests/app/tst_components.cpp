@@ -398,6 +398,17 @@ private slots:
         // Two lines at least: the line break shows.
         QVERIFY(banner->label()->height() >= 2 * QFontMetrics(banner->label()->font()).height());
         Snapshot::save(w, QStringLiteral("hint_banner"));
+        // The text is laid out once per width and kept: a new text or font
+        // gives new heights, and the banner grows to show them whole.
+        const int width = banner->label()->width();
+        const int twoLines = banner->label()->heightForWidth(width);
+        const int bannerHeight = banner->heightForWidth(banner->width());
+        QCOMPARE(banner->label()->heightForWidth(width), twoLines);
+        banner->setText(text + QStringLiteral("\n第三行\n第四行"));
+        QVERIFY(banner->label()->heightForWidth(width) > twoLines);
+        QVERIFY(banner->heightForWidth(banner->width()) > bannerHeight);
+        banner->label()->setFont(ThemeFont::system(20));
+        QVERIFY(banner->label()->heightForWidth(width) > twoLines * 2);
         w->close();
     }
 

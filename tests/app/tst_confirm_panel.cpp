@@ -119,7 +119,9 @@ private slots:
         w->close();
     }
 
-    void enterDoesNotConfirmClickDoes()
+    // Return and Enter press the focused button, as in every dialog; the
+    // focus starts on 取消, so Return on a fresh panel never confirms.
+    void returnPressesTheFocusedButton()
     {
         Counts counts;
         ConfirmPanel* panel = makePanel(counts, 3, true);
@@ -128,42 +130,48 @@ private slots:
         QVERIFY(!confirm->isDefault());
         QVERIFY(!confirm->autoDefault());
 
-        // Focus starts away from the confirm button.
         QApplication::setActiveWindow(w);
         panel->setFocus();
-        QVERIFY(QApplication::focusWidget() != confirm);
-
-        for (QWidget* target : {static_cast<QWidget*>(panel), static_cast<QWidget*>(confirm),
-                                static_cast<QWidget*>(panel->cancelButton())}) {
-            target->setFocus();
-            QTest::keyClick(target, Qt::Key_Return);
-            QTest::keyClick(target, Qt::Key_Enter);
-        }
-        QCOMPARE(counts.confirmed, 0);
-        QCOMPARE(counts.cancelled, 0);
-
-        QTest::mouseClick(confirm, Qt::LeftButton);
-        QCOMPARE(counts.confirmed, 1);
-        QCOMPARE(counts.cancelled, 0);
-
-        QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
-        QCOMPARE(counts.confirmed, 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel->cancelButton()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(counts.cancelled, 1);
+        QCOMPARE(counts.confirmed, 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QCOMPARE(counts.cancelled, 2);
+        QCOMPARE(counts.confirmed, 0);
 
-        // Tab moves between the two buttons only; Enter still does nothing.
-        panel->cancelButton()->setFocus();
+        // A key sent to the panel itself, or to a button without the focus,
+        // presses nothing.
+        QTest::keyClick(panel, Qt::Key_Return);
+        QTest::keyClick(confirm, Qt::Key_Return);
+        QCOMPARE(counts.confirmed, 0);
+        QCOMPARE(counts.cancelled, 2);
+
+        // Tab moves between the two buttons only; on 确认, Return confirms.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(confirm));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(counts.confirmed, 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QCOMPARE(counts.confirmed, 2);
+        // Held down, the key presses once.
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(QApplication::focusWidget(), &repeat);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(counts.confirmed, 3);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(panel->cancelButton()));
-        QCOMPARE(counts.confirmed, 1);
+        QCOMPARE(counts.cancelled, 2);
+
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QCOMPARE(counts.confirmed, 4);
 
         // Escape is a cancel, never a confirm.
         panel->setFocus();
         QTest::keyClick(panel, Qt::Key_Escape);
-        QCOMPARE(counts.cancelled, 2);
-        QCOMPARE(counts.confirmed, 1);
+        QCOMPARE(counts.cancelled, 3);
+        QCOMPARE(counts.confirmed, 4);
         w->close();
     }
 
@@ -249,9 +257,11 @@ private slots:
         if (onConfirm && destructive)
             Snapshot::save(w, QStringLiteral("confirm_panel_focus_ring"));
 
+        // The focused button is the one Return and Enter press.
         QTest::keyClick(button, Qt::Key_Return);
         QTest::keyClick(button, Qt::Key_Enter);
-        QCOMPARE(counts.confirmed, 0);
+        QCOMPARE(counts.confirmed, onConfirm ? 2 : 0);
+        QCOMPARE(counts.cancelled, onConfirm ? 0 : 2);
         QVERIFY(!panel->confirmButton()->isDefault() && !panel->confirmButton()->autoDefault());
 
         // Focus gone, ring gone.

@@ -8,6 +8,8 @@
 #include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "platform/TrashMoveIdentity.h"
+#include "platform/XdgDirs.h"
+#include "engines/LargeFolderScanner.h"
 #include "support/FixtureHome.h"
 #include "support/InodeReuse.h"
 
@@ -63,6 +65,7 @@ private slots:
     void refusals();
     void movesEntriesMeasuredAtTheMove();
     void failedMoveKeepsTheEntry();
+    void userFoldersInsideDownloadsStay();
     void listedFolderIsHeldByItsBirth_data();
     void listedFolderIsHeldByItsBirth();
 };
@@ -319,6 +322,59 @@ void DownloadsTest::failedMoveKeepsTheEntry()
     // The system's refusal, told in Chinese.
     QCOMPARE(line.value(QStringLiteral("error")).toString(), QStringLiteral("移入回收站失败：没有权限"));
     QVERIFY(lexists(d + QStringLiteral("/stuck.zip")));
+}
+
+// User folders a setting puts inside Downloads (the public share, the
+// templates with an escaped name, music inside a folder there) are neither
+// listed nor moved: the answer the large-folder screen gives them.
+void DownloadsTest::userFoldersInsideDownloadsStay()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString h = home.path();
+    const QString config = Platform::XdgDirs::configHome();
+    QVERIFY(QDir().mkpath(config));
+    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOWNLOAD_DIR=\"$HOME/\xe4\xb8\x8b\xe8\xbd\xbd\"\n"
+               "XDG_PUBLICSHARE_DIR=\"$HOME/\xe4\xb8\x8b\xe8\xbd\xbd/\xe5\x85\xac\xe5\x85\xb1\x32\"\n"
+               "XDG_TEMPLATES_DIR=\"$HOME/\xe4\xb8\x8b\xe8\xbd\xbd/\xe6\xa8\xa1\xe6\x9d\xbf \\\"T\\\"\"\n"
+               "XDG_MUSIC_DIR=\"$HOME/\xe4\xb8\x8b\xe8\xbd\xbd/holder/music\"\n");
+    dirs.close();
+    const QString downloads = h + QStringLiteral("/下载");
+    const QString share = home.makeDir(QStringLiteral("下载/公共2"));
+    home.makeFile(QStringLiteral("下载/公共2/shared.txt"), 10);
+    const QString templates = home.makeDir(QStringLiteral("下载/模板 \"T\""));
+    home.makeFile(QStringLiteral("下载/模板 \"T\"/letter.odt"), 10);
+    const QString holder = home.makeDir(QStringLiteral("下载/holder"));
+    home.makeFile(QStringLiteral("下载/holder/music/song.ogg"), 10);
+    const QString plain = home.makeFile(QStringLiteral("下载/setup.zip"), 20);
+    const QString other = home.makeDir(QStringLiteral("下载/photos"));
+    home.makeFile(QStringLiteral("下载/photos/a.jpg"), 30);
+    QCOMPARE(DownloadScanner::downloadsRoot(), downloads);
+
+    const DownloadScanResult r = DownloadScanner::scan();
+    QStringList listed;
+    for (const DownloadItem& item : r.items)
+        listed << item.path;
+    listed.sort();
+    QCOMPARE(listed, (QStringList{other, plain}));
+    QCOMPARE(r.count, qint64(2));
+
+    // Asked for anyway, each is refused and stays; the large-folder screen
+    // shows the same folders protected.
+    const auto outcome = DownloadScanner::moveToTrash({share, templates, holder, plain});
+    QCOMPARE(outcome.results.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(!outcome.results.at(i).ok);
+        QCOMPARE(outcome.results.at(i).error.value_or(QString()),
+                 QStringLiteral("路径位于受保护目录：") + outcome.results.at(i).path);
+    }
+    QVERIFY(outcome.results.at(3).ok);
+    for (const QString& kept : {share, templates, holder})
+        QVERIFY(lexists(kept));
+    for (const QString& folder : {share, templates, holder})
+        QVERIFY(LargeFolderScanner::isProtectedFolder(folder));
 }
 
 void DownloadsTest::listedFolderIsHeldByItsBirth_data()

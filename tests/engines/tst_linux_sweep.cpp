@@ -86,6 +86,7 @@ private slots:
     void cacheFolderFollowsXdg();
     void cacheKeepsOwnFolderTrashAndWhitelist();
     void leftoversAreApplicationIdsWithoutApplication();
+    void userFoldersStayInCachesAndLeftovers();
     void plainNamesAreNeverLeftovers_data();
     void plainNamesAreNeverLeftovers();
     void leftoverMoveChecksTheFolderItLiesIn();
@@ -221,6 +222,38 @@ void TestLinuxSweep::leftoversAreApplicationIdsWithoutApplication()
     QCOMPARE(r.count, 9);
     QCOMPARE(r.suspectCount, 2);
     QCOMPARE(r.items[0].path, path(QStringLiteral(".var/app/org.gone.App")));
+}
+
+// A user folder that a setting puts in the caches folder or in a leftover
+// folder (or inside an entry there) is kept as the large-folder and the
+// Downloads screens keep it: shown protected, refused by the move.
+void TestLinuxSweep::userFoldersStayInCachesAndLeftovers()
+{
+    home->makeFileWithContent(QStringLiteral(".config/user-dirs.dirs"),
+                              "XDG_MUSIC_DIR=\"$HOME/.cache/music\"\n"
+                              "XDG_TEMPLATES_DIR=\"$HOME/.var/app/org.gone.Old/templates\"\n");
+    home->makeFile(QStringLiteral(".cache/music/song.ogg"), 50);
+    home->makeFile(QStringLiteral(".cache/junk/blob"), 60);
+    home->makeFile(QStringLiteral(".var/app/org.gone.Old/templates/letter.odt"), 70);
+    home->makeFile(QStringLiteral(".var/app/org.gone.App/data/blob"), 80);
+
+    const CacheScanResult caches = CacheScanner::scan();
+    QVERIFY(cacheItem(caches, QStringLiteral("music"))->isProtected);
+    QVERIFY(!cacheItem(caches, QStringLiteral("junk"))->isProtected);
+    const ResidualScanResult leftovers = ResidualScanner::scan();
+    QVERIFY(leftover(leftovers, path(QStringLiteral(".var/app/org.gone.Old")))->isProtected);
+    QVERIFY(!leftover(leftovers, path(QStringLiteral(".var/app/org.gone.Old")))->isSuspect);
+    QVERIFY(leftover(leftovers, path(QStringLiteral(".var/app/org.gone.App")))->isSuspect);
+
+    const auto cacheMove = CacheScanner::moveToTrash({path(QStringLiteral(".cache/music")), path(QStringLiteral(".cache/junk"))});
+    QCOMPARE(cacheMove.results[0].error, std::optional<QString>(QStringLiteral("路径位于受保护目录：") + cacheMove.results[0].path));
+    QVERIFY(cacheMove.results[1].ok);
+    const auto leftoverMove = ResidualScanner::moveToTrash(
+        {path(QStringLiteral(".var/app/org.gone.Old")), path(QStringLiteral(".var/app/org.gone.App"))});
+    QVERIFY(!leftoverMove.results[0].ok);
+    QVERIFY(leftoverMove.results[1].ok);
+    QVERIFY(QFileInfo::exists(path(QStringLiteral(".cache/music/song.ogg"))));
+    QVERIFY(QFileInfo::exists(path(QStringLiteral(".var/app/org.gone.Old/templates/letter.odt"))));
 }
 
 void TestLinuxSweep::plainNamesAreNeverLeftovers_data()

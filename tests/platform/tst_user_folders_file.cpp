@@ -95,6 +95,9 @@ void TestUserFoldersFile::lines_data()
     row("another variable", "XDG_DOWNLOAD_DIR=\"$HOMEWORK/x\"\n", UserFolderKind::Download, S::unset, QString());
     row("NUL in the value", QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/Down\0loads\"\n", 36), UserFolderKind::Download,
         S::unset, QString());
+    // Raw Latin-1 bytes: no file name of this program reads back as them.
+    row("bytes that are no UTF-8", "XDG_DOWNLOAD_DIR=\"$HOME/T\xe9l\xe9" "chargements\"\n", UserFolderKind::Download,
+        S::unset, QString());
     row("a key of no folder", "XDG_DOWNLOADS_DIR=\"$HOME/x\"\n", UserFolderKind::Download, S::unset, QString());
     row("public share", "XDG_PUBLICSHARE_DIR=\"$HOME/Öffentlich\"\n", UserFolderKind::PublicShare, S::folder,
         QString::fromUtf8("~/Öffentlich"));

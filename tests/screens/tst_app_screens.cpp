@@ -354,8 +354,6 @@ void TstAppScreens::monitorConfirmAndEnding()
     // The dimmed layer does not close it; "取消" does and changes nothing else.
     clickBackdrop(&view);
     QVERIFY(view.isKillConfirmVisible());
-    QTest::keyClick(panel->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::Key_Return);
-    QVERIFY(ended.isEmpty());
     panel->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
     QVERIFY(!view.isKillConfirmVisible());
     QCOMPARE(view.selected(), (QSet<qint64>{10, 11}));

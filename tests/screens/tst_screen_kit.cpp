@@ -6,6 +6,7 @@
 #include "screens/kit/CheckListView.h"
 #include "screens/kit/ListPanel.h"
 #include "screens/kit/MoveFlow.h"
+#include "screens/kit/MoveResultText.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/ScreenFrame.h"
 #include "screens/kit/ScreenJobs.h"
@@ -210,6 +211,33 @@ void TstScreenKit::moveMessages()
     thrown.lastError = QStringLiteral("单批移入上限 10 个文件，当前 11 个");
     QCOMPARE(MoveFlow::moveMessage(thrown, QStringLiteral("文件")).text,
              QStringLiteral("成功 1 / 失败 1（释放 1.50 KB）：单批移入上限 10 个文件，当前 11 个"));
+
+    // The other styles of the one formatter: each failed path on a line of
+    // its own (the first three), or the distinct reasons (the first three,
+    // the rest counted), a thrown batch told once.
+    MoveOutcome many;
+    many.results << ReportItem(QStringLiteral("/ok"), 2048, true, std::nullopt);
+    for (const char* why : {"甲", "乙", "甲", "丙", "丁", "戊"})
+        many.results << ReportItem(QStringLiteral("/x") + QString::fromUtf8(why), 0, false, QString::fromUtf8(why));
+    many.results << ReportItem(QStringLiteral("/silent"), 0, false, std::nullopt);
+    many.freed = 2048;
+    const MoveResultText::Wording lines{.done = QStringLiteral("完成 %1（%2）"), .reasons = MoveResultText::Reasons::pathLines,
+                                        .lastError = false};
+    QCOMPARE(MoveResultText::message(many, lines),
+             (BarMessage{QStringLiteral("成功 1 / 失败 7（释放 2.00 KB）\n· /x甲：甲\n· /x乙：乙\n· /x甲：甲\n… 另有 3 项失败未列出"),
+                         BarKind::err}));
+    MoveResultText::Wording distinct{.done = QStringLiteral("完成 %1（%2）"), .reasons = MoveResultText::Reasons::distinct,
+                                     .lastError = true};
+    QCOMPARE(MoveResultText::message(many, distinct).text,
+             QStringLiteral("成功 1 / 失败 7（释放 2.00 KB）：甲；乙；丙；另有 2 条失败原因，见清理报告"));
+    many.lastError = QStringLiteral("乙");
+    QCOMPARE(MoveResultText::message(many, distinct).text,
+             QStringLiteral("成功 1 / 失败 7（释放 2.00 KB）：甲；乙；丙；另有 2 条失败原因，见清理报告"));
+    many.lastError = QStringLiteral("整批被拒");
+    QCOMPARE(MoveResultText::message(many, distinct).text,
+             QStringLiteral("成功 1 / 失败 7（释放 2.00 KB）：甲；乙；丙；另有 2 条失败原因，见清理报告：整批被拒"));
+    QCOMPARE(MoveResultText::message(all, distinct), (BarMessage{QStringLiteral("完成 2（1.50 KB）"), BarKind::ok}));
+    QCOMPARE(MoveResultText::partial(3, 0, 0, {}, MoveResultText::Reasons::distinct), QStringLiteral("成功 3 / 失败 0（释放 0 B）"));
 }
 
 void TstScreenKit::moveReportReachesMainViewAfterScreenIsGone()

@@ -5,6 +5,7 @@
 #include "app/components/ConfirmPanel.h"
 #include "app/components/LoadingView.h"
 #include "app/components/ResultBar.h"
+#include "app/components/TCCBanner.h"
 #include "app/components/Theme.h"
 #include "engines/CacheScanner.h"
 #include "model/NumberText.h"
@@ -21,6 +22,7 @@
 #include "support/Settle.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -180,6 +182,7 @@ private slots:
     void panesMoveOnlyWhatWasListed_data();
     void panesMoveOnlyWhatWasListed();
     void residualPaneTicksAndMove();
+    void residualBannerKeepsTheRowsItActsOn();
     void whiteListPane();
 
     // Privacy.
@@ -966,6 +969,68 @@ void TstSweepScreens::residualPaneTicksAndMove()
     QVERIFY(SweepTest::waitFor([&] { return !pane.isLoading(); }));
 }
 
+// One leftover folder unreadable (~/.var/app) while the others list their
+// entries: the banner says so above the list, and what the buttons tick and
+// move is what the list shows. With nothing listed the banner stands alone.
+void TstSweepScreens::residualBannerKeepsTheRowsItActsOn()
+{
+    DeepFixture fx;
+    *fx.residual = [] {
+        ResidualScanResult r = residuals(2, QStringLiteral("/home/demo/.config"));
+        r.permissionDenied = true;
+        r.permissionErrors = 1;
+        return r;
+    };
+    ScreenContext context{.onReport = [](const CleanupReport&) {}, .diskSnapshot = {}, .onNavigate = {}, .diskInfo = {}};
+    ResidualPane pane(context, fx.ports().residual);
+    showScreen(&pane);
+    QVERIFY(settled(&pane));
+    QCOMPARE(pane.content(), ScreenFrame::Content::list);
+    QVERIFY(pane.isBannerShown());
+    auto* banner = pane.findChild<TCCBanner*>(QStringLiteral("permissionBanner"));
+    QVERIFY(banner && banner->isVisible());
+    QVERIFY(pane.listPanel()->isVisible());
+    QVERIFY(!pane.listPanel()->showsEmpty());
+    QCOMPARE(pane.listPanel()->view()->model()->rowCount(), 4);
+    // The banner lies above the list, not over it.
+    QVERIFY(banner->mapTo(&pane, QPoint(0, banner->height())).y() <= pane.listPanel()->mapTo(&pane, QPoint(0, 0)).y());
+    {
+        const QString dir = qEnvironmentVariable("SWEEP_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/snapshots/screens");
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(pane.window()->grab().save(dir + QStringLiteral("/residual-banner-over-list.png")));
+    }
+
+    QTest::mouseClick(child<QPushButton>(&pane, "suspectButton"), Qt::LeftButton);
+    QCOMPARE(pane.model().tickedCount(), 2);
+    pane.requestMove();
+    QVERIFY(pane.isConfirmVisible());
+    QStringList named;
+    for (const ResidualItem& item : pane.selectedItems())
+        named << item.name;
+    QCOMPARE(named, (QStringList{QStringLiteral("com.example.Old1"), QStringLiteral("com.example.Old2")}));
+    pane.closeConfirm();
+
+    // Nothing listed: the banner alone, and nothing to tick.
+    *fx.residual = [] {
+        ResidualScanResult r{0, 0, 0, true, 1, {}, 0};
+        return r;
+    };
+    pane.load();
+    QVERIFY(settled(&pane));
+    QCOMPARE(pane.content(), ScreenFrame::Content::banner);
+    QVERIFY(pane.isBannerShown());
+    QVERIFY(!pane.listPanel()->isVisible());
+    QVERIFY(!child<QPushButton>(&pane, "suspectButton")->isEnabled());
+    QVERIFY(!child<QPushButton>(&pane, "cleanButton")->isEnabled());
+
+    // Readable again: the list alone.
+    *fx.residual = [] { return residuals(2); };
+    banner->retryButton()->click();
+    QVERIFY(settled(&pane));
+    QCOMPARE(pane.content(), ScreenFrame::Content::list);
+    QVERIFY(!pane.isBannerShown());
+}
+
 void TstSweepScreens::whiteListPane()
 {
     // The real store, in the fixture home's settings.
@@ -1104,7 +1169,17 @@ void TstSweepScreens::privacyPanelBackdropAndOutcome()
     QApplication::sendPostedEvents();
     QApplication::processEvents();
     QVERIFY(view.isPanelVisible());
+    // The focus starts on 取消: Return there cancels and keeps the ticks.
+    view.cancelClean();
+    QApplication::setActiveWindow(view.window());
+    view.requestClean();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view.panel()->cancelButton()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!view.isPanelVisible());
+    QCOMPARE(view.model().tickedCount(), 2);
+    QVERIFY(fx.moves->isEmpty());
     // Cancel keeps the ticks.
+    view.requestClean();
     QTest::mouseClick(view.panel()->cancelButton(), Qt::LeftButton);
     QVERIFY(!view.isPanelVisible());
     QCOMPARE(view.model().tickedCount(), 2);

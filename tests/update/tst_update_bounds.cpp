@@ -1,6 +1,6 @@
 // The download's bounds, against real servers on 127.0.0.1: the body is
 // held in memory a bounded piece at a time, an image over the cap or a
-// transfer past the deadline ends as "下载失败", and the temporary file is
+// transfer past the deadline ends with its own reason, and the temporary file is
 // a named one that never outlives a failure (nor a crash: the next start
 // removes it).
 
@@ -154,7 +154,7 @@ void TstUpdateBounds::overTheCap_data()
     QTest::newRow("endless, no length announced") << false << qint64(1024 * mib);
 }
 
-// Either way: "下载失败", the older image kept, nothing else left in the
+// Either way: the cap is named, the older image kept, nothing else left in the
 // folder, far less than the body fetched, memory bounded.
 void TstUpdateBounds::overTheCap()
 {
@@ -174,7 +174,8 @@ void TstUpdateBounds::overTheCap()
     const qint64 grew = peak.growth();
     QCOMPARE(r.calls, 1);
     QVERIFY(!r.ok);
-    QCOMPARE(r.text, std::optional(UpdateManager::downloadFailedMessage));
+    QCOMPARE(r.text, std::optional(UpdateManager::tooLargeMessage));
+    QCOMPARE(*r.text, QStringLiteral("下载失败：安装包超过允许的大小上限"));
     QCOMPARE(entries(downloads), QStringList{QStringLiteral("Sweepbarrow_update.dmg")});
     QFile older(downloads + QStringLiteral("/Sweepbarrow_update.dmg"));
     QVERIFY(older.open(QIODevice::ReadOnly));
@@ -203,7 +204,8 @@ void TstUpdateBounds::pastTheDeadline()
                                          limits, 20000);
     QCOMPARE(r.calls, 1);
     QVERIFY(!r.ok);
-    QCOMPARE(r.text, std::optional(UpdateManager::downloadFailedMessage));
+    QCOMPARE(r.text, std::optional(UpdateManager::deadlineMessage));
+    QCOMPARE(*r.text, QStringLiteral("下载超时：未能在限定时间内下载完成"));
     QVERIFY(t.elapsed() >= 1400);
     QVERIFY(entries(downloads).isEmpty());
 }

@@ -262,17 +262,14 @@ private slots:
     void failedDownloadRaisesTheAlert_data()
     {
         QTest::addColumn<bool>("stall");
-        QTest::addColumn<bool>("withdrawFirst");
         QTest::addColumn<QString>("message");
-        QTest::newRow("digest mismatch") << false << false << UpdateManager::mismatchMessage;
-        QTest::newRow("second press while stalled, time-out") << true << false << UpdateManager::timeoutMessage;
-        QTest::newRow("offer withdrawn while stalled") << true << true << UpdateManager::timeoutMessage;
+        QTest::newRow("digest mismatch") << false << UpdateManager::mismatchMessage;
+        QTest::newRow("second press while stalled, time-out") << true << UpdateManager::timeoutMessage;
     }
 
     void failedDownloadRaisesTheAlert()
     {
         QFETCH(bool, stall);
-        QFETCH(bool, withdrawFirst);
         QFETCH(QString, message);
         LoopbackServer server;
         const QByteArray image(64 * 1024, 'i');
@@ -284,10 +281,6 @@ private slots:
             // A second press while the first download runs does nothing.
             QTest::mouseClick(w.flow->panel()->downloadButton(), Qt::LeftButton);
             QVERIFY(w.flow->updateInfo());
-        }
-        if (withdrawFirst) {
-            QTest::mouseClick(w.flow->layer(), Qt::LeftButton, {}, QPoint(5, 5));
-            QVERIFY(!w.flow->updateInfo());
         }
 
         QTRY_VERIFY_WITH_TIMEOUT(w.flow->updateError().has_value(), 10000);
@@ -316,6 +309,44 @@ private slots:
         QTest::mouseClick(ok, Qt::LeftButton);
         QTRY_VERIFY(!w.flow->updateError());
         QTRY_VERIFY(!w.flow->alert());
+    }
+
+    // "Later", or a tap beside the card, while the image is on its way ends
+    // the download: its temporary file goes, and nothing pops up after.
+    void laterWhileDownloadingCancelsIt_data()
+    {
+        QTest::addColumn<bool>("backdrop");
+        QTest::newRow("later button") << false;
+        QTest::newRow("tap on the dimmed layer") << true;
+    }
+
+    void laterWhileDownloadingCancelsIt()
+    {
+        QFETCH(bool, backdrop);
+        LoopbackServer server;
+        const QByteArray image(256 * 1024, 'i');
+        Window w;
+        QVERIFY(showWithOffer(server, w, image, sha256Of(image), 200, true));
+        const QString downloads = m_home->filePath(QStringLiteral("Downloads"));
+        QTest::mouseClick(w.flow->panel()->downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE(server.hits(QStringLiteral("/image.dmg")), 1);
+        QTRY_COMPARE(QDir(downloads).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QVERIFY(UpdateManager::isDownloading());
+
+        if (backdrop)
+            QTest::mouseClick(w.flow->layer(), Qt::LeftButton, {}, QPoint(5, 5));
+        else
+            QTest::mouseClick(w.flow->panel()->laterButton(), Qt::LeftButton);
+        QVERIFY(!w.flow->updateInfo());
+        QVERIFY(!UpdateManager::isDownloading());
+        QVERIFY(QDir(downloads).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+        // Well past the stall time-out (400 ms): no alert, nothing revealed.
+        QTest::qWait(1500);
+        QVERIFY(!w.flow->updateError());
+        QVERIFY(!w.flow->alert());
+        QVERIFY(m_desktop.calls.isEmpty());
+        QVERIFY(QDir(downloads).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     void alertShowsTheMessageAsPlainText()

@@ -227,8 +227,12 @@ private slots:
         QTest::newRow("upper-case digest") << 200 << QStringLiteral("upper") << false << QString();
         QTest::newRow("mismatch keeps the older image") << 200 << QStringLiteral("other") << true << mismatch;
         QTest::newRow("digest with a leading blank") << 200 << QStringLiteral("blank") << true << mismatch;
-        QTest::newRow("404 with a body") << 404 << QStringLiteral("match") << true << UpdateManager::downloadFailedMessage;
-        QTest::newRow("500 whose body matches") << 500 << QStringLiteral("match") << true << UpdateManager::downloadFailedMessage;
+        QTest::newRow("404 with a body") << 404 << QStringLiteral("match") << true
+                                         << QStringLiteral("下载失败：服务器上找不到安装包（状态码 404）");
+        QTest::newRow("403") << 403 << QStringLiteral("match") << false
+                             << QStringLiteral("下载失败：服务器拒绝提供安装包（状态码 403）");
+        QTest::newRow("500 whose body matches") << 500 << QStringLiteral("match") << true
+                                                << QStringLiteral("下载失败：服务器出错（状态码 500）");
     }
 
     void download()

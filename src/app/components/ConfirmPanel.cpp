@@ -70,7 +70,9 @@ ConfirmPanel::ConfirmPanel(const QString& title, const QString& message, const Q
     // Shown as written: a "&" is not a shortcut mark.
     m_confirm = new QPushButton(QString(confirmTitle).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
     m_cancel = new QPushButton(QStringLiteral(" 取消"), this);
-    // Enter must never act: neither button is a default button.
+    // Neither button is a default button: Return and Enter press only the
+    // button the focus is on (the theme's ring does), and the focus starts
+    // on the cancel button, so Enter on a fresh panel never confirms.
     for (QPushButton* b : {m_confirm, m_cancel}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -133,7 +135,8 @@ void ConfirmPanel::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Swallowed: confirming takes a click.
+        // The panel itself is no button: a key that reaches it presses
+        // nothing.
         event->accept();
         return;
     default:

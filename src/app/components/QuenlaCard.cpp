@@ -10,18 +10,6 @@ QuenlaCard::QuenlaCard(bool accentTopLine, int radius, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground, false);
 }
 
-void QuenlaCard::setAccentTopLine(bool on)
-{
-    m_accentTopLine = on;
-    update();
-}
-
-void QuenlaCard::setRadius(int radius)
-{
-    m_radius = radius;
-    update();
-}
-
 void QuenlaCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

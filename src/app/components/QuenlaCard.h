@@ -16,8 +16,6 @@ public:
 
     bool accentTopLine() const { return m_accentTopLine; }
     int radius() const { return m_radius; }
-    void setAccentTopLine(bool on);
-    void setRadius(int radius);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

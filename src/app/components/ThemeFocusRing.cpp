@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -46,6 +47,21 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget()) {
         switch (event->type()) {
+        case QEvent::KeyPress: {
+            // Return and Enter press the button that has the focus, as in
+            // every desktop dialog (a button the focus has not reached is
+            // never pressed by them; no button is a default button).
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                auto* button = static_cast<QAbstractButton*>(parentWidget());
+                event->accept();
+                if (!key->isAutoRepeat() && button->hasFocus() && button->isEnabled())
+                    button->click();
+                return true;
+            }
+            break;
+        }
         case QEvent::FocusIn:
         case QEvent::FocusOut:
         case QEvent::Resize:

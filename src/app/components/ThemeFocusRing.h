@@ -4,7 +4,8 @@
 // a 1 px white line inside it, so the ring shows on a white, a red and a
 // brand-coloured button alike. Theme::styleButton() puts it on every
 // button it styles; the ring is a child of the button that ignores the
-// mouse.
+// mouse. With the ring goes the key of a focused button: Return and Enter
+// press it (once per press, never by repeat), as Space does.
 
 #include <QWidget>
 

@@ -1,4 +1,5 @@
 #include "screens/apps/InstalledAppsTabView.h"
+#include "screens/kit/MoveResultText.h"
 
 #include "app/components/ConfirmText.h"
 #include "engines/InstalledAppScanner.h"
@@ -131,7 +132,7 @@ InstalledAppsTabView::InstalledAppsTabView(const ScreenContext& context, Ports p
 
     m_banner = Sweep::permissionBanner(TCCBanner::AccessPlace::applications, kPermission,
                                        [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
-    addPage(m_banner, true);
+    addBanner(m_banner);
 
     render();
 }
@@ -248,21 +249,11 @@ void InstalledAppsTabView::performMoveToTrash()
 
 BarMessage InstalledAppsTabView::moveMessage(const MoveOutcome& outcome)
 {
-    const QString freed = NumberText::humanSize(outcome.freed);
-    const int ok = outcome.okCount();
-    if (ok == outcome.results.size())
-        return {QStringLiteral("已移入回收站 %1 个程序（可恢复，释放 %2）").arg(ok).arg(freed), BarKind::ok};
-    QString text = QStringLiteral("成功 %1 / 失败 %2（释放 %3）").arg(ok).arg(outcome.failedCount()).arg(freed);
-    QStringList listed;
-    for (const ReportItem& item : outcome.results) {
-        if (!item.ok && item.error)
-            listed << QStringLiteral("· ") + item.path + QStringLiteral("：") + *item.error;
-    }
-    if (!listed.isEmpty())
-        text += QLatin1Char('\n') + listed.mid(0, 3).join(QLatin1Char('\n'));
-    if (listed.size() > 3)
-        text += QStringLiteral("\n… 另有 %1 项失败未列出").arg(listed.size() - 3);
-    return {text, BarKind::err};
+    return MoveResultText::message(outcome, MoveResultText::Wording{
+                                                .done = QStringLiteral("已移入回收站 %1 个程序（可恢复，释放 %2）"),
+                                                .reasons = MoveResultText::Reasons::pathLines,
+                                                .lastError = false,
+                                            });
 }
 
 void InstalledAppsTabView::render()
@@ -276,10 +267,11 @@ void InstalledAppsTabView::render()
         showLoading(kLoading);
     else if (!m_result)
         showNothing();
-    else if (m_result->permissionErrors > 0 && m_result->items.isEmpty())
-        showBanner(m_banner);
     else
-        showList(m_panel);
+        // The banner says that nothing could be shown: it stands only for a
+        // scan that listed nothing.
+        showResult(m_panel, m_banner, m_result->permissionErrors > 0 && m_result->items.isEmpty(),
+                   !m_result->items.isEmpty());
 }
 
 } // namespace Sweep

@@ -117,7 +117,7 @@ DownloadsTabView::DownloadsTabView(const ScreenContext& context, Ports ports, QW
 
     m_banner = permissionBanner(TCCBanner::AccessPlace::downloads, QStringLiteral("无法读取下载目录，请检查磁盘访问权限。"),
                                 [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
-    addPage(m_banner, true);
+    addBanner(m_banner);
     render();
 }
 
@@ -235,10 +235,8 @@ void DownloadsTabView::render()
     m_moveButton->setEnabled(!isMoving() && m_model.tickedCount() > 0);
     if (m_loading)
         showLoading(QStringLiteral("正在扫描下载目录…"));
-    else if (m_result && m_result->permissionDenied)
-        showBanner(m_banner);
     else if (m_result)
-        showList(m_panel);
+        showResult(m_panel, m_banner, m_result->permissionDenied, !m_result->items.isEmpty());
     else
         showNothing();
 }

@@ -158,7 +158,7 @@ LargeFoldersTabView::LargeFoldersTabView(const ScreenContext& context, Ports por
     addPage(m_resultPage);
 
     m_banner = permissionBanner(TCCBanner::AccessPlace::home, kPermission, [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
-    addPage(m_banner, true);
+    addBanner(m_banner);
 
     m_model.setCheckable([this](int row) { return !m_protected.contains(m_model.idAt(row)); });
     connect(&m_model, &CheckListModel::toggleRefused, this,
@@ -418,10 +418,8 @@ void LargeFoldersTabView::render()
     m_listStack->setCurrentWidget(hasItems ? static_cast<QWidget*>(m_scroll) : m_empty);
     if (m_loading)
         showPage(m_loadingPage, Content::loading);
-    else if (m_result && m_result->permissionDenied)
-        showBanner(m_banner);
     else if (m_result)
-        showList(m_resultPage);
+        showResult(m_resultPage, m_banner, m_result->permissionDenied, hasItems);
     else
         showNothing();
 }

@@ -233,7 +233,7 @@ protected:
         this->connect(&m_model, &CheckListModel::tickedChanged, this, [this] { render(); });
 
         m_banner = permissionBanner(TCCBanner::AccessPlace::home, permissionText, [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
-        addPage(m_banner, true);
+        this->addBanner(m_banner);
 
         if (m_ports.desktop.preview)
             m_ports.desktop.preview(std::nullopt);
@@ -246,10 +246,8 @@ protected:
         m_moveButton->setEnabled(!this->isMoving() && m_model.tickedCount() > 0);
         if (m_loading)
             showLoading(loadingText);
-        else if (m_result && m_result->permissionDenied)
-            showBanner(m_banner);
         else if (m_result)
-            showList(m_panel);
+            this->showResult(m_panel, m_banner, m_result->permissionDenied, !m_result->items.isEmpty());
         else
             showNothing();
     }

@@ -1,4 +1,5 @@
 #include "screens/kit/MoveFlow.h"
+#include "screens/kit/MoveResultText.h"
 
 #include "model/NumberText.h"
 #include "platform/TrashMove.h"
@@ -58,13 +59,11 @@ MoveOutcome runBatches(const QStringList& paths, int maxBatch, const std::functi
 
 BarMessage moveMessage(const MoveOutcome& outcome, const QString& noun)
 {
-    const QString freed = NumberText::humanSize(outcome.freed);
-    if (outcome.allOk())
-        return {QStringLiteral("已移入回收站 %1 个%2（可恢复，释放 %3）").arg(outcome.okCount()).arg(noun, freed), BarKind::ok};
-    QString text = QStringLiteral("成功 %1 / 失败 %2（释放 %3）").arg(outcome.okCount()).arg(outcome.failedCount()).arg(freed);
-    if (outcome.lastError)
-        text += QStringLiteral("：") + *outcome.lastError;
-    return {text, BarKind::err};
+    return MoveResultText::message(outcome, MoveResultText::Wording{
+                                                .done = QStringLiteral("已移入回收站 %1 个") + noun + QStringLiteral("（可恢复，释放 %2）"),
+                                                .reasons = MoveResultText::Reasons::none,
+                                                .lastError = true,
+                                            });
 }
 
 void start(ScreenJobs& jobs, MoveRequest request, std::function<void(const CleanupReport&)> onReport,

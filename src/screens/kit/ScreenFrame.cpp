@@ -86,6 +86,14 @@ void ScreenFrame::addResultBar()
 
 void ScreenFrame::addContent()
 {
+    // Above the pages: the banner of a place that could not be read.
+    m_bannerSlot = new QWidget(body());
+    m_bannerSlot->setObjectName(QStringLiteral("bannerSlot"));
+    auto* slotColumn = new QVBoxLayout(m_bannerSlot);
+    slotColumn->setContentsMargins(0, 0, 0, 0);
+    slotColumn->setSpacing(0);
+    m_bannerSlot->hide();
+    m_layout->addWidget(m_bannerSlot);
     m_stack = new ContentStack(body());
     m_stack->setObjectName(QStringLiteral("content"));
     m_nothing = new QWidget(m_stack);
@@ -96,8 +104,33 @@ void ScreenFrame::addContent()
     m_layout->addWidget(m_stack, 1);
 }
 
+void ScreenFrame::addBanner(QWidget* banner)
+{
+    if (!m_bannerSlot || banner->parentWidget() == m_bannerSlot)
+        return;
+    banner->setParent(m_bannerSlot);
+    m_bannerSlot->layout()->addWidget(banner);
+    banner->hide();
+}
+
+void ScreenFrame::placeBanner(QWidget* banner)
+{
+    if (m_banner && m_banner != banner)
+        m_banner->hide();
+    if (!banner) {
+        if (m_bannerSlot)
+            m_bannerSlot->hide();
+        return;
+    }
+    addBanner(banner);
+    m_banner = banner;
+    banner->show();
+    m_bannerSlot->show();
+}
+
 void ScreenFrame::showNothing()
 {
+    placeBanner(nullptr);
     m_content = Content::nothing;
     m_stack->setCurrentWidget(m_nothing);
     m_stack->updateGeometry();
@@ -105,6 +138,7 @@ void ScreenFrame::showNothing()
 
 void ScreenFrame::showLoading(const QString& text)
 {
+    placeBanner(nullptr);
     m_content = Content::loading;
     m_loading->setText(text);
     m_stack->setCurrentWidget(m_loading);
@@ -132,6 +166,7 @@ void ScreenFrame::addPage(QWidget* page, bool topAligned)
 
 void ScreenFrame::showPage(QWidget* page, Content content)
 {
+    placeBanner(nullptr);
     addPage(page, content == Content::banner);
     m_content = content;
     m_stack->setCurrentWidget(m_stack->indexOf(page) >= 0 ? page : page->parentWidget());
@@ -140,16 +175,25 @@ void ScreenFrame::showPage(QWidget* page, Content content)
 
 void ScreenFrame::showBanner(QWidget* banner)
 {
-    if (m_banner && m_banner != banner)
-        m_banner->hide();
-    m_banner = banner;
-    showPage(banner, Content::banner);
+    placeBanner(banner);
+    m_content = Content::banner;
+    m_stack->setCurrentWidget(m_nothing);
+    m_stack->updateGeometry();
 }
 
-void ScreenFrame::showList(QWidget* list)
+void ScreenFrame::showList(QWidget* list, QWidget* banner)
 {
     m_list = list;
     showPage(list, Content::list);
+    placeBanner(banner);
+}
+
+void ScreenFrame::showResult(QWidget* list, QWidget* banner, bool denied, bool hasItems)
+{
+    if (denied && !hasItems)
+        showBanner(banner);
+    else
+        showList(list, denied ? banner : nullptr);
 }
 
 void ScreenFrame::setBar(const std::optional<BarMessage>& message)

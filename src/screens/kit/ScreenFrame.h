@@ -9,7 +9,10 @@
 //   while set;
 // - the content area, one of: nothing, the loading view, a banner (e.g. the
 //   Full Disk Access request), the list (showLoading / showBanner /
-//   showList / showNothing);
+//   showList / showNothing); a finished scan shows through showResult,
+//   which never lets a banner hide rows the screen still acts on: the
+//   banner stands alone only when there is nothing to list, and above the
+//   list otherwise;
 // - the confirmation: openConfirm() lays a ConfirmPanel over the window
 //   (dimmed layer; a click on it, or cancel, closes it); closeConfirm();
 // - background jobs bound to this screen (jobs(), see ScreenJobs.h);
@@ -86,15 +89,25 @@ public:
     // hidden until shown; call it right after making the page. A top-aligned
     // page keeps its height at the top of the area.
     void addPage(QWidget* page, bool topAligned = false);
+    // Takes a banner into the place above the content area, hidden until
+    // shown; call it right after making the banner.
+    void addBanner(QWidget* banner);
     void showNothing();
     void showLoading(const QString& text);
-    // A banner page (top-aligned), added when not added yet.
+    // The banner alone, at the top of the content area.
     void showBanner(QWidget* banner);
-    // A list page, added when not added yet.
-    void showList(QWidget* list);
+    // A list page, added when not added yet; with a banner, the banner
+    // stands above it.
+    void showList(QWidget* list, QWidget* banner = nullptr);
+    // A finished scan: with `denied` (a place could not be read) the
+    // banner, alone while `hasItems` is false and above the list while it
+    // is true; without it, the list.
+    void showResult(QWidget* list, QWidget* banner, bool denied, bool hasItems);
     Content content() const { return m_content; }
     LoadingView* loadingView() const { return m_loading; }
     QWidget* banner() const { return m_banner; }
+    // Whether a banner is on show (alone or above the list).
+    bool isBannerShown() const { return m_banner && m_bannerSlot && !m_bannerSlot->isHidden() && !m_banner->isHidden(); }
 
     // --- Result bar -------------------------------------------------------------
     void setBar(const std::optional<BarMessage>& message);
@@ -131,6 +144,8 @@ signals:
 
 protected:
     void showPage(QWidget* page, Content content);
+    // Shows `banner` above the content area, or none (nullptr).
+    void placeBanner(QWidget* banner);
     // The first real show of the screen (start the first scan here).
     virtual void appeared() {}
     void showEvent(QShowEvent* event) override;
@@ -139,6 +154,7 @@ private:
     ScrollColumn* m_scroll = nullptr;
     QVBoxLayout* m_layout;
     QStackedWidget* m_stack = nullptr;
+    QWidget* m_bannerSlot = nullptr;
     QWidget* m_nothing = nullptr;
     LoadingView* m_loading = nullptr;
     QPointer<QWidget> m_banner;

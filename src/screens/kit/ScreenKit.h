@@ -48,7 +48,7 @@
 //   constructor: addRow(new HintBanner(...)); addRow(statRow({...}));
 //                addResultBar(); addRow(actions); addContent();
 //                m_panel = new ListPanel(MyRow::layout(), &m_model, this); addPage(m_panel);
-//                m_banner = permissionBanner(...); addPage(m_banner, true);
+//                m_banner = permissionBanner(...); addBanner(m_banner);
 //                m_model.setCells([this](int row, bool) { return MyRow::cells(m_result->items.at(row)); });
 //   load():      set loading, setBar(nullopt), render(), then
 //                jobs().scan<MyScanResult>(port, [this](auto r) { store; m_model.reset(recordIds(...)); render(); });
@@ -58,7 +58,8 @@
 //                holds isMoving() until the move has ended)
 //   render():    stat values, button captions/enabling from the model and
 //                isMoving() (no move action while a move runs), then
-//                showLoading / showBanner / showList / showNothing.
+//                showLoading / showResult(list, banner, denied, hasItems) / showNothing
+//                (a banner never hides rows the screen still acts on).
 //
 // Object names: every interactive widget has one ("moveButton",
 // "refreshButton", "rescanButton", "selectAll", "segmentN", "confirmButton",

@@ -97,7 +97,7 @@ CachePane::CachePane(const ScreenContext& context, Ports ports, QWidget* parent)
 
     m_banner = permissionBanner(TCCBanner::AccessPlace::caches, QStringLiteral("无法读取缓存目录，请检查磁盘访问权限。"),
                                 [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
-    addPage(m_banner, true);
+    addBanner(m_banner);
     render();
 }
 

@@ -21,17 +21,16 @@ namespace Sweep::PaneParts {
 // screen holds it), and the result bar on top.
 void setUpFrame(ScreenFrame* pane, const QString& objectName);
 
-// Loading, the permission banner, the list, or nothing yet.
+// Loading, the result (the permission banner alone, or above the list
+// while there are rows), or nothing yet.
 template <typename Result>
 void showState(ScreenFrame* pane, bool loading, const QString& loadingText, const std::optional<Result>& result,
                QWidget* banner, QWidget* list)
 {
     if (loading)
         pane->showLoading(loadingText);
-    else if (result && result->permissionDenied)
-        pane->showBanner(banner);
     else if (result)
-        pane->showList(list);
+        pane->showResult(list, banner, result->permissionDenied, !result->items.isEmpty());
     else
         pane->showNothing();
 }

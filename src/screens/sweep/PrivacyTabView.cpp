@@ -130,6 +130,8 @@ PrivacyConfirmPanel::PrivacyConfirmPanel(const QList<PrivacyRiskItem>& items, st
     buttons->addStretch(1);
     buttons->addWidget(m_confirm);
     column->addLayout(buttons);
+    // The focus starts on 取消: Return on a fresh panel never moves anything.
+    setFocusProxy(m_cancel);
     connect(m_cancel, &QPushButton::clicked, this, [onCancel = std::move(onCancel)] {
         if (onCancel)
             onCancel();

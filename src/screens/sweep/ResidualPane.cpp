@@ -86,7 +86,7 @@ ResidualPane::ResidualPane(const ScreenContext& context, Ports ports, QWidget* p
 
     m_banner = permissionBanner(TCCBanner::AccessPlace::appData, QStringLiteral("无法读取应用支持目录，请检查磁盘访问权限。"),
                                 [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
-    addPage(m_banner, true);
+    addBanner(m_banner);
     render();
 }
 
