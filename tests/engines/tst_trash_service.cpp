@@ -4,6 +4,7 @@
 
 #include "engines/TrashService.h"
 #include "support/EmptyAsListed.h"
+#include "engines/TrashServiceNames.h"
 #include "engines/TrashServiceRemoval.h"
 #include "folder_test_support.h"
 #include "platform/PathUtils.h"
@@ -491,8 +492,9 @@ bool makeDeepChain(const QString& folder, const QByteArray& top, int depth)
 
 void TrashServiceTest::emptyTrashRemovesNamesThatAreNotText()
 {
-    // Names that are not UTF-8 are never listed, so never shown nor
-    // confirmed: emptying leaves them, and says the Trash is not empty.
+    // Names that are not UTF-8 are listed (the bytes that are not text
+    // shown escaped) and acted on by their bytes: one goes by itself, the
+    // rest with the Trash, each with its .trashinfo.
     FixtureHome home;
     QVERIFY(home.isValid());
     putInTrash(QStringLiteral("plain.bin"), 10);
@@ -509,22 +511,36 @@ void TrashServiceTest::emptyTrashRemovesNamesThatAreNotText()
     }
     QVERIFY(::mkdir((t + "/\xfe-dir").constData(), 0700) == 0);
     QVERIFY(::mkdir((t + "/\xfe-dir/\xfd").constData(), 0700) == 0);
-    QCOMPARE(TrashService::scan().count, qint64(1)); // only the name that reads as text
+    // A name that is text but reads like an escape stays itself.
+    QVERIFY(TestFiles::writeFile(Platform::trashFilesPath() + QStringLiteral("/\\xFF.bin"), "text"));
+
+    const TrashScanResult shown = TrashService::scan();
+    QStringList names;
+    for (const TrashItem& item : shown.items)
+        names << item.name;
+    QCOMPARE(names, (QStringList{QStringLiteral("\\xFF.bin"), QStringLiteral("caf\\xE9"), QStringLiteral("plain.bin"),
+                                 QStringLiteral("\\xFE-dir"), QStringLiteral("\\xFF.bin")}));
+    QCOMPARE(shown.items.at(1).size, qint64(4));
+    QCOMPARE(shown.items.at(3).kind, QStringLiteral("文件夹"));
+    QVERIFY(shown.items.at(0).path != shown.items.at(4).path);
+
+    // The escaped-looking text name and the byte name are two entries.
+    const TrashService::DeleteResult one =
+        TrashService::deleteSelected({shown.items.at(4).path}, AsListed::of(shown.roots, shown.items));
+    QVERIFY(one.results.first().ok);
+    QCOMPARE(one.freed, qint64(4));
+    QCOMPARE(one.removed.first().name, QStringLiteral("\\xFF.bin"));
+    QVERIFY(::access((t + "/\xff.bin").constData(), F_OK) != 0);
+    QVERIFY(::access((info + "/\xff.bin.trashinfo").constData(), F_OK) != 0);
+    QVERIFY(lexists(Platform::trashFilesPath() + QStringLiteral("/\\xFF.bin")));
 
     const TrashService::EmptyResult r = EmptyAsListed::run();
     QVERIFY(r.complete());
-    QCOMPARE(r.results.size(), 1);
+    QCOMPARE(r.results.size(), 4);
+    QCOMPARE(r.remaining, qint64(0));
     QCOMPARE(r.after.count, qint64(0));
-    QCOMPARE(r.remaining, qint64(3));
-    QVERIFY(!lexists(Platform::trashFilesPath() + QStringLiteral("/plain.bin")));
-    QCOMPARE(rawNames(Platform::trashFilesPath()).size(), 3);
-    // Qt cannot remove such names: the test does.
-    for (const QByteArray& name : {QByteArray("\xff.bin"), QByteArray("caf\xe9")}) {
-        ::unlink((t + '/' + name).constData());
-        ::unlink((info + '/' + name + ".trashinfo").constData());
-    }
-    ::rmdir((t + "/\xfe-dir/\xfd").constData());
-    ::rmdir((t + "/\xfe-dir").constData());
+    QVERIFY(rawNames(Platform::trashFilesPath()).isEmpty());
+    QVERIFY(rawNames(Platform::trashInfoPath()).isEmpty());
 }
 
 void TrashServiceTest::deepEntriesNeedNoDescriptorPerLevel()
@@ -711,7 +727,7 @@ void TrashServiceTest::exchangedHiddenFolderKeepsItsContents()
     const TrashScanResult after = TrashService::scan();
     QCOMPARE(after.count, 2);
     for (const QString& name : QDir(t).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        QVERIFY2(!TrashRemoval::isRemovalName(QFile::encodeName(name)), qPrintable(name));
+        QVERIFY2(TrashRemoval::TrashName::of(QFile::encodeName(name)).isEntry(), qPrintable(name));
     QStringList kept;
     QDirIterator it(t, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -912,21 +928,32 @@ void TrashServiceTest::oddRecordsAreNeverRead()
     QVERIFY(home.isValid());
     QVERIFY(Platform::ensureTrashFolders());
     const QString t = Platform::trashFilesPath();
-    const QByteArray tb = QFile::encodeName(t);
-    QVERIFY(::mkfifo((tb + "/.sweepbarrow-removing-aa.name").constData(), 0600) == 0);
-    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), t + QStringLiteral("/.sweepbarrow-removing-bb.name")));
-    QVERIFY(TestFiles::writeFile(t + QStringLiteral("/.sweepbarrow-removing-cc/kept.txt"), "k"));
-    QFile sparse(t + QStringLiteral("/.sweepbarrow-removing-cc.name"));
+    const QString prefix = t + QStringLiteral("/.sweepbarrow-removing-");
+    QVERIFY(::mkfifo(QFile::encodeName(prefix + QStringLiteral("00000000000000aa.name")).constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), prefix + QStringLiteral("00000000000000bb.name")));
+    QVERIFY(TestFiles::writeFile(prefix + QStringLiteral("00000000000000cc/kept.txt"), "k"));
+    QFile sparse(prefix + QStringLiteral("00000000000000cc.name"));
     QVERIFY(sparse.open(QIODevice::WriteOnly));
     QVERIFY(sparse.resize(4LL * 1024 * 1024 * 1024));
     sparse.close();
 
+    // Each odd record is an entry of its own the user can see; the hidden
+    // entry beside one comes back under a visible name.
     const TrashScanResult r = TrashService::scan();
-    QCOMPARE(r.count, 1);
-    QCOMPARE(r.items.first().name, QStringLiteral("未删除完的条目-cc"));
-    QVERIFY(lexists(t + QStringLiteral("/未删除完的条目-cc/kept.txt")));
-    QVERIFY(lexists(t + QStringLiteral("/.sweepbarrow-removing-aa.name")));
-    QVERIFY(lexists(t + QStringLiteral("/.sweepbarrow-removing-bb.name")));
+    QStringList names;
+    for (const TrashItem& item : r.items)
+        names << item.name;
+    QCOMPARE(names, (QStringList{QStringLiteral(".sweepbarrow-removing-00000000000000aa.name"),
+                                 QStringLiteral(".sweepbarrow-removing-00000000000000bb.name"),
+                                 QStringLiteral(".sweepbarrow-removing-00000000000000cc.name"),
+                                 QStringLiteral("未删除完的条目-00000000000000cc")}));
+    QVERIFY(lexists(t + QStringLiteral("/未删除完的条目-00000000000000cc/kept.txt")));
+
+    // And they go when the user empties the Trash.
+    const TrashService::EmptyResult emptied = EmptyAsListed::run();
+    QVERIFY(emptied.complete());
+    QCOMPARE(emptied.remaining, qint64(0));
+    QVERIFY(trashNames().isEmpty());
 }
 
 // A Trash folder that became a link to another folder is not emptied, and
