@@ -112,7 +112,7 @@ QString removeIfUnchanged(int folderFd, int infoFd, const QString& root, const Q
         return TrashRemoval::goneText(shown);
     const EntryIdentity now = Platform::entryIdentityAt(folderFd, name);
     if (!Platform::matchesListed(expected, now))
-        return changedText(shown);
+        return existsAt(folderFd, name) ? changedText(shown) : TrashRemoval::goneText(shown); // taken away meanwhile
     if (g_beforeRemoval)
         g_beforeRemoval(root + QLatin1Char('/') + TrashRemoval::textOf(name));
     return TrashRemoval::removeAsJudged(folderFd, infoFd, root, name, now, shown);

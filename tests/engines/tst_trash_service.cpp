@@ -22,7 +22,13 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <QJsonArray>
+#include <QScopeGuard>
+
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <sys/file.h>
 
 #include <cerrno>
 #include <cstring>
@@ -137,6 +143,13 @@ private slots:
     void earlierLeftoverTakesNoOtherEntrysInfo();
     void oddRecordsAreNeverRead();
     void emptyingALinkedTrashSaysSo();
+    void recordsThatHoldNothingHideNothing_data();
+    void recordsThatHoldNothingHideNothing();
+    void onlyTheProgramsExactNamesAreItsOwn_data();
+    void onlyTheProgramsExactNamesAreItsOwn();
+    void overlongRecordedNameComesBackInOneListing();
+    void twoCopiesEmptyingOneTrash();
+    void putBackTakesOnlyTheItemItRenamed();
 };
 
 void TrashServiceTest::trashRootIsThePlatformTrash()
@@ -589,6 +602,9 @@ void TrashServiceTest::unreadableTrash()
     QVERIFY(FolderTest::chmodPath(t, 0700));
     QVERIFY2(!scanned.isEmpty() && !emptied.isEmpty(), "the probe ran");
     QCOMPARE(scanned.value(QStringLiteral("count")).toInt(), 0);
+    // Read as empty, and said to be unreadable: the screen shows why.
+    QCOMPARE(scanned.value(QStringLiteral("denied")).toBool(), true);
+    QCOMPARE(TrashService::scan().permissionDenied, false);
     QCOMPARE(emptied.value(QStringLiteral("thrown")).toString(),
              Platform::placeText(QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」")));
     QVERIFY(lexists(t + QStringLiteral("/a.bin")));
@@ -975,6 +991,269 @@ void TrashServiceTest::emptyingALinkedTrashSaysSo()
     QVERIFY(!r.complete());
     QCOMPARE(r.failures.first().error.value_or(QString()), QStringLiteral("回收站文件夹是指向别处的链接，未删除：") + t);
     QCOMPARE(TestFiles::readAll(elsewhere + QStringLiteral("/a.bin")), QByteArray("mine"));
+}
+
+namespace {
+
+const QString kHiddenName = QStringLiteral(".sweepbarrow-removing-0123456789abcdef");
+
+// A hidden entry a removal left (a folder with a file, its .trashinfo
+// naming "notes") and the path of its record, not yet made.
+QString leaveHiddenEntry()
+{
+    const QString t = Platform::trashFilesPath();
+    if (!TestFiles::writeFile(t + QLatin1Char('/') + kHiddenName + QStringLiteral("/kept.txt"), "k")
+        || !writeInfo(kHiddenName, QStringLiteral("notes")))
+        return QString();
+    return t + QLatin1Char('/') + kHiddenName + QStringLiteral(".name");
+}
+
+QStringList namesOf(const TrashScanResult& r)
+{
+    QStringList names;
+    for (const TrashItem& item : r.items)
+        names << item.name;
+    return names;
+}
+
+// An open descriptor holding the lock on the file at path.
+int lockFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+// A record a removal of this user does not hold leaves its entry hidden
+// from no one: the entry comes back under the name its .trashinfo gives,
+// the record is an entry of its own the user can see and delete, and
+// emptying leaves nothing. Only a plain record of this user, found locked,
+// keeps the entry out of the listing.
+void TrashServiceTest::recordsThatHoldNothingHideNothing_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::newRow("pipe") << QStringLiteral("fifo");
+    QTest::newRow("link to a locked record") << QStringLiteral("link");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("another user's, locked") << QStringLiteral("foreign-locked");
+    QTest::newRow("another user's 0600, read as an ordinary user") << QStringLiteral("foreign-unreadable");
+    QTest::newRow("this user's, locked: a removal runs") << QStringLiteral("held");
+}
+
+void TrashServiceTest::recordsThatHoldNothingHideNothing()
+{
+    QFETCH(QString, record);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString t = Platform::trashFilesPath();
+    const QString recordPath = leaveHiddenEntry();
+    QVERIFY(!recordPath.isEmpty());
+    const QByteArray rp = QFile::encodeName(recordPath);
+    int lock = -1;
+    if (record == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(rp.constData(), 0600) == 0);
+    } else if (record == QLatin1String("link")) {
+        const QString target = home.path() + QStringLiteral("/record");
+        QVERIFY(TestFiles::writeFile(target, "notes"));
+        lock = lockFile(target);
+        QVERIFY(QFile::link(target, recordPath));
+    } else if (record == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(recordPath));
+    } else {
+        QVERIFY(TestFiles::writeFile(recordPath, "notes"));
+        lock = record == QLatin1String("foreign-unreadable") ? -1 : lockFile(recordPath);
+        if (record.startsWith(QLatin1String("foreign")) && ::geteuid() != 0)
+            QSKIP("making another user's record needs root");
+        if (record.startsWith(QLatin1String("foreign")))
+            QVERIFY(::chown(rp.constData(), 65534, 65534) == 0 && ::chmod(rp.constData(), 0600) == 0);
+    }
+    const auto unlock = qScopeGuard([lock] {
+        if (lock >= 0)
+            ::close(lock);
+    });
+
+    const QString recordName = QFileInfo(recordPath).fileName();
+    QStringList listed;
+    if (record == QLatin1String("foreign-unreadable")) {
+        // The listing runs as an ordinary user would: it cannot open the record.
+        const QJsonObject probe = FolderTest::runProbe({QStringLiteral("trash-scan")});
+        QVERIFY2(!probe.isEmpty(), "the probe ran");
+        for (const QJsonValue& v : probe.value(QStringLiteral("names")).toArray())
+            listed << v.toString();
+    } else {
+        const TrashScanResult r = TrashService::scan();
+        listed = namesOf(r);
+        if (record == QLatin1String("held")) {
+            QVERIFY(listed.isEmpty());
+            QCOMPARE(r.inRemoval, qint64(2));
+            QVERIFY(lexists(t + QLatin1Char('/') + kHiddenName + QStringLiteral("/kept.txt")));
+            return;
+        }
+    }
+    QCOMPARE(listed, (QStringList{recordName, QStringLiteral("notes")}));
+    QVERIFY(lexists(t + QStringLiteral("/notes/kept.txt")));
+    QVERIFY(lexists(Platform::trashInfoFileFor(t + QStringLiteral("/notes"))));
+
+    const TrashService::EmptyResult r = EmptyAsListed::run();
+    QVERIFY(r.complete());
+    QCOMPARE(r.results.size(), 2);
+    QCOMPARE(r.remaining, qint64(0));
+    QVERIFY(trashNames().isEmpty());
+}
+
+// A trashed item named like the program's own names but not in their exact
+// form is the user's: listed under its own name, left as it is (with its
+// .trashinfo), and deleted only when the user says so.
+void TrashServiceTest::onlyTheProgramsExactNamesAreItsOwn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("record of a word") << QStringLiteral(".sweepbarrow-removing-notes.name");
+    QTest::newRow("hidden of a word") << QStringLiteral(".sweepbarrow-removing-draft");
+    QTest::newRow("upper-case hex") << QStringLiteral(".sweepbarrow-removing-0123456789ABCDEF");
+    QTest::newRow("15 hex") << QStringLiteral(".sweepbarrow-removing-0123456789abcde");
+    QTest::newRow("17 hex") << QStringLiteral(".sweepbarrow-removing-0123456789abcdef0");
+    QTest::newRow("record of 15 hex") << QStringLiteral(".sweepbarrow-removing-0123456789abcde.name");
+    QTest::newRow("record, longer suffix") << QStringLiteral(".sweepbarrow-removing-0123456789abcdef.names");
+    QTest::newRow("pid with a leading zero") << QStringLiteral(".sweepbarrow-removing-0421-5eed");
+    QTest::newRow("pid, 9 hex") << QStringLiteral(".sweepbarrow-removing-421-123456789");
+    QTest::newRow("pid, no hex") << QStringLiteral(".sweepbarrow-removing-421-");
+}
+
+void TrashServiceTest::onlyTheProgramsExactNamesAreItsOwn()
+{
+    QFETCH(QString, name);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString path = putInTrash(name, 7);
+    const QByteArray info = TestFiles::readAll(Platform::trashInfoFileFor(path));
+
+    const TrashScanResult r = TrashService::scan();
+    QCOMPARE(namesOf(r), QStringList{name});
+    QCOMPARE(r.items.first().size, qint64(7));
+    QCOMPARE(TestFiles::readAll(path), QByteArray(7, 'x'));
+    QCOMPARE(TestFiles::readAll(Platform::trashInfoFileFor(path)), info);
+    QCOMPARE(TrashService::scan().count, qint64(1));
+
+    const TrashService::DeleteResult d = TrashService::deleteSelected({path}, AsListed::of(r.roots, r.items));
+    QVERIFY(d.results.first().ok);
+    QVERIFY(trashNames().isEmpty());
+    QVERIFY(!lexists(Platform::trashInfoFileFor(path)));
+}
+
+// A record holding a name longer than a file name may be: the entry comes
+// back in the one listing, under its .trashinfo's name, else a name of its
+// own.
+void TrashServiceTest::overlongRecordedNameComesBackInOneListing()
+{
+    for (const bool withInfo : {true, false}) {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        QVERIFY(Platform::ensureTrashFolders());
+        const QString recordPath = leaveHiddenEntry();
+        QVERIFY(TestFiles::writeFile(recordPath, QByteArray(300, 'n')));
+        if (!withInfo)
+            QVERIFY(QFile::remove(Platform::trashInfoPath() + QLatin1Char('/') + kHiddenName + QStringLiteral(".trashinfo")));
+
+        const TrashScanResult r = TrashService::scan();
+        const QString expected = withInfo ? QStringLiteral("notes") : QStringLiteral("未删除完的条目-0123456789abcdef");
+        QCOMPARE(namesOf(r), QStringList{expected});
+        QCOMPARE(trashNames(), QStringList{expected});
+        QVERIFY(lexists(Platform::trashFilesPath() + QLatin1Char('/') + expected + QStringLiteral("/kept.txt")));
+    }
+}
+
+// Two copies of the program empty one Trash from one listing at once:
+// every entry goes once, and an entry the other copy took is neither
+// changed nor failed, only no longer there.
+void TrashServiceTest::twoCopiesEmptyingOneTrash()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    constexpr int n = 40;
+    for (int i = 0; i < n; ++i) {
+        if (i % 4 == 0)
+            putInTrash(QStringLiteral("dir%1/a.bin").arg(i), 10);
+        else
+            putInTrash(QStringLiteral("f%1.bin").arg(i), 10);
+    }
+    const TrashScanResult shown = TrashService::scan();
+    QCOMPARE(shown.count, qint64(n));
+    const AsListed listed = AsListed::of(shown.roots, shown.items);
+
+    TrashService::EmptyResult results[2];
+    std::atomic<int> ready{0};
+    const auto run = [&](int k) {
+        ++ready;
+        while (ready.load() < 2) {
+        }
+        results[k] = TrashService::emptyTrash(listed);
+    };
+    std::thread a(run, 0);
+    std::thread b(run, 1);
+    a.join();
+    b.join();
+
+    qsizetype removed = 0;
+    qsizetype gone = 0;
+    for (const TrashService::EmptyResult& r : results) {
+        QStringList why;
+        for (const ReportItem& line : r.failures)
+            why << line.error.value_or(QString());
+        QVERIFY2(r.complete(), qPrintable(why.join(QLatin1Char('\n'))));
+        removed += r.removed.size();
+        gone += r.gone.size();
+        QCOMPARE(r.results.size() + r.gone.size(), qsizetype(n));
+    }
+    QCOMPARE(removed, qsizetype(n));
+    QCOMPARE(gone, qsizetype(n));
+    QCOMPARE(results[0].freed + results[1].freed, shown.totalBytes);
+    QVERIFY(trashNames().isEmpty());
+    QCOMPARE(TrashService::scan().count, qint64(0));
+}
+
+// A removal that failed puts back only the very item it renamed: an item
+// made again on its inode under the hidden name meanwhile (same device,
+// inode and kind; another handle and birth) stays where it is, and the
+// line says where.
+void TrashServiceTest::putBackTakesOnlyTheItemItRenamed()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString t = Platform::trashFilesPath();
+    putInTrash(QStringLiteral("photos/1.jpg"), 10);
+    const TrashScanResult shown = TrashService::scan();
+
+    InodeReuse::Remade remade = InodeReuse::Remade::failed;
+    QString hiddenSeen;
+    // The folder is refilled right before its name goes (the removal
+    // fails); then, before it is put back, made again on its inode.
+    TrashRemoval::setBeforeRemovingNameForTesting([](const QString& hidden) {
+        TestFiles::writeFile(hidden + QStringLiteral("/new.jpg"), "n");
+    });
+    TrashRemoval::setBeforePuttingBackForTesting([&](const QString& hidden) {
+        hiddenSeen = hidden;
+        remade = InodeReuse::remakeItem(hidden, [&hidden] {
+            return QDir().mkdir(hidden) && TestFiles::writeFile(hidden + QStringLiteral("/other.txt"), "o");
+        });
+    });
+    const TrashService::DeleteResult r =
+        TrashService::deleteSelected({t + QStringLiteral("/photos")}, AsListed::of(shown.roots, shown.items));
+    TrashRemoval::setBeforeRemovingNameForTesting({});
+    TrashRemoval::setBeforePuttingBackForTesting({});
+    if (remade != InodeReuse::Remade::onSameInode)
+        QSKIP("the file system gave the freed inode to another item");
+
+    QVERIFY(!r.results.first().ok);
+    QVERIFY(!lexists(t + QStringLiteral("/photos")));
+    QCOMPARE(TestFiles::readAll(hiddenSeen + QStringLiteral("/other.txt")), QByteArray("o"));
+    QVERIFY2(r.results.first().error.value_or(QString()).contains(QStringLiteral("删除失败")),
+             qPrintable(r.results.first().error.value_or(QString())));
 }
 
 QTEST_GUILESS_MAIN(TrashServiceTest)
