@@ -729,6 +729,10 @@ void TstTrashScreen::unreadableTrashShowsTheAccessBanner()
     QVERIFY(banner && banner->isVisible());
     QCOMPARE(banner->statusText(),
              Platform::placeText(QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」")));
+    // Where no settings pane grants access, the banner names the folder
+    // the screen reads, with why it cannot be read.
+    if (const auto folders = Platform::PlaceTexts::foldersOf(TCCBanner::AccessPlace::trash))
+        QCOMPARE(*folders, QStringList{Platform::trashFilesPath()});
     QCOMPARE(statValue(view, QStringLiteral("条目数")), QStringLiteral("0"));
     QCOMPARE(s.button("emptyAllButton")->text(), QStringLiteral(" 立即清除回收站（全部）"));
     QVERIFY(!s.button("emptyAllButton")->isEnabled());
