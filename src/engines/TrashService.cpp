@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QHash>
 #include <QThread>
-#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>

@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QSet>
-#include <QUrl>
 
 #include <cerrno>
 #include <optional>
@@ -257,48 +256,6 @@ void restoreHidden(int folderFd, int infoFd, const TrashName& hidden)
         ::unlinkat(folderFd, hidden.record().constData(), 0);
 }
 
-} // namespace
-
-QByteArray originalNameBytesOf(const QByteArray& trashInfo)
-{
-    for (const QByteArray& line : trashInfo.split('\n')) {
-        if (line.startsWith("Path=")) {
-            const QByteArray path = QByteArray::fromPercentEncoding(line.mid(5).trimmed());
-            return path.mid(path.lastIndexOf('/') + 1);
-        }
-    }
-    return QByteArray();
-}
-
-QString originalNameOf(const QByteArray& trashInfo)
-{
-    return textOf(originalNameBytesOf(trashInfo));
-}
-
-QString failureText(const Platform::TreeRemoval& removal, const QString& path)
-{
-    if (removal.metMount)
-        return QStringLiteral("删除未完成：其中挂载的其他磁盘或分区未被删除：") + path;
-    if (removal.replaced)
-        return QStringLiteral("删除失败（条目在删除过程中被其他程序替换）：") + path;
-    if (removal.firstError != 0)
-        return QStringLiteral("删除失败（") + Platform::systemErrorText(removal.firstError) + QStringLiteral("）：") + path;
-    if (removal.refilled)
-        return QStringLiteral("删除失败（删除过程中文件夹里又出现了新内容）：") + path;
-    return QStringLiteral("删除失败：删除后文件仍存在：") + path;
-}
-
-bool isHeld(int folderFd, const QByteArray& name)
-{
-    const TrashName n = TrashName::of(name);
-    if (n.isEntry())
-        return false;
-    OwnedFd record;
-    return lookAtRecord(folderFd, n.kind() == TrashName::Kind::record ? name : n.record(), record) == RecordState::held;
-}
-
-namespace {
-
 // Empties and removes the hidden folder through one descriptor: what is
 // emptied is the folder judged, and the last step removes the name only
 // while it still leads to that folder.
@@ -367,6 +324,46 @@ Platform::TreeRemoval removeHeldFile(int folderFd, const QByteArray& hidden, con
 }
 
 } // namespace
+
+QByteArray originalNameBytesOf(const QByteArray& trashInfo)
+{
+    for (const QByteArray& line : trashInfo.split('\n')) {
+        if (line.startsWith("Path=")) {
+            QByteArray path = QByteArray::fromPercentEncoding(line.mid(5).trimmed());
+            while (path.endsWith('/'))
+                path.chop(1);
+            return path.mid(path.lastIndexOf('/') + 1);
+        }
+    }
+    return QByteArray();
+}
+
+QString originalNameOf(const QByteArray& trashInfo)
+{
+    return textOf(originalNameBytesOf(trashInfo));
+}
+
+QString failureText(const Platform::TreeRemoval& removal, const QString& path)
+{
+    if (removal.metMount)
+        return QStringLiteral("删除未完成：其中挂载的其他磁盘或分区未被删除：") + path;
+    if (removal.replaced)
+        return QStringLiteral("删除失败（条目在删除过程中被其他程序替换）：") + path;
+    if (removal.firstError != 0)
+        return QStringLiteral("删除失败（") + Platform::systemErrorText(removal.firstError) + QStringLiteral("）：") + path;
+    if (removal.refilled)
+        return QStringLiteral("删除失败（删除过程中文件夹里又出现了新内容）：") + path;
+    return QStringLiteral("删除失败：删除后文件仍存在：") + path;
+}
+
+bool isHeld(int folderFd, const QByteArray& name)
+{
+    const TrashName n = TrashName::of(name);
+    if (n.isEntry())
+        return false;
+    OwnedFd record;
+    return lookAtRecord(folderFd, n.kind() == TrashName::Kind::record ? name : n.record(), record) == RecordState::held;
+}
 
 QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByteArray& name,
                        const EntryIdentity& held, const QString& path)

@@ -44,7 +44,10 @@ QString goneText(const QString& path);
 // entry's name is recorded beside the hidden name, in a record the removal
 // keeps locked until it ends. Empty when the entry and its .trashinfo are
 // gone; else why not, with the entry (or what is left of it) back under
-// its name, or where it lies. An entry no longer there: goneText.
+// its name, or the line says where it lies (the first free form of its
+// name, or the hidden name). Only the very item it renamed goes back: the
+// same incarnation (Platform::sameIncarnation). An entry no longer there:
+// goneText.
 QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByteArray& name,
                        const EntryIdentity& held, const QString& path);
 

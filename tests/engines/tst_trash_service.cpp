@@ -150,6 +150,7 @@ private slots:
     void overlongRecordedNameComesBackInOneListing();
     void twoCopiesEmptyingOneTrash();
     void putBackTakesOnlyTheItemItRenamed();
+    void namesThatAreNotTextComeBackByTheirBytes();
 };
 
 void TrashServiceTest::trashRootIsThePlatformTrash()
@@ -1254,6 +1255,38 @@ void TrashServiceTest::putBackTakesOnlyTheItemItRenamed()
     QCOMPARE(TestFiles::readAll(hiddenSeen + QStringLiteral("/other.txt")), QByteArray("o"));
     QVERIFY2(r.results.first().error.value_or(QString()).contains(QStringLiteral("删除失败")),
              qPrintable(r.results.first().error.value_or(QString())));
+}
+
+// An entry whose name is not text goes back under its very bytes: from
+// the record a removal cut short left, and after a removal that failed.
+void TrashServiceTest::namesThatAreNotTextComeBackByTheirBytes()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString t = Platform::trashFilesPath();
+    const QByteArray tb = QFile::encodeName(t);
+    const QByteArray name("caf\xe9");
+    const QString recordPath = leaveHiddenEntry();
+    QVERIFY(TestFiles::writeFile(recordPath, name));
+    QVERIFY(QFile::rename(Platform::trashInfoPath() + QLatin1Char('/') + kHiddenName + QStringLiteral(".trashinfo"),
+                          Platform::trashInfoPath() + QStringLiteral("/x.trashinfo")));
+
+    const TrashScanResult r = TrashService::scan();
+    QCOMPARE(namesOf(r), QStringList{QStringLiteral("caf\\xE9")});
+    QVERIFY(::access((tb + '/' + name + "/kept.txt").constData(), F_OK) == 0);
+
+    // A removal that fails (the folder is refilled) puts it back by its bytes.
+    TrashRemoval::setBeforeRemovingNameForTesting([](const QString& hidden) {
+        TestFiles::writeFile(hidden + QStringLiteral("/new.txt"), "n");
+    });
+    const TrashService::DeleteResult d = TrashService::deleteSelected({r.items.first().path}, AsListed::of(r.roots, r.items));
+    TrashRemoval::setBeforeRemovingNameForTesting({});
+    QVERIFY(!d.results.first().ok);
+    QCOMPARE(d.results.first().error.value_or(QString()),
+             QStringLiteral("删除失败（删除过程中文件夹里又出现了新内容）：") + t + QStringLiteral("/caf\\xE9"));
+    QVERIFY(::access((tb + '/' + name + "/new.txt").constData(), F_OK) == 0);
+    QCOMPARE(rawNames(t), QList<QByteArray>{name});
 }
 
 QTEST_GUILESS_MAIN(TrashServiceTest)
