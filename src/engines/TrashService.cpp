@@ -1,6 +1,7 @@
 #include "engines/TrashService.h"
 
 #include "engines/FolderEngineSupport.h"
+#include "engines/TrashServiceNames.h"
 #include "engines/TrashServiceRemoval.h"
 #include "platform/EntryMeasure.h"
 #include "platform/FileOps.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QHash>
 #include <QThread>
-#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -53,23 +53,9 @@ namespace {
 
 using namespace FolderEngineSupport;
 using Platform::OwnedFd;
+using TrashRemoval::TrashName;
 
 std::function<void(const QString&)> g_beforeRemoval;
-
-// The name an entry had where it was trashed from: the last component of
-// the Path= line of its .trashinfo (Linux), which keeps it when the entry
-// was renamed on a collision ("a.bin" for "a.bin-0001"); else `name`. The
-// info file is read only when it is a plain file, never followed through a
-// link, and at most its first 64 KiB.
-QString originalName(const QString& entryPath, const QString& name)
-{
-    const QString info = Platform::trashInfoFileFor(entryPath);
-    if (info.isEmpty())
-        return name;
-    const Platform::FileRead read = Platform::readBoundedFile(info, TrashRemoval::infoReadOptions);
-    const QString original = read.ok() ? TrashRemoval::originalNameOf(read.data) : QString();
-    return original.isEmpty() ? name : original;
-}
 
 // A name's extension; the dots a hidden name starts with do not count
 // (".hiddenfile" has none, ".config.json" has "json").
@@ -108,17 +94,27 @@ bool sameTrashAsListed(const AsListed& listed, const QString& root, int folderFd
                                 Platform::folderIdentityOfOpen(root, folderFd));
 }
 
-// Removes the entry `name` of the Trash folder open at folderFd for good,
-// only while it is still `expected`: empty, or why it stayed.
-QString removeIfUnchanged(int folderFd, int infoFd, const QString& root, const QByteArray& name,
-                          const EntryIdentity& expected, const QString& path)
+bool existsAt(int folderFd, const QByteArray& name)
 {
+    struct stat st;
+    return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Removes the entry `name` of the Trash folder open at folderFd for good,
+// only while it is still `expected`: empty, or why it stayed (shown names
+// the entry in the line). An entry no longer there, or on its way out in
+// another removal, is said to be gone.
+QString removeIfUnchanged(int folderFd, int infoFd, const QString& root, const QByteArray& name,
+                          const EntryIdentity& expected, const QString& shown)
+{
+    if (!existsAt(folderFd, name) || TrashRemoval::isHeld(folderFd, name))
+        return TrashRemoval::goneText(shown);
     const EntryIdentity now = Platform::entryIdentityAt(folderFd, name);
     if (!Platform::matchesListed(expected, now))
-        return changedText(path);
+        return existsAt(folderFd, name) ? changedText(shown) : TrashRemoval::goneText(shown); // taken away meanwhile
     if (g_beforeRemoval)
-        g_beforeRemoval(root + QLatin1Char('/') + QFile::decodeName(name));
-    return TrashRemoval::removeAsJudged(folderFd, infoFd, root, name, now, path);
+        g_beforeRemoval(root + QLatin1Char('/') + TrashRemoval::textOf(name));
+    return TrashRemoval::removeAsJudged(folderFd, infoFd, root, name, now, shown);
 }
 
 // Opens a folder of the Trash (never through a link); -1 when it is not
@@ -127,7 +123,7 @@ int openTrashFolder(const QString& path)
 {
     if (path.isEmpty())
         return -1;
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
 // The raw names of an open folder's entries ("." and ".." left out), also
@@ -147,6 +143,119 @@ bool isRealFolder(const QString& path)
     return st && S_ISDIR(st->st_mode);
 }
 
+// The entry `name` of the Trash folder open at folderFd as the listing
+// shows it, identified and measured as one item. Its kind follows the
+// name it had where it was trashed from (its .trashinfo, read only when
+// it is a plain file, never through a link, at most its first 64 KiB),
+// which keeps it when the entry was renamed on a collision ("a.bin" for
+// "a.bin-0001").
+TrashItem entryAt(int folderFd, int infoFd, const QString& root, const QByteArray& name)
+{
+    const QString text = TrashRemoval::textOf(name);
+    const QString shown = TrashRemoval::shownText(text);
+    const QString path = root + QLatin1Char('/') + text;
+    QString original;
+    if (infoFd >= 0) {
+        const Platform::FileRead read =
+            Platform::readBoundedFileAt(infoFd, TrashName::of(name).info(), TrashRemoval::infoReadOptions);
+        original = read.ok() ? TrashRemoval::originalNameOf(read.data) : QString();
+    }
+    // Identified first, then measured through what was identified: the
+    // size listed and the identity a removal is held to are one item's.
+    const std::optional<Platform::MeasuredEntry> own = Platform::measureEntryAt(folderFd, name, path);
+    // A link is shown as what it leads to, and goes as itself.
+    struct stat target;
+    const bool isFolder = own
+        && (own->isFolder()
+            || (own->isLink() && ::fstatat(folderFd, name.constData(), &target, 0) == 0 && S_ISDIR(target.st_mode)));
+    TrashItem item(shown, kindOf(original.isEmpty() ? shown : original, isFolder), own ? own->size : 0,
+                   own ? modificationDay(own->own) : QString(QLatin1String("")), path, isFolder);
+    if (own)
+        item.identity = own->identity;
+    return item;
+}
+
+// The listed entries of the Trash folder root, by their raw names in byte
+// order (the code-point order of their text).
+QList<QByteArray> listedNames(const AsListed& listed, const QString& root)
+{
+    QList<QByteArray> names;
+    const QString prefix = root + QLatin1Char('/');
+    for (auto it = listed.entries.cbegin(); it != listed.entries.cend(); ++it) {
+        const QString rest = it.key().mid(prefix.size());
+        if (it.key().startsWith(prefix) && !rest.isEmpty() && !rest.contains(QLatin1Char('/')))
+            names.append(TrashRemoval::bytesOf(rest));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every name the open folder holds, hidden ones and records included.
+qint64 namesIn(int folderFd)
+{
+    qint64 count = 0;
+    Platform::forEachEntryAt(folderFd, [&count](const char*, unsigned char) { ++count; });
+    return count;
+}
+
+// The Trash folder as emptying finds it, opened into `folder`; left
+// closed when nothing in it goes, with the line that says why in outcome.
+// Throws noAccess when it is there but cannot be opened; a missing Trash
+// is simply empty.
+void openForEmptying(const QString& root, const AsListed& listed, OwnedFd& folder, EmptyResult& outcome)
+{
+    // A Trash folder that is a link leads elsewhere: nothing there is emptied.
+    if (!isRealFolder(root) && existsNoFollow(root)) {
+        if (listed.inForce())
+            outcome.results.append(ReportItem(root, 0, false, QStringLiteral("回收站文件夹是指向别处的链接，未删除：") + root));
+        return;
+    }
+    folder.reset(openTrashFolder(root));
+    if (!folder.valid()) {
+        if (targetStat(root) || existsNoFollow(root))
+            throw TrashServiceError::noAccess();
+        return;
+    }
+    if (!rawNamesAt(folder.get()))
+        throw TrashServiceError::noAccess();
+    if (listed.inForce() && !sameTrashAsListed(listed, root, folder.get())) {
+        outcome.results.append(ReportItem(root, 0, false, trashFolderReplacedText(root)));
+        folder.reset();
+    }
+}
+
+// Removes each listed entry of the open Trash folder as judged, in name
+// order: a line each, the sizes from the listing made before.
+void removeListed(int folderFd, const QString& root, const AsListed& listed, EmptyResult& outcome)
+{
+    const OwnedFd info(openTrashFolder(Platform::trashInfoPath()));
+    QHash<QString, const TrashItem*> measured;
+    for (const TrashItem& item : outcome.before.items)
+        measured.insert(item.path, &item);
+    for (const QByteArray& name : listedNames(listed, root)) {
+        const QString path = root + QLatin1Char('/') + TrashRemoval::textOf(name);
+        const QString shown = TrashRemoval::shownText(path);
+        const EntryIdentity expected = listed.entryFor(path).value_or(EntryIdentity());
+        const QString failure = removeIfUnchanged(folderFd, info.get(), root, name, expected, shown);
+        if (failure == TrashRemoval::goneText(shown)) {
+            outcome.gone.append(shown);
+            continue;
+        }
+        ReportItem line(path, 0, failure.isEmpty(), std::nullopt);
+        if (!failure.isEmpty()) {
+            line.error = failure;
+        } else {
+            const TrashItem* item = measured.value(path);
+            line.size = item ? item->size : 0;
+            outcome.freed += line.size;
+            outcome.removed.append(item ? *item
+                                        : TrashItem(TrashRemoval::shownText(TrashRemoval::textOf(name)), QString(), 0,
+                                                    QString(QLatin1String("")), path, expected.folder));
+        }
+        outcome.results.append(line);
+    }
+}
+
 } // namespace
 
 void setBeforeRemovalForTesting(std::function<void(const QString& path)> hook)
@@ -162,47 +271,40 @@ QString trashRoot()
 TrashScanResult scan()
 {
     const QString root = trashRoot();
-    const FolderIdentity rootIdentity = Platform::folderIdentityOf(root);
+    TrashScanResult result{.count = 0, .totalBytes = 0, .items = {}};
+    // Listed as the path leads (a link too); removals only in a real folder.
+    const OwnedFd folder(root.isEmpty() ? -1
+                                        : ::open(QFile::encodeName(root).constData(),
+                                                 O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    if (!folder.valid()) {
+        // A missing Trash is empty; one that is there but cannot be read says so.
+        result.permissionDenied = errno != ENOENT && (targetStat(root) || existsNoFollow(root));
+        return result;
+    }
+    const OwnedFd info(openTrashFolder(Platform::trashInfoPath()));
     // An entry whose removal was cut short is listed under its own name again.
-    if (const OwnedFd folder(openTrashFolder(root)); folder.valid()) {
-        const OwnedFd info(openTrashFolder(Platform::trashInfoPath()));
+    if (isRealFolder(root))
         TrashRemoval::restoreLeftovers(folder.get(), info.get());
+    std::optional<QList<QByteArray>> names = rawNamesAt(folder.get());
+    if (!names) {
+        result.permissionDenied = true;
+        return result;
     }
-    const auto names = Platform::listFolderNames(root);
-    if (!names)
-        return TrashScanResult{.count = 0, .totalBytes = 0, .items = {}};
-
-    struct Entry {
-        QList<uint> key;
-        TrashItem item;
-    };
-    QList<Entry> entries;
-    for (const QString& name : *names) {
+    // Byte order of the names: the code-point order of their text, not
+    // locale-aware.
+    std::sort(names->begin(), names->end());
+    for (const QByteArray& name : std::as_const(*names)) {
         // An entry a removal holds right now is on its way out.
-        if (TrashRemoval::isRemovalName(QFile::encodeName(name)))
+        if (TrashRemoval::isHeld(folder.get(), name)) {
+            ++result.inRemoval;
             continue;
-        const QString path = root + QLatin1Char('/') + name;
-        // Identified first, then measured through what was identified: the
-        // size listed and the identity a removal is held to are one item's.
-        const std::optional<Platform::MeasuredEntry> own = Platform::measureEntry(path);
-        // A link is shown as what it leads to, and goes as itself.
-        const bool isFolder = own && (own->isFolder() || (own->isLink() && isFolderFollowingLinks(path)));
-        const qint64 size = own ? own->size : 0;
-        const QString date = own ? modificationDay(own->own) : QString(QLatin1String(""));
-        entries.append(Entry{name.toUcs4(), TrashItem(name, kindOf(originalName(path, name), isFolder), size, date, path, isFolder)});
-        if (own)
-            entries.last().item.identity = own->identity;
+        }
+        result.items.append(entryAt(folder.get(), info.get(), root, name));
+        result.totalBytes += result.items.last().size;
     }
-    // Code-point order, not locale-aware; equal names keep listing order.
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-
-    QList<TrashItem> items;
-    qint64 total = 0;
-    for (const Entry& e : entries) {
-        items.append(e.item);
-        total += e.item.size;
-    }
-    return TrashScanResult{.count = items.size(), .totalBytes = total, .items = items, .roots = {rootIdentity}};
+    result.count = result.items.size();
+    result.roots = {Platform::folderIdentityOfOpen(root, folder.get())};
+    return result;
 }
 
 DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
@@ -219,14 +321,16 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
     DeleteResult outcome;
     for (const QString& path : paths) {
         ReportItem item(path, 0, false, std::nullopt);
+        // The lines name the entry as the user reads it.
+        const QString shown = TrashRemoval::shownText(path);
         const auto fail = [&item](const TrashServiceError& e) { item.error = e.description(); };
 
         [&] {
             if (path.isEmpty() || path.contains(QChar(u'\0')))
-                return fail(TrashServiceError::invalidPath(path));
+                return fail(TrashServiceError::invalidPath(shown));
             const QString standardized = Platform::standardizePath(path);
             if (!standardized.startsWith(root + QLatin1Char('/')))
-                return fail(TrashServiceError::outsideTrash(path));
+                return fail(TrashServiceError::outsideTrash(shown));
 
             // Only a direct entry of the Trash folder, judged by the real
             // folder it lies in.
@@ -234,50 +338,47 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             const QString parent = standardized.left(standardized.size() - name.size() - 1);
             const QString realParent = parent == root ? realRoot : Platform::FileWalker::realPath(parent);
             if (realParent.isEmpty() || realRoot.isEmpty())
-                return fail(TrashServiceError::notExists(path));
+                return fail(TrashServiceError::notExists(shown));
             if (!isRealFolder(root)) {
-                item.error = trashFolderReplacedText(path);
+                item.error = trashFolderReplacedText(shown);
                 return;
             }
             if (realParent != realRoot)
-                return fail(TrashServiceError::outsideTrash(path));
-            const auto st = linkStat(standardized);
-            if (!st)
-                return fail(TrashServiceError::notExists(path));
-
-            const bool isFolder = isFolderFollowingLinks(standardized);
-            const qint64 size = Platform::sizeOfEntry(standardized, *st);
-            // Read while the entry's .trashinfo is still there.
-            const QString kind = kindOf(originalName(standardized, name), isFolder);
+                return fail(TrashServiceError::outsideTrash(shown));
 
             const OwnedFd folder(openTrashFolder(realRoot));
             if (!folder.valid()) {
-                item.error = TrashRemoval::failureText(Platform::TreeRemoval{.firstError = errno}, path);
+                item.error = TrashRemoval::failureText(Platform::TreeRemoval{.firstError = errno}, shown);
                 return;
             }
+            // Acted on by its bytes, whatever text they make.
+            const QByteArray raw = TrashRemoval::bytesOf(name);
+            if (!existsAt(folder.get(), raw))
+                return fail(TrashServiceError::notExists(shown));
+            // Read while the entry's .trashinfo is still there.
+            const OwnedFd info(openTrashFolder(Platform::trashInfoPath()));
+            const TrashItem found = entryAt(folder.get(), info.get(), root, raw);
             // The entry must still be what the scan listed (in the Trash
             // folder it listed), or without a listing what was looked at above.
-            EntryIdentity expected = Platform::entryIdentityOf(standardized);
+            EntryIdentity expected = found.identity;
             if (listed.inForce()) {
                 if (!sameTrashAsListed(listed, root, folder.get())) {
-                    item.error = trashFolderReplacedText(path);
+                    item.error = trashFolderReplacedText(shown);
                     return;
                 }
                 expected = listed.entryFor(path, standardized).value_or(EntryIdentity());
             }
-            const OwnedFd info(openTrashFolder(Platform::trashInfoPath()));
-            const QString failure =
-                removeIfUnchanged(folder.get(), info.get(), root, QFile::encodeName(name), expected, path);
+            const QString failure = removeIfUnchanged(folder.get(), info.get(), root, raw, expected, shown);
             if (!failure.isEmpty()) {
                 item.error = failure;
                 return;
             }
 
             item.ok = true;
-            item.size = size;
-            outcome.freed += size;
+            item.size = found.size;
+            outcome.freed += found.size;
             outcome.removed.append(
-                TrashItem(name, kind, size, QString(QLatin1String("")), standardized, isFolder));
+                TrashItem(found.name, found.kind, found.size, QString(QLatin1String("")), standardized, found.isDirectory));
         }();
         outcome.results.append(item);
     }
@@ -288,58 +389,14 @@ EmptyResult emptyTrash(const AsListed& listed)
 {
     EmptyResult outcome;
     outcome.before = scan();
-
     const QString root = trashRoot();
-    // A Trash folder that is a link leads elsewhere: nothing there is emptied.
-    const bool isLink = !isRealFolder(root) && existsNoFollow(root);
-    const OwnedFd folder(isLink ? -1 : openTrashFolder(root));
-    if (isLink) {
-        // Left alone, and said so: nothing the listing showed went.
-        if (listed.inForce())
-            outcome.results.append(ReportItem(root, 0, false, QStringLiteral("回收站文件夹是指向别处的链接，未删除：") + root));
-    } else if (!folder.valid()) {
-        // A missing Trash is simply empty; one that is there but cannot be
-        // opened is reported.
-        if (targetStat(root) || existsNoFollow(root))
-            throw TrashServiceError::noAccess();
-    } else {
-        auto names = rawNamesAt(folder.get());
-        if (!names)
-            throw TrashServiceError::noAccess();
-        // In the order the listing showed them (code points, as UTF-8 bytes sort).
-        std::sort(names->begin(), names->end());
-        const OwnedFd info(openTrashFolder(Platform::trashInfoPath()));
-        // Only what the listing showed goes, and only while the Trash
-        // folder and each entry are still what it showed; an entry that
-        // came after the listing was never shown, never chosen.
-        if (listed.inForce() && !sameTrashAsListed(listed, root, folder.get())) {
-            outcome.results.append(ReportItem(root, 0, false, trashFolderReplacedText(root)));
-        } else if (listed.inForce()) {
-            QHash<QString, const TrashItem*> measured;
-            for (const TrashItem& item : outcome.before.items)
-                measured.insert(item.path, &item);
-            for (const QByteArray& name : *names) {
-                const QString path = root + QLatin1Char('/') + QFile::decodeName(name);
-                const std::optional<EntryIdentity> expected = listed.entryFor(path);
-                if (!expected || TrashRemoval::isRemovalName(name))
-                    continue;
-                ReportItem line(path, 0, false, std::nullopt);
-                const QString failure = removeIfUnchanged(folder.get(), info.get(), root, name, *expected, path);
-                if (!failure.isEmpty()) {
-                    line.error = failure;
-                } else {
-                    const TrashItem* item = measured.value(path);
-                    line.ok = true;
-                    line.size = item ? item->size : 0;
-                    outcome.freed += line.size;
-                    outcome.removed.append(item ? *item
-                                                : TrashItem(QFile::decodeName(name), QString(), 0, QString(QLatin1String("")),
-                                                            path, expected->folder));
-                }
-                outcome.results.append(line);
-            }
-        }
-    }
+    // Only what the listing showed goes, and only while the Trash folder
+    // and each entry are still what it showed; an entry that came after the
+    // listing was never shown, never chosen.
+    OwnedFd folder;
+    openForEmptying(root, listed, folder, outcome);
+    if (folder.valid() && listed.inForce())
+        removeListed(folder.get(), root, listed, outcome);
     for (const ReportItem& line : std::as_const(outcome.results)) {
         if (!line.ok)
             outcome.failures.append(line);
@@ -347,16 +404,8 @@ EmptyResult emptyTrash(const AsListed& listed)
 
     QThread::msleep(300);
     outcome.after = scan();
-    // What stays, also what no listing shows (names that are not text).
-    outcome.remaining = outcome.after.count;
-    if (folder.valid()) {
-        qint64 left = 0;
-        Platform::forEachEntryAt(folder.get(), [&left](const char* n, unsigned char) {
-            if (!TrashRemoval::isRemovalName(QByteArray(n)))
-                ++left;
-        });
-        outcome.remaining = std::max(outcome.remaining, left);
-    }
+    // What stays: every name in the Trash folder.
+    outcome.remaining = folder.valid() ? namesIn(folder.get()) : outcome.after.count + outcome.after.inRemoval;
     return outcome;
 }
 

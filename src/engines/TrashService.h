@@ -58,17 +58,24 @@ struct EmptyResult {
     // replaced since the listing is one failed line of its own.
     QList<ReportItem> results{};
     QList<TrashItem> removed{};  // the entries removed, as the call measured them
-    // The entries left in the Trash folder afterwards, also those whose
-    // names are not text (which no listing shows) and those that came
-    // after the listing.
+    // Listed entries no longer in the Trash when their turn came (another
+    // program removed them), as the lines name them: neither removed nor
+    // failed, and no line of results.
+    QStringList gone{};
+    // Every name left in the Trash folder afterwards: also entries that
+    // came after the listing, and hidden names of removals still running.
     qint64 remaining = 0;
     bool complete() const { return failures.isEmpty(); }
 };
 
 // The top-level entries of the Trash (hidden ones included, nothing
 // entered), by name in code-point order. A folder is measured by the
-// regular files below it, a link as the link itself. An unreadable or
-// missing Trash reads as empty. Never throws.
+// regular files below it, a link as the link itself. A name that is not
+// UTF-8 is listed too: its path carries its bytes exactly, its name shows
+// them as "\xNN" (TrashServiceNames.h). Removals cut short are put back
+// first; only the names of removals running right now are left out
+// (counted in inRemoval). A missing Trash reads as empty; one that is
+// there but cannot be read as empty with permissionDenied. Never throws.
 TrashScanResult scan();
 
 // Removes 1 to maxBatch direct entries of the Trash for good (on Linux with
@@ -85,11 +92,12 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed = {
 // Removes for good the entries of the Trash that `listed` (the listing the
 // user confirmed) shows, each only while it and the Trash folder are still
 // as listed, by the same checked removal as deleteSelected, never entering
-// a file system mounted below one; then waits 0.3 s and lists the Trash
-// again. An entry that came into the Trash after the listing stays (it is
-// counted in remaining); a listing not in force removes nothing. Throws
-// noAccess when the Trash folder exists but cannot be listed; a missing
-// Trash removes nothing.
+// a file system mounted below one; then waits 0.3 s, lists the Trash again
+// and counts every name left in it. An entry that came into the Trash
+// after the listing stays (it is counted in remaining); one another
+// program removed meanwhile is gone, not failed; a listing not in force
+// removes nothing. Throws noAccess when the Trash folder exists but cannot
+// be listed; a missing Trash removes nothing.
 EmptyResult emptyTrash(const AsListed& listed);
 
 // Tests: called with the entry's path in the Trash folder once an entry

@@ -1,5 +1,6 @@
 #include "engines/TrashServiceRemoval.h"
 
+#include "engines/TrashServiceNames.h"
 #include "platform/BoundedRead.h"
 #include "platform/FileOps.h"
 #include "platform/Mounts.h"
@@ -10,8 +11,7 @@
 #include "platform/TrashMoveIdentity.h"
 
 #include <QFile>
-#include <QRandomGenerator>
-#include <QUrl>
+#include <QSet>
 
 #include <cerrno>
 #include <optional>
@@ -26,20 +26,70 @@ namespace {
 
 using Platform::OwnedFd;
 
-const QByteArray kPrefix = QByteArrayLiteral(".sweepbarrow-removing-");
-const QByteArray kInfoSuffix = QByteArrayLiteral(".trashinfo");
-// The record beside a hidden entry: the entry's own name in the Trash, and
-// the lock its removal holds for as long as it runs.
-const QByteArray kRecordSuffix = QByteArrayLiteral(".name");
 // The longest name a record holds.
 constexpr qsizetype kMaxName = 4096;
 
 std::function<void(const QString&)> g_beforeRemoving;
 std::function<void(const QString&)> g_beforeRemovingName;
+std::function<void(const QString&)> g_beforePuttingBack;
 
-bool isRecordName(const QByteArray& name)
+QString pathIn(const QString& root, const QByteArray& name)
 {
-    return name.startsWith(kPrefix) && name.endsWith(kRecordSuffix);
+    return root + QLatin1Char('/') + textOf(name);
+}
+
+bool exists(int folderFd, const QByteArray& name)
+{
+    struct stat st;
+    return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The open item fd is still what `name` of the folder leads to.
+bool stillNamed(int folderFd, const QByteArray& name, int fd)
+{
+    return Platform::sameIncarnation(Platform::entryIdentityOfOpen(fd), Platform::entryIdentityAt(folderFd, name));
+}
+
+// What a record says of its removal.
+enum class RecordState {
+    missing, // no record under the name
+    held,    // a removal of this program holds it: it runs now
+    free,    // the program's, and no removal holds it: the caller holds it now
+    foreign, // not one the program made or can read (another user's, a pipe, a link, a folder)
+};
+
+// Looks at the record `name`: a plain file of this user, opened without
+// following a link and without waiting, whose lock is then tried. While
+// free, `fd` holds it open and locked.
+RecordState lookAtRecord(int folderFd, const QByteArray& name, OwnedFd& fd)
+{
+    fd.reset();
+    struct stat seen;
+    if (name.isEmpty())
+        return RecordState::missing;
+    if (::fstatat(folderFd, name.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? RecordState::missing : RecordState::foreign;
+    // The program's records hold one name: nothing larger is one.
+    if (!S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid() || seen.st_size > kMaxName)
+        return RecordState::foreign;
+    fd.reset(::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat own;
+    if (!fd.valid() || ::fstat(fd.get(), &own) != 0 || !S_ISREG(own.st_mode) || own.st_uid != ::geteuid()
+        || own.st_size > kMaxName) {
+        fd.reset();
+        return RecordState::foreign;
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        fd.reset();
+        return code == EWOULDBLOCK ? RecordState::held : RecordState::foreign;
+    }
+    // Put back and cleared by another listing meanwhile: that one did the work.
+    if (!stillNamed(folderFd, name, fd.get())) {
+        fd.reset();
+        return RecordState::held;
+    }
+    return RecordState::free;
 }
 
 // A removal's claim on its hidden name: the record, created new, locked,
@@ -57,22 +107,23 @@ bool claimHiddenName(int folderFd, const QByteArray& name, Claim& claim)
 {
     for (int n = 0; n < 100; ++n) {
         claim.record.reset();
-        claim.hidden = kPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-        const QByteArray record = claim.hidden + kRecordSuffix;
+        const TrashName hidden = TrashName::freshHidden();
+        claim.hidden = hidden.raw();
+        const QByteArray record = hidden.record();
         claim.record.reset(::openat(folderFd, record.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!claim.record.valid()) {
             if (errno == EEXIST)
                 continue;
             return false;
         }
-        // A listing that opened the record first holds it and clears it
-        // away: this name is given up.
-        struct stat own;
-        struct stat named;
-        if (::flock(claim.record.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(claim.record.get(), &own) != 0
-            || ::fstatat(folderFd, record.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
-            || own.st_dev != named.st_dev || own.st_ino != named.st_ino)
+        // A listing that opened the record first holds it (and may clear
+        // it away): this name is given up, and its record goes unless
+        // that listing cleared it already.
+        if (::flock(claim.record.get(), LOCK_EX | LOCK_NB) != 0 || !stillNamed(folderFd, record, claim.record.get())) {
+            if (stillNamed(folderFd, record, claim.record.get()))
+                ::unlinkat(folderFd, record.constData(), 0);
             continue;
+        }
         if (::write(claim.record.get(), name.constData(), size_t(name.size())) != ssize_t(name.size())) {
             const int code = errno != 0 ? errno : EIO;
             ::unlinkat(folderFd, record.constData(), 0);
@@ -80,8 +131,7 @@ bool claimHiddenName(int folderFd, const QByteArray& name, Claim& claim)
             errno = code;
             return false;
         }
-        struct stat st;
-        if (::fstatat(folderFd, claim.hidden.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (exists(folderFd, claim.hidden)) {
             // Something already lies under the hidden name: not ours.
             ::unlinkat(folderFd, record.constData(), 0);
             continue;
@@ -96,7 +146,7 @@ bool claimHiddenName(int folderFd, const QByteArray& name, Claim& claim)
 // Ends a claim: its record goes while it is still locked.
 void release(int folderFd, Claim& claim)
 {
-    ::unlinkat(folderFd, (claim.hidden + kRecordSuffix).constData(), 0);
+    ::unlinkat(folderFd, TrashName::of(claim.hidden).record().constData(), 0);
     claim.record.reset();
 }
 
@@ -106,36 +156,104 @@ bool moveInfo(int infoFd, const QByteArray& from, const QByteArray& to)
 {
     if (infoFd < 0)
         return true;
-    return Platform::renameAtNoReplace(infoFd, from + kInfoSuffix, infoFd, to + kInfoSuffix) || errno == ENOENT;
+    return Platform::renameAtNoReplace(infoFd, TrashName::of(from).info(), infoFd, TrashName::of(to).info())
+        || errno == ENOENT;
 }
 
 // The name the entry had where it was trashed from, from its .trashinfo.
-QString nameFromInfo(int infoFd, const QByteArray& entry)
+QByteArray nameFromInfo(int infoFd, const QByteArray& entry)
 {
     if (infoFd < 0)
-        return QString();
-    const Platform::FileRead read = Platform::readBoundedFileAt(infoFd, entry + kInfoSuffix, infoReadOptions);
-    return read.ok() ? originalNameOf(read.data) : QString();
+        return QByteArray();
+    const Platform::FileRead read = Platform::readBoundedFileAt(infoFd, TrashName::of(entry).info(), infoReadOptions);
+    return read.ok() ? originalNameBytesOf(read.data) : QByteArray();
 }
 
-// Puts a hidden entry back under `name` when what lies there is still the
-// item the removal renamed (`moved`, read right after its rename: the same
-// incarnation of the inode; its contents may have gone in part);
-// otherwise says where it lies.
-QString putBack(int folderFd, int infoFd, const QString& root, const QByteArray& hidden, const QByteArray& name,
-                const EntryIdentity& moved, const QString& why)
+// A name a hidden entry may go back under: one component, and none of the
+// program's own forms.
+bool isFitName(const QByteArray& name)
 {
-    const EntryIdentity there = Platform::entryIdentityAt(folderFd, hidden);
-    if (!there.known())
-        return why;
-    if (!Platform::sameIncarnation(moved, there)) // another program put something else under the hidden name
-        return why;
-    if (Platform::renameAtNoReplace(folderFd, hidden, folderFd, name)) {
-        moveInfo(infoFd, hidden, name);
-        return why;
+    return !name.isEmpty() && !name.contains('/') && !name.contains('\0') && name != "." && name != ".."
+        && TrashName::of(name).isEntry();
+}
+
+// The entry name a record holds; empty when it holds none.
+QByteArray nameInRecord(int recordFd)
+{
+    struct stat st;
+    if (::fstat(recordFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxName)
+        return QByteArray();
+    QByteArray name(qsizetype(st.st_size), '\0');
+    if (::pread(recordFd, name.data(), size_t(name.size()), 0) != ssize_t(name.size()))
+        return QByteArray();
+    return isFitName(name) ? name : QByteArray();
+}
+
+// Puts the hidden entry back under the first of `names` that can be had
+// (each as it is, then its free forms: "a.bin" "a.bin-0001" ...), with
+// its .trashinfo when it has one. The name it went back under; empty when
+// it stayed hidden.
+QByteArray putBack(int folderFd, int infoFd, const QByteArray& hidden, const QList<QByteArray>& names)
+{
+    for (const QByteArray& name : names) {
+        if (!isFitName(name))
+            continue;
+        const QString text = textOf(name);
+        for (int n = 0; n < 1000; ++n) {
+            const QByteArray candidate = n == 0 ? name : bytesOf(Platform::trashEntryName(text, n));
+            if (!isFitName(candidate) || exists(folderFd, candidate))
+                continue;
+            if (!moveInfo(infoFd, hidden, candidate)) {
+                if (errno == EEXIST)
+                    continue;
+                break; // too long a name for its .trashinfo, say: the next one
+            }
+            if (Platform::renameAtNoReplace(folderFd, hidden, folderFd, candidate))
+                return candidate;
+            const int code = errno;
+            moveInfo(infoFd, candidate, hidden);
+            if (code == ENOENT)
+                return QByteArray(); // gone meanwhile
+            if (code != EEXIST)
+                break;
+        }
     }
-    return why + QStringLiteral("（条目现位于：") + root + QLatin1Char('/') + QFile::decodeName(hidden)
-        + QStringLiteral("）");
+    return QByteArray();
+}
+
+// A removal cut short left its .trashinfo under the hidden name but its
+// entry is gone (removed) or never left its name: the .trashinfo goes back
+// to an entry still under the recorded name, else goes.
+void settleInfo(int folderFd, int infoFd, const QByteArray& hidden, const QByteArray& name)
+{
+    if (infoFd < 0)
+        return;
+    const QByteArray hiddenInfo = TrashName::of(hidden).info();
+    const bool entryStayed = !name.isEmpty() && exists(folderFd, name);
+    if (!entryStayed || !Platform::renameAtNoReplace(infoFd, hiddenInfo, infoFd, TrashName::of(name).info()))
+        ::unlinkat(infoFd, hiddenInfo.constData(), 0);
+}
+
+// A hidden entry (or the record of one) that no removal of this program
+// holds goes back under the name its record holds, else the name its
+// .trashinfo gives, else a visible name of its own; a record of this
+// program then goes. An entry whose record a removal holds is left alone.
+void restoreHidden(int folderFd, int infoFd, const TrashName& hidden)
+{
+    OwnedFd record;
+    const RecordState state = lookAtRecord(folderFd, hidden.record(), record);
+    if (state == RecordState::held)
+        return;
+    const QByteArray recorded = state == RecordState::free ? nameInRecord(record.get()) : QByteArray();
+    if (exists(folderFd, hidden.raw())) {
+        putBack(folderFd, infoFd, hidden.raw(), {recorded, nameFromInfo(infoFd, hidden.raw()), hidden.leftoverName()});
+    } else if (state == RecordState::free) {
+        settleInfo(folderFd, infoFd, hidden.raw(), recorded);
+    }
+    // An entry that could not be put back keeps its record: it is listed
+    // under its hidden name, and the next listing tries again.
+    if (state == RecordState::free && !exists(folderFd, hidden.raw()))
+        ::unlinkat(folderFd, hidden.record().constData(), 0);
 }
 
 // Empties and removes the hidden folder through one descriptor: what is
@@ -155,11 +273,8 @@ Platform::TreeRemoval removeHeldFolder(int folderFd, const QByteArray& hidden, c
     }
     const auto base = Platform::mountIdAt(folderFd, QByteArray());
     const auto own = Platform::mountIdAt(fd.get(), QByteArray());
-    const auto stillJudged = [&] {
-        const EntryIdentity atName = Platform::entryIdentityAt(folderFd, hidden);
-        return atName.device == judged.device && atName.inode == judged.inode;
-    };
-    if (!Platform::matchesListed(judged, Platform::entryIdentityAt(fd.get(), QByteArray()))) {
+    const auto stillJudged = [&] { return Platform::sameIncarnation(judged, Platform::entryIdentityAt(folderFd, hidden)); };
+    if (!Platform::sameIncarnation(judged, Platform::entryIdentityOfOpen(fd.get()))) {
         r.replaced = true;
     } else if (!base || !own || *base != *own) {
         r.metMount = true;
@@ -208,98 +323,24 @@ Platform::TreeRemoval removeHeldFile(int folderFd, const QByteArray& hidden, con
     return r;
 }
 
-// Puts a leftover back under `name` (raw, as the Trash named it), or the
-// first free form of it, with its .trashinfo (when it has one).
-void putBackUnderFreeName(int folderFd, int infoFd, const QByteArray& hidden, const QByteArray& name)
-{
-    const QString text = QFile::decodeName(name);
-    for (int n = 0; n < 1000; ++n) {
-        const QByteArray candidate = n == 0 ? name : QFile::encodeName(Platform::trashEntryName(text, n));
-        if (candidate.isEmpty() || candidate.contains('/') || candidate == "." || candidate == ".."
-            || isRemovalName(candidate))
-            continue;
-        struct stat st;
-        if (::fstatat(folderFd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            continue;
-        if (!moveInfo(infoFd, hidden, candidate)) {
-            if (errno == EEXIST)
-                continue;
-            return;
-        }
-        if (Platform::renameAtNoReplace(folderFd, hidden, folderFd, candidate))
-            return;
-        const int code = errno;
-        moveInfo(infoFd, candidate, hidden);
-        if (code != EEXIST)
-            return;
-    }
-}
-
-// The entry name a record holds; empty when it holds none.
-QByteArray nameInRecord(int recordFd)
-{
-    struct stat st;
-    if (::fstat(recordFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxName)
-        return QByteArray();
-    QByteArray name(qsizetype(st.st_size), '\0');
-    if (::pread(recordFd, name.data(), size_t(name.size()), 0) != ssize_t(name.size()))
-        return QByteArray();
-    if (name.contains('/') || name.contains('\0') || name == "." || name == ".." || isRemovalName(name))
-        return QByteArray();
-    return name;
-}
-
-// A removal that ended without finishing left `record` (its lock now
-// free): its entry goes back under the name the record holds, with its
-// .trashinfo; a .trashinfo whose entry was removed goes too, one whose
-// entry was never renamed goes back to it. The record goes last.
-void restoreFromRecord(int folderFd, int infoFd, const QByteArray& record)
-{
-    // Only a plain file is a record: nothing else is opened (a device or
-    // a pipe under that name is left alone).
-    struct stat seen;
-    if (::fstatat(folderFd, record.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode))
-        return;
-    const OwnedFd fd(::openat(folderFd, record.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid())
-        return;
-    // Still held: a removal runs now, here or in another process.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-        return;
-    struct stat own;
-    struct stat named;
-    if (::fstat(fd.get(), &own) != 0 || !S_ISREG(own.st_mode)
-        || ::fstatat(folderFd, record.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || own.st_dev != named.st_dev
-        || own.st_ino != named.st_ino)
-        return; // put back and cleared by another listing meanwhile
-    const QByteArray hidden = record.chopped(kRecordSuffix.size());
-    const QByteArray name = nameInRecord(fd.get());
-    struct stat st;
-    if (::fstatat(folderFd, hidden.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!name.isEmpty())
-            putBackUnderFreeName(folderFd, infoFd, hidden, name);
-        else
-            putBackUnderFreeName(folderFd, infoFd, hidden,
-                                 QFile::encodeName(QStringLiteral("未删除完的条目-") + QString::fromLatin1(hidden.mid(kPrefix.size()))));
-    } else if (infoFd >= 0) {
-        const QByteArray hiddenInfo = hidden + kInfoSuffix;
-        const bool entryStayed = !name.isEmpty()
-            && ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (!entryStayed || !Platform::renameAtNoReplace(infoFd, hiddenInfo, infoFd, name + kInfoSuffix))
-            ::unlinkat(infoFd, hiddenInfo.constData(), 0);
-    }
-    ::unlinkat(folderFd, record.constData(), 0);
-}
-
 } // namespace
+
+QByteArray originalNameBytesOf(const QByteArray& trashInfo)
+{
+    for (const QByteArray& line : trashInfo.split('\n')) {
+        if (line.startsWith("Path=")) {
+            QByteArray path = QByteArray::fromPercentEncoding(line.mid(5).trimmed());
+            while (path.endsWith('/'))
+                path.chop(1);
+            return path.mid(path.lastIndexOf('/') + 1);
+        }
+    }
+    return QByteArray();
+}
 
 QString originalNameOf(const QByteArray& trashInfo)
 {
-    for (const QByteArray& line : trashInfo.split('\n')) {
-        if (line.startsWith("Path="))
-            return Platform::lastPathComponent(QUrl::fromPercentEncoding(line.mid(5).trimmed()));
-    }
-    return QString();
+    return textOf(originalNameBytesOf(trashInfo));
 }
 
 QString failureText(const Platform::TreeRemoval& removal, const QString& path)
@@ -315,9 +356,13 @@ QString failureText(const Platform::TreeRemoval& removal, const QString& path)
     return QStringLiteral("删除失败：删除后文件仍存在：") + path;
 }
 
-bool isRemovalName(const QByteArray& name)
+bool isHeld(int folderFd, const QByteArray& name)
 {
-    return name.startsWith(kPrefix);
+    const TrashName n = TrashName::of(name);
+    if (n.isEntry())
+        return false;
+    OwnedFd record;
+    return lookAtRecord(folderFd, n.kind() == TrashName::Kind::record ? name : n.record(), record) == RecordState::held;
 }
 
 QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByteArray& name,
@@ -348,14 +393,14 @@ QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByt
         if (code == EEXIST)
             continue;
         if (code == ENOENT)
-            return QStringLiteral("文件不存在：") + path;
+            return goneText(path);
         if (code == EBUSY) // the entry itself is where a file system is mounted
             return failureText(Platform::TreeRemoval{.metMount = true}, path);
         return failureText(Platform::TreeRemoval{.firstError = code}, path);
     }
 
     const QByteArray hidden = claim.hidden;
-    const QString hiddenPath = root + QLatin1Char('/') + QFile::decodeName(hidden);
+    const QString hiddenPath = pathIn(root, hidden);
     QString failure;
     // The rename changed the entry's change time, nothing else.
     const EntryIdentity hiddenNow = Platform::entryIdentityAt(folderFd, hidden);
@@ -367,56 +412,49 @@ QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByt
             removal = removeHeldFolder(folderFd, hidden, hiddenNow, hiddenPath);
         else
             removal = removeHeldFile(folderFd, hidden, hiddenPath);
-        struct stat left;
-        if (removal.removed() && ::fstatat(folderFd, hidden.constData(), &left, AT_SYMLINK_NOFOLLOW) != 0
-            && errno == ENOENT) {
+        if (removal.removed() && !exists(folderFd, hidden) && errno == ENOENT) {
             if (infoFd >= 0)
-                ::unlinkat(infoFd, (hidden + kInfoSuffix).constData(), 0);
+                ::unlinkat(infoFd, TrashName::of(hidden).info().constData(), 0);
             release(folderFd, claim);
             return QString();
         }
         failure = failureText(removal, path);
     }
-    const QString text = putBack(folderFd, infoFd, root, hidden, name, hiddenNow, failure);
+    if (g_beforePuttingBack)
+        g_beforePuttingBack(hiddenPath);
+    // Only the item the removal renamed goes back: another program may have
+    // put something else under the hidden name.
+    const bool ours = Platform::sameIncarnation(hiddenNow, Platform::entryIdentityAt(folderFd, hidden));
+    const QByteArray back = ours ? putBack(folderFd, infoFd, hidden, {name}) : QByteArray();
     // An entry that could not be put back keeps its record: the next
     // listing puts it back under its name.
-    struct stat left;
-    if (::fstatat(folderFd, hidden.constData(), &left, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!exists(folderFd, hidden))
         release(folderFd, claim);
-    return text;
+    if (!ours || back == name || (back.isEmpty() && !exists(folderFd, hidden)))
+        return failure;
+    return failure + QStringLiteral("（条目现位于：") + pathIn(root, back.isEmpty() ? hidden : back) + QStringLiteral("）");
+}
+
+QString goneText(const QString& path)
+{
+    return QStringLiteral("条目已不在回收站中：") + path;
 }
 
 void restoreLeftovers(int folderFd, int infoFd)
 {
-    QList<QByteArray> records;
-    QList<QByteArray> entries;
+    // Every hidden name met, also one known only by its record.
+    QList<QByteArray> hiddens;
+    QSet<QByteArray> seen;
     Platform::forEachEntryAt(folderFd, [&](const char* n, unsigned char) {
-        const QByteArray name(n);
-        if (isRecordName(name))
-            records.append(name);
-        else if (isRemovalName(name))
-            entries.append(name);
+        const TrashName name = TrashName::of(QByteArray(n));
+        const QByteArray hidden = name.kind() == TrashName::Kind::record ? name.hidden() : name.raw();
+        if (!name.isEntry() && !seen.contains(hidden)) {
+            seen.insert(hidden);
+            hiddens.append(hidden);
+        }
     });
-    for (const QByteArray& record : records)
-        restoreFromRecord(folderFd, infoFd, record);
-    // A hidden entry without a record (an earlier version's removal, which
-    // kept none) has no owner: it goes back under the name its own
-    // .trashinfo gives, else a visible name of its own.
-    for (const QByteArray& hidden : entries) {
-        // A removal makes its record before the hidden name and clears it
-        // only once that name is gone: a record there now (also one the
-        // listing above came too early to see) means the entry is owned.
-        struct stat st;
-        if (records.contains(hidden + kRecordSuffix)
-            || ::fstatat(folderFd, (hidden + kRecordSuffix).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            continue;
-        QString name = nameFromInfo(infoFd, hidden);
-        if (isRemovalName(QFile::encodeName(name)))
-            name.clear();
-        if (name.isEmpty())
-            name = QStringLiteral("未删除完的条目-") + QString::fromLatin1(hidden.mid(hidden.lastIndexOf('-') + 1));
-        putBackUnderFreeName(folderFd, infoFd, hidden, QFile::encodeName(name));
-    }
+    for (const QByteArray& hidden : hiddens)
+        restoreHidden(folderFd, infoFd, TrashName::of(hidden));
 }
 
 void setBeforeRemovingForTesting(std::function<void(const QString& hiddenPath)> hook)
@@ -427,6 +465,11 @@ void setBeforeRemovingForTesting(std::function<void(const QString& hiddenPath)> 
 void setBeforeRemovingNameForTesting(std::function<void(const QString& hiddenPath)> hook)
 {
     g_beforeRemovingName = std::move(hook);
+}
+
+void setBeforePuttingBackForTesting(std::function<void(const QString& hiddenPath)> hook)
+{
+    g_beforePuttingBack = std::move(hook);
 }
 
 } // namespace TrashRemoval

@@ -24,7 +24,9 @@ namespace TrashRemoval {
 inline constexpr Platform::BoundedReadOptions infoReadOptions{.cap = 65536, .followLinks = false, .truncate = true};
 
 // The last component of the Path= line of a .trashinfo's text: the name
-// the entry had where it was trashed from. Empty when there is none.
+// the entry had where it was trashed from, as bytes, and as path text
+// (TrashServiceNames.h). Empty when there is none.
+QByteArray originalNameBytesOf(const QByteArray& trashInfo);
 QString originalNameOf(const QByteArray& trashInfo);
 
 // The line for a removal that left something behind, with why: the
@@ -32,27 +34,38 @@ QString originalNameOf(const QByteArray& trashInfo);
 // else the system's error in Chinese.
 QString failureText(const Platform::TreeRemoval& removal, const QString& path);
 
+// The line for a listed entry no longer in the Trash (another program
+// removed it): neither a change nor a failure.
+QString goneText(const QString& path);
+
 // Removes the entry `name` of the open Trash folder (shown as root) for
 // good, but only when it is still `held` (read just before). infoFd is the
-// open info folder or -1. The entry's name is recorded beside the hidden
-// name, in a record the removal keeps locked until it ends. Empty when the entry and its .trashinfo are gone;
-// else why not, with the entry (or what is left of it) back under its name
-// when that is still its own, or where it lies.
+// open info folder or -1; path is the entry as the lines name it. The
+// entry's name is recorded beside the hidden name, in a record the removal
+// keeps locked until it ends. Empty when the entry and its .trashinfo are
+// gone; else why not, with the entry (or what is left of it) back under
+// its name, or the line says where it lies (the first free form of its
+// name, or the hidden name). Only the very item it renamed goes back: the
+// same incarnation (Platform::sameIncarnation). An entry no longer there:
+// goneText.
 QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByteArray& name,
                        const EntryIdentity& held, const QString& path);
 
-// An entry a removal took out of its name but did not finish (the program
-// ended meanwhile) is put back under the name its removal recorded (or the
-// first free form of it), with its .trashinfo. A removal holds a lock on
-// its record for as long as it runs: an entry whose record is still locked
-// is left alone, whatever process holds it. A hidden entry without a
-// record goes back under the name its own .trashinfo gives, else a
-// visible name of its own; nothing else in the Trash is renamed. Called
-// before a listing.
+// Puts back every hidden entry no removal holds (TrashServiceNames.h
+// gives the forms). A removal holds a lock on its record for as long as it
+// runs: an entry is left alone only while its record is a plain file of
+// this user, found locked. Every other hidden entry goes back under the
+// name its record holds (a record the program can read), else the name its
+// own .trashinfo gives, else "未删除完的条目-" and the random part of its
+// hidden name (or the first free form of the name), with its .trashinfo;
+// a record of the program's then goes. Nothing else in the Trash is
+// renamed. Called before a listing.
 void restoreLeftovers(int folderFd, int infoFd);
 
-// Whether `name` is one of the hidden names removals use.
-bool isRemovalName(const QByteArray& name);
+// Whether `name` is a hidden entry or a record of a removal that runs now
+// (its record a plain file of this user, found locked): on its way out,
+// not listed. Every other name is listed.
+bool isHeld(int folderFd, const QByteArray& name);
 
 // Tests: called with the hidden path right before the entry is removed
 // (once it was renamed and judged under that name; a folder once it is
@@ -61,5 +74,8 @@ void setBeforeRemovingForTesting(std::function<void(const QString& hiddenPath)> 
 // Tests: called with the hidden path of a folder once it was emptied and
 // found still under that name, right before the name itself is removed.
 void setBeforeRemovingNameForTesting(std::function<void(const QString& hiddenPath)> hook);
+// Tests: called with the hidden path when a removal failed, right before
+// the entry is put back under its name.
+void setBeforePuttingBackForTesting(std::function<void(const QString& hiddenPath)> hook);
 
 } // namespace TrashRemoval

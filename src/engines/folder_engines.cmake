@@ -16,4 +16,6 @@ list(APPEND ENGINES_FILES_SOURCES
   ${CMAKE_SOURCE_DIR}/src/engines/TrashService.cpp
   ${CMAKE_SOURCE_DIR}/src/engines/TrashServiceRemoval.h
   ${CMAKE_SOURCE_DIR}/src/engines/TrashServiceRemoval.cpp
+  ${CMAKE_SOURCE_DIR}/src/engines/TrashServiceNames.h
+  ${CMAKE_SOURCE_DIR}/src/engines/TrashServiceNames.cpp
 )

@@ -176,6 +176,8 @@ struct TrashScanResult {
     qint64 totalBytes = 0;
     QList<TrashItem> items;
     QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
+    bool permissionDenied = false;   // the Trash folder is there but cannot be read
+    qint64 inRemoval = 0;            // entries left out: a removal running now holds them
 };
 
 struct LargeFolderScanResult {

@@ -44,6 +44,7 @@ enum class AccessPlace {
     downloads,    // the Downloads folder the scan lists
     appData,      // the folders the leftovers scan reads
     applications, // the application folders
+    trash,        // the Trash folder the Trash screen lists
 };
 
 // Where no settings pane grants a program access to folders (Linux: each

@@ -164,6 +164,8 @@ std::optional<QStringList> foldersOf(AccessPlace place)
     }
     case AccessPlace::applications:
         return QStringList{systemFolder(SystemFolder::Applications), appImagesFolder()};
+    case AccessPlace::trash:
+        return QStringList{trashFilesPath()};
     }
     return QStringList();
 }

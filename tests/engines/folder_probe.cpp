@@ -61,7 +61,13 @@ int main(int argc, char** argv)
         } else if (op == QLatin1String("downloads-move")) {
             out.insert(QStringLiteral("results"), lines(DownloadScanner::moveToTrash(rest).results));
         } else if (op == QLatin1String("trash-scan")) {
-            out.insert(QStringLiteral("count"), double(TrashService::scan().count));
+            const TrashScanResult r = TrashService::scan();
+            out.insert(QStringLiteral("count"), double(r.count));
+            out.insert(QStringLiteral("denied"), r.permissionDenied);
+            QJsonArray names;
+            for (const TrashItem& item : r.items)
+                names.append(item.name);
+            out.insert(QStringLiteral("names"), names);
         } else if (op == QLatin1String("trash-delete")) {
             out.insert(QStringLiteral("results"), lines(TrashService::deleteSelected(rest).results));
         } else if (op == QLatin1String("trash-delete-cut-short")) {

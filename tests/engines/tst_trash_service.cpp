@@ -4,6 +4,7 @@
 
 #include "engines/TrashService.h"
 #include "support/EmptyAsListed.h"
+#include "engines/TrashServiceNames.h"
 #include "engines/TrashServiceRemoval.h"
 #include "folder_test_support.h"
 #include "platform/PathUtils.h"
@@ -21,7 +22,13 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <QJsonArray>
+#include <QScopeGuard>
+
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <sys/file.h>
 
 #include <cerrno>
 #include <cstring>
@@ -136,6 +143,14 @@ private slots:
     void earlierLeftoverTakesNoOtherEntrysInfo();
     void oddRecordsAreNeverRead();
     void emptyingALinkedTrashSaysSo();
+    void recordsThatHoldNothingHideNothing_data();
+    void recordsThatHoldNothingHideNothing();
+    void onlyTheProgramsExactNamesAreItsOwn_data();
+    void onlyTheProgramsExactNamesAreItsOwn();
+    void overlongRecordedNameComesBackInOneListing();
+    void twoCopiesEmptyingOneTrash();
+    void putBackTakesOnlyTheItemItRenamed();
+    void namesThatAreNotTextComeBackByTheirBytes();
 };
 
 void TrashServiceTest::trashRootIsThePlatformTrash()
@@ -491,8 +506,9 @@ bool makeDeepChain(const QString& folder, const QByteArray& top, int depth)
 
 void TrashServiceTest::emptyTrashRemovesNamesThatAreNotText()
 {
-    // Names that are not UTF-8 are never listed, so never shown nor
-    // confirmed: emptying leaves them, and says the Trash is not empty.
+    // Names that are not UTF-8 are listed (the bytes that are not text
+    // shown escaped) and acted on by their bytes: one goes by itself, the
+    // rest with the Trash, each with its .trashinfo.
     FixtureHome home;
     QVERIFY(home.isValid());
     putInTrash(QStringLiteral("plain.bin"), 10);
@@ -509,22 +525,36 @@ void TrashServiceTest::emptyTrashRemovesNamesThatAreNotText()
     }
     QVERIFY(::mkdir((t + "/\xfe-dir").constData(), 0700) == 0);
     QVERIFY(::mkdir((t + "/\xfe-dir/\xfd").constData(), 0700) == 0);
-    QCOMPARE(TrashService::scan().count, qint64(1)); // only the name that reads as text
+    // A name that is text but reads like an escape stays itself.
+    QVERIFY(TestFiles::writeFile(Platform::trashFilesPath() + QStringLiteral("/\\xFF.bin"), "text"));
+
+    const TrashScanResult shown = TrashService::scan();
+    QStringList names;
+    for (const TrashItem& item : shown.items)
+        names << item.name;
+    QCOMPARE(names, (QStringList{QStringLiteral("\\xFF.bin"), QStringLiteral("caf\\xE9"), QStringLiteral("plain.bin"),
+                                 QStringLiteral("\\xFE-dir"), QStringLiteral("\\xFF.bin")}));
+    QCOMPARE(shown.items.at(1).size, qint64(4));
+    QCOMPARE(shown.items.at(3).kind, QStringLiteral("文件夹"));
+    QVERIFY(shown.items.at(0).path != shown.items.at(4).path);
+
+    // The escaped-looking text name and the byte name are two entries.
+    const TrashService::DeleteResult one =
+        TrashService::deleteSelected({shown.items.at(4).path}, AsListed::of(shown.roots, shown.items));
+    QVERIFY(one.results.first().ok);
+    QCOMPARE(one.freed, qint64(4));
+    QCOMPARE(one.removed.first().name, QStringLiteral("\\xFF.bin"));
+    QVERIFY(::access((t + "/\xff.bin").constData(), F_OK) != 0);
+    QVERIFY(::access((info + "/\xff.bin.trashinfo").constData(), F_OK) != 0);
+    QVERIFY(lexists(Platform::trashFilesPath() + QStringLiteral("/\\xFF.bin")));
 
     const TrashService::EmptyResult r = EmptyAsListed::run();
     QVERIFY(r.complete());
-    QCOMPARE(r.results.size(), 1);
+    QCOMPARE(r.results.size(), 4);
+    QCOMPARE(r.remaining, qint64(0));
     QCOMPARE(r.after.count, qint64(0));
-    QCOMPARE(r.remaining, qint64(3));
-    QVERIFY(!lexists(Platform::trashFilesPath() + QStringLiteral("/plain.bin")));
-    QCOMPARE(rawNames(Platform::trashFilesPath()).size(), 3);
-    // Qt cannot remove such names: the test does.
-    for (const QByteArray& name : {QByteArray("\xff.bin"), QByteArray("caf\xe9")}) {
-        ::unlink((t + '/' + name).constData());
-        ::unlink((info + '/' + name + ".trashinfo").constData());
-    }
-    ::rmdir((t + "/\xfe-dir/\xfd").constData());
-    ::rmdir((t + "/\xfe-dir").constData());
+    QVERIFY(rawNames(Platform::trashFilesPath()).isEmpty());
+    QVERIFY(rawNames(Platform::trashInfoPath()).isEmpty());
 }
 
 void TrashServiceTest::deepEntriesNeedNoDescriptorPerLevel()
@@ -573,6 +603,9 @@ void TrashServiceTest::unreadableTrash()
     QVERIFY(FolderTest::chmodPath(t, 0700));
     QVERIFY2(!scanned.isEmpty() && !emptied.isEmpty(), "the probe ran");
     QCOMPARE(scanned.value(QStringLiteral("count")).toInt(), 0);
+    // Read as empty, and said to be unreadable: the screen shows why.
+    QCOMPARE(scanned.value(QStringLiteral("denied")).toBool(), true);
+    QCOMPARE(TrashService::scan().permissionDenied, false);
     QCOMPARE(emptied.value(QStringLiteral("thrown")).toString(),
              Platform::placeText(QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」")));
     QVERIFY(lexists(t + QStringLiteral("/a.bin")));
@@ -711,7 +744,7 @@ void TrashServiceTest::exchangedHiddenFolderKeepsItsContents()
     const TrashScanResult after = TrashService::scan();
     QCOMPARE(after.count, 2);
     for (const QString& name : QDir(t).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        QVERIFY2(!TrashRemoval::isRemovalName(QFile::encodeName(name)), qPrintable(name));
+        QVERIFY2(TrashRemoval::TrashName::of(QFile::encodeName(name)).isEntry(), qPrintable(name));
     QStringList kept;
     QDirIterator it(t, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -912,21 +945,32 @@ void TrashServiceTest::oddRecordsAreNeverRead()
     QVERIFY(home.isValid());
     QVERIFY(Platform::ensureTrashFolders());
     const QString t = Platform::trashFilesPath();
-    const QByteArray tb = QFile::encodeName(t);
-    QVERIFY(::mkfifo((tb + "/.sweepbarrow-removing-aa.name").constData(), 0600) == 0);
-    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), t + QStringLiteral("/.sweepbarrow-removing-bb.name")));
-    QVERIFY(TestFiles::writeFile(t + QStringLiteral("/.sweepbarrow-removing-cc/kept.txt"), "k"));
-    QFile sparse(t + QStringLiteral("/.sweepbarrow-removing-cc.name"));
+    const QString prefix = t + QStringLiteral("/.sweepbarrow-removing-");
+    QVERIFY(::mkfifo(QFile::encodeName(prefix + QStringLiteral("00000000000000aa.name")).constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), prefix + QStringLiteral("00000000000000bb.name")));
+    QVERIFY(TestFiles::writeFile(prefix + QStringLiteral("00000000000000cc/kept.txt"), "k"));
+    QFile sparse(prefix + QStringLiteral("00000000000000cc.name"));
     QVERIFY(sparse.open(QIODevice::WriteOnly));
     QVERIFY(sparse.resize(4LL * 1024 * 1024 * 1024));
     sparse.close();
 
+    // Each odd record is an entry of its own the user can see; the hidden
+    // entry beside one comes back under a visible name.
     const TrashScanResult r = TrashService::scan();
-    QCOMPARE(r.count, 1);
-    QCOMPARE(r.items.first().name, QStringLiteral("未删除完的条目-cc"));
-    QVERIFY(lexists(t + QStringLiteral("/未删除完的条目-cc/kept.txt")));
-    QVERIFY(lexists(t + QStringLiteral("/.sweepbarrow-removing-aa.name")));
-    QVERIFY(lexists(t + QStringLiteral("/.sweepbarrow-removing-bb.name")));
+    QStringList names;
+    for (const TrashItem& item : r.items)
+        names << item.name;
+    QCOMPARE(names, (QStringList{QStringLiteral(".sweepbarrow-removing-00000000000000aa.name"),
+                                 QStringLiteral(".sweepbarrow-removing-00000000000000bb.name"),
+                                 QStringLiteral(".sweepbarrow-removing-00000000000000cc.name"),
+                                 QStringLiteral("未删除完的条目-00000000000000cc")}));
+    QVERIFY(lexists(t + QStringLiteral("/未删除完的条目-00000000000000cc/kept.txt")));
+
+    // And they go when the user empties the Trash.
+    const TrashService::EmptyResult emptied = EmptyAsListed::run();
+    QVERIFY(emptied.complete());
+    QCOMPARE(emptied.remaining, qint64(0));
+    QVERIFY(trashNames().isEmpty());
 }
 
 // A Trash folder that became a link to another folder is not emptied, and
@@ -948,6 +992,301 @@ void TrashServiceTest::emptyingALinkedTrashSaysSo()
     QVERIFY(!r.complete());
     QCOMPARE(r.failures.first().error.value_or(QString()), QStringLiteral("回收站文件夹是指向别处的链接，未删除：") + t);
     QCOMPARE(TestFiles::readAll(elsewhere + QStringLiteral("/a.bin")), QByteArray("mine"));
+}
+
+namespace {
+
+const QString kHiddenName = QStringLiteral(".sweepbarrow-removing-0123456789abcdef");
+
+// A hidden entry a removal left (a folder with a file, its .trashinfo
+// naming "notes") and the path of its record, not yet made.
+QString leaveHiddenEntry()
+{
+    const QString t = Platform::trashFilesPath();
+    if (!TestFiles::writeFile(t + QLatin1Char('/') + kHiddenName + QStringLiteral("/kept.txt"), "k")
+        || !writeInfo(kHiddenName, QStringLiteral("notes")))
+        return QString();
+    return t + QLatin1Char('/') + kHiddenName + QStringLiteral(".name");
+}
+
+QStringList namesOf(const TrashScanResult& r)
+{
+    QStringList names;
+    for (const TrashItem& item : r.items)
+        names << item.name;
+    return names;
+}
+
+// An open descriptor holding the lock on the file at path.
+int lockFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+// A record a removal of this user does not hold leaves its entry hidden
+// from no one: the entry comes back under the name its .trashinfo gives,
+// the record is an entry of its own the user can see and delete, and
+// emptying leaves nothing. Only a plain record of this user, found locked,
+// keeps the entry out of the listing.
+void TrashServiceTest::recordsThatHoldNothingHideNothing_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::newRow("pipe") << QStringLiteral("fifo");
+    QTest::newRow("link to a locked record") << QStringLiteral("link");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("another user's, locked") << QStringLiteral("foreign-locked");
+    QTest::newRow("another user's 0600, read as an ordinary user") << QStringLiteral("foreign-unreadable");
+    QTest::newRow("this user's, locked: a removal runs") << QStringLiteral("held");
+}
+
+void TrashServiceTest::recordsThatHoldNothingHideNothing()
+{
+    QFETCH(QString, record);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString t = Platform::trashFilesPath();
+    const QString recordPath = leaveHiddenEntry();
+    QVERIFY(!recordPath.isEmpty());
+    const QByteArray rp = QFile::encodeName(recordPath);
+    int lock = -1;
+    if (record == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(rp.constData(), 0600) == 0);
+    } else if (record == QLatin1String("link")) {
+        const QString target = home.path() + QStringLiteral("/record");
+        QVERIFY(TestFiles::writeFile(target, "notes"));
+        lock = lockFile(target);
+        QVERIFY(QFile::link(target, recordPath));
+    } else if (record == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(recordPath));
+    } else {
+        QVERIFY(TestFiles::writeFile(recordPath, "notes"));
+        lock = record == QLatin1String("foreign-unreadable") ? -1 : lockFile(recordPath);
+        if (record.startsWith(QLatin1String("foreign")) && ::geteuid() != 0)
+            QSKIP("making another user's record needs root");
+        if (record.startsWith(QLatin1String("foreign")))
+            QVERIFY(::chown(rp.constData(), 65534, 65534) == 0 && ::chmod(rp.constData(), 0600) == 0);
+    }
+    const auto unlock = qScopeGuard([lock] {
+        if (lock >= 0)
+            ::close(lock);
+    });
+
+    const QString recordName = QFileInfo(recordPath).fileName();
+    QStringList listed;
+    if (record == QLatin1String("foreign-unreadable")) {
+        // The listing runs as an ordinary user would: it cannot open the record.
+        const QJsonObject probe = FolderTest::runProbe({QStringLiteral("trash-scan")});
+        QVERIFY2(!probe.isEmpty(), "the probe ran");
+        for (const QJsonValue& v : probe.value(QStringLiteral("names")).toArray())
+            listed << v.toString();
+    } else {
+        const TrashScanResult r = TrashService::scan();
+        listed = namesOf(r);
+        if (record == QLatin1String("held")) {
+            QVERIFY(listed.isEmpty());
+            QCOMPARE(r.inRemoval, qint64(2));
+            QVERIFY(lexists(t + QLatin1Char('/') + kHiddenName + QStringLiteral("/kept.txt")));
+            return;
+        }
+    }
+    QCOMPARE(listed, (QStringList{recordName, QStringLiteral("notes")}));
+    QVERIFY(lexists(t + QStringLiteral("/notes/kept.txt")));
+    QVERIFY(lexists(Platform::trashInfoFileFor(t + QStringLiteral("/notes"))));
+
+    const TrashService::EmptyResult r = EmptyAsListed::run();
+    QVERIFY(r.complete());
+    QCOMPARE(r.results.size(), 2);
+    QCOMPARE(r.remaining, qint64(0));
+    QVERIFY(trashNames().isEmpty());
+}
+
+// A trashed item named like the program's own names but not in their exact
+// form is the user's: listed under its own name, left as it is (with its
+// .trashinfo), and deleted only when the user says so.
+void TrashServiceTest::onlyTheProgramsExactNamesAreItsOwn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("record of a word") << QStringLiteral(".sweepbarrow-removing-notes.name");
+    QTest::newRow("hidden of a word") << QStringLiteral(".sweepbarrow-removing-draft");
+    QTest::newRow("upper-case hex") << QStringLiteral(".sweepbarrow-removing-0123456789ABCDEF");
+    QTest::newRow("15 hex") << QStringLiteral(".sweepbarrow-removing-0123456789abcde");
+    QTest::newRow("17 hex") << QStringLiteral(".sweepbarrow-removing-0123456789abcdef0");
+    QTest::newRow("record of 15 hex") << QStringLiteral(".sweepbarrow-removing-0123456789abcde.name");
+    QTest::newRow("record, longer suffix") << QStringLiteral(".sweepbarrow-removing-0123456789abcdef.names");
+    QTest::newRow("pid with a leading zero") << QStringLiteral(".sweepbarrow-removing-0421-5eed");
+    QTest::newRow("pid, 9 hex") << QStringLiteral(".sweepbarrow-removing-421-123456789");
+    QTest::newRow("pid, no hex") << QStringLiteral(".sweepbarrow-removing-421-");
+}
+
+void TrashServiceTest::onlyTheProgramsExactNamesAreItsOwn()
+{
+    QFETCH(QString, name);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString path = putInTrash(name, 7);
+    const QByteArray info = TestFiles::readAll(Platform::trashInfoFileFor(path));
+
+    const TrashScanResult r = TrashService::scan();
+    QCOMPARE(namesOf(r), QStringList{name});
+    QCOMPARE(r.items.first().size, qint64(7));
+    QCOMPARE(TestFiles::readAll(path), QByteArray(7, 'x'));
+    QCOMPARE(TestFiles::readAll(Platform::trashInfoFileFor(path)), info);
+    QCOMPARE(TrashService::scan().count, qint64(1));
+
+    const TrashService::DeleteResult d = TrashService::deleteSelected({path}, AsListed::of(r.roots, r.items));
+    QVERIFY(d.results.first().ok);
+    QVERIFY(trashNames().isEmpty());
+    QVERIFY(!lexists(Platform::trashInfoFileFor(path)));
+}
+
+// A record holding a name longer than a file name may be: the entry comes
+// back in the one listing, under its .trashinfo's name, else a name of its
+// own.
+void TrashServiceTest::overlongRecordedNameComesBackInOneListing()
+{
+    for (const bool withInfo : {true, false}) {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        QVERIFY(Platform::ensureTrashFolders());
+        const QString recordPath = leaveHiddenEntry();
+        QVERIFY(TestFiles::writeFile(recordPath, QByteArray(300, 'n')));
+        if (!withInfo)
+            QVERIFY(QFile::remove(Platform::trashInfoPath() + QLatin1Char('/') + kHiddenName + QStringLiteral(".trashinfo")));
+
+        const TrashScanResult r = TrashService::scan();
+        const QString expected = withInfo ? QStringLiteral("notes") : QStringLiteral("未删除完的条目-0123456789abcdef");
+        QCOMPARE(namesOf(r), QStringList{expected});
+        QCOMPARE(trashNames(), QStringList{expected});
+        QVERIFY(lexists(Platform::trashFilesPath() + QLatin1Char('/') + expected + QStringLiteral("/kept.txt")));
+    }
+}
+
+// Two copies of the program empty one Trash from one listing at once:
+// every entry goes once, and an entry the other copy took is neither
+// changed nor failed, only no longer there.
+void TrashServiceTest::twoCopiesEmptyingOneTrash()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    constexpr int n = 40;
+    for (int i = 0; i < n; ++i) {
+        if (i % 4 == 0)
+            putInTrash(QStringLiteral("dir%1/a.bin").arg(i), 10);
+        else
+            putInTrash(QStringLiteral("f%1.bin").arg(i), 10);
+    }
+    const TrashScanResult shown = TrashService::scan();
+    QCOMPARE(shown.count, qint64(n));
+    const AsListed listed = AsListed::of(shown.roots, shown.items);
+
+    TrashService::EmptyResult results[2];
+    std::atomic<int> ready{0};
+    const auto run = [&](int k) {
+        ++ready;
+        while (ready.load() < 2) {
+        }
+        results[k] = TrashService::emptyTrash(listed);
+    };
+    std::thread a(run, 0);
+    std::thread b(run, 1);
+    a.join();
+    b.join();
+
+    qsizetype removed = 0;
+    qsizetype gone = 0;
+    for (const TrashService::EmptyResult& r : results) {
+        QStringList why;
+        for (const ReportItem& line : r.failures)
+            why << line.error.value_or(QString());
+        QVERIFY2(r.complete(), qPrintable(why.join(QLatin1Char('\n'))));
+        removed += r.removed.size();
+        gone += r.gone.size();
+        QCOMPARE(r.results.size() + r.gone.size(), qsizetype(n));
+    }
+    QCOMPARE(removed, qsizetype(n));
+    QCOMPARE(gone, qsizetype(n));
+    QCOMPARE(results[0].freed + results[1].freed, shown.totalBytes);
+    QVERIFY(trashNames().isEmpty());
+    QCOMPARE(TrashService::scan().count, qint64(0));
+}
+
+// A removal that failed puts back only the very item it renamed: an item
+// made again on its inode under the hidden name meanwhile (same device,
+// inode and kind; another handle and birth) stays where it is, and the
+// line says where.
+void TrashServiceTest::putBackTakesOnlyTheItemItRenamed()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString t = Platform::trashFilesPath();
+    putInTrash(QStringLiteral("photos/1.jpg"), 10);
+    const TrashScanResult shown = TrashService::scan();
+
+    InodeReuse::Remade remade = InodeReuse::Remade::failed;
+    QString hiddenSeen;
+    // The folder is refilled right before its name goes (the removal
+    // fails); then, before it is put back, made again on its inode.
+    TrashRemoval::setBeforeRemovingNameForTesting([](const QString& hidden) {
+        TestFiles::writeFile(hidden + QStringLiteral("/new.jpg"), "n");
+    });
+    TrashRemoval::setBeforePuttingBackForTesting([&](const QString& hidden) {
+        hiddenSeen = hidden;
+        remade = InodeReuse::remakeItem(hidden, [&hidden] {
+            return QDir().mkdir(hidden) && TestFiles::writeFile(hidden + QStringLiteral("/other.txt"), "o");
+        });
+    });
+    const TrashService::DeleteResult r =
+        TrashService::deleteSelected({t + QStringLiteral("/photos")}, AsListed::of(shown.roots, shown.items));
+    TrashRemoval::setBeforeRemovingNameForTesting({});
+    TrashRemoval::setBeforePuttingBackForTesting({});
+    if (remade != InodeReuse::Remade::onSameInode)
+        QSKIP("the file system gave the freed inode to another item");
+
+    QVERIFY(!r.results.first().ok);
+    QVERIFY(!lexists(t + QStringLiteral("/photos")));
+    QCOMPARE(TestFiles::readAll(hiddenSeen + QStringLiteral("/other.txt")), QByteArray("o"));
+    QVERIFY2(r.results.first().error.value_or(QString()).contains(QStringLiteral("删除失败")),
+             qPrintable(r.results.first().error.value_or(QString())));
+}
+
+// An entry whose name is not text goes back under its very bytes: from
+// the record a removal cut short left, and after a removal that failed.
+void TrashServiceTest::namesThatAreNotTextComeBackByTheirBytes()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(Platform::ensureTrashFolders());
+    const QString t = Platform::trashFilesPath();
+    const QByteArray tb = QFile::encodeName(t);
+    const QByteArray name("caf\xe9");
+    const QString recordPath = leaveHiddenEntry();
+    QVERIFY(TestFiles::writeFile(recordPath, name));
+    QVERIFY(QFile::rename(Platform::trashInfoPath() + QLatin1Char('/') + kHiddenName + QStringLiteral(".trashinfo"),
+                          Platform::trashInfoPath() + QStringLiteral("/x.trashinfo")));
+
+    const TrashScanResult r = TrashService::scan();
+    QCOMPARE(namesOf(r), QStringList{QStringLiteral("caf\\xE9")});
+    QVERIFY(::access((tb + '/' + name + "/kept.txt").constData(), F_OK) == 0);
+
+    // A removal that fails (the folder is refilled) puts it back by its bytes.
+    TrashRemoval::setBeforeRemovingNameForTesting([](const QString& hidden) {
+        TestFiles::writeFile(hidden + QStringLiteral("/new.txt"), "n");
+    });
+    const TrashService::DeleteResult d = TrashService::deleteSelected({r.items.first().path}, AsListed::of(r.roots, r.items));
+    TrashRemoval::setBeforeRemovingNameForTesting({});
+    QVERIFY(!d.results.first().ok);
+    QCOMPARE(d.results.first().error.value_or(QString()),
+             QStringLiteral("删除失败（删除过程中文件夹里又出现了新内容）：") + t + QStringLiteral("/caf\\xE9"));
+    QVERIFY(::access((tb + '/' + name + "/new.txt").constData(), F_OK) == 0);
+    QCOMPARE(rawNames(t), QList<QByteArray>{name});
 }
 
 QTEST_GUILESS_MAIN(TrashServiceTest)

@@ -5,11 +5,11 @@
 #include "file_screen_harness.h"
 
 #include "app/components/HintBanner.h"
+#include "app/components/TCCBanner.h"
 #include "app/components/InlineMarks.h"
 #include "app/MarkdownReportWriter.h"
 #include "app/ReportTexts.h"
 #include "platform/Trash.h"
-#include "safety/FileUtils.h"
 #include "support/FixtureHome.h"
 #include "support/TrashByPath.h"
 #include "support/TestFiles.h"
@@ -127,6 +127,9 @@ private slots:
     void emptyAllShowsTheEngineFailure();
     void realRoadEmptiesOnlyWhatWasShown();
     void realRoadLaterEntryIsNotCalledEmptied();
+    void unreadableTrashShowsTheAccessBanner();
+    void noTickWhileTheTrashHoldsAnything();
+    void entryAnotherCopyTookIsNotAFailure();
 };
 
 void TstTrashScreen::beforeTheFirstResult()
@@ -706,6 +709,87 @@ void TstTrashScreen::realRoadLaterEntryIsNotCalledEmptied()
     // The rescan lists the entry that stayed, and emptying is offered again.
     QCOMPARE(view->model().rowCount(), 1);
     QCOMPARE(s.button("emptyAllButton")->text(), QStringLiteral(" 立即清除回收站（全部）"));
+}
+
+// A Trash the engine cannot read is not called empty: the access banner
+// names it (as every screen names the folder it cannot read), and no ✓.
+void TstTrashScreen::unreadableTrashShowsTheAccessBanner()
+{
+    Screen s;
+    s.scan.answer([](int call) {
+        TrashScanResult r = resultOf(call == 0 ? 0 : 1);
+        r.permissionDenied = call == 0;
+        return r;
+    });
+    TrashTabView* view = s.open();
+    QVERIFY(view && s.settle());
+    QCOMPARE(view->content(), ScreenFrame::Content::banner);
+    auto* banner = view->findChild<TCCBanner*>(QStringLiteral("permissionBanner"));
+    QVERIFY(banner && banner->isVisible());
+    QCOMPARE(banner->statusText(),
+             Platform::placeText(QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」")));
+    // Where no settings pane grants access, the banner names the folder
+    // the screen reads, with why it cannot be read.
+    if (const auto folders = Platform::PlaceTexts::foldersOf(TCCBanner::AccessPlace::trash))
+        QCOMPARE(*folders, QStringList{Platform::trashFilesPath()});
+    QCOMPARE(statValue(view, QStringLiteral("条目数")), QStringLiteral("0"));
+    QCOMPARE(s.button("emptyAllButton")->text(), QStringLiteral(" 立即清除回收站（全部）"));
+    QVERIFY(!s.button("emptyAllButton")->isEnabled());
+    // Read again once it can be read.
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("retryButton")), Qt::LeftButton);
+    QVERIFY(s.settle());
+    QCOMPARE(view->content(), ScreenFrame::Content::list);
+    QCOMPARE(view->model().rowCount(), 1);
+}
+
+// An entry a running removal holds is not listed, but the Trash is not
+// empty while it is there: no ✓.
+void TstTrashScreen::noTickWhileTheTrashHoldsAnything()
+{
+    Screen s;
+    s.scan.answer([](int) {
+        TrashScanResult r = resultOf(0);
+        r.inRemoval = 1;
+        return r;
+    });
+    TrashTabView* view = s.open();
+    QVERIFY(view && s.settle());
+    QVERIFY(view->listPanel()->showsEmpty());
+    QCOMPARE(s.button("emptyAllButton")->text(), QStringLiteral(" 立即清除回收站（全部）"));
+    QVERIFY(!s.button("emptyAllButton")->isEnabled());
+}
+
+// An entry another copy of the program removed first is said to be gone:
+// not a failure, not counted, and the Trash is empty.
+void TstTrashScreen::entryAnotherCopyTookIsNotAFailure()
+{
+    Screen s;
+    const TrashScanResult listed = resultOf(3);
+    TrashService::EmptyResult answer = emptied(listed, {}, 0);
+    answer.results.removeLast();
+    answer.freed -= answer.removed.takeLast().size;
+    answer.gone << listed.items.last().path;
+    s.empty = [answer] { return answer; };
+    TrashTabView* view = s.open();
+    QVERIFY(view && s.settle());
+    QTest::mouseClick(s.button("emptyAllButton"), Qt::LeftButton);
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(s.waitReports(1));
+    QCOMPARE(s.reports.first().failedCount, 0);
+    QCOMPARE(s.reports.first().successCount, 2);
+    QVERIFY(SweepTest::waitFor([&] { return view->bar().has_value(); }));
+    QCOMPARE(*view->bar(),
+             (BarMessage{QStringLiteral("✓ 回收站已清空（释放 3.00 MB）；1 个条目已不在回收站中"), BarKind::ok}));
+    // With something left, the bar is a warning, never the success style.
+    answer.remaining = 1;
+    s.empty = [answer] { return answer; };
+    QVERIFY(s.settle());
+    QTest::mouseClick(s.button("emptyAllButton"), Qt::LeftButton);
+    QTest::mouseClick(view->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(s.waitReports(2));
+    QVERIFY(SweepTest::waitFor([&] { return view->bar() && view->bar()->text.contains(QStringLiteral("回收站未清空")); }));
+    QCOMPARE(view->bar()->kind, BarKind::warn);
+    QCOMPARE(view->resultBar()->kind(), BarKind::warn);
 }
 
 QTEST_MAIN(TstTrashScreen)

@@ -75,15 +75,20 @@ BarMessage deleteMessage(const MoveOutcome& outcome)
 }
 
 // The outcome line of emptying the Trash: a success only when everything
-// listed went and nothing is left in the Trash.
+// listed went (or was gone already) and nothing is left in the Trash; a
+// Trash not empty is a warning, a failed entry an error.
 BarMessage emptyMessage(const TrashService::EmptyResult& r)
 {
     const qint64 failed = r.failures.size();
     const qint64 ok = r.results.size() - failed;
+    // Entries another program removed first: neither removed nor failed.
+    const QString gone = r.gone.isEmpty() ? QString()
+                                          : QStringLiteral("；%1 个条目已不在回收站中").arg(r.gone.size());
     if (failed == 0 && r.remaining == 0)
-        return {QStringLiteral("✓ 回收站已清空（释放 %1）").arg(freedText(r.freed)), BarKind::ok};
+        return {QStringLiteral("✓ 回收站已清空（释放 %1）").arg(freedText(r.freed)) + gone, BarKind::ok};
     QString text = failed > 0 ? partialText(ok, failed, r.freed, r.results)
                               : QStringLiteral("已永久删除 %1 个条目（释放 %2）").arg(ok).arg(freedText(r.freed));
+    text += gone;
     if (failed == 0)
         text += QStringLiteral("；回收站未清空：另有 %1 个条目不在确认的列表中，未删除").arg(r.remaining);
     else if (r.remaining > 0)
@@ -173,6 +178,9 @@ TrashTabView::TrashTabView(const ScreenContext& context, Ports ports, QWidget* p
     m_panel = new ListPanel(TrashRow::layout(), &m_model, this);
     m_panel->setEmptyText(QStringLiteral("回收站是空的"));
     addPage(m_panel);
+    m_banner = permissionBanner(TCCBanner::AccessPlace::trash, TrashServiceError::noAccess().description(),
+                                [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
+    addPage(m_banner, true);
     m_model.setCells([this](int row, bool) { return TrashRow::cells(m_result->items.at(row)); });
     connect(&m_model, &CheckListModel::tickedChanged, this, &TrashTabView::render);
     connect(this, &ScreenFrame::confirmVisibleChanged, this, [this](bool visible) {
@@ -218,6 +226,11 @@ void TrashTabView::load()
 bool TrashTabView::canEmptyAll() const
 {
     return !m_loading && m_result && m_result->count > 0;
+}
+
+bool TrashTabView::isAllClear() const
+{
+    return m_result && !m_result->permissionDenied && m_result->count == 0 && m_result->inRemoval == 0;
 }
 
 void TrashTabView::requestConfirm(ConfirmKind kind)
@@ -367,11 +380,12 @@ void TrashTabView::render()
     m_timeCard->setValue(scanTimeText());
     m_deleteButton->setText(QStringLiteral(" 删除选中（%1）").arg(m_model.tickedCount()));
     m_deleteButton->setEnabled(m_model.tickedCount() > 0);
-    const bool allClear = m_result && m_result->count == 0;
-    m_emptyButton->setText(allClear ? kAllClear : kEmptyAll);
+    m_emptyButton->setText(isAllClear() ? kAllClear : kEmptyAll);
     m_emptyButton->setEnabled(canEmptyAll());
     if (m_loading)
         showLoading(kLoading);
+    else if (m_result && m_result->permissionDenied)
+        showBanner(m_banner);
     else if (m_result)
         showList(m_panel);
     else

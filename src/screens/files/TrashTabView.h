@@ -3,13 +3,16 @@
 // a painted list. Two actions, both for good and both behind a destructive
 // confirmation: delete the ticked entries (in batches of the engine's
 // largest batch, like every other screen), or empty the whole Trash of
-// what the listing shows (only once a listing is on show). Both leave to
+// what the listing shows (only once a listing is on show). A Trash that
+// cannot be read shows the access banner naming the folder and why;
+// "✓ 回收站已清空" shows only when the Trash folder holds nothing. Both leave to
 // the engine the one judgement of whether an entry is still the one
 // listed. Each ends with the outcome in the result bar (every reason a
 // line failed; a Trash not empty afterwards is said so), a report to the
 // main view when something was attempted, and a rescan.
 
 #include "app/ScreenHost.h"
+#include "app/components/TCCBanner.h"
 #include "engines/TrashService.h"
 #include "model/FileRecords.h"
 #include "screens/kit/CheckListModel.h"
@@ -76,6 +79,8 @@ private:
     void render();
     void openPanel();
     bool canEmptyAll() const;
+    // The listing shows a Trash folder that holds nothing at all.
+    bool isAllClear() const;
     void finished(std::optional<BarMessage> message);
 
     ScreenContext m_context;
@@ -92,6 +97,7 @@ private:
     QPushButton* m_deleteButton;
     QPushButton* m_emptyButton;
     ListPanel* m_panel;
+    TCCBanner* m_banner;
 };
 
 } // namespace Sweep
