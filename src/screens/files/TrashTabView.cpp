@@ -2,6 +2,7 @@
 
 #include "app/components/HintBanner.h"
 #include "model/NumberText.h"
+#include "screens/kit/MoveResultText.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
 
@@ -26,52 +27,17 @@ QString freedText(qint64 freed)
     return NumberText::humanSize(freed);
 }
 
-// Why the failed lines failed, each line's own text once, in order; after
-// the first few, how many more there are (the report lists them all).
-QString failureReasons(const QList<ReportItem>& results)
-{
-    constexpr int shown = 3;
-    QStringList reasons;
-    qsizetype more = 0;
-    for (const ReportItem& line : results) {
-        if (line.ok)
-            continue;
-        const QString why = line.error.value_or(QString());
-        if (why.isEmpty() || reasons.contains(why))
-            continue;
-        if (reasons.size() < shown)
-            reasons << why;
-        else
-            ++more;
-    }
-    QString text = reasons.join(QStringLiteral("；"));
-    if (more > 0)
-        text += QStringLiteral("；另有 %1 条失败原因，见清理报告").arg(more);
-    return text;
-}
-
-// "成功 a / 失败 b（释放 c）" with every reason.
-QString partialText(qint64 ok, qint64 failed, qint64 freed, const QList<ReportItem>& results)
-{
-    QString text = QStringLiteral("成功 %1 / 失败 %2（释放 %3）").arg(ok).arg(failed).arg(freedText(freed));
-    const QString reasons = failureReasons(results);
-    if (!reasons.isEmpty())
-        text += QStringLiteral("：") + reasons;
-    return text;
-}
-
 // The outcome line of a deletion in batches.
 BarMessage deleteMessage(const MoveOutcome& outcome)
 {
     if (!outcome.batchSizes.isEmpty() && outcome.thrownBatches == outcome.batchSizes.size())
         return {QStringLiteral("删除失败：") + outcome.lastError.value_or(QString()), BarKind::err};
-    if (outcome.allOk())
-        return {QStringLiteral("已永久删除 %1 个条目（释放 %2）").arg(outcome.okCount()).arg(freedText(outcome.freed)), BarKind::ok};
-    QString text = partialText(outcome.okCount(), outcome.failedCount(), outcome.freed, outcome.results);
-    // A batch refused as a whole has no line of its own.
-    if (outcome.lastError && !text.contains(*outcome.lastError))
-        text += QStringLiteral("：") + *outcome.lastError;
-    return {text, BarKind::err};
+    // A batch refused as a whole has no line of its own: its reason follows.
+    return MoveResultText::message(outcome, MoveResultText::Wording{
+                                                .done = QStringLiteral("已永久删除 %1 个条目（释放 %2）"),
+                                                .reasons = MoveResultText::Reasons::distinct,
+                                                .lastError = true,
+                                            });
 }
 
 // The outcome line of emptying the Trash: a success only when everything
@@ -86,7 +52,7 @@ BarMessage emptyMessage(const TrashService::EmptyResult& r)
                                           : QStringLiteral("；%1 个条目已不在回收站中").arg(r.gone.size());
     if (failed == 0 && r.remaining == 0)
         return {QStringLiteral("✓ 回收站已清空（释放 %1）").arg(freedText(r.freed)) + gone, BarKind::ok};
-    QString text = failed > 0 ? partialText(ok, failed, r.freed, r.results)
+    QString text = failed > 0 ? MoveResultText::partial(ok, failed, r.freed, r.results, MoveResultText::Reasons::distinct)
                               : QStringLiteral("已永久删除 %1 个条目（释放 %2）").arg(ok).arg(freedText(r.freed));
     text += gone;
     if (failed == 0)
