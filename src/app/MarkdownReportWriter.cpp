@@ -1,4 +1,5 @@
 #include "app/MarkdownReportWriter.h"
+#include "platform/FileOps.h"
 
 #include "model/NumberText.h"
 #include "platform/OwnedFd.h"
@@ -90,24 +91,6 @@ QString fileNameFor(const QDateTime& moment)
         + QStringLiteral(".md");
 }
 
-namespace {
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-} // namespace
-
 std::optional<QString> write(const CleanupReport& report)
 {
     const QString text = markdown(report);
@@ -131,7 +114,7 @@ std::optional<QString> write(const CleanupReport& report)
             ::openat(dir.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!out.valid())
             return std::nullopt;
-        saved = writeAll(out.get(), text.toUtf8()) && ::fsync(out.get()) == 0;
+        saved = Platform::writeAll(out.get(), text.toUtf8()) == 0 && ::fsync(out.get()) == 0;
     }
     if (saved)
         saved = ::renameat(dir.get(), temp.constData(), dir.get(), target.constData()) == 0;

@@ -5,6 +5,7 @@
 // rename; the new file is never readable by more users than the entry was.
 
 #include "platform/DesktopAutostart.h"
+#include "platform/FileOps.h"
 
 #include "platform/BoundedRead.h"
 #include "platform/DesktopEntries.h"
@@ -64,20 +65,6 @@ std::optional<QByteArray> withHiddenTrue(const QByteArray& data)
     return lines.join('\n') + '\n';
 }
 
-bool writeAll(int fd, const QByteArray& content)
-{
-    qsizetype written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.constData() + written, size_t(content.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    return ::fsync(fd) == 0;
-}
-
 } // namespace
 
 Change hideEntry(const QString& path, const FolderIdentity& listedFolder, const EntryIdentity& listedEntry)
@@ -131,7 +118,7 @@ Change hideEntry(const QString& path, const FolderIdentity& listedFolder, const 
     const OwnedFd out(::openat(dir.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.valid())
         return systemFailure(errno);
-    if (::fchmod(out.get(), mode) != 0 || !writeAll(out.get(), *content)) {
+    if (::fchmod(out.get(), mode) != 0 || Platform::writeAll(out.get(), *content) != 0 || ::fsync(out.get()) != 0) {
         const int code = errno;
         ::unlinkat(dir.get(), temp.constData(), 0);
         return systemFailure(code);

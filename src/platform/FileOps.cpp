@@ -6,6 +6,22 @@
 
 namespace Platform {
 
+int writeAll(int fd, QByteArrayView data)
+{
+    while (!data.isEmpty()) {
+        const ssize_t n = ::write(fd, data.data(), size_t(data.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        data = data.sliced(n);
+    }
+    return 0;
+}
+
 std::optional<QStringList> listFolderNames(const QString& path)
 {
     if (path.isEmpty())

@@ -2,6 +2,7 @@
 // Small file operations the engines need beyond what Qt offers.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringList>
 
 #include <cerrno>
@@ -11,6 +12,10 @@
 #include <unistd.h>
 
 namespace Platform {
+
+// Writes all of `data` to fd, going on after an interrupted write: 0 when
+// everything was written, else the system's error number.
+int writeAll(int fd, QByteArrayView data);
 
 // Renames from to to between two open folders (AT_FDCWD for the working
 // folder), never replacing an item already at to: on success true;

@@ -7,6 +7,7 @@
 // or removed, so that another copy of the program starting meanwhile
 // leaves it alone.
 
+#include "platform/FileOps.h"
 #include "update/UpdateManager.h"
 #include "update/UpdatePartFile.h"
 #include "update/UpdateTransfer.h"
@@ -38,23 +39,6 @@ std::atomic<bool> g_downloading = false;
 class DownloadJob;
 // The running download (GUI thread only).
 QPointer<DownloadJob> g_job;
-
-// Writes all of `data`; the system's error number when it cannot.
-int writeAll(int fd, QByteArrayView data)
-{
-    while (!data.isEmpty()) {
-        const ssize_t n = ::write(fd, data.data(), size_t(data.size()));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return EIO;
-        data = data.sliced(n);
-    }
-    return 0;
-}
 
 class DownloadJob : public QObject {
 public:
@@ -151,7 +135,7 @@ private:
             stop(tooLargeMessage);
             return;
         }
-        if (const int error = writeAll(m_fd, chunk); error != 0) {
+        if (const int error = Platform::writeAll(m_fd, chunk); error != 0) {
             stop(PartFile::saveFailureText(error));
             return;
         }
