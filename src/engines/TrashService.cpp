@@ -3,6 +3,7 @@
 #include "engines/FolderEngineSupport.h"
 #include "engines/TrashServiceNames.h"
 #include "engines/TrashServiceRemoval.h"
+#include "platform/PathBytes.h"
 #include "platform/EntryMeasure.h"
 #include "platform/FileOps.h"
 #include "platform/FileWalker.h"
@@ -113,7 +114,7 @@ QString removeIfUnchanged(int folderFd, int infoFd, const QString& root, const Q
     if (!Platform::matchesListed(expected, now))
         return existsAt(folderFd, name) ? changedText(shown) : TrashRemoval::goneText(shown); // taken away meanwhile
     if (g_beforeRemoval)
-        g_beforeRemoval(root + QLatin1Char('/') + TrashRemoval::textOf(name));
+        g_beforeRemoval(root + QLatin1Char('/') + Platform::pathFromBytes(name));
     return TrashRemoval::removeAsJudged(folderFd, infoFd, root, name, now, shown);
 }
 
@@ -151,8 +152,8 @@ bool isRealFolder(const QString& path)
 // "a.bin-0001").
 TrashItem entryAt(int folderFd, int infoFd, const QString& root, const QByteArray& name)
 {
-    const QString text = TrashRemoval::textOf(name);
-    const QString shown = TrashRemoval::shownText(text);
+    const QString text = Platform::pathFromBytes(name);
+    const QString shown = Platform::shownPath(text);
     const QString path = root + QLatin1Char('/') + text;
     QString original;
     if (infoFd >= 0) {
@@ -184,7 +185,7 @@ QList<QByteArray> listedNames(const AsListed& listed, const QString& root)
     for (auto it = listed.entries.cbegin(); it != listed.entries.cend(); ++it) {
         const QString rest = it.key().mid(prefix.size());
         if (it.key().startsWith(prefix) && !rest.isEmpty() && !rest.contains(QLatin1Char('/')))
-            names.append(TrashRemoval::bytesOf(rest));
+            names.append(Platform::pathBytes(rest));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -233,8 +234,8 @@ void removeListed(int folderFd, const QString& root, const AsListed& listed, Emp
     for (const TrashItem& item : outcome.before.items)
         measured.insert(item.path, &item);
     for (const QByteArray& name : listedNames(listed, root)) {
-        const QString path = root + QLatin1Char('/') + TrashRemoval::textOf(name);
-        const QString shown = TrashRemoval::shownText(path);
+        const QString path = root + QLatin1Char('/') + Platform::pathFromBytes(name);
+        const QString shown = Platform::shownPath(path);
         const EntryIdentity expected = listed.entryFor(path).value_or(EntryIdentity());
         const QString failure = removeIfUnchanged(folderFd, info.get(), root, name, expected, shown);
         if (failure == TrashRemoval::goneText(shown)) {
@@ -249,7 +250,7 @@ void removeListed(int folderFd, const QString& root, const AsListed& listed, Emp
             line.size = item ? item->size : 0;
             outcome.freed += line.size;
             outcome.removed.append(item ? *item
-                                        : TrashItem(TrashRemoval::shownText(TrashRemoval::textOf(name)), QString(), 0,
+                                        : TrashItem(Platform::shownPath(Platform::pathFromBytes(name)), QString(), 0,
                                                     QString(QLatin1String("")), path, expected.folder));
         }
         outcome.results.append(line);
@@ -322,7 +323,7 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
     for (const QString& path : paths) {
         ReportItem item(path, 0, false, std::nullopt);
         // The lines name the entry as the user reads it.
-        const QString shown = TrashRemoval::shownText(path);
+        const QString shown = Platform::shownPath(path);
         const auto fail = [&item](const TrashServiceError& e) { item.error = e.description(); };
 
         [&] {
@@ -352,7 +353,7 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
                 return;
             }
             // Acted on by its bytes, whatever text they make.
-            const QByteArray raw = TrashRemoval::bytesOf(name);
+            const QByteArray raw = Platform::pathBytes(name);
             if (!existsAt(folder.get(), raw))
                 return fail(TrashServiceError::notExists(shown));
             // Read while the entry's .trashinfo is still there.

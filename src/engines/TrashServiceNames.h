@@ -51,10 +51,4 @@ private:
     Kind m_kind;
 };
 
-// A name's path text (lossless, see above) and back.
-QString textOf(const QByteArray& raw);
-QByteArray bytesOf(const QString& text);
-// A path text as the user reads it: bytes that are not text as "\xNN".
-QString shownText(const QString& text);
-
 } // namespace TrashRemoval

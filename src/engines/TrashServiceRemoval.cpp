@@ -1,6 +1,7 @@
 #include "engines/TrashServiceRemoval.h"
 
 #include "engines/TrashServiceNames.h"
+#include "platform/PathBytes.h"
 #include "platform/BoundedRead.h"
 #include "platform/FileOps.h"
 #include "platform/Mounts.h"
@@ -35,7 +36,7 @@ std::function<void(const QString&)> g_beforePuttingBack;
 
 QString pathIn(const QString& root, const QByteArray& name)
 {
-    return root + QLatin1Char('/') + textOf(name);
+    return root + QLatin1Char('/') + Platform::pathFromBytes(name);
 }
 
 bool exists(int folderFd, const QByteArray& name)
@@ -198,9 +199,9 @@ QByteArray putBack(int folderFd, int infoFd, const QByteArray& hidden, const QLi
     for (const QByteArray& name : names) {
         if (!isFitName(name))
             continue;
-        const QString text = textOf(name);
+        const QString text = Platform::pathFromBytes(name);
         for (int n = 0; n < 1000; ++n) {
-            const QByteArray candidate = n == 0 ? name : bytesOf(Platform::trashEntryName(text, n));
+            const QByteArray candidate = n == 0 ? name : Platform::pathBytes(Platform::trashEntryName(text, n));
             if (!isFitName(candidate) || exists(folderFd, candidate))
                 continue;
             if (!moveInfo(infoFd, hidden, candidate)) {
@@ -340,7 +341,7 @@ QByteArray originalNameBytesOf(const QByteArray& trashInfo)
 
 QString originalNameOf(const QByteArray& trashInfo)
 {
-    return textOf(originalNameBytesOf(trashInfo));
+    return Platform::pathFromBytes(originalNameBytesOf(trashInfo));
 }
 
 QString failureText(const Platform::TreeRemoval& removal, const QString& path)
