@@ -6,6 +6,7 @@
 #include "support/FixtureHome.h"
 #include "support/LimitedChild.h"
 #include "support/PeakMemory.h"
+#include "support/PictureFixtures.h"
 
 #include "screens/apps/AppIcons.h"
 
@@ -148,23 +149,27 @@ void TestAppIcons::bundleIconIsDecodedAtTheSizeShown()
 }
 
 // A 5790 × 5790 icon (a small file) would take 128 MiB decoded whole, as
-// a PNG or inside an .icns: it is refused, and the row shows the tile.
+// a PNG, inside an .icns, or inside an .ico whose directory claims 16 × 16:
+// it is refused, and the row shows the tile.
 void TestAppIcons::hugeBundleIconStaysWithinLittleMemory_data()
 {
-    QTest::addColumn<bool>("icns");
-    QTest::newRow("png") << false;
-    QTest::newRow("icns") << true;
+    QTest::addColumn<QString>("file");
+    QTest::newRow("png") << QStringLiteral("huge.png");
+    QTest::newRow("icns") << QStringLiteral("huge.icns");
+    QTest::newRow("ico claiming 16 x 16") << QStringLiteral("huge.ico");
 }
 
 void TestAppIcons::hugeBundleIconStaysWithinLittleMemory()
 {
-    QFETCH(bool, icns);
+    QFETCH(QString, file);
     FixtureHome home;
     QVERIFY(home.isValid());
     QByteArray png = encoded(picture(5790), "PNG");
     QVERIFY(!png.isEmpty() && png.size() < 4 * mib);
-    const QString bundle = icns ? makeBundle(home, QStringLiteral("Huge"), QStringLiteral("huge.icns"), icnsOf(png))
-                                : makeBundle(home, QStringLiteral("Huge"), QStringLiteral("huge.png"), png);
+    const QByteArray bytes = file.endsWith(QLatin1String(".icns")) ? icnsOf(png)
+        : file.endsWith(QLatin1String(".ico"))                     ? PictureFixtures::icoOf({png}, 16)
+                                                                   : png;
+    const QString bundle = makeBundle(home, QStringLiteral("Huge"), file, bytes);
     QVERIFY(!bundle.isEmpty());
     // The image plugins are loaded before the child starts.
     decodeOnAWorker(makeBundle(home, QStringLiteral("Small"), QStringLiteral("small.icns"),
