@@ -30,3 +30,8 @@ target_link_libraries(bench_screen_clicks PRIVATE sweep_ui sweep_warnings)
 add_executable(bench_plist EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_plist.cpp)
 target_include_directories(bench_plist PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(bench_plist PRIVATE sweep_base sweep_warnings)
+# The picture decoder and the icon theme lookup on pictures that claim less
+# than they cost: time and peak memory.
+add_executable(bench_pictures EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_pictures.cpp)
+target_include_directories(bench_pictures PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(bench_pictures PRIVATE sweep_pictures sweep_warnings)

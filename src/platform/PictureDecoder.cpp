@@ -133,6 +133,22 @@ bool svgWithinCaps(const QByteArray& bytes, int maxElements)
     return nodes.empty() || cost(0, 0) <= cap;
 }
 
+// The formats whose own claims of size are not to be trusted: read whole
+// and looked into first.
+bool needsLookInside(const QByteArray& format)
+{
+    return format == "svg" || format == "svgz" || format == "ico" || format == "cur";
+}
+
+// Whether the reader's format decodes at a smaller size without holding
+// the whole picture first (JPEG and WebP scale while decoding; the PNG
+// plugin takes the option but decodes whole and scales afterwards).
+bool decodesSmaller(QImageReader& reader)
+{
+    const QByteArray format = reader.format();
+    return (format == "jpeg" || format == "jpg" || format == "webp") && reader.supportsOption(QImageIOHandler::ScaledSize);
+}
+
 // A picture decoded by `reader`, at most `caps.side` on a side.
 Picture readPicture(QImageReader& reader, const Caps& caps, bool vector)
 {
@@ -148,7 +164,7 @@ Picture readPicture(QImageReader& reader, const Caps& caps, bool vector)
         else
             reader.setScaledSize(declared);
     } else {
-        const bool scalesWhileDecoding = reader.supportsOption(QImageIOHandler::ScaledSize);
+        const bool scalesWhileDecoding = decodesSmaller(reader);
         if (size.isValid() && !size.isEmpty()) {
             const qint64 pixelCount = qint64(size.width()) * size.height();
             if (pixelCount > caps.maxPixels || (!scalesWhileDecoding && pixelCount > caps.maxWholePixels)) {
@@ -211,9 +227,9 @@ Caps previewCaps(int side)
     caps.side = side;
     caps.streamLarger = true;
     // A photograph decodes at the size shown (JPEG can); a picture decoded
-    // whole first may take 96 MiB at most.
+    // whole first may take 80 MiB at most.
     caps.maxPixels = 16384LL * 16384;
-    caps.maxWholePixels = 6000LL * 4000;
+    caps.maxWholePixels = 5000LL * 4000;
     caps.svgBytes = 4 * 1024 * 1024;
     caps.svgElements = 50000;
     return caps;
@@ -265,6 +281,9 @@ Picture decodeBytes(QByteArray bytes, const QByteArray& formatHint, const Caps& 
     if (isGzip(bytes) || hint == "svgz")
         return refused();
     const int side = qMax(1, caps.side);
+    // Whether the bytes went through the look inside their format that
+    // tells what they really hold (an .ico's entries, an SVG's elements).
+    bool lookedInside = false;
     bool vector = false;
     if (std::optional<QByteArray> png = icnsPngEntry(bytes, side)) {
         // Of an .icns, only the PNG entry that suits the size shown (the
@@ -278,11 +297,13 @@ Picture decodeBytes(QByteArray bytes, const QByteArray& formatHint, const Caps& 
             return refused();
         bytes = std::move(picture->bytes);
         hint = picture->format;
+        lookedInside = true;
     } else if (looksLikeSvg(bytes, hint)) {
         if (bytes.size() > caps.svgBytes || !svgWithinCaps(bytes, caps.svgElements))
             return refused();
         hint = "svg";
         vector = true;
+        lookedInside = true;
     }
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -291,9 +312,9 @@ Picture decodeBytes(QByteArray bytes, const QByteArray& formatHint, const Caps& 
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return Picture();
-    const QByteArray format = reader.format();
-    // The bytes chose a format the checks above did not see.
-    if (!vector && (format == "svg" || format == "svgz" || format == "ico" || format == "cur") && hint != format)
+    // The plugin took the bytes for a format whose claims were not checked
+    // (an .ico directory of more entries than are looked at, say).
+    if (!lookedInside && needsLookInside(reader.format()))
         return refused();
     return readPicture(reader, caps, vector);
 }
@@ -309,7 +330,8 @@ Picture decodeFile(const QString& path, const Caps& caps)
     const QByteArray suffix = suffixOf(path).toLatin1();
     if (!large || !caps.streamLarger) {
         BoundedReadOptions options;
-        options.cap = caps.fileBytes;
+        // An SVG by its name has a cap of its own.
+        options.cap = looksLikeSvg(QByteArray(), suffix) ? caps.svgBytes : caps.fileBytes;
         FileRead read = readBoundedFd(fd, options);
         ::close(fd);
         if (read.status == FileReadStatus::tooLarge)
@@ -329,8 +351,7 @@ Picture decodeFile(const QString& path, const Caps& caps)
     reader.setAutoTransform(true);
     if (!reader.canRead())
         return Picture();
-    const QByteArray format = reader.format();
-    if (format == "svg" || format == "svgz" || format == "ico" || format == "cur" || format == "icns")
+    if (needsLookInside(reader.format()) || reader.format() == "icns")
         return refused();
     return readPicture(reader, caps, false);
 }

@@ -61,8 +61,12 @@ void TestPictureCosts::pictureShowsWhatItHolds_data()
     using K = PreviewPanel::Kind;
     QTest::newRow("lying .ico: 16 x 16 claimed, 5790 x 5790 held") << QStringLiteral("app.ico") << lyingIco() << false
                                                                     << K::Generic;
+    QTest::newRow("lying .ico of a bitmap: 16 x 16 claimed, 5790 x 5790 in its header")
+        << QStringLiteral("app.ico") << lyingBitmapIco() << false << K::Generic;
     QTest::newRow(".ico with an honest entry beside the lying one")
         << QStringLiteral("app.ico") << icoOf({plainPng(5790), plainPng(32)}, 16) << true << K::Image;
+    QTest::newRow(".ico listing more entries than are looked at")
+        << QStringLiteral("app.ico") << icoOf(QList<QByteArray>(257, plainPng(16)), 16) << false << K::Generic;
     QTest::newRow("heavy SVG: 200000 shapes declared 48 x 48") << QStringLiteral("app.svg") << heavySvg(200000) << false
                                                                << K::Generic;
     QTest::newRow("SVG that uses one shape a million times")

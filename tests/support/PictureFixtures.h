@@ -60,6 +60,17 @@ inline QByteArray lyingIco()
     return icoOf({plainPng(5790)}, 16);
 }
 
+// An .ico whose one bitmap entry claims 16 x 16 in the directory while its
+// own info header says 5790 x 5790 (the pixels themselves left out).
+inline QByteArray lyingBitmapIco()
+{
+    const QByteArray header = littleEndian(40, 4) + littleEndian(5790, 4) + littleEndian(2 * 5790, 4) + littleEndian(1, 2)
+        + littleEndian(32, 2) + QByteArray(24, '\0');
+    const QByteArray data = header + QByteArray(4096, '\x7f');
+    return littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(1, 2) + QByteArray("\x10\x10\0\0", 4) + littleEndian(1, 2)
+        + littleEndian(32, 2) + littleEndian(quint32(data.size()), 4) + littleEndian(22, 4) + data;
+}
+
 // An SVG of `shapes` small rectangles, declared 48 × 48 (about 40 bytes
 // a shape).
 inline QByteArray heavySvg(int shapes)
