@@ -1,7 +1,6 @@
 #include "screens/kit/ScreenJobs.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace Sweep {
 
@@ -24,26 +23,13 @@ QThreadPool& shortPool()
     return *QThreadPool::globalInstance();
 }
 
-namespace {
-std::atomic<bool> g_quitting{false};
-} // namespace
-
-bool quitting()
-{
-    return g_quitting.load(std::memory_order_relaxed);
-}
-
 void stopAndWaitAll()
 {
-    g_quitting.store(true, std::memory_order_relaxed);
     Platform::ScanStop::stopAll();
     // Both pools, also work started outside a screen (a preview, a disk
     // reading): each ends its current step and returns.
     longScanPool().waitForDone();
     shortPool().waitForDone();
-    // Idle now; an application made afterwards (a test's next window)
-    // starts its jobs as usual.
-    g_quitting.store(false, std::memory_order_relaxed);
 }
 
 } // namespace Jobs

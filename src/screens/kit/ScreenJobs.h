@@ -40,13 +40,11 @@ namespace Jobs {
 QThreadPool& longScanPool();
 // The pool of short work and moves (the application's shared pool).
 QThreadPool& shortPool();
-// Quitting: asks every scan to stop, lets no queued scan or short job
-// start its work (a move still runs to its end) and waits until both pools
-// are idle. Call on the main thread while the application object still
-// lives, so that no job touches a Qt class after it is gone.
+// Quitting: asks every scan to stop and waits until both pools are idle
+// (a scan ends at its next check, a move runs to its end). Call on the
+// main thread while the application object still lives, so that no job
+// touches a Qt class after it is gone.
 void stopAndWaitAll();
-// Whether stopAndWaitAll() is waiting.
-bool quitting();
 } // namespace Jobs
 
 class ScreenJobs {
@@ -64,10 +62,6 @@ public:
         m_stops.push_back(stop);
         QPointer<QObject> owner(m_owner);
         Jobs::longScanPool().start([owner, stop, work = std::move(work), done = std::move(done)]() mutable {
-            // A scan still queued when its screen went or the program quits
-            // never starts.
-            if (stop.stopRequested() || Jobs::quitting())
-                return;
             Result result = work(stop);
             deliver(owner, std::move(done), std::move(result));
         });
@@ -78,8 +72,6 @@ public:
     {
         QPointer<QObject> owner(m_owner);
         Jobs::shortPool().start([owner, work = std::move(work), done = std::move(done)]() mutable {
-            if (Jobs::quitting())
-                return;
             Result result = work();
             deliver(owner, std::move(done), std::move(result));
         });
