@@ -35,7 +35,6 @@
 #include <QThread>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QSemaphore>
 #include <QThreadPool>
 #include <QJsonValue>
 #include <QToolButton>
