@@ -22,13 +22,6 @@ namespace {
 
 constexpr int maxSvgDepth = 256;
 
-QString suffixOf(const QString& path)
-{
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.mid(dot + 1).toLower() : QString();
-}
-
 bool isGzip(const QByteArray& bytes)
 {
     return bytes.startsWith("\x1f\x8b");
@@ -235,6 +228,13 @@ Caps previewCaps(int side)
     return caps;
 }
 
+QString nameSuffix(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.mid(dot + 1).toLower() : QString();
+}
+
 bool looksLikePicture(const QString& path, const QByteArray& head)
 {
     static const QList<QByteArray> marks = {
@@ -249,7 +249,7 @@ bool looksLikePicture(const QString& path, const QByteArray& head)
         return true;
     // Formats without a mark of their own (and SVG, whose mark any XML
     // file shares) go by the name.
-    const QString suffix = suffixOf(path);
+    const QString suffix = nameSuffix(path);
     if (suffix.isEmpty())
         return false;
     static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
@@ -327,7 +327,7 @@ Picture decodeFile(const QString& path, const Caps& caps)
         return Picture();
     struct stat st {};
     const bool large = ::fstat(fd, &st) != 0 || st.st_size > caps.fileBytes;
-    const QByteArray suffix = suffixOf(path).toLatin1();
+    const QByteArray suffix = nameSuffix(path).toLatin1();
     if (!large || !caps.streamLarger) {
         BoundedReadOptions options;
         // An SVG by its name has a cap of its own.

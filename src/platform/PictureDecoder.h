@@ -49,6 +49,10 @@ struct Picture {
     QImage image; // set for picture and blank
 };
 
+// The suffix of the last name of `path`, lower-case ("" for none; a
+// leading dot starts no suffix): the format a name claims.
+QString nameSuffix(const QString& path);
+
 // Whether the first bytes of a file (and its name, for formats without a
 // mark of their own) say it is a picture.
 bool looksLikePicture(const QString& path, const QByteArray& head);

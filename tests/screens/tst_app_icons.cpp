@@ -24,34 +24,12 @@ namespace {
 constexpr qint64 mib = 1024 * 1024;
 constexpr int shown = 26; // drawn at twice the size
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-}
+using PictureFixtures::encoded;
+using PictureFixtures::writeFile;
 
-// A bundle whose Info.plist names `iconFile` in its Resources folder,
-// holding `iconBytes`.
 QString makeBundle(const FixtureHome& home, const QString& name, const QString& iconFile, const QByteArray& iconBytes)
 {
-    const QString bundle = home.filePath(QStringLiteral("Applications/") + name + QStringLiteral(".app"));
-    const QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                             "<key>CFBundleIdentifier</key><string>org.example."
-        + name.toUtf8() + "</string><key>CFBundleIconFile</key><string>" + iconFile.toUtf8()
-        + "</string></dict></plist>\n";
-    if (!writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist)
-        || !writeFile(bundle + QStringLiteral("/Contents/Resources/") + iconFile, iconBytes))
-        return QString();
-    return bundle;
-}
-
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return image.save(&buffer, format) ? bytes : QByteArray();
+    return PictureFixtures::bundleWithIcon(home.filePath(QStringLiteral("Applications")), name, iconFile, iconBytes);
 }
 
 QByteArray bigEndian(quint32 v)

@@ -28,20 +28,6 @@ namespace {
 
 constexpr int shown = 26; // drawn at twice the size
 
-// A bundle in ~/Applications whose Info.plist names `file`.
-QString bundleWith(const FixtureHome& home, const QString& file, const QByteArray& bytes)
-{
-    const QString bundle = home.filePath(QStringLiteral("Applications/Shown.app"));
-    const QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                             "<key>CFBundleIdentifier</key><string>org.example.shown</string>"
-                             "<key>CFBundleIconFile</key><string>"
-        + file.toUtf8() + "</string></dict></plist>\n";
-    if (!writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist)
-        || !writeFile(bundle + QStringLiteral("/Contents/Resources/") + file, bytes))
-        return QString();
-    return bundle;
-}
-
 } // namespace
 
 class TestPictureCosts : public QObject {
@@ -105,7 +91,7 @@ void TestPictureCosts::pictureShowsWhatItHolds()
     }
 
     // The application row.
-    const QString bundle = bundleWith(home, file, bytes);
+    const QString bundle = bundleWithIcon(home.filePath(QStringLiteral("Applications")), QStringLiteral("Shown"), file, bytes);
     QVERIFY(!bundle.isEmpty());
     std::thread worker([bundle] { AppIcons::decode({bundle}, shown); });
     worker.join();

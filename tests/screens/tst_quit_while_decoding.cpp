@@ -5,38 +5,10 @@
 // Qt's image readers as they go).
 
 #include "support/FixtureHome.h"
+#include "support/PictureFixtures.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QProcess>
 #include <QtTest>
-
-namespace {
-
-QByteArray pngOf(int side)
-{
-    QImage image(side, side, QImage::Format_ARGB32);
-    image.fill(QColor(0x2E, 0x86, 0xDE, 0xC0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// An application bundle in ~/Applications whose Info.plist names a PNG icon.
-void makeBundle(const FixtureHome& home, const QString& name, const QByteArray& png)
-{
-    const QString bundle = QStringLiteral("Applications/") + name + QStringLiteral(".app/Contents/");
-    home.makeFileWithContent(bundle + QStringLiteral("Info.plist"),
-                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                             "<key>CFBundleIdentifier</key><string>org.example."
-                                 + name.toUtf8() + "</string><key>CFBundleIconFile</key><string>icon.png</string>"
-                                                   "</dict></plist>\n");
-    home.makeFileWithContent(bundle + QStringLiteral("Resources/icon.png"), png);
-}
-
-} // namespace
 
 class TestQuitWhileDecoding : public QObject {
     Q_OBJECT
@@ -58,9 +30,13 @@ void TestQuitWhileDecoding::closingWhileDecodingEnds()
     QFETCH(QString, mode);
     FixtureHome home;
     QVERIFY(home.isValid());
-    const QByteArray png = pngOf(1024);
+    QImage image(1024, 1024, QImage::Format_ARGB32);
+    image.fill(QColor(0x2E, 0x86, 0xDE, 0xC0));
+    const QByteArray png = PictureFixtures::encoded(image, "PNG");
     for (int i = 0; i < 6; ++i)
-        makeBundle(home, QStringLiteral("Viewer%1").arg(i), png);
+        QVERIFY(!PictureFixtures::bundleWithIcon(home.filePath(QStringLiteral("Applications")), QStringLiteral("Viewer%1").arg(i),
+                                                 QStringLiteral("icon.png"), png)
+                     .isEmpty());
     const QString picture = home.makeFileWithContent(QStringLiteral("photo.png"), png);
 
     const QString probe = qEnvironmentVariable("SWEEP_BUILD_DIR") + QStringLiteral("/tests/icon_quit_probe");

@@ -120,6 +120,23 @@ inline bool writeFile(const QString& path, const QByteArray& content)
     return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
 }
 
+// An application bundle `name`.app in the folder `applications` whose
+// Info.plist names `iconFile` in its Resources folder, holding `iconBytes`;
+// empty when it could not be written.
+inline QString bundleWithIcon(const QString& applications, const QString& name, const QString& iconFile,
+                              const QByteArray& iconBytes)
+{
+    const QString bundle = applications + QLatin1Char('/') + name + QStringLiteral(".app");
+    const QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                             "<key>CFBundleIdentifier</key><string>org.example."
+        + name.toUtf8() + "</string><key>CFBundleIconFile</key><string>" + iconFile.toUtf8()
+        + "</string></dict></plist>\n";
+    if (!writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist)
+        || !writeFile(bundle + QStringLiteral("/Contents/Resources/") + iconFile, iconBytes))
+        return QString();
+    return bundle;
+}
+
 // Under the icon folder `base`: theme "Mine" inheriting `themes` themes
 // of `folders` listed folders each (none of which exists), and hicolor
 // holding `icon` at 48 × 48. Each index is about 13 bytes a folder.

@@ -16,17 +16,10 @@ namespace Sweep::PreviewContent {
 
 namespace {
 
-QString suffixOf(const QString& path)
-{
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.mid(dot + 1).toLower() : QString();
-}
-
 bool looksLikePdf(const QString& path, const QByteArray& head)
 {
     // Readers take the header anywhere in the first 1024 bytes.
-    return suffixOf(path) == QLatin1String("pdf") || head.left(1024).contains("%PDF-");
+    return Platform::Pictures::nameSuffix(path) == QLatin1String("pdf") || head.left(1024).contains("%PDF-");
 }
 
 bool isTextSuffix(const QString& suffix)
@@ -81,7 +74,7 @@ std::optional<QString> textOf(const QString& path, const QByteArray& head, bool*
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(shown);
-    if (decoder.hasError() && !isTextSuffix(suffixOf(path)))
+    if (decoder.hasError() && !isTextSuffix(Platform::Pictures::nameSuffix(path)))
         return std::nullopt;
     return text;
 }
