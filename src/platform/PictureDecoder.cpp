@@ -41,8 +41,8 @@ bool looksLikeSvg(const QByteArray& bytes, const QByteArray& hint)
 // element once, and each <use> once more for all it draws (so a chain of
 // groups that use each other ten times over counts the shapes it really
 // draws). False when the document exceeds `maxElements`, nests deeper than
-// a renderer should recurse, draws a picture from elsewhere, or is no
-// well-formed XML.
+// a renderer should recurse, draws a picture or a part of a document from
+// elsewhere, or is no well-formed XML.
 bool svgWithinCaps(const QByteArray& bytes, int maxElements)
 {
     struct Node {
@@ -77,8 +77,10 @@ bool svgWithinCaps(const QByteArray& bytes, int maxElements)
             QStringView target = attributes.value(QLatin1String("http://www.w3.org/1999/xlink"), QLatin1String("href"));
             if (target.isEmpty())
                 target = attributes.value(QLatin1String("href"));
-            if (target.startsWith(QLatin1Char('#')))
-                node.use = target.mid(1).toString();
+            // Only a part of this document: nothing is fetched from elsewhere.
+            if (!target.isEmpty() && !target.startsWith(QLatin1Char('#')))
+                return false;
+            node.use = target.mid(1).toString();
         }
         const QStringView id = attributes.value(QLatin1String("id"));
         const int index = int(nodes.size());

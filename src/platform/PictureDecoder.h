@@ -9,8 +9,9 @@
 // format can. An SVG is read whole within a byte cap of its own and its
 // elements are counted (each <use> as what it draws) before it is drawn,
 // so neither a huge file of small shapes nor a few shapes drawn a million
-// times costs more than a row can wait; one that draws a picture from
-// elsewhere (<image>), a compressed SVG and an XML error are refused. The
+// times costs more than a row can wait; one that draws a picture or a part
+// of a document from elsewhere (<image>, <use> of another file), a
+// compressed SVG and an XML error are refused. The
 // file is opened as a regular file only (never a FIFO or a device).
 
 #include <QByteArray>

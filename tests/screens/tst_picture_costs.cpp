@@ -62,6 +62,11 @@ void TestPictureCosts::pictureShowsWhatItHolds_data()
         << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
                       "<image href=\"/dev/zero\" width=\"48\" height=\"48\"/></svg>")
         << false << K::Generic;
+    QTest::newRow("SVG that uses a part of another file")
+        << QStringLiteral("app.svg")
+        << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
+                      "<use href=\"other.svg#shape\"/><rect width=\"8\" height=\"8\"/></svg>")
+        << false << K::Generic;
     QTest::newRow("blank SVG: text alone, nothing visible") << QStringLiteral("app.svg") << blankSvg() << false << K::Image;
     QTest::newRow("empty file") << QStringLiteral("empty.zip") << QByteArray() << false << K::Generic;
     QTest::newRow("ordinary SVG icon") << QStringLiteral("app.svg") << plainSvg() << true << K::Image;

@@ -88,11 +88,11 @@ QHash<QString, QString> themedFiles(const QStringList& names, int pixels)
 {
     QStringList themes;
     {
-        ThemeNames& names = themeNames();
-        QMutexLocker lock(&names.mutex);
-        themes << names.theme;
-        if (!names.fallback.isEmpty() && names.fallback != names.theme)
-            themes << names.fallback;
+        ThemeNames& taken = themeNames();
+        QMutexLocker lock(&taken.mutex);
+        themes << taken.theme;
+        if (!taken.fallback.isEmpty() && taken.fallback != taken.theme)
+            themes << taken.fallback;
     }
     return Platform::IconThemes::findIcons(names, pixels, themes);
 }
