@@ -33,3 +33,8 @@ target_link_libraries(bench_plist PRIVATE sweep_base sweep_warnings)
 # The large-file engine's move of many listed files, batch by batch.
 add_executable(bench_home_move EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_home_move.cpp)
 target_link_libraries(bench_home_move PRIVATE sweep_core sweep_warnings)
+# The picture decoder and the icon theme lookup on pictures that claim less
+# than they cost: time and peak memory.
+add_executable(bench_pictures EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_pictures.cpp)
+target_include_directories(bench_pictures PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(bench_pictures PRIVATE sweep_pictures sweep_warnings)

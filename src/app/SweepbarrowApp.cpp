@@ -9,7 +9,7 @@
 #include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
 #include "platform/MoveInFlight.h"
-#include "platform/ScanStop.h"
+#include "screens/kit/ScreenJobs.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -68,10 +68,12 @@ SweepbarrowApp::SweepbarrowApp(QApplication& app) : m_services(std::make_unique<
 SweepbarrowApp::~SweepbarrowApp()
 {
     // The screens go with the window; every scan still running is told to
-    // stop at its next folder. Only a batch move in flight is waited for:
-    // a move is never cut short.
+    // stop at its next step, and both pools are waited for while the
+    // application object still lives (a job decoding an icon or a preview
+    // uses Qt's image readers, which go with it). A batch move in flight
+    // runs to its end: a move is never cut short.
     m_window.reset();
-    Platform::ScanStop::stopAll();
+    Jobs::stopAndWaitAll();
     Platform::waitForMovesInFlight();
     Platform::DesktopServices::setInstance(nullptr);
 }

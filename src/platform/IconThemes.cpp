@@ -10,8 +10,12 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <algorithm>
 #include <climits>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform::IconThemes {
 
@@ -164,31 +168,95 @@ LoadedTheme themeFor(const QString& theme, const QStringList& bases)
     return loaded;
 }
 
-// The file closest in size among the theme's own folders.
-QString lookInTheme(const LoadedTheme& theme, const QStringList& names, int pixels)
-{
+// One icon name being looked up: the file names it may have (the name,
+// then the name without the extension it was written with, each with
+// every extension), and the best file found so far.
+struct Wanted {
+    QString name;
+    QStringList files;
     QString best;
     int bestDistance = INT_MAX;
+    bool exact = false;
+};
+
+// One lookup's reading of theme folders: each listed once, its entries
+// kept where they name a wanted file, within the lookup's caps.
+struct FolderReader {
+    const QSet<QString>& wantedFiles;
+    LookupStats& stats;
+    int visitsLeft = maxLookupFolders;
+
+    // The wanted files the folder holds; nothing when it is no folder or
+    // the caps are spent.
+    QSet<QString> list(const QString& folder)
+    {
+        QSet<QString> present;
+        --visitsLeft;
+        ++stats.foldersVisited;
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return present;
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            return present;
+        }
+        while (stats.entriesRead < maxLookupEntries) {
+            const dirent* entry = ::readdir(dir);
+            if (!entry)
+                break;
+            ++stats.entriesRead;
+            const QString name = QFile::decodeName(entry->d_name);
+            if (wantedFiles.contains(name))
+                present.insert(name);
+        }
+        ::closedir(dir);
+        return present;
+    }
+    bool spent() const { return visitsLeft <= 0 || stats.entriesRead >= maxLookupEntries; }
+};
+
+// Looks for every wanted name not yet found among the theme's own
+// folders: a file in a folder of the size shown wins at once, else the
+// one closest in size. True when every name has a file.
+bool lookInTheme(const LoadedTheme& theme, QList<Wanted>& wanted, int pixels, FolderReader& reader)
+{
     for (const ThemeFolder& folder : theme.index.folders) {
         for (const QString& root : theme.roots) {
+            if (reader.spent())
+                break;
             const QString dir = root + QLatin1Char('/') + folder.name + QLatin1Char('/');
-            for (const QString& name : names) {
-                for (const char* ext : extensions) {
-                    const QString path = dir + name + QLatin1String(ext);
-                    if (!isRegularFile(path))
+            const QSet<QString> present = reader.list(dir);
+            if (present.isEmpty())
+                continue;
+            for (Wanted& w : wanted) {
+                if (w.exact)
+                    continue;
+                for (const QString& file : std::as_const(w.files)) {
+                    if (!present.contains(file) || !isRegularFile(dir + file))
                         continue;
-                    if (matchesSize(folder, pixels))
-                        return path;
+                    if (matchesSize(folder, pixels)) {
+                        w.exact = true;
+                        w.best = dir + file;
+                        break;
+                    }
                     const int distance = sizeDistance(folder, pixels);
-                    if (distance < bestDistance) {
-                        bestDistance = distance;
-                        best = path;
+                    if (distance < w.bestDistance) {
+                        w.bestDistance = distance;
+                        w.best = dir + file;
                     }
                 }
             }
         }
     }
-    return best;
+    // A name found in this theme is settled: its parents are not asked.
+    bool all = true;
+    for (Wanted& w : wanted) {
+        if (!w.best.isEmpty())
+            w.exact = true;
+        all = all && w.exact;
+    }
+    return all;
 }
 
 } // namespace
@@ -267,21 +335,49 @@ QStringList baseFolders()
     return bases;
 }
 
-QString findIcon(const QString& name, int pixels, const QString& theme)
+QHash<QString, QString> findIcons(const QStringList& names, int pixels, const QStringList& themes, LookupStats* stats)
 {
-    if (!isPlainComponent(name) || pixels <= 0)
-        return QString();
-    // A name written with its file extension is also looked up without it.
-    QStringList names{name};
-    for (const char* ext : extensions) {
-        if (name.endsWith(QLatin1String(ext), Qt::CaseInsensitive) && name.size() > 4)
-            names.append(name.chopped(4));
+    QHash<QString, QString> found;
+    if (pixels <= 0)
+        return found;
+    QList<Wanted> wanted;
+    QSet<QString> wantedFiles;
+    for (const QString& name : names) {
+        if (!isPlainComponent(name) || std::any_of(wanted.cbegin(), wanted.cend(), [&](const Wanted& w) { return w.name == name; }))
+            continue;
+        // A name written with its file extension is also looked up without it.
+        QStringList stems{name};
+        for (const char* ext : extensions) {
+            if (name.endsWith(QLatin1String(ext), Qt::CaseInsensitive) && name.size() > 4)
+                stems.append(name.chopped(4));
+        }
+        Wanted w;
+        w.name = name;
+        for (const QString& stem : stems) {
+            for (const char* ext : extensions)
+                w.files.append(stem + QLatin1String(ext));
+        }
+        for (const QString& file : std::as_const(w.files))
+            wantedFiles.insert(file);
+        wanted.append(w);
     }
+    if (wanted.isEmpty())
+        return found;
     const QStringList bases = baseFolders();
+    LookupStats ownStats;
+    LookupStats& counted = stats ? *stats : ownStats;
 
-    QStringList pending{isPlainComponent(theme) ? theme : QStringLiteral("hicolor")};
+    QStringList pending;
+    for (const QString& theme : themes) {
+        if (isPlainComponent(theme))
+            pending.append(theme);
+    }
+    if (pending.isEmpty())
+        pending.append(QStringLiteral("hicolor"));
     QSet<QString> visited;
-    while (!pending.isEmpty() && visited.size() < maxThemes) {
+    bool all = false;
+    FolderReader themesReader{wantedFiles, counted};
+    while (!all && !pending.isEmpty() && visited.size() < maxThemes && !themesReader.spent()) {
         const QString current = pending.takeFirst();
         if (visited.contains(current) || !isPlainComponent(current))
             continue;
@@ -289,28 +385,35 @@ QString findIcon(const QString& name, int pixels, const QString& theme)
         const LoadedTheme loaded = themeFor(current, bases);
         if (!loaded.found)
             continue;
-        const QString found = lookInTheme(loaded, names, pixels);
-        if (!found.isEmpty())
-            return found;
+        all = lookInTheme(loaded, wanted, pixels, themesReader);
         // Its parents next, in their order, before anything queued earlier.
         pending = loaded.index.inherits + pending;
     }
-    if (!visited.contains(QStringLiteral("hicolor"))) {
+    if (!all && !visited.contains(QStringLiteral("hicolor"))) {
         const LoadedTheme hicolor = themeFor(QStringLiteral("hicolor"), bases);
-        if (hicolor.found) {
-            const QString found = lookInTheme(hicolor, names, pixels);
-            if (!found.isEmpty())
-                return found;
+        FolderReader hicolorReader{wantedFiles, counted};
+        if (hicolor.found)
+            lookInTheme(hicolor, wanted, pixels, hicolorReader);
+    }
+    for (const Wanted& w : std::as_const(wanted)) {
+        if (!w.best.isEmpty()) {
+            found.insert(w.name, w.best);
+            continue;
+        }
+        for (const QString& file : w.files) {
+            const QString path = QStringLiteral("/usr/share/pixmaps/") + file;
+            if (isRegularFile(path)) {
+                found.insert(w.name, path);
+                break;
+            }
         }
     }
-    for (const QString& n : names) {
-        for (const char* ext : extensions) {
-            const QString path = QStringLiteral("/usr/share/pixmaps/") + n + QLatin1String(ext);
-            if (isRegularFile(path))
-                return path;
-        }
-    }
-    return QString();
+    return found;
+}
+
+QString findIcon(const QString& name, int pixels, const QString& theme)
+{
+    return findIcons({name}, pixels, {theme}).value(name);
 }
 
 } // namespace Platform::IconThemes

@@ -14,6 +14,7 @@
 // inherits (depth-first, each once), then in "hicolor".
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,9 +40,24 @@ struct ThemeIndex {
 // What an index.theme says (sections without a usable Size are left out).
 ThemeIndex parseIndex(const QByteArray& content);
 
-// The icon file for `name` in `theme` (or the themes it inherits, or the
-// pixmaps folder) closest to `pixels` square; empty when there is none or
-// the name is not a plain icon name (a path, "..").
+// The most theme folders one lookup visits (the themes asked for and
+// those they inherit), and again for hicolor; the most entries it reads.
+inline constexpr int maxLookupFolders = 4096;
+inline constexpr qint64 maxLookupEntries = 1 << 20;
+
+struct LookupStats {
+    int foldersVisited = 0; // folders listed (each once)
+    qint64 entriesRead = 0;
+};
+
+// The icon files for `names`, each closest to `pixels` square, looked up
+// together: in each of `themes` in turn (with the themes it inherits),
+// then hicolor, then the pixmaps folder. A name with no file, or that is
+// no plain icon name (a path, ".."), has no entry in the answer.
+QHash<QString, QString> findIcons(const QStringList& names, int pixels, const QStringList& themes,
+                                  LookupStats* stats = nullptr);
+
+// The same for one name in one theme; empty when there is none.
 QString findIcon(const QString& name, int pixels, const QString& theme);
 
 // The base folders as they are now.

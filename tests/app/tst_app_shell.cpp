@@ -18,6 +18,7 @@
 #include "platform/MoveInFlight.h"
 #include "platform/ScanStop.h"
 #include "platform/UserDefaults.h"
+#include "screens/kit/ScreenJobs.h"
 #include "support/FixtureHome.h"
 #include "support/RecordingDesktopServices.h"
 #include "support/Settle.h"
@@ -34,7 +35,7 @@
 #include <QTest>
 #include <QThread>
 #include <QDeadlineTimer>
-#include <QSemaphore>
+#include <QElapsedTimer>
 #include <QThreadPool>
 #include <QJsonValue>
 #include <QToolButton>
@@ -764,17 +765,20 @@ void TstAppShell::desktopServicesCopy()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/h/second"));
 }
 
-// Quitting tells a running scan to stop and does not wait for it; a batch
-// move in flight is waited for.
+// Quitting tells a running scan to stop and waits for it to end while the
+// application object still lives (a scan may use Qt's image readers); a
+// batch move in flight is waited for too.
 void TstAppShell::quitStopsScansAndWaitsForMoves()
 {
     const Platform::ScanStop stop = Platform::ScanStop::make();
-    QSemaphore release;
     std::atomic<bool> scanDone{false}, moved{false};
-    // A scan that ends only when released (or after a long while, so a
-    // quit that waited for it shows as a finished scan, not a hang).
-    QThreadPool::globalInstance()->start([&] {
-        (void)release.tryAcquire(1, 5000);
+    // A scan that ends once asked to stop (or after a long while, so a
+    // quit that never asked shows as a late end, not a hang).
+    Jobs::longScanPool().start([&scanDone, stop] {
+        QDeadlineTimer patience(60000);
+        while (!stop.stopRequested() && !patience.hasExpired())
+            QThread::msleep(1);
+        QThread::msleep(50);
         scanDone = true;
     });
     // A batch move still under way when the quit begins: it ends only
@@ -791,6 +795,8 @@ void TstAppShell::quitStopsScansAndWaitsForMoves()
     guard.reset();
     QCOMPARE(Platform::movesInFlight(), 1);
 
+    QElapsedTimer quitting;
+    quitting.start();
     auto app = std::make_unique<SweepbarrowApp>(*qApp);
     app->window();
     app.reset();
@@ -799,10 +805,8 @@ void TstAppShell::quitStopsScansAndWaitsForMoves()
     QVERIFY(moved);
     QCOMPARE(Platform::movesInFlight(), 0);
     QVERIFY(stop.stopRequested());
-    QVERIFY(!scanDone);
-    release.release();
-    QThreadPool::globalInstance()->waitForDone();
     QVERIFY(scanDone);
+    QVERIFY2(quitting.elapsed() < 30000, "the scan was not asked to stop");
 }
 
 QTEST_MAIN(TstAppShell)

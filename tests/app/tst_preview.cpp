@@ -263,6 +263,14 @@ private slots:
         QCOMPARE(panel.infoText(), QStringLiteral("4.00 KB"));
         Snapshot::save(&panel, QStringLiteral("preview_generic"));
 
+        // An empty file shows its icon, name and size, not an empty text.
+        const QString empty = home.makeFileWithContent(QStringLiteral("empty.zip"), QByteArray());
+        panel.showFile(QUrl::fromLocalFile(empty));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
+        QCOMPARE(panel.kind(), PreviewPanel::Kind::Generic);
+        QCOMPARE(panel.infoText(), QStringLiteral("0 B"));
+        Snapshot::save(&panel, QStringLiteral("preview_empty"));
+
         panel.showFile(QUrl::fromLocalFile(home.filePath(QStringLiteral("图片"))));
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Generic);
         QCOMPARE(panel.infoText(), QStringLiteral("文件夹"));

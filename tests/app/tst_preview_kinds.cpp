@@ -113,6 +113,8 @@ void TestPreviewKinds::kindFromNameAndBytes_data()
     QTest::newRow("NUL bytes named as text") << QStringLiteral("data.txt") << QByteArray("ab\0cd", 5) << K::Generic;
     QTest::newRow("broken picture named as one") << QStringLiteral("broken.png")
                                                  << QByteArray("\x89PNG\r\n\x1a\nbroken", 14) << K::Generic;
+    QTest::newRow("empty file") << QStringLiteral("empty.zip") << QByteArray() << K::Generic;
+    QTest::newRow("empty file named as text") << QStringLiteral("empty.txt") << QByteArray() << K::Generic;
     QTest::newRow("text named as a picture") << QStringLiteral("fake.jpg") << QByteArray("just words\n") << K::Text;
 }
 

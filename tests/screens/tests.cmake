@@ -16,6 +16,13 @@ sweep_add_test(NAME tst_file_screens_shell
 add_executable(quit_probe ${CMAKE_CURRENT_LIST_DIR}/quit_probe.cpp)
 target_link_libraries(quit_probe PRIVATE sweep_ui sweep_warnings)
 add_dependencies(tst_file_screens_shell quit_probe)
+# Closing the window while an icon or a preview is decoded, many times.
+sweep_add_test(NAME tst_quit_while_decoding
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_quit_while_decoding.cpp
+  LIBS Qt6::Gui)
+add_executable(icon_quit_probe ${CMAKE_CURRENT_LIST_DIR}/icon_quit_probe.cpp)
+target_link_libraries(icon_quit_probe PRIVATE sweep_ui sweep_warnings)
+add_dependencies(tst_quit_while_decoding icon_quit_probe)
 sweep_add_test(NAME tst_file_screens_snapshot2
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_snapshot2.cpp ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h
   LIBS sweep_ui)
@@ -50,6 +57,11 @@ sweep_add_test(NAME tst_app_screens
 # at the size shown.
 sweep_add_test(NAME tst_app_icons
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_icons.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
+  LIBS sweep_screens)
+# What a picture in a user's reach costs and shows, as an icon and in the
+# preview; the icon theme lookup bounded as a whole.
+sweep_add_test(NAME tst_picture_costs
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_picture_costs.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/PictureFixtures.h
   LIBS sweep_screens)
 sweep_add_test(NAME tst_app_screens_snapshot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h

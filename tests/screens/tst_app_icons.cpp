@@ -6,6 +6,7 @@
 #include "support/FixtureHome.h"
 #include "support/LimitedChild.h"
 #include "support/PeakMemory.h"
+#include "support/PictureFixtures.h"
 
 #include "screens/apps/AppIcons.h"
 
@@ -23,34 +24,12 @@ namespace {
 constexpr qint64 mib = 1024 * 1024;
 constexpr int shown = 26; // drawn at twice the size
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-}
+using PictureFixtures::encoded;
+using PictureFixtures::writeFile;
 
-// A bundle whose Info.plist names `iconFile` in its Resources folder,
-// holding `iconBytes`.
 QString makeBundle(const FixtureHome& home, const QString& name, const QString& iconFile, const QByteArray& iconBytes)
 {
-    const QString bundle = home.filePath(QStringLiteral("Applications/") + name + QStringLiteral(".app"));
-    const QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                             "<key>CFBundleIdentifier</key><string>org.example."
-        + name.toUtf8() + "</string><key>CFBundleIconFile</key><string>" + iconFile.toUtf8()
-        + "</string></dict></plist>\n";
-    if (!writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist)
-        || !writeFile(bundle + QStringLiteral("/Contents/Resources/") + iconFile, iconBytes))
-        return QString();
-    return bundle;
-}
-
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return image.save(&buffer, format) ? bytes : QByteArray();
+    return PictureFixtures::bundleWithIcon(home.filePath(QStringLiteral("Applications")), name, iconFile, iconBytes);
 }
 
 QByteArray bigEndian(quint32 v)
@@ -148,23 +127,27 @@ void TestAppIcons::bundleIconIsDecodedAtTheSizeShown()
 }
 
 // A 5790 × 5790 icon (a small file) would take 128 MiB decoded whole, as
-// a PNG or inside an .icns: it is refused, and the row shows the tile.
+// a PNG, inside an .icns, or inside an .ico whose directory claims 16 × 16:
+// it is refused, and the row shows the tile.
 void TestAppIcons::hugeBundleIconStaysWithinLittleMemory_data()
 {
-    QTest::addColumn<bool>("icns");
-    QTest::newRow("png") << false;
-    QTest::newRow("icns") << true;
+    QTest::addColumn<QString>("file");
+    QTest::newRow("png") << QStringLiteral("huge.png");
+    QTest::newRow("icns") << QStringLiteral("huge.icns");
+    QTest::newRow("ico claiming 16 x 16") << QStringLiteral("huge.ico");
 }
 
 void TestAppIcons::hugeBundleIconStaysWithinLittleMemory()
 {
-    QFETCH(bool, icns);
+    QFETCH(QString, file);
     FixtureHome home;
     QVERIFY(home.isValid());
     QByteArray png = encoded(picture(5790), "PNG");
     QVERIFY(!png.isEmpty() && png.size() < 4 * mib);
-    const QString bundle = icns ? makeBundle(home, QStringLiteral("Huge"), QStringLiteral("huge.icns"), icnsOf(png))
-                                : makeBundle(home, QStringLiteral("Huge"), QStringLiteral("huge.png"), png);
+    const QByteArray bytes = file.endsWith(QLatin1String(".icns")) ? icnsOf(png)
+        : file.endsWith(QLatin1String(".ico"))                     ? PictureFixtures::icoOf({png}, 16)
+                                                                   : png;
+    const QString bundle = makeBundle(home, QStringLiteral("Huge"), file, bytes);
     QVERIFY(!bundle.isEmpty());
     // The image plugins are loaded before the child starts.
     decodeOnAWorker(makeBundle(home, QStringLiteral("Small"), QStringLiteral("small.icns"),

@@ -1,238 +1,29 @@
 #include "app/components/PreviewPanel.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QStackedWidget>
-#include <QStringDecoder>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/components/Theme.h"
 #include "app/components/WrapAnywhereLabel.h"
-#include "model/NumberText.h"
-#include "platform/BoundedRead.h"
-#include "platform/IcnsEntries.h"
 #include "platform/MainQueue.h"
 
 namespace Sweep {
 
 namespace {
 
-constexpr int kMaxDecodedSide = 2400;   // larger images are decoded scaled down
-
 enum Page { EmptyPage = 0, ImagePage, TextPage, GenericPage };
 
-// The kinds a preview can show, told from the name and the first bytes of
-// the file (read through the bounded reader): no lookup in the system's
-// type database, which would open files the user can write without our
-// checks.
-QString suffixOf(const QString& path)
-{
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.mid(dot + 1).toLower() : QString();
-}
-
-bool looksLikePdf(const QString& path, const QByteArray& head)
-{
-    // Readers take the header anywhere in the first 1024 bytes.
-    return suffixOf(path) == QLatin1String("pdf") || head.left(1024).contains("%PDF-");
-}
-
-bool isVectorSuffix(const QString& suffix)
-{
-    return suffix == QLatin1String("svg") || suffix == QLatin1String("svgz");
-}
-
-bool looksLikeImage(const QString& path, const QByteArray& head)
-{
-    static const QList<QByteArray> magic = {
-        QByteArray("\x89PNG\r\n\x1a\n"), QByteArray("\xff\xd8\xff"), QByteArray("GIF87a"), QByteArray("GIF89a"),
-        QByteArray("BM"), QByteArray("II*\0", 4), QByteArray("MM\0*", 4), QByteArray("\0\0\1\0", 4),
-        QByteArray("icns"),
-    };
-    for (const QByteArray& m : magic) {
-        if (head.startsWith(m))
-            return true;
-    }
-    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
-        return true;
-    // Formats without a mark of their own (and SVG, whose mark any XML
-    // file shares) go by the name.
-    const QString suffix = suffixOf(path);
-    if (suffix.isEmpty())
-        return false;
-    static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
-    return formats.contains(suffix.toLatin1());
-}
-
-bool isTextSuffix(const QString& suffix)
-{
-    static const QStringList known = {
-        QStringLiteral("txt"),  QStringLiteral("text"), QStringLiteral("md"),   QStringLiteral("markdown"),
-        QStringLiteral("log"),  QStringLiteral("csv"),  QStringLiteral("tsv"),  QStringLiteral("json"),
-        QStringLiteral("xml"),  QStringLiteral("yaml"), QStringLiteral("yml"),  QStringLiteral("ini"),
-        QStringLiteral("conf"), QStringLiteral("cfg"),  QStringLiteral("toml"), QStringLiteral("srt"),
-        QStringLiteral("html"), QStringLiteral("htm"),  QStringLiteral("css"),  QStringLiteral("js"),
-        QStringLiteral("ts"),   QStringLiteral("c"),    QStringLiteral("h"),    QStringLiteral("cpp"),
-        QStringLiteral("hpp"),  QStringLiteral("cc"),   QStringLiteral("py"),   QStringLiteral("sh"),
-        QStringLiteral("rs"),   QStringLiteral("go"),   QStringLiteral("java"), QStringLiteral("swift"),
-        QStringLiteral("rb"),   QStringLiteral("pl"),   QStringLiteral("php"),  QStringLiteral("sql"),
-        QStringLiteral("tex"),  QStringLiteral("desktop"),
-    };
-    return known.contains(suffix);
-}
-
-// The bytes of a picture read whole (a vector picture, an .icns): never
-// more than this.
-constexpr qint64 kMaxWholeBytes = 16 * 1024 * 1024;
-
-QImage readImage(const QString& path, const QByteArray& head)
-{
-    // A vector picture is parsed whole, and of an .icns only the PNG entry
-    // that suits the panel is decoded (the plugin would decode one whole,
-    // at whatever size it declares): both from a bounded read. Any other
-    // format streams from a file opened as a regular file only.
-    const QString suffix = suffixOf(path);
-    // The suffix is a hint (a format the bytes do not tell, such as .ico);
-    // the bytes decide when it is wrong.
-    QByteArray format = suffix.toLatin1();
-    QFile file;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    QIODevice* device = &file;
-    if (isVectorSuffix(suffix) || head.startsWith("icns")) {
-        Platform::BoundedReadOptions options;
-        options.cap = kMaxWholeBytes;
-        Platform::FileRead read = Platform::readBoundedFile(path, options);
-        if (!read.ok())
-            return QImage();
-        bytes = std::move(read.data);
-        if (std::optional<QByteArray> png = Platform::icnsPngEntry(bytes, kMaxDecodedSide)) {
-            bytes = std::move(*png);
-            format = "png";
-        }
-        if (!buffer.open(QIODevice::ReadOnly))
-            return QImage();
-        device = &buffer;
-    } else if (!Platform::openRegularFile(path, file)) {
-        return QImage();
-    }
-    QImageReader reader(device, format);
-    reader.setAutoTransform(true);
-    if (!reader.canRead())
-        return QImage();
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kMaxDecodedSide || size.height() > kMaxDecodedSide))
-        reader.setScaledSize(size.scaled(kMaxDecodedSide, kMaxDecodedSide, Qt::KeepAspectRatio));
-    return reader.read();
-}
-
-QImage renderFirstPdfPage(const QString& path, int* pageCount)
-{
-    QFile file;
-    if (!Platform::openRegularFile(path, file))
-        return QImage();
-    QPdfDocument doc;
-    doc.load(&file);
-    if (doc.status() != QPdfDocument::Status::Ready || doc.pageCount() < 1)
-        return QImage();
-    *pageCount = doc.pageCount();
-    const QSizeF points = doc.pagePointSize(0);
-    if (points.isEmpty())
-        return QImage();
-    const QSize target = points.scaled(QSizeF(1200, 1200), Qt::KeepAspectRatio).toSize();
-    QImage page = doc.render(0, target);
-    if (page.isNull())
-        return page;
-    // Pages are transparent where nothing is drawn: put them on white.
-    QImage flat(page.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter(&flat).drawImage(0, 0, page);
-    return flat;
-}
-
-// The first 64 KiB of a text file (`head` holds one byte more when the
-// file is longer), or nothing when the file is not text: no NUL byte, and
-// clean UTF-8 unless the name says text.
-std::optional<QString> textOf(const QString& path, const QByteArray& head, bool* truncated)
-{
-    *truncated = head.size() > PreviewPanel::textLimit;
-    const QByteArray shown = head.left(PreviewPanel::textLimit);
-    if (shown.contains('\0'))
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(shown);
-    if (decoder.hasError() && !isTextSuffix(suffixOf(path)))
-        return std::nullopt;
-    return text;
-}
-
 } // namespace
-
-// What a file shows as, worked out away from the GUI thread (the file read,
-// the picture or the first PDF page decoded, the text decoded).
-struct PreviewPanel::Decoded {
-    Kind kind = Kind::Generic;
-    QImage image;
-    QString text;
-    QString info;
-};
-
-PreviewPanel::Decoded PreviewPanel::decode(const QString& path)
-{
-    Decoded d;
-    const QFileInfo info(path);
-    const QString size = NumberText::humanSize(info.size());
-    // The first bytes, through the bounded reader (one beyond the text
-    // limit tells a longer file, also one that grew): anything but a
-    // regular file shows as name and size only.
-    Platform::BoundedReadOptions options;
-    options.cap = PreviewPanel::textLimit + 1;
-    options.truncate = true;
-    const Platform::FileRead head = Platform::readBoundedFile(path, options);
-    if (!head.ok())
-        return d;
-
-    if (looksLikePdf(path, head.data)) {
-        int pages = 0;
-        d.image = renderFirstPdfPage(path, &pages);
-        if (!d.image.isNull()) {
-            d.kind = Kind::Pdf;
-            d.info = QStringLiteral("PDF · 共 %1 页 · %2").arg(pages).arg(size);
-            return d;
-        }
-    }
-    // Pictures first (an SVG is text too, but shows as a picture).
-    if (looksLikeImage(path, head.data)) {
-        d.image = readImage(path, head.data);
-        if (!d.image.isNull()) {
-            d.kind = Kind::Image;
-            d.info = QStringLiteral("图片 · %1 × %2 · %3").arg(d.image.width()).arg(d.image.height()).arg(size);
-            return d;
-        }
-    }
-    bool truncated = false;
-    if (const std::optional<QString> text = textOf(path, head.data, &truncated)) {
-        d.kind = Kind::Text;
-        d.text = *text;
-        d.info = truncated ? QStringLiteral("文本 · %1 · 仅显示前 64 KB").arg(size) : QStringLiteral("文本 · %1").arg(size);
-        return d;
-    }
-    d.kind = Kind::Generic;
-    return d;
-}
 
 PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
@@ -427,7 +218,7 @@ void PreviewPanel::showFile(const std::optional<QUrl>& url)
     const QString path = m_path;
     QPointer<PreviewPanel> self(this);
     QThreadPool::globalInstance()->start([self, generation, path] {
-        Decoded decoded = decode(path);
+        PreviewContent::Content decoded = PreviewContent::read(path);
         Platform::postToMain([self, generation, decoded = std::move(decoded)] {
             if (self && self->m_generation == generation)
                 self->showDecoded(decoded);
@@ -435,7 +226,7 @@ void PreviewPanel::showFile(const std::optional<QUrl>& url)
     });
 }
 
-void PreviewPanel::showDecoded(const Decoded& decoded)
+void PreviewPanel::showDecoded(const PreviewContent::Content& decoded)
 {
     m_loading = false;
     m_emptyLabel->setVisible(true);

@@ -1,17 +1,15 @@
 #pragma once
-// The floating preview window: the file's name on top, then an image
-// (any format QImageReader reads), the first page of a PDF, the first
-// 64 KiB of a text file, or else the file's icon, name and size. Escape or
-// Space closes it. One shared instance serves the whole application.
-//
-// The kind is told from the name and the first bytes, read through the
-// bounded reader on a worker; the system's MIME database is never asked
-// (it would open files the user can write, unchecked).
+// The floating preview window: the file's name on top, then a picture,
+// the first page of a PDF, the first 64 KiB of a text file, or else the
+// file's icon, name and size. Escape or Space closes it. One shared
+// instance serves the whole application. What a file shows as is worked
+// out on a worker (PreviewContent.h); the panel holds its pages only.
 
 #include <QUrl>
 #include <QWidget>
 #include <optional>
 
+#include "app/components/PreviewContent.h"
 #include "app/components/PreviewController.h"
 
 class QLabel;
@@ -25,7 +23,7 @@ class WrapAnywhereLabel;
 class PreviewPanel : public QWidget, public PreviewPanelInterface {
     Q_OBJECT
 public:
-    enum class Kind { None, Image, Pdf, Text, Generic };
+    using Kind = PreviewContent::Kind;
 
     explicit PreviewPanel(QWidget* parent = nullptr);
     ~PreviewPanel() override;
@@ -56,7 +54,7 @@ public:
     WrapAnywhereLabel* titleLabel() const { return m_title; }
     WrapAnywhereLabel* genericNameLabel() const { return m_genericName; }
 
-    static constexpr qint64 textLimit = 64 * 1024;
+    static constexpr qint64 textLimit = PreviewContent::textLimit;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -68,9 +66,7 @@ signals:
     void shown();
 
 private:
-    struct Decoded;
-    static Decoded decode(const QString& path);
-    void showDecoded(const Decoded& decoded);
+    void showDecoded(const PreviewContent::Content& decoded);
     void showImage(const QImage& image);
     void showGeneric(const QString& path);
     void fitPixmap();

@@ -1,3 +1,5 @@
+include(${CMAKE_SOURCE_DIR}/src/platform/pictures.cmake)
+
 # Shared widgets: theme, shared views, confirmation panel, previews.
 set(COMPONENTS_DIR ${CMAKE_SOURCE_DIR}/src/app/components)
 add_library(sweep_components STATIC
@@ -21,9 +23,10 @@ add_library(sweep_components STATIC
   ${COMPONENTS_DIR}/Backdrop.h ${COMPONENTS_DIR}/Backdrop.cpp
   ${COMPONENTS_DIR}/ConfirmOverlay.h ${COMPONENTS_DIR}/ConfirmOverlay.cpp
   ${COMPONENTS_DIR}/PreviewController.h ${COMPONENTS_DIR}/PreviewController.cpp
+  ${COMPONENTS_DIR}/PreviewContent.h ${COMPONENTS_DIR}/PreviewContent.cpp
   ${COMPONENTS_DIR}/PreviewPanel.h ${COMPONENTS_DIR}/PreviewPanel.cpp
   ${COMPONENTS_DIR}/PreviewButton.h ${COMPONENTS_DIR}/PreviewButton.cpp
   ${CMAKE_SOURCE_DIR}/resources/icons.qrc
 )
 target_include_directories(sweep_components PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(sweep_components PUBLIC sweep_core Qt6::Widgets Qt6::Svg Qt6::Pdf Qt6::PdfWidgets sweep_warnings)
+target_link_libraries(sweep_components PUBLIC sweep_core sweep_pictures Qt6::Widgets Qt6::Svg Qt6::Pdf Qt6::PdfWidgets sweep_warnings)

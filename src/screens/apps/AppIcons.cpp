@@ -1,16 +1,13 @@
 #include "screens/apps/AppIcons.h"
 
-#include "platform/BoundedRead.h"
-#include "platform/IcnsEntries.h"
 #include "platform/IconThemes.h"
+#include "platform/PictureDecoder.h"
 #include "platform/PlistReader.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
-#include <QImageReader>
 #include <QMutex>
 #include <QTextBoundaryFinder>
 
@@ -39,91 +36,12 @@ QString bundleIconFile(const QString& bundle)
     return QString();
 }
 
-// The most bytes an icon file may have; the most pixels an icon may have
-// (no icon is larger: decoding one that is costs time for nothing, even
-// at the size shown), and the most a picture decoded whole may have (one
-// whose format cannot decode at the size shown).
-constexpr qint64 iconFileCap = 16 * 1024 * 1024;
-constexpr qint64 maxPixels = 4096 * 4096;
-constexpr qint64 maxWholePixels = 2048 * 2048;
-constexpr int maxPictures = 256;
-
-// Of a file that holds several pictures (.ico), the one that suits the
-// row best.
-void pickPicture(QImageReader& reader, int pixels)
-{
-    const int count = reader.imageCount();
-    if (count <= 1 || count > maxPictures)
-        return;
-    int best = -1;
-    qint64 bestSide = 0;
-    for (int i = 0; i < count; ++i) {
-        if (!reader.jumpToImage(i))
-            return;
-        const QSize size = reader.size();
-        if (!size.isValid())
-            continue;
-        const qint64 side = qMax(size.width(), size.height());
-        if (Platform::pictureSuitsBetter(side, bestSide, best >= 0, pixels)) {
-            best = i;
-            bestSide = side;
-        }
-    }
-    reader.jumpToImage(best < 0 ? 0 : best);
-}
-
-// A picture in memory decoded at most `pixels` square: at that size where
-// the format can, and never one beyond the pixel caps. `format` is a hint
-// (the file's suffix); the bytes decide when it is wrong.
-QImage decodePicture(QByteArray bytes, const QByteArray& format, int pixels)
-{
-    QByteArray hint = format;
-    // Of an .icns, only the PNG entry that suits the row (the plugin would
-    // decode one whole, at whatever size it declares).
-    if (std::optional<QByteArray> png = Platform::icnsPngEntry(bytes, pixels)) {
-        bytes = std::move(*png);
-        hint = "png";
-    }
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QImage();
-    QImageReader reader(&buffer, hint);
-    if (!reader.canRead())
-        return QImage();
-    pickPicture(reader, pixels);
-    const QSize size = reader.size();
-    const bool scalesWhileDecoding = reader.supportsOption(QImageIOHandler::ScaledSize);
-    if (size.isValid() && !size.isEmpty()) {
-        const qint64 pixelCount = qint64(size.width()) * size.height();
-        if (pixelCount > maxPixels || (!scalesWhileDecoding && pixelCount > maxWholePixels))
-            return QImage();
-        if (size.width() > pixels || size.height() > pixels)
-            reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    } else if (!scalesWhileDecoding && reader.format() != "icns") {
-        // A size only known once decoded: an .icns without PNG entries
-        // (its older entries have small fixed sizes); nothing else.
-        return QImage();
-    }
-    const QImage image = reader.read();
-    if (image.isNull())
-        return QImage();
-    if (image.width() > pixels || image.height() > pixels)
-        return image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
-}
-
-// An icon file read through the bounded reader and decoded from memory.
+// An icon file decoded at `pixels` square through the one picture decoder;
+// a picture with no visible pixel is no icon (the row shows the tile).
 QImage imageFile(const QString& path, int pixels)
 {
-    Platform::BoundedReadOptions options;
-    options.cap = iconFileCap;
-    Platform::FileRead read = Platform::readBoundedFile(path, options);
-    if (!read.ok())
-        return QImage();
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QByteArray suffix = dot > 0 ? name.mid(dot + 1).toLower().toLatin1() : QByteArray();
-    return decodePicture(std::move(read.data), suffix, pixels);
+    Platform::Pictures::Picture picture = Platform::Pictures::decodeFile(path, Platform::Pictures::iconCaps(pixels));
+    return picture.status == Platform::Pictures::Status::picture ? picture.image : QImage();
 }
 
 // A bundle's or an image file's icon (any thread).
@@ -164,21 +82,19 @@ void takeThemeNames()
 }
 Q_COREAPP_STARTUP_FUNCTION(takeThemeNames)
 
-// An icon name of the theme, found and read on the calling worker.
-QImage themedIcon(const QString& name, int pixels)
+// The files of the theme's icon names, found together on the calling
+// worker (each theme folder listed once for them all).
+QHash<QString, QString> themedFiles(const QStringList& names, int pixels)
 {
-    QString theme;
-    QString fallback;
+    QStringList themes;
     {
-        ThemeNames& names = themeNames();
-        QMutexLocker lock(&names.mutex);
-        theme = names.theme;
-        fallback = names.fallback;
+        ThemeNames& taken = themeNames();
+        QMutexLocker lock(&taken.mutex);
+        themes << taken.theme;
+        if (!taken.fallback.isEmpty() && taken.fallback != taken.theme)
+            themes << taken.fallback;
     }
-    QString file = Platform::IconThemes::findIcon(name, pixels, theme);
-    if (file.isEmpty() && !fallback.isEmpty() && fallback != theme)
-        file = Platform::IconThemes::findIcon(name, pixels, fallback);
-    return file.isEmpty() ? QImage() : imageFile(file, pixels);
+    return Platform::IconThemes::findIcons(names, pixels, themes);
 }
 
 QString cacheKey(const QString& source, int size)
@@ -193,23 +109,36 @@ QHash<QString, QImage> g_decoded;
 
 } // namespace
 
-void decode(const QList<std::optional<QString>>& sources, int size)
+void decode(const QList<std::optional<QString>>& sources, int size, const Platform::ScanStop& stop)
 {
     if (size <= 0)
         return;
-    for (const std::optional<QString>& source : sources) {
-        if (!source || source->isEmpty())
-            continue;
-        const QString key = cacheKey(*source, size);
-        {
-            QMutexLocker lock(&g_decodedMutex);
-            if (g_decoded.contains(key))
-                continue;
-        }
-        const QImage image = source->startsWith(QLatin1Char('/')) ? fileIcon(*source, size * 2)
-                                                                  : themedIcon(*source, size * 2);
+    const int pixels = size * 2;
+    // The sources not decoded yet, and the icon names among them.
+    QStringList pending;
+    QStringList names;
+    {
         QMutexLocker lock(&g_decodedMutex);
-        g_decoded.insert(key, image);
+        for (const std::optional<QString>& source : sources) {
+            if (!source || source->isEmpty() || pending.contains(*source) || g_decoded.contains(cacheKey(*source, size)))
+                continue;
+            pending.append(*source);
+            if (!source->startsWith(QLatin1Char('/')))
+                names.append(*source);
+        }
+    }
+    const QHash<QString, QString> themed = names.isEmpty() ? QHash<QString, QString>() : themedFiles(names, pixels);
+    for (const QString& source : std::as_const(pending)) {
+        // Quitting or leaving the screen: the rest is not wanted.
+        if (stop.stopRequested())
+            return;
+        QImage image;
+        if (source.startsWith(QLatin1Char('/')))
+            image = fileIcon(source, pixels);
+        else if (const QString file = themed.value(source); !file.isEmpty())
+            image = imageFile(file, pixels);
+        QMutexLocker lock(&g_decodedMutex);
+        g_decoded.insert(cacheKey(source, size), image);
     }
 }
 

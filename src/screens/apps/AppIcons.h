@@ -7,10 +7,14 @@
 // image file, or an icon name of the desktop's icon theme. Anything else
 // (an AppImage, a missing file) has no icon. Bundles, image files and
 // icon names (looked up in the desktop's icon theme by our own reader,
-// platform/IconThemes.h) are read through the bounded reader and decoded
-// at the size shown on the worker that scanned (decode()), so drawing a
-// row only turns a ready picture into a pixmap and reads nothing. Each
-// source once (cached for the life of the program).
+// platform/IconThemes.h, all names of one listing together) are read and
+// decoded by the one picture decoder (platform/PictureDecoder.h) at the
+// size shown on the worker that scanned (decode()), so drawing a row only
+// turns a ready picture into a pixmap and reads nothing. A picture with no
+// visible pixel counts as none. Each source once (cached for the life of
+// the program).
+
+#include "platform/ScanStop.h"
 
 #include <QList>
 #include <QPixmap>
@@ -30,18 +34,19 @@ QString tileLetter(const QString& name);
 QPixmap pixmap(const std::optional<QString>& source, int size);
 
 // Finds, reads and decodes the icons of `sources` for pixmap(source,
-// size), on the calling thread (a worker: never the GUI thread).
-void decode(const QList<std::optional<QString>>& sources, int size);
+// size), on the calling thread (a worker: never the GUI thread); stops
+// before the next icon once `stop` is requested.
+void decode(const QList<std::optional<QString>>& sources, int size, const Platform::ScanStop& stop = {});
 
 // The icons of `items` (records with an `icon`).
 template <typename Item>
-void decodeIconsOf(const QList<Item>& items, int size)
+void decodeIconsOf(const QList<Item>& items, int size, const Platform::ScanStop& stop = {})
 {
     QList<std::optional<QString>> sources;
     sources.reserve(items.size());
     for (const Item& item : items)
         sources.append(item.icon);
-    decode(sources, size);
+    decode(sources, size, stop);
 }
 
 } // namespace Sweep::AppIcons

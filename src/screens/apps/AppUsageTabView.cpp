@@ -139,9 +139,9 @@ void AppUsageTabView::load(bool keepBar)
         setBar(std::nullopt);
     render();
     // The icons are read and decoded on the worker too.
-    jobs().scan<AppUsageScanResult>([scan = m_ports.scan](const Platform::ScanStop&) {
+    jobs().scan<AppUsageScanResult>([scan = m_ports.scan](const Platform::ScanStop& stop) {
                                         AppUsageScanResult result = scan ? scan() : AppUsageScanResult();
-                                        AppIcons::decodeIconsOf(result.items, TabParts::iconSize);
+                                        AppIcons::decodeIconsOf(result.items, TabParts::iconSize, stop);
                                         return result;
                                     },
                                     [this](AppUsageScanResult result) {

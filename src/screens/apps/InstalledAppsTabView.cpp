@@ -164,7 +164,7 @@ void InstalledAppsTabView::load(bool keepBar)
     // The icons are read and decoded on the worker too.
     jobs().scan<InstalledAppScanResult>([scan = m_ports.scan](const Platform::ScanStop& stop) {
         InstalledAppScanResult result = scan(stop);
-        AppIcons::decodeIconsOf(result.items, TabParts::iconSize);
+        AppIcons::decodeIconsOf(result.items, TabParts::iconSize, stop);
         return result;
     }, [this](InstalledAppScanResult result) {
         m_result = std::move(result);

@@ -23,6 +23,15 @@ QThreadPool& shortPool()
     return *QThreadPool::globalInstance();
 }
 
+void stopAndWaitAll()
+{
+    Platform::ScanStop::stopAll();
+    // Both pools, also work started outside a screen (a preview, a disk
+    // reading): each ends its current step and returns.
+    longScanPool().waitForDone();
+    shortPool().waitForDone();
+}
+
 } // namespace Jobs
 
 ScreenJobs::~ScreenJobs()

@@ -40,6 +40,11 @@ namespace Jobs {
 QThreadPool& longScanPool();
 // The pool of short work and moves (the application's shared pool).
 QThreadPool& shortPool();
+// Quitting: asks every scan to stop and waits until both pools are idle
+// (a scan ends at its next check, a move runs to its end). Call on the
+// main thread while the application object still lives, so that no job
+// touches a Qt class after it is gone.
+void stopAndWaitAll();
 } // namespace Jobs
 
 class ScreenJobs {

@@ -1,0 +1,125 @@
+// The one picture decoder and the icon theme lookup on pictures that claim
+// less than they cost: the time of one decode (or one lookup of a
+// listing's icon names) and the resident memory it adds at its peak,
+// against the targets (100 ms, 16 MiB for an icon; 1 s, 128 MiB for the
+// preview, which decodes at most 2400 pixels on a side).
+//
+//   build-bench/bench_pictures [PARENT_FOLDER]
+//
+// The files go to a temporary folder under PARENT_FOLDER (default: the real
+// home folder) and are removed afterwards.
+
+#include "support/PeakMemory.h"
+#include "support/PictureFixtures.h"
+
+#include "platform/IconThemes.h"
+#include "platform/PictureDecoder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+using namespace PictureFixtures;
+using Platform::Pictures::Status;
+
+namespace {
+
+const char* verdict(Status status)
+{
+    switch (status) {
+    case Status::picture:
+        return "picture";
+    case Status::blank:
+        return "blank";
+    case Status::refused:
+        return "refused";
+    case Status::unreadable:
+        return "none";
+    }
+    return "?";
+}
+
+struct Measured {
+    QByteArray verdict;
+    qint64 ms = 0;
+    double peakMiB = 0;
+};
+
+Measured measure(const std::function<QByteArray()>& work)
+{
+    PeakMemory::resetPeak();
+    const qint64 before = PeakMemory::statusFigure("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    Measured m;
+    m.verdict = work();
+    m.ms = timer.elapsed();
+    m.peakMiB = double(PeakMemory::statusFigure("VmHWM:") - before) / (1024.0 * 1024.0);
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QString parent = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::homePath();
+    QTemporaryDir dir(parent + QStringLiteral("/sweepbarrow-bench-pictures-XXXXXX"));
+    if (!dir.isValid())
+        return 2;
+    // A 30 KB SVG of about 800 shapes (a busy real icon), for comparison.
+    const QList<std::pair<const char*, std::pair<QString, QByteArray>>> cases = {
+        {"lying .ico: 16x16 claimed, 5790x5790 held", {QStringLiteral("a.ico"), lyingIco()}},
+        {"heavy SVG: 200,000 shapes (8 MB)", {QStringLiteral("a.svg"), heavySvg(200000)}},
+        {"SVG at the icon byte cap (12,000 shapes)", {QStringLiteral("b.svg"), heavySvg(12000)}},
+        {"SVG using one shape 10^6 times", {QStringLiteral("c.svg"), multipliedSvg(6, 10)}},
+        {"busy real-sized SVG icon (800 shapes)", {QStringLiteral("d.svg"), heavySvg(800)}},
+        {"blank SVG (text alone)", {QStringLiteral("e.svg"), blankSvg()}},
+        {"empty file", {QStringLiteral("f.png"), QByteArray()}},
+        {"honest 5790x5790 PNG", {QStringLiteral("g.png"), plainPng(5790)}},
+    };
+    std::printf("%-44s %-8s %8s %9s   %-8s %8s %9s\n", "case", "icon", "ms", "peak MiB", "preview", "ms", "peak MiB");
+    int over = 0;
+    for (int i = 0; i < cases.size(); ++i) {
+        const QString path = dir.filePath(cases[i].second.first);
+        if (!writeFile(path, cases[i].second.second))
+            return 3;
+        const Measured icon = measure([&] {
+            return QByteArray(verdict(Platform::Pictures::decodeFile(path, Platform::Pictures::iconCaps(52)).status));
+        });
+        const Measured preview = measure([&] {
+            return QByteArray(verdict(Platform::Pictures::decodeFile(path, Platform::Pictures::previewCaps(2400)).status));
+        });
+        if (icon.ms > 100 || icon.peakMiB >= 16 || preview.ms > 1000 || preview.peakMiB >= 128)
+            ++over;
+        std::printf("%-44s %-8s %8lld %9.1f   %-8s %8lld %9.1f\n", cases[i].first, icon.verdict.constData(), icon.ms,
+                    icon.peakMiB, preview.verdict.constData(), preview.ms, preview.peakMiB);
+    }
+
+    // One listing's lookup of 20 icon names in a theme inheriting 15
+    // themes of 4096 folders each (a 100 KB index each).
+    const QString base = dir.filePath(QStringLiteral("icons"));
+    if (!makeMultiplyingThemes(base, 15, 4096, QStringLiteral("wide")))
+        return 3;
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.path()));
+    QStringList names{QStringLiteral("wide")};
+    for (int n = 1; n < 20; ++n)
+        names << QStringLiteral("absent-%1").arg(n);
+    Platform::IconThemes::LookupStats stats;
+    const Measured lookup = measure([&] {
+        const auto found = Platform::IconThemes::findIcons(names, 52, {QStringLiteral("Mine")}, &stats);
+        return QByteArray::number(found.size()) + " found";
+    });
+    if (lookup.ms > 1000 || lookup.peakMiB >= 64)
+        ++over;
+    std::printf("%-44s %-8s %8lld %9.1f   (%d folders, %lld entries)\n", "20 names, 15 themes x 4096 folders",
+                lookup.verdict.constData(), lookup.ms, lookup.peakMiB, stats.foldersVisited, stats.entriesRead);
+    return over == 0 ? 0 : 1;
+}

@@ -1,0 +1,131 @@
+#include "app/components/PreviewContent.h"
+
+#include "platform/BoundedRead.h"
+#include "platform/PictureDecoder.h"
+#include "model/NumberText.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <optional>
+
+namespace Sweep::PreviewContent {
+
+namespace {
+
+bool looksLikePdf(const QString& path, const QByteArray& head)
+{
+    // Readers take the header anywhere in the first 1024 bytes.
+    return Platform::Pictures::nameSuffix(path) == QLatin1String("pdf") || head.left(1024).contains("%PDF-");
+}
+
+bool isTextSuffix(const QString& suffix)
+{
+    static const QStringList known = {
+        QStringLiteral("txt"),  QStringLiteral("text"), QStringLiteral("md"),   QStringLiteral("markdown"),
+        QStringLiteral("log"),  QStringLiteral("csv"),  QStringLiteral("tsv"),  QStringLiteral("json"),
+        QStringLiteral("xml"),  QStringLiteral("yaml"), QStringLiteral("yml"),  QStringLiteral("ini"),
+        QStringLiteral("conf"), QStringLiteral("cfg"),  QStringLiteral("toml"), QStringLiteral("srt"),
+        QStringLiteral("html"), QStringLiteral("htm"),  QStringLiteral("css"),  QStringLiteral("js"),
+        QStringLiteral("ts"),   QStringLiteral("c"),    QStringLiteral("h"),    QStringLiteral("cpp"),
+        QStringLiteral("hpp"),  QStringLiteral("cc"),   QStringLiteral("py"),   QStringLiteral("sh"),
+        QStringLiteral("rs"),   QStringLiteral("go"),   QStringLiteral("java"), QStringLiteral("swift"),
+        QStringLiteral("rb"),   QStringLiteral("pl"),   QStringLiteral("php"),  QStringLiteral("sql"),
+        QStringLiteral("tex"),  QStringLiteral("desktop"),
+    };
+    return known.contains(suffix);
+}
+
+QImage renderFirstPdfPage(const QString& path, int* pageCount)
+{
+    QFile file;
+    if (!Platform::openRegularFile(path, file))
+        return QImage();
+    QPdfDocument doc;
+    doc.load(&file);
+    if (doc.status() != QPdfDocument::Status::Ready || doc.pageCount() < 1)
+        return QImage();
+    *pageCount = doc.pageCount();
+    const QSizeF points = doc.pagePointSize(0);
+    if (points.isEmpty())
+        return QImage();
+    const QSize target = points.scaled(QSizeF(1200, 1200), Qt::KeepAspectRatio).toSize();
+    QImage page = doc.render(0, target);
+    if (page.isNull())
+        return page;
+    // Pages are transparent where nothing is drawn: put them on white.
+    QImage flat(page.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, page);
+    return flat;
+}
+
+// The first 64 KiB of a text file (`head` holds one byte more when the
+// file is longer), or nothing when the file is not text: no NUL byte, and
+// clean UTF-8 unless the name says text.
+std::optional<QString> textOf(const QString& path, const QByteArray& head, bool* truncated)
+{
+    *truncated = head.size() > textLimit;
+    const QByteArray shown = head.left(textLimit);
+    if (shown.contains('\0'))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(shown);
+    if (decoder.hasError() && !isTextSuffix(Platform::Pictures::nameSuffix(path)))
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+Content read(const QString& path)
+{
+    Content c;
+    // The first bytes, through the bounded reader (one beyond the text
+    // limit tells a longer file, also one that grew): anything but a
+    // regular file shows as name and size only, and so does an empty one.
+    Platform::BoundedReadOptions options;
+    options.cap = textLimit + 1;
+    options.truncate = true;
+    const Platform::FileRead head = Platform::readBoundedFile(path, options);
+    if (!head.ok() || head.data.isEmpty())
+        return c;
+    const QString size = NumberText::humanSize(QFile(path).size());
+
+    if (looksLikePdf(path, head.data)) {
+        int pages = 0;
+        c.image = renderFirstPdfPage(path, &pages);
+        if (!c.image.isNull()) {
+            c.kind = Kind::Pdf;
+            c.info = QStringLiteral("PDF · 共 %1 页 · %2").arg(pages).arg(size);
+            return c;
+        }
+    }
+    // Pictures first (an SVG is text too, but shows as a picture).
+    if (Platform::Pictures::looksLikePicture(path, head.data)) {
+        Platform::Pictures::Picture picture
+            = Platform::Pictures::decodeFile(path, Platform::Pictures::previewCaps(maxPictureSide));
+        if (!picture.image.isNull()) {
+            c.kind = Kind::Image;
+            c.image = std::move(picture.image);
+            c.info = QStringLiteral("图片 · %1 × %2 · %3").arg(c.image.width()).arg(c.image.height()).arg(size);
+            return c;
+        }
+        // A picture refused for what it would cost is no text either.
+        if (picture.status == Platform::Pictures::Status::refused)
+            return c;
+    }
+    bool truncated = false;
+    if (const std::optional<QString> text = textOf(path, head.data, &truncated)) {
+        c.kind = Kind::Text;
+        c.text = *text;
+        c.info = truncated ? QStringLiteral("文本 · %1 · 仅显示前 64 KB").arg(size) : QStringLiteral("文本 · %1").arg(size);
+        return c;
+    }
+    return c;
+}
+
+} // namespace Sweep::PreviewContent

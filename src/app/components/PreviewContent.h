@@ -1,0 +1,31 @@
+#pragma once
+// What the preview shows of a file, worked out on a worker (no widget):
+// the kind told from the name and the first bytes read through the
+// bounded reader (the system's MIME database is never asked: it would open
+// files the user can write, unchecked), then the picture through the one
+// picture decoder, the first page of a PDF, or the first 64 KiB of text.
+
+#include <QImage>
+#include <QString>
+
+namespace Sweep::PreviewContent {
+
+enum class Kind { None, Image, Pdf, Text, Generic };
+
+inline constexpr qint64 textLimit = 64 * 1024;
+// Pictures are decoded at most this many pixels on a side.
+inline constexpr int maxPictureSide = 2400;
+
+struct Content {
+    Kind kind = Kind::Generic;
+    QImage image; // Image, Pdf
+    QString text; // Text
+    QString info; // the line under the title (Image, Pdf, Text)
+};
+
+// Reads and decodes the file at `path` (any thread; a worker, never the
+// GUI thread). Anything but a non-empty regular file it can read shows
+// as Generic.
+Content read(const QString& path);
+
+} // namespace Sweep::PreviewContent

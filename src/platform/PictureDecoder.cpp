@@ -1,0 +1,367 @@
+#include "platform/PictureDecoder.h"
+
+#include "platform/BoundedRead.h"
+#include "platform/IcnsEntries.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImageReader>
+#include <QList>
+#include <QMutex>
+#include <QXmlStreamReader>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace Platform::Pictures {
+
+namespace {
+
+constexpr int maxSvgDepth = 256;
+
+bool isGzip(const QByteArray& bytes)
+{
+    return bytes.startsWith("\x1f\x8b");
+}
+
+// An SVG by its name or by its first bytes (an XML document whose first
+// element is <svg>, as the plugin itself would take it).
+bool looksLikeSvg(const QByteArray& bytes, const QByteArray& hint)
+{
+    if (hint == "svg" || hint == "svgz")
+        return true;
+    const QByteArray head = bytes.left(4096).trimmed();
+    return head.startsWith('<') && head.contains("<svg");
+}
+
+// What drawing an SVG costs, counted before the plugin parses it: every
+// element once, and each <use> once more for all it draws (so a chain of
+// groups that use each other ten times over counts the shapes it really
+// draws). False when the document exceeds `maxElements`, nests deeper than
+// a renderer should recurse, draws a picture or a part of a document from
+// elsewhere, or is no well-formed XML.
+bool svgWithinCaps(const QByteArray& bytes, int maxElements)
+{
+    struct Node {
+        int parent = -1;
+        QString use; // the id a <use> draws
+    };
+    std::vector<Node> nodes;
+    QHash<QString, int> ids;
+    std::vector<int> open;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (!open.empty())
+                open.pop_back();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (int(nodes.size()) >= maxElements || int(open.size()) >= maxSvgDepth)
+            return false;
+        const QStringView name = xml.name();
+        // A picture drawn from a file or a data address is decoded by the
+        // plugin without these caps (and a file named there is opened
+        // without the checks of the bounded reader).
+        if (name == QLatin1String("image") || name == QLatin1String("feImage"))
+            return false;
+        Node node;
+        node.parent = open.empty() ? -1 : open.back();
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (name == QLatin1String("use")) {
+            QStringView target = attributes.value(QLatin1String("http://www.w3.org/1999/xlink"), QLatin1String("href"));
+            if (target.isEmpty())
+                target = attributes.value(QLatin1String("href"));
+            // Only a part of this document: nothing is fetched from elsewhere.
+            if (!target.isEmpty() && !target.startsWith(QLatin1Char('#')))
+                return false;
+            node.use = target.mid(1).toString();
+        }
+        const QStringView id = attributes.value(QLatin1String("id"));
+        const int index = int(nodes.size());
+        if (!id.isEmpty())
+            ids.insert(id.toString(), index);
+        nodes.push_back(std::move(node));
+        open.push_back(index);
+    }
+    if (xml.hasError())
+        return false;
+
+    // What each element draws: itself, its children, and for a <use> all
+    // its target draws, worked out once per element (memoised); a cycle or
+    // a chain of uses deeper than a renderer recurses is refused.
+    const qint64 cap = maxElements;
+    std::vector<int> firstChild(nodes.size(), -1);
+    std::vector<int> nextSibling(nodes.size(), -1);
+    for (int i = int(nodes.size()) - 1; i > 0; --i) {
+        const int parent = nodes[i].parent;
+        if (parent >= 0) {
+            nextSibling[i] = firstChild[parent];
+            firstChild[parent] = i;
+        }
+    }
+    std::vector<qint64> drawn(nodes.size(), -1);
+    std::vector<char> visiting(nodes.size(), 0);
+    const std::function<qint64(int, int)> cost = [&](int i, int depth) -> qint64 {
+        if (drawn[i] >= 0)
+            return drawn[i];
+        if (visiting[i] || depth > 2 * maxSvgDepth)
+            return cap + 1;
+        visiting[i] = 1;
+        qint64 sum = 1;
+        for (int c = firstChild[i]; c >= 0 && sum <= cap; c = nextSibling[c])
+            sum += cost(c, depth + 1);
+        if (!nodes[i].use.isEmpty() && sum <= cap) {
+            const auto target = ids.constFind(nodes[i].use);
+            if (target != ids.constEnd())
+                sum += cost(*target, depth + 1);
+        }
+        visiting[i] = 0;
+        drawn[i] = qMin(sum, cap + 1);
+        return drawn[i];
+    };
+    return nodes.empty() || cost(0, 0) <= cap;
+}
+
+// The formats whose own claims of size are not to be trusted: read whole
+// and looked into first.
+bool needsLookInside(const QByteArray& format)
+{
+    return format == "svg" || format == "svgz" || format == "ico" || format == "cur";
+}
+
+// Whether the reader's format decodes at a smaller size without holding
+// the whole picture first (JPEG and WebP scale while decoding; the PNG
+// plugin takes the option but decodes whole and scales afterwards).
+bool decodesSmaller(QImageReader& reader)
+{
+    const QByteArray format = reader.format();
+    return (format == "jpeg" || format == "jpg" || format == "webp") && reader.supportsOption(QImageIOHandler::ScaledSize);
+}
+
+// A picture decoded by `reader`, at most `caps.side` on a side.
+Picture readPicture(QImageReader& reader, const Caps& caps, bool vector)
+{
+    Picture out;
+    out.status = Status::unreadable;
+    const QSize size = reader.size();
+    const int side = qMax(1, caps.side);
+    if (vector) {
+        // Drawn at the size shown: the caps above bound what drawing costs.
+        const QSize declared = size.isValid() && !size.isEmpty() ? size : QSize(side, side);
+        if (caps.growVectors || declared.width() > side || declared.height() > side)
+            reader.setScaledSize(declared.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        else
+            reader.setScaledSize(declared);
+    } else {
+        const bool scalesWhileDecoding = decodesSmaller(reader);
+        if (size.isValid() && !size.isEmpty()) {
+            const qint64 pixelCount = qint64(size.width()) * size.height();
+            if (pixelCount > caps.maxPixels || (!scalesWhileDecoding && pixelCount > caps.maxWholePixels)) {
+                out.status = Status::refused;
+                return out;
+            }
+            if (size.width() > side || size.height() > side)
+                reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        } else if (!scalesWhileDecoding && reader.format() != "icns") {
+            // A size only known once decoded: an .icns without PNG entries
+            // (its older entries have small fixed sizes); nothing else.
+            out.status = Status::refused;
+            return out;
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return out;
+    if (image.width() > side || image.height() > side)
+        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    out.status = isBlank(image) ? Status::blank : Status::picture;
+    out.image = std::move(image);
+    return out;
+}
+
+QMutex g_hookMutex;
+std::function<void()> g_hook;
+
+void runHook()
+{
+    std::function<void()> hook;
+    {
+        QMutexLocker lock(&g_hookMutex);
+        hook = g_hook;
+    }
+    if (hook)
+        hook();
+}
+
+Picture refused()
+{
+    Picture out;
+    out.status = Status::refused;
+    return out;
+}
+
+} // namespace
+
+Caps iconCaps(int side)
+{
+    Caps caps;
+    caps.side = side;
+    caps.growVectors = true;
+    return caps;
+}
+
+Caps previewCaps(int side)
+{
+    Caps caps;
+    caps.side = side;
+    caps.streamLarger = true;
+    // A photograph decodes at the size shown (JPEG can); a picture decoded
+    // whole first may take 80 MiB at most.
+    caps.maxPixels = 16384LL * 16384;
+    caps.maxWholePixels = 5000LL * 4000;
+    caps.svgBytes = 4 * 1024 * 1024;
+    caps.svgElements = 50000;
+    return caps;
+}
+
+QString nameSuffix(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.mid(dot + 1).toLower() : QString();
+}
+
+bool looksLikePicture(const QString& path, const QByteArray& head)
+{
+    static const QList<QByteArray> marks = {
+        QByteArray("\x89PNG\r\n\x1a\n"), QByteArray("\xff\xd8\xff"), QByteArray("GIF87a"), QByteArray("GIF89a"),
+        QByteArray("BM"), QByteArray("II*\0", 4), QByteArray("MM\0*", 4), QByteArray("icns"),
+    };
+    for (const QByteArray& m : marks) {
+        if (head.startsWith(m))
+            return true;
+    }
+    if (looksLikeIco(head) || (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP"))
+        return true;
+    // Formats without a mark of their own (and SVG, whose mark any XML
+    // file shares) go by the name.
+    const QString suffix = nameSuffix(path);
+    if (suffix.isEmpty())
+        return false;
+    static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    return formats.contains(suffix.toLatin1());
+}
+
+bool isBlank(const QImage& image)
+{
+    if (image.isNull() || !image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+Picture decodeBytes(QByteArray bytes, const QByteArray& formatHint, const Caps& caps)
+{
+    QByteArray hint = formatHint;
+    // No picture format but a compressed SVG is gzip: its real size is
+    // known only once inflated.
+    if (isGzip(bytes) || hint == "svgz")
+        return refused();
+    const int side = qMax(1, caps.side);
+    // Whether the bytes went through the look inside their format that
+    // tells what they really hold (an .ico's entries, an SVG's elements).
+    bool lookedInside = false;
+    bool vector = false;
+    if (std::optional<QByteArray> png = icnsPngEntry(bytes, side)) {
+        // Of an .icns, only the PNG entry that suits the size shown (the
+        // plugin would decode one whole, at whatever size it declares).
+        bytes = std::move(*png);
+        hint = "png";
+    } else if (looksLikeIco(bytes)) {
+        // Of an .ico, only the entry that suits, by its own header.
+        std::optional<IcoPicture> picture = icoPicture(bytes, side, caps.maxWholePixels);
+        if (!picture)
+            return refused();
+        bytes = std::move(picture->bytes);
+        hint = picture->format;
+        lookedInside = true;
+    } else if (looksLikeSvg(bytes, hint)) {
+        if (bytes.size() > caps.svgBytes || !svgWithinCaps(bytes, caps.svgElements))
+            return refused();
+        hint = "svg";
+        vector = true;
+        lookedInside = true;
+    }
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return Picture();
+    QImageReader reader(&buffer, hint);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return Picture();
+    // The plugin took the bytes for a format whose claims were not checked
+    // (an .ico directory of more entries than are looked at, say).
+    if (!lookedInside && needsLookInside(reader.format()))
+        return refused();
+    return readPicture(reader, caps, vector);
+}
+
+Picture decodeFile(const QString& path, const Caps& caps)
+{
+    runHook();
+    const int fd = openRegularFd(path);
+    if (fd < 0)
+        return Picture();
+    struct stat st {};
+    const bool large = ::fstat(fd, &st) != 0 || st.st_size > caps.fileBytes;
+    const QByteArray suffix = nameSuffix(path).toLatin1();
+    if (!large || !caps.streamLarger) {
+        BoundedReadOptions options;
+        // An SVG by its name has a cap of its own.
+        options.cap = looksLikeSvg(QByteArray(), suffix) ? caps.svgBytes : caps.fileBytes;
+        FileRead read = readBoundedFd(fd, options);
+        ::close(fd);
+        if (read.status == FileReadStatus::tooLarge)
+            return refused();
+        if (!read.ok())
+            return Picture();
+        return decodeBytes(std::move(read.data), suffix, caps);
+    }
+    // A raster picture too large to hold whole (a photograph) is decoded
+    // as it is read; the formats that must be looked into first never are.
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Picture();
+    }
+    QImageReader reader(&file, suffix);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return Picture();
+    if (needsLookInside(reader.format()) || reader.format() == "icns")
+        return refused();
+    return readPicture(reader, caps, false);
+}
+
+void setDecodeHookForTesting(std::function<void()> hook)
+{
+    QMutexLocker lock(&g_hookMutex);
+    g_hook = std::move(hook);
+}
+
+} // namespace Platform::Pictures

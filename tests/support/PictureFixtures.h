@@ -1,0 +1,167 @@
+#pragma once
+// Pictures that cost more than they claim, as a user's files may hold
+// them, for the tests and the benchmark of the picture decoder and the
+// icon theme lookup. Each is small on disk.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QString>
+
+namespace PictureFixtures {
+
+inline QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, format) ? bytes : QByteArray();
+}
+
+inline QByteArray littleEndian(quint32 v, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((v >> (8 * i)) & 0xff));
+    return out;
+}
+
+// A PNG of `side` × `side` pixels in one colour; 1 bit per pixel, so a
+// 5790 × 5790 one takes about 4 KB (and 128 MiB once decoded).
+inline QByteArray plainPng(int side)
+{
+    QImage image(side, side, QImage::Format_Mono);
+    image.fill(1);
+    return encoded(image, "PNG");
+}
+
+// An .ico whose directory entries claim `claimed` pixels square each and
+// hold the given PNGs.
+inline QByteArray icoOf(const QList<QByteArray>& pngs, int claimed)
+{
+    QByteArray out = littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(quint32(pngs.size()), 2);
+    quint32 offset = quint32(6 + 16 * pngs.size());
+    for (const QByteArray& png : pngs) {
+        out += char(claimed % 256) + QByteArray(1, char(claimed % 256)) + QByteArray(2, '\0') + littleEndian(1, 2)
+            + littleEndian(32, 2) + littleEndian(quint32(png.size()), 4) + littleEndian(offset, 4);
+        offset += quint32(png.size());
+    }
+    for (const QByteArray& png : pngs)
+        out += png;
+    return out;
+}
+
+// The lying .ico: its one entry claims 16 × 16 and holds a 5790 × 5790
+// PNG, 4 KB on disk.
+inline QByteArray lyingIco()
+{
+    return icoOf({plainPng(5790)}, 16);
+}
+
+// An .ico whose one bitmap entry claims 16 x 16 in the directory while its
+// own info header says 5790 x 5790 (the pixels themselves left out).
+inline QByteArray lyingBitmapIco()
+{
+    const QByteArray header = littleEndian(40, 4) + littleEndian(5790, 4) + littleEndian(2 * 5790, 4) + littleEndian(1, 2)
+        + littleEndian(32, 2) + QByteArray(24, '\0');
+    const QByteArray data = header + QByteArray(4096, '\x7f');
+    return littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(1, 2) + QByteArray("\x10\x10\0\0", 4) + littleEndian(1, 2)
+        + littleEndian(32, 2) + littleEndian(quint32(data.size()), 4) + littleEndian(22, 4) + data;
+}
+
+// An SVG of `shapes` small rectangles, declared 48 × 48 (about 40 bytes
+// a shape).
+inline QByteArray heavySvg(int shapes)
+{
+    QByteArray out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">\n";
+    out.reserve(out.size() + qsizetype(shapes) * 44);
+    for (int i = 0; i < shapes; ++i)
+        out += "<rect x=\"" + QByteArray::number(i % 48) + "\" y=\"" + QByteArray::number((i / 48) % 48)
+            + "\" width=\"1\" height=\"1\"/>\n";
+    return out + "</svg>\n";
+}
+
+// A small SVG that draws one shape fanout^depth times: each group uses the
+// one before it `fanout` times.
+inline QByteArray multipliedSvg(int depth, int fanout)
+{
+    QByteArray out = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                     "width=\"48\" height=\"48\"><defs><g id=\"g0\"><rect width=\"2\" height=\"2\" fill=\"#2E86DE\"/></g>\n";
+    for (int d = 1; d <= depth; ++d) {
+        out += "<g id=\"g" + QByteArray::number(d) + "\">";
+        for (int i = 0; i < fanout; ++i)
+            out += "<use xlink:href=\"#g" + QByteArray::number(d - 1) + "\" x=\"" + QByteArray::number(i % 4) + "\"/>";
+        out += "</g>\n";
+    }
+    return out + "</defs><use xlink:href=\"#g" + QByteArray::number(depth) + "\"/></svg>\n";
+}
+
+// An SVG of text alone that draws nothing visible (as an icon whose text
+// has no fill or font to show it).
+inline QByteArray blankSvg()
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
+           "<text x=\"4\" y=\"30\" fill=\"none\" font-size=\"20\">xterm</text></svg>\n";
+}
+
+// An ordinary SVG icon.
+inline QByteArray plainSvg()
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
+           "<rect x=\"4\" y=\"4\" width=\"40\" height=\"40\" rx=\"8\" fill=\"#2E86DE\"/></svg>\n";
+}
+
+inline bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+// An application bundle `name`.app in the folder `applications` whose
+// Info.plist names `iconFile` in its Resources folder, holding `iconBytes`;
+// empty when it could not be written.
+inline QString bundleWithIcon(const QString& applications, const QString& name, const QString& iconFile,
+                              const QByteArray& iconBytes)
+{
+    const QString bundle = applications + QLatin1Char('/') + name + QStringLiteral(".app");
+    const QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                             "<key>CFBundleIdentifier</key><string>org.example."
+        + name.toUtf8() + "</string><key>CFBundleIconFile</key><string>" + iconFile.toUtf8()
+        + "</string></dict></plist>\n";
+    if (!writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist)
+        || !writeFile(bundle + QStringLiteral("/Contents/Resources/") + iconFile, iconBytes))
+        return QString();
+    return bundle;
+}
+
+// Under the icon folder `base`: theme "Mine" inheriting `themes` themes
+// of `folders` listed folders each (none of which exists), and hicolor
+// holding `icon` at 48 × 48. Each index is about 13 bytes a folder.
+inline bool makeMultiplyingThemes(const QString& base, int themes, int folders, const QString& icon)
+{
+    QByteArray inherits;
+    for (int t = 0; t < themes; ++t) {
+        QByteArray index = "[Icon Theme]\nDirectories=";
+        QByteArray sections;
+        for (int f = 0; f < folders; ++f) {
+            const QByteArray name = "s" + QByteArray::number(f) + "/apps";
+            index += (f ? "," : "") + name;
+            sections += "[" + name + "]\nSize=48\n";
+        }
+        const QByteArray theme = "Wide" + QByteArray::number(t);
+        inherits += (t ? "," : "") + theme;
+        if (!writeFile(base + QLatin1Char('/') + QString::fromLatin1(theme) + QStringLiteral("/index.theme"),
+                       index + "\n" + sections))
+            return false;
+    }
+    return writeFile(base + QStringLiteral("/Mine/index.theme"), "[Icon Theme]\nInherits=" + inherits + "\nDirectories=\n")
+        && writeFile(base + QStringLiteral("/hicolor/index.theme"),
+                     "[Icon Theme]\nDirectories=48x48/apps\n[48x48/apps]\nSize=48\nType=Fixed\n")
+        && writeFile(base + QStringLiteral("/hicolor/48x48/apps/") + icon + QStringLiteral(".png"),
+                     plainPng(48));
+}
+
+} // namespace PictureFixtures
