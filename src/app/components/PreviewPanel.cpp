@@ -15,6 +15,7 @@
 
 #include "app/components/Theme.h"
 #include "app/components/WrapAnywhereLabel.h"
+#include "model/NumberText.h"
 #include "platform/MainQueue.h"
 
 namespace Sweep {
