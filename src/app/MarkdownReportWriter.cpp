@@ -1,4 +1,5 @@
 #include "app/MarkdownReportWriter.h"
+#include "platform/PathBytes.h"
 #include "platform/FileOps.h"
 
 #include "model/NumberText.h"
@@ -103,10 +104,10 @@ std::optional<QString> write(const CleanupReport& report)
     // temporary file that no one else can have made (exclusive, no link
     // followed), then one rename onto the name. Whatever stood at the name
     // (a link included) is replaced; nothing a link points to is written.
-    const Platform::OwnedFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Platform::OwnedFd dir(::open(Platform::pathBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return std::nullopt;
-    const QByteArray target = QFile::encodeName(name);
+    const QByteArray target = Platform::pathBytes(name);
     const QByteArray temp = ".sweep-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16) + ".tmp";
     bool saved = false;
     {

@@ -1,4 +1,5 @@
 #include "engines/AutostartRunner.h"
+#include "platform/PathBytes.h"
 
 #include "platform/BoundedRead.h"
 #include "platform/ProcessRunner.h"
@@ -84,8 +85,8 @@ Result runProcess(const QString& exe, const QStringList& args, double timeoutSec
     const QString folder = temporaryFolder();
     const QString stem = (folder == QLatin1String("/") ? QString() : folder)
         + QStringLiteral("/tolvra-auto-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const QByteArray outPath = QFile::encodeName(stem + QStringLiteral(".out"));
-    const QByteArray errPath = QFile::encodeName(stem + QStringLiteral(".err"));
+    const QByteArray outPath = Platform::pathBytes(stem + QStringLiteral(".out"));
+    const QByteArray errPath = Platform::pathBytes(stem + QStringLiteral(".err"));
 
     int outFd = folder.isEmpty() ? -1 : createOutputFile(outPath);
     int errFd = outFd >= 0 ? createOutputFile(errPath) : -1;

@@ -1,4 +1,5 @@
 #include "engines/DownloadScanner.h"
+#include "platform/PathBytes.h"
 
 #include "engines/FolderEngineSupport.h"
 #include "engines/LargestFirst.h"
@@ -92,7 +93,7 @@ DownloadScanResult scan()
     const QString home = Platform::homePath();
 
     struct stat rootStat;
-    if (::stat(QFile::encodeName(root).constData(), &rootStat) != 0) {
+    if (::stat(Platform::pathBytes(root).constData(), &rootStat) != 0) {
         // Missing: simply empty. There but out of reach: no permission.
         if (errno == ENOENT || errno == ENOTDIR)
             return DownloadScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 0, .permissionDenied = false,
@@ -127,8 +128,8 @@ DownloadScanResult scan()
         if (!target)
             continue;
         const bool isFolder = S_ISDIR(target->st_mode);
-        items.append(DownloadItem(path, name, own->size, modificationDay(own->own), kindOf(name, isFolder),
-                                  displayPath(path, home), SafetyClassifier::isSafeFile(path, name)));
+        items.append(DownloadItem(path, Platform::shownPath(name), own->size, modificationDay(own->own), kindOf(name, isFolder),
+                                  Platform::shownPath(displayPath(path, home)), SafetyClassifier::isSafeFile(path, name)));
         items.last().identity = own->identity;
     }
 

@@ -1,4 +1,5 @@
 #include "engines/DuplicateReading.h"
+#include "platform/PathBytes.h"
 
 #include "platform/BoundedRead.h"
 #include "platform/FileTime.h"
@@ -133,7 +134,7 @@ public:
         struct stat now;
         struct stat named;
         return m_fd >= 0 && ::fstat(m_fd, &now) == 0 && sameVersion(now)
-            && ::lstat(QFile::encodeName(m_path).constData(), &named) == 0 && sameVersion(named);
+            && ::lstat(Platform::pathBytes(m_path).constData(), &named) == 0 && sameVersion(named);
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "engines/FolderEngineSupport.h"
+#include "platform/PathBytes.h"
 
 #include "platform/FileTime.h"
 #include "platform/FileWalker.h"
@@ -22,7 +23,7 @@ namespace {
 
 QByteArray native(const QString& path)
 {
-    return QFile::encodeName(path);
+    return Platform::pathBytes(path);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "engines/InstallerScanner.h"
+#include "platform/PathBytes.h"
 
 #include "engines/FolderEngineSupport.h"
 #include "engines/HomeWalkSupport.h"
@@ -110,10 +111,10 @@ std::function<bool(std::string_view)> folderNeedsVerdict(const QString& home)
         return {};
     auto names = std::make_shared<QSet<QByteArray>>();
     for (const QString& prefix : ProtectedPaths::protectedPrefixes())
-        names->insert(QFile::encodeName(Platform::lastPathComponent(prefix)));
+        names->insert(Platform::pathBytes(Platform::lastPathComponent(prefix)));
     for (const QString& sub : ProtectedPaths::homeProtectedSubpaths())
-        names->insert(QFile::encodeName(Platform::lastPathComponent(sub)));
-    names->insert(QFile::encodeName(Platform::lastPathComponent(Platform::ownBundlePath())));
+        names->insert(Platform::pathBytes(Platform::lastPathComponent(sub)));
+    names->insert(Platform::pathBytes(Platform::lastPathComponent(Platform::ownBundlePath())));
     return [names](std::string_view name) {
         return endsWithNoCase(name, ".app") || endsWithNoCase(name, ".bundle") || endsWithNoCase(name, ".prefpane")
             || names->contains(QByteArray::fromRawData(name.data(), qsizetype(name.size())));

@@ -1,4 +1,5 @@
 #include "engines/SweepFs.h"
+#include "platform/PathBytes.h"
 
 #include "engines/TrashMoveOutcome.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 QByteArray native(const QString& path)
 {
-    return QFile::encodeName(path);
+    return Platform::pathBytes(path);
 }
 
 std::optional<QDateTime> mtimeOf(const struct stat& st)

@@ -124,7 +124,7 @@ int openTrashFolder(const QString& path)
 {
     if (path.isEmpty())
         return -1;
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return ::open(Platform::pathBytes(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
 // The raw names of an open folder's entries ("." and ".." left out), also
@@ -275,7 +275,7 @@ TrashScanResult scan()
     TrashScanResult result{.count = 0, .totalBytes = 0, .items = {}};
     // Listed as the path leads (a link too); removals only in a real folder.
     const OwnedFd folder(root.isEmpty() ? -1
-                                        : ::open(QFile::encodeName(root).constData(),
+                                        : ::open(Platform::pathBytes(root).constData(),
                                                  O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
     if (!folder.valid()) {
         // A missing Trash is empty; one that is there but cannot be read says so.

@@ -1,4 +1,5 @@
 #include "platform/BoundedRead.h"
+#include "platform/PathBytes.h"
 
 #include <QFile>
 
@@ -85,7 +86,7 @@ FileRead readBoundedFd(int fd, const BoundedReadOptions& options)
 
 int openRegularFd(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = Platform::pathBytes(path);
     if (native.isEmpty())
         return -1;
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -121,7 +122,7 @@ FileRead readBoundedFile(const QByteArray& nativePath, const BoundedReadOptions&
 
 FileRead readBoundedFile(const QString& path, const BoundedReadOptions& options)
 {
-    return readBoundedFile(QFile::encodeName(path), options);
+    return readBoundedFile(Platform::pathBytes(path), options);
 }
 
 FileRead readBoundedFileAt(int dirFd, const QByteArray& name, const BoundedReadOptions& options)

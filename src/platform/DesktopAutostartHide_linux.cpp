@@ -5,6 +5,7 @@
 // rename; the new file is never readable by more users than the entry was.
 
 #include "platform/DesktopAutostart.h"
+#include "platform/PathBytes.h"
 #include "platform/FileOps.h"
 
 #include "platform/BoundedRead.h"
@@ -73,11 +74,11 @@ Change hideEntry(const QString& path, const FolderIdentity& listedFolder, const 
     if (slash < 0 || path.contains(QChar(u'\0')))
         return systemFailure(ENOENT);
     const QString folder = slash == 0 ? QStringLiteral("/") : path.left(slash);
-    const QByteArray name = QFile::encodeName(path.mid(slash + 1));
+    const QByteArray name = Platform::pathBytes(path.mid(slash + 1));
     const bool asListed = listedFolder.known();
 
     // The folder as the scan opened it (links followed), held from here on.
-    const OwnedFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const OwnedFd dir(::open(Platform::pathBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return systemFailure(errno);
     if (asListed && !sameFolder(listedFolder, folderIdentityOfOpen(folder, dir.get())))

@@ -1,4 +1,5 @@
 #include "platform/DesktopEntries.h"
+#include "platform/PathBytes.h"
 
 #include "platform/BoundedRead.h"
 #include "platform/FileOps.h"
@@ -49,7 +50,7 @@ QString unescapeValue(const QString& value)
 bool isDirNoFollow(const QString& path)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::lstat(Platform::pathBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The .desktop files of one folder and its sub-folders (links to folders

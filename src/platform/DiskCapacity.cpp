@@ -1,4 +1,5 @@
 #include "platform/DiskCapacity.h"
+#include "platform/PathBytes.h"
 
 #include <QFile>
 #include <QMutex>
@@ -58,7 +59,7 @@ VolumeCapacity fileSystemCapacity(const QString& path)
 
     VolumeCapacity capacity;
     struct statvfs fs {};
-    if (::statvfs(QFile::encodeName(path).constData(), &fs) != 0)
+    if (::statvfs(Platform::pathBytes(path).constData(), &fs) != 0)
         return capacity;
     const unsigned long long fragment = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
     capacity.total = byteCount(fs.f_blocks, fragment);

@@ -1,4 +1,5 @@
 #include "platform/EntryMeasure.h"
+#include "platform/PathBytes.h"
 
 #include "platform/FileOps.h"
 #include "platform/FileWalker.h"
@@ -103,7 +104,7 @@ std::optional<MeasuredEntry> measureEntry(const QString& path, const ScanStop& s
 {
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return std::nullopt;
-    return measureEntryAt(AT_FDCWD, QFile::encodeName(path), path, stop);
+    return measureEntryAt(AT_FDCWD, Platform::pathBytes(path), path, stop);
 }
 
 qint64 sizeOfEntry(const QString& path, const struct stat& own)

@@ -1,4 +1,5 @@
 #include "platform/FileOps.h"
+#include "platform/PathBytes.h"
 
 #include <QFile>
 
@@ -26,7 +27,7 @@ std::optional<QStringList> listFolderNames(const QString& path)
 {
     if (path.isEmpty())
         return std::nullopt;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(Platform::pathBytes(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     auto names = listFolderNamesAt(fd);
@@ -38,8 +39,8 @@ std::optional<QStringList> listFolderNamesAt(int folderFd)
 {
     QStringList names;
     const bool read = forEachEntryAt(folderFd, [&names](const char* n, unsigned char) {
-        const QString name = QFile::decodeName(n);
-        if (QFile::encodeName(name) == QByteArray(n))
+        const QString name = Platform::pathFromBytes(n);
+        if (Platform::pathBytes(name) == QByteArray(n))
             names.append(name);
     });
     if (!read)

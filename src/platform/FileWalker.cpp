@@ -1,4 +1,5 @@
 #include "platform/FileWalker.h"
+#include "platform/PathBytes.h"
 
 #include "platform/FileWalkerParts.h"
 
@@ -60,10 +61,10 @@ QString realPath(const QString& path)
 {
     if (path.isEmpty())
         return QString();
-    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    char* resolved = ::realpath(Platform::pathBytes(path).constData(), nullptr);
     if (!resolved)
         return QString();
-    const QString real = QFile::decodeName(resolved);
+    const QString real = Platform::pathFromBytes(resolved);
     std::free(resolved);
     return real;
 }

@@ -2,6 +2,7 @@
 // walk, the totals, and the allocated sizes per folder asked for.
 
 #include "platform/FileWalkerParts.h"
+#include "platform/PathBytes.h"
 
 #include <QFile>
 
@@ -35,8 +36,8 @@ Result Walker::collect(Node* root)
         if (node->identified && node->identified->second.known()) {
             const std::string& path = node->identified->first;
             const QByteArray rawPath = QByteArray::fromRawData(path.data(), qsizetype(path.size()));
-            const QString decoded = QFile::decodeName(rawPath);
-            if (QFile::encodeName(decoded) == rawPath)
+            const QString decoded = Platform::pathFromBytes(rawPath);
+            if (Platform::pathBytes(decoded) == rawPath)
                 result.folderIdentities.insert(decoded, node->identified->second);
             node->identified.reset();
         }
@@ -68,13 +69,13 @@ Result Walker::collect(Node* root)
                 continue;
             Entry e;
             const QByteArray rawPath = QByteArray::fromRawData(f.path.data(), qsizetype(f.path.size()));
-            e.path = QFile::decodeName(rawPath);
+            e.path = Platform::pathFromBytes(rawPath);
             // A path that does not read back as itself (bytes invalid in
             // the file-name encoding become U+FFFD) could name another
             // item when it is acted on: left out.
-            if (QFile::encodeName(e.path) != rawPath)
+            if (Platform::pathBytes(e.path) != rawPath)
                 continue;
-            e.name = QFile::decodeName(QByteArray::fromRawData(f.path.data() + f.nameOffset,
+            e.name = Platform::pathFromBytes(QByteArray::fromRawData(f.path.data() + f.nameOffset,
                                                                qsizetype(f.path.size() - f.nameOffset)));
             e.size = f.size;
             e.mtimeMs = f.mtimeMs;

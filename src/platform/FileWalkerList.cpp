@@ -3,6 +3,7 @@
 // entries found. This is the walk's inner loop.
 
 #include "platform/FileWalkerParts.h"
+#include "platform/PathBytes.h"
 
 #include "platform/FileTime.h"
 #include "platform/Mounts.h"
@@ -63,7 +64,7 @@ void Walker::process(Task& task, std::deque<Node>& arena, std::vector<Task>& kid
     Node* node = task.node;
     if (underDeadFolder(node))
         return;
-    if (m_failHook && m_failHook(QFile::decodeName(QByteArray::fromStdString(task.path)))) {
+    if (m_failHook && m_failHook(Platform::pathFromBytes(QByteArray::fromStdString(task.path)))) {
         node->unreadable = true;
         return;
     }
@@ -174,8 +175,8 @@ void Walker::listEntries(DIR* dir, const Task& task, Node* node, std::deque<Node
             if (o.folderVerdict
                 && (!o.folderVerdictNameFilter || o.folderVerdictNameFilter(std::string_view(name, len)))) {
                 const FolderVerdict verdict = o.folderVerdict(
-                    QFile::decodeName(QByteArray::fromRawData(full.data(), qsizetype(full.size()))),
-                    QFile::decodeName(QByteArray::fromRawData(name, qsizetype(len))));
+                    Platform::pathFromBytes(QByteArray::fromRawData(full.data(), qsizetype(full.size()))),
+                    Platform::pathFromBytes(QByteArray::fromRawData(name, qsizetype(len))));
                 if (verdict == FolderVerdict::Skip)
                     continue;
                 if (verdict == FolderVerdict::Item) {

@@ -3,6 +3,7 @@
 // once every folder listed has been handed back.
 
 #include "platform/FileWalkerParts.h"
+#include "platform/PathBytes.h"
 
 #include "platform/Mounts.h"
 
@@ -16,15 +17,15 @@
 namespace Platform::FileWalker::detail {
 
 Walker::Walker(const QString& root, const Options& options, const ScanStop& stop, int rootFd)
-    : m_options(options), m_stop(stop), m_root(QFile::encodeName(root).toStdString()), m_rootFd(rootFd),
+    : m_options(options), m_stop(stop), m_root(Platform::pathBytes(root).toStdString()), m_rootFd(rootFd),
       m_failHook(listingFailureHook())
 {
     for (const QString& path : options.excludedFolders)
-        m_excluded.insert(QFile::encodeName(path).toStdString());
+        m_excluded.insert(Platform::pathBytes(path).toStdString());
     m_maxThreads = options.threads > 0 ? options.threads : defaultThreads();
     if (options.measureAllocated) {
         for (const QString& path : options.allocatedTotalsFor) {
-            m_totalSlots.emplace(QFile::encodeName(path).toStdString(), int(m_totalPaths.size()));
+            m_totalSlots.emplace(Platform::pathBytes(path).toStdString(), int(m_totalPaths.size()));
             m_totalPaths.append(path);
         }
     }

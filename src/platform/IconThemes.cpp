@@ -1,4 +1,5 @@
 #include "platform/IconThemes.h"
+#include "platform/PathBytes.h"
 
 #include "platform/BoundedRead.h"
 #include "platform/Platform.h"
@@ -29,13 +30,13 @@ constexpr const char* extensions[] = {".png", ".svg", ".xpm"};
 bool isRegularFile(const QString& path)
 {
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(Platform::pathBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool isFolder(const QString& path)
 {
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(Platform::pathBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int toInt(const QString& value, int fallback)
@@ -193,7 +194,7 @@ struct FolderReader {
         QSet<QString> present;
         --visitsLeft;
         ++stats.foldersVisited;
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::open(Platform::pathBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return present;
         DIR* dir = ::fdopendir(fd);
@@ -206,7 +207,7 @@ struct FolderReader {
             if (!entry)
                 break;
             ++stats.entriesRead;
-            const QString name = QFile::decodeName(entry->d_name);
+            const QString name = Platform::pathFromBytes(entry->d_name);
             if (wantedFiles.contains(name))
                 present.insert(name);
         }

@@ -1,4 +1,5 @@
 #include "platform/Mounts.h"
+#include "platform/PathBytes.h"
 
 #include "platform/PathUtils.h"
 #include "platform/Processes.h"
@@ -77,7 +78,7 @@ std::optional<quint64> mountIdAt(int dirFd, const QByteArray& name)
 
 bool hasMountAtOrBelow(const QString& realPath)
 {
-    const QByteArray base = QFile::encodeName(withoutTrailingSlash(realPath));
+    const QByteArray base = Platform::pathBytes(withoutTrailingSlash(realPath));
     const QByteArray table = readProcFile("/proc/self/mountinfo", qsizetype(64) << 20);
     if (table.isEmpty())
         return true; // cannot tell: assume the worst
@@ -114,7 +115,7 @@ QString pathOfOpenFolder(int dirFd)
         if (::stat(path.constData(), &named) != 0 || named.st_dev != self.st_dev || named.st_ino != self.st_ino)
             return QString();
     }
-    return QFile::decodeName(path);
+    return Platform::pathFromBytes(path);
 }
 
 int openFolderNoFollow(int dirFd, const QByteArray& name)

@@ -1,4 +1,5 @@
 #include "platform/Mounts.h"
+#include "platform/PathBytes.h"
 
 #include "platform/PathUtils.h"
 
@@ -30,7 +31,7 @@ std::optional<quint64> mountIdAt(int dirFd, const QByteArray& name)
 
 bool hasMountAtOrBelow(const QString& realPath)
 {
-    const QByteArray base = QFile::encodeName(withoutTrailingSlash(realPath));
+    const QByteArray base = Platform::pathBytes(withoutTrailingSlash(realPath));
     struct statfs* mounts = nullptr;
     const int count = ::getmntinfo(&mounts, MNT_NOWAIT);
     if (count <= 0)
@@ -48,7 +49,7 @@ QString pathOfOpenFolder(int dirFd)
     char buffer[MAXPATHLEN];
     if (::fcntl(dirFd, F_GETPATH, buffer) != 0)
         return QString();
-    return QFile::decodeName(buffer);
+    return Platform::pathFromBytes(buffer);
 }
 
 int openFolderNoFollow(int dirFd, const QByteArray& name)

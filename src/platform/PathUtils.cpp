@@ -1,4 +1,5 @@
 #include "platform/PathUtils.h"
+#include "platform/PathBytes.h"
 
 #include "platform/Platform.h"
 
@@ -42,7 +43,7 @@ QString collapse(const QString& path)
 bool existsOnDisk(const QString& path)
 {
     struct stat st;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = Platform::pathBytes(path);
     return ::stat(native.constData(), &st) == 0 || ::lstat(native.constData(), &st) == 0;
 }
 

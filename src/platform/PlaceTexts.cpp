@@ -1,4 +1,5 @@
 #include "platform/PlaceTexts.h"
+#include "platform/PathBytes.h"
 
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -43,7 +44,7 @@ namespace {
 // it); nothing when it can be read.
 std::optional<int> readError(const QString& folder)
 {
-    const QByteArray name = QFile::encodeName(folder);
+    const QByteArray name = Platform::pathBytes(folder);
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno;

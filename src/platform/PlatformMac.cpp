@@ -1,6 +1,7 @@
 // Platform facts on macOS.
 
 #include "platform/Platform.h"
+#include "platform/PathBytes.h"
 
 #include "platform/PlatformSystem.h"
 
@@ -22,8 +23,8 @@ QString readRunningExecutable()
     if (_NSGetExecutablePath(raw.data(), &size) == 0) {
         char resolved[PATH_MAX + 1];
         if (::realpath(raw.data(), resolved))
-            return QFile::decodeName(resolved);
-        return QFile::decodeName(raw.data());
+            return Platform::pathFromBytes(resolved);
+        return Platform::pathFromBytes(raw.data());
     }
     return QString();
 }

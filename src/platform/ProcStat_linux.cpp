@@ -1,4 +1,5 @@
 #include "platform/ProcStat_linux.h"
+#include "platform/PathBytes.h"
 
 #include "platform/Processes.h"
 
@@ -39,7 +40,7 @@ std::optional<QString> readProcExecutable(const QByteArray& procRoot, const QByt
     const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
     if (n <= 0 || size_t(n) >= sizeof buffer)
         return std::nullopt;
-    return QFile::decodeName(QByteArray(buffer, qsizetype(n)));
+    return Platform::pathFromBytes(QByteArray(buffer, qsizetype(n)));
 }
 
 std::optional<QString> readProcExecutable(const QByteArray& procRoot, qint32 pid)

@@ -1,4 +1,5 @@
 #include "platform/ProcessProtection.h"
+#include "platform/PathBytes.h"
 
 #include "platform/BoundedRead.h"
 #include "platform/DesktopApps_linux.h"
@@ -186,12 +187,12 @@ QByteArray readRegularFile(const QByteArray& path, qsizetype limit)
 std::optional<QList<qint32>> logindSessionLeaders()
 {
     const QByteArray folder = loginSessionsFolder();
-    const std::optional<QStringList> names = listFolderNames(QFile::decodeName(folder));
+    const std::optional<QStringList> names = listFolderNames(Platform::pathFromBytes(folder));
     if (!names)
         return std::nullopt;
     QList<qint32> leaders;
     for (const QString& name : *names) {
-        const QByteArray data = readRegularFile(folder + '/' + QFile::encodeName(name), 65536);
+        const QByteArray data = readRegularFile(folder + '/' + Platform::pathBytes(name), 65536);
         for (const QByteArray& line : data.split('\n')) {
             if (!line.startsWith("LEADER="))
                 continue;
@@ -233,7 +234,7 @@ bool isLoginSessionLeader(qint32 pid, qint32 parent, const LoginSessions& sessio
 QList<qint32> allPids()
 {
     QList<qint32> pids;
-    const std::optional<QStringList> names = listFolderNames(QFile::decodeName(procRoot()));
+    const std::optional<QStringList> names = listFolderNames(Platform::pathFromBytes(procRoot()));
     if (!names)
         return pids;
     for (const QString& name : *names) {
@@ -306,21 +307,21 @@ void setProcRootForTesting(const std::optional<QString>& root)
 {
     ProcRoot& r = procRootHolder();
     QMutexLocker lock(&r.mutex);
-    r.path = root ? QFile::encodeName(*root) : QByteArray("/proc");
+    r.path = root ? Platform::pathBytes(*root) : QByteArray("/proc");
 }
 
 void setLoginSessionsFolderForTesting(const std::optional<QString>& folder)
 {
     ProcRoot& r = procRootHolder();
     QMutexLocker lock(&r.mutex);
-    r.loginSessions = folder ? QFile::encodeName(*folder) : QByteArray(defaultLoginSessions);
+    r.loginSessions = folder ? Platform::pathBytes(*folder) : QByteArray(defaultLoginSessions);
 }
 
 void setDisplaySocketFolderForTesting(const std::optional<QString>& folder)
 {
     ProcRoot& r = procRootHolder();
     QMutexLocker lock(&r.mutex);
-    r.x11Sockets = folder ? QFile::encodeName(*folder) : QByteArray(defaultX11Sockets);
+    r.x11Sockets = folder ? Platform::pathBytes(*folder) : QByteArray(defaultX11Sockets);
 }
 
 QList<ProcessIdentity> processesOfExecutable(const QString& path)

@@ -1,4 +1,5 @@
 #include "platform/ProcessRunner.h"
+#include "platform/PathBytes.h"
 
 #include "platform/OwnedFd.h"
 #include "platform/ProcessesSystem.h"
@@ -145,7 +146,7 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, d
 ProcessResult runProcess(const QString& program, const QStringList& arguments, const ProcessOptions& options)
 {
     ProcessResult result;
-    const QByteArray programPath = QFile::encodeName(program);
+    const QByteArray programPath = Platform::pathBytes(program);
     if (programPath.isEmpty()) {
         result.startError = ENOENT;
         return result;
@@ -157,7 +158,7 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
     argStorage.reserve(size_t(arguments.size()) + 1);
     argStorage.push_back(programPath);
     for (const QString& a : arguments)
-        argStorage.push_back(QFile::encodeName(a));
+        argStorage.push_back(Platform::pathBytes(a));
     std::vector<char*> argv;
     argv.reserve(argStorage.size() + 1);
     for (QByteArray& a : argStorage)

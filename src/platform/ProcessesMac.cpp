@@ -2,6 +2,7 @@
 // libproc.
 
 #include "platform/Processes.h"
+#include "platform/PathBytes.h"
 
 #include "platform/ProcessesSystem.h"
 
@@ -36,7 +37,7 @@ std::optional<ProcessIdentity> processIdentity(qint32 pid)
     char path[PROC_PIDPATHINFO_MAXSIZE];
     QString exe;
     if (::proc_pidpath(pid, path, sizeof path) > 0)
-        exe = QFile::decodeName(path);
+        exe = Platform::pathFromBytes(path);
     const quint64 start = quint64(info.pbi_start_tvsec) * 1000000ULL + quint64(info.pbi_start_tvusec);
     return ProcessIdentity{pid, exe, start};
 }

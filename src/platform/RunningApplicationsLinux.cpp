@@ -3,6 +3,7 @@
 // their folder.
 
 #include "platform/RunningApplications.h"
+#include "platform/PathBytes.h"
 
 #include "platform/DesktopApps_linux.h"
 #include "platform/DesktopEntries.h"
@@ -113,13 +114,13 @@ void readHint(ProcFacts& f)
             bamf = var.mid(23);
     }
     if (!gio.isEmpty() && gio.startsWith('/')) {
-        f.hint = QFile::decodeName(gio);
+        f.hint = Platform::pathFromBytes(gio);
         bool ok = false;
         const qint32 p = gioPid.toInt(&ok);
         if (ok)
             f.hintPid = p;
     } else if (!bamf.isEmpty() && bamf.startsWith('/')) {
-        f.hint = QFile::decodeName(bamf);
+        f.hint = Platform::pathFromBytes(bamf);
     }
 }
 

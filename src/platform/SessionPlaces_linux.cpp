@@ -1,4 +1,5 @@
 #include "platform/SessionPlaces_linux.h"
+#include "platform/PathBytes.h"
 
 #include "platform/FileOps.h"
 #include "platform/ProcStat_linux.h"
@@ -133,12 +134,12 @@ bool holdsSocket(const QByteArray& procRoot, qint32 pid, const QSet<quint64>& so
     if (sockets.isEmpty() || pid <= 0)
         return false;
     const QByteArray folder = procRoot + '/' + QByteArray::number(pid) + "/fd";
-    const std::optional<QStringList> fds = listFolderNames(QFile::decodeName(folder));
+    const std::optional<QStringList> fds = listFolderNames(Platform::pathFromBytes(folder));
     if (!fds)
         return false;
     for (const QString& fd : *fds) {
         char buffer[64];
-        const QByteArray link = folder + '/' + QFile::encodeName(fd);
+        const QByteArray link = folder + '/' + Platform::pathBytes(fd);
         const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer);
         if (n <= 0 || size_t(n) >= sizeof buffer)
             continue;

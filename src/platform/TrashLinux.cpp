@@ -1,6 +1,7 @@
 // The Trash on Linux: the freedesktop.org Trash below the data folder.
 
 #include "platform/Trash.h"
+#include "platform/PathBytes.h"
 
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -20,7 +21,7 @@ namespace {
 bool makePrivateFolder(const QString& path)
 {
     struct stat st;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = Platform::pathBytes(path);
     if (::stat(native.constData(), &st) == 0)
         return S_ISDIR(st.st_mode);
     const QString parent = path.left(path.lastIndexOf(QLatin1Char('/')));
@@ -34,7 +35,7 @@ bool makePrivateFolder(const QString& path)
 bool usableFolder(const QString& path)
 {
     struct stat st;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = Platform::pathBytes(path);
     return ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)
         && ::access(native.constData(), W_OK | X_OK) == 0;
 }

@@ -1,4 +1,5 @@
 #include "platform/TrashMove.h"
+#include "platform/PathBytes.h"
 
 #include "platform/FileOps.h"
 #include "platform/FileWalker.h"
@@ -52,7 +53,7 @@ constexpr int maxEntryNameBytes = 255 - int(sizeof(".trashinfo") - 1);
 QString fittedName(const QString& name, int maxBytes)
 {
     QString cut = name;
-    while (!cut.isEmpty() && QFile::encodeName(cut).size() > maxBytes) {
+    while (!cut.isEmpty() && Platform::pathBytes(cut).size() > maxBytes) {
         cut.chop(1);
         if (!cut.isEmpty() && cut.back().isHighSurrogate())
             cut.chop(1);
@@ -66,7 +67,7 @@ QString trashEntryName(const QString& name, int n)
 {
     const QString base = fittedName(name, maxEntryNameBytes - 5);
     if (n == 0)
-        return QFile::encodeName(name).size() <= maxEntryNameBytes ? name : base;
+        return Platform::pathBytes(name).size() <= maxEntryNameBytes ? name : base;
     return base + QString::asprintf("-%04d", n);
 }
 
@@ -217,12 +218,12 @@ Stop openRoot(const TrashMoveRequest& request, Fd& folder)
     struct stat rootEntry {};
     const bool rootHeldAsIs = !request.asListed && root != homePath();
     if (rootHeldAsIs) {
-        if (::lstat(QFile::encodeName(root).constData(), &rootEntry) != 0)
+        if (::lstat(Platform::pathBytes(root).constData(), &rootEntry) != 0)
             return systemStop(statusOf(errno), errno);
         if (S_ISLNK(rootEntry.st_mode))
             return systemStop(TrashMoveStatus::leavesRoot, ELOOP);
     }
-    folder.reset(::open(QFile::encodeName(root).constData(), passage | O_DIRECTORY | O_CLOEXEC));
+    folder.reset(::open(Platform::pathBytes(root).constData(), passage | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid())
         return systemStop(statusOf(errno), errno);
     struct stat opened;
@@ -238,7 +239,7 @@ Stop openRoot(const TrashMoveRequest& request, Fd& folder)
 Stop descend(Fd& folder, const QStringList& parts)
 {
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        const QByteArray part = QFile::encodeName(parts.at(i));
+        const QByteArray part = Platform::pathBytes(parts.at(i));
         const int next = openFolderNoFollow(folder.get(), part);
         if (next < 0) {
             const int code = errno;
@@ -265,7 +266,7 @@ Stop descend(Fd& folder, const QStringList& parts)
 // engine's own folder is, or was swapped for, a link).
 Stop holdItem(const TrashMoveRequest& request, int folder, HeldItem& held, EntryIdentity& identity)
 {
-    const QByteArray name = QFile::encodeName(held.name);
+    const QByteArray name = Platform::pathBytes(held.name);
     identity = entryIdentityAt(folder, name, &held.own);
     if (!identity.known())
         return systemStop(statusOf(errno), errno);
@@ -311,7 +312,7 @@ Stop holdsMount(const TrashMoveRequest& request, int folder, const HeldItem& hel
     if (!S_ISDIR(held.own.st_mode))
         return std::nullopt;
     const auto folderMount = mountIdAt(folder, QByteArray());
-    const auto itemMount = mountIdAt(folder, QFile::encodeName(held.name));
+    const auto itemMount = mountIdAt(folder, Platform::pathBytes(held.name));
     if (!folderMount || !itemMount || *folderMount != *itemMount || hasMountAtOrBelow(held.realPath))
         return stop(TrashMoveStatus::holdsMount, holdsMountText(request.path));
     return std::nullopt;
@@ -324,11 +325,11 @@ Stop openTrash(const HeldItem& held, Fd& files, Fd& info)
 {
     if (!ensureTrashFolders())
         return stop(TrashMoveStatus::failed, QStringLiteral("无法创建回收站文件夹：") + trashFilesPath());
-    files.reset(::open(QFile::encodeName(trashFilesPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    files.reset(::open(Platform::pathBytes(trashFilesPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!files.valid())
         return systemStop(TrashMoveStatus::failed, errno);
     if (!trashInfoPath().isEmpty()) {
-        info.reset(::open(QFile::encodeName(trashInfoPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        info.reset(::open(Platform::pathBytes(trashInfoPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!info.valid())
             return systemStop(TrashMoveStatus::failed, errno);
     }
@@ -348,14 +349,14 @@ CheckedTrashMove renameIntoTrash(const TrashMoveRequest& request, int folder, co
                                  const EntryIdentity& identity, int files, int info)
 {
     const QString& path = request.path;
-    const QByteArray name = QFile::encodeName(held.name);
+    const QByteArray name = Platform::pathBytes(held.name);
     const auto candidate = request.candidateName ? request.candidateName : trashEntryName;
     for (int n = 0; n < 10000; ++n) {
         const QString entry = candidate(held.name, n);
         if (entry.isEmpty() || entry.contains(QLatin1Char('/')) || entry == QLatin1String(".")
             || entry == QLatin1String(".."))
             continue;
-        const QByteArray entryName = QFile::encodeName(entry);
+        const QByteArray entryName = Platform::pathBytes(entry);
         struct stat taken;
         if (::fstatat(files, entryName.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
             continue;

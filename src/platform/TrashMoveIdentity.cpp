@@ -1,4 +1,5 @@
 #include "platform/TrashMoveIdentity.h"
+#include "platform/PathBytes.h"
 
 #include "platform/FileOps.h"
 #include "platform/FileTime.h"
@@ -80,7 +81,7 @@ EntryIdentity entryIdentityOf(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return EntryIdentity();
-    return entryIdentityAt(AT_FDCWD, QFile::encodeName(path));
+    return entryIdentityAt(AT_FDCWD, Platform::pathBytes(path));
 }
 
 bool sameIncarnation(const EntryIdentity& a, const EntryIdentity& b)
@@ -132,7 +133,7 @@ FolderIdentity folderIdentityOf(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return folderIdentityOfOpen(path, -1);
-    const int folder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(Platform::pathBytes(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     FolderIdentity id = folderIdentityOfOpen(path, folder);
     if (folder >= 0)
         ::close(folder);

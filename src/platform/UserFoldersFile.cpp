@@ -1,4 +1,5 @@
 #include "platform/UserFoldersFile.h"
+#include "platform/PathBytes.h"
 
 #include "platform/BoundedRead.h"
 #include "platform/PathUtils.h"
@@ -97,12 +98,8 @@ bool parseLine(const QByteArray& line, const QString& home, int* kind, UserFolde
     // where the checks read it.
     if (!closed || value.contains('\0'))
         return false;
-    // A value this program cannot name keeps no setting: its file names are
-    // text, and bytes that are no UTF-8 (as xdg-user-dirs writes them under
-    // a Latin-1 locale) would read as U+FFFD, a name of another place or of
-    // none. The folder's default stands instead.
-    if (QFile::encodeName(QFile::decodeName(value)) != value)
-        return false;
+    // The value is the folder's bytes, UTF-8 or not (xdg-user-dirs writes
+    // the locale's bytes, Latin-1 ones included): its path text keeps them.
     while (value.size() > 1 && value.endsWith('/'))
         value.chop(1);
 
@@ -110,7 +107,7 @@ bool parseLine(const QByteArray& line, const QString& home, int* kind, UserFolde
         *setting = UserFolderSetting{.state = UserFolderSetting::State::disabled, .path = QString()};
         return true;
     }
-    const QString decoded = QFile::decodeName(value);
+    const QString decoded = Platform::pathFromBytes(value);
     QString path;
     if (belowHome)
         path = (home == QLatin1String("/") ? QString() : withoutTrailingSlash(home)) + QLatin1Char('/') + decoded;
@@ -136,7 +133,7 @@ FileIdentity identityOf(const QString& path)
 {
     FileIdentity id;
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    if (::stat(Platform::pathBytes(path).constData(), &st) != 0) {
         id.error = errno ? errno : ENOENT;
         return id;
     }

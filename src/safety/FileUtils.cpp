@@ -1,4 +1,5 @@
 #include "safety/FileUtils.h"
+#include "platform/PathBytes.h"
 
 #include "platform/DesktopServices.h"
 #include "platform/Platform.h"
@@ -117,7 +118,7 @@ QStringList runCommand(const QString& executable, const QStringList& args, doubl
 void openInFinder(const QString& path)
 {
     struct stat st;
-    const bool exists = !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    const bool exists = !path.isEmpty() && ::lstat(Platform::pathBytes(path).constData(), &st) == 0;
     Platform::DesktopServices& services = Platform::DesktopServices::instance();
     if (exists)
         services.revealInFileManager(path);

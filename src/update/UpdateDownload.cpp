@@ -8,6 +8,7 @@
 // leaves it alone.
 
 #include "platform/FileOps.h"
+#include "platform/PathBytes.h"
 #include "update/UpdateManager.h"
 #include "update/UpdatePartFile.h"
 #include "update/UpdateTransfer.h"
@@ -95,7 +96,7 @@ private:
         if (m_fd < 0)
             return;
         if (!m_partPath.isEmpty() && PartFile::namesFile(m_partPath, m_fd))
-            ::unlink(QFile::encodeName(m_partPath).constData());
+            ::unlink(Platform::pathBytes(m_partPath).constData());
         m_partPath.clear();
         ::close(m_fd);
         m_fd = -1;
@@ -190,7 +191,7 @@ private:
             finish(false, PartFile::saveFailureText(ENOENT));
             return;
         }
-        if (std::rename(QFile::encodeName(m_partPath).constData(), QFile::encodeName(m_destination).constData()) != 0) {
+        if (std::rename(Platform::pathBytes(m_partPath).constData(), Platform::pathBytes(m_destination).constData()) != 0) {
             finish(false, PartFile::saveFailureText(errno));
             return;
         }

@@ -1,4 +1,5 @@
 #include "update/UpdatePartFile.h"
+#include "platform/PathBytes.h"
 
 #include "platform/SystemErrorText.h"
 
@@ -69,7 +70,7 @@ bool isPartName(const QString& name)
 int create(const QString& folder, QString* path)
 {
     for (int attempt = 0; attempt < createAttempts; ++attempt) {
-        QByteArray pattern = QFile::encodeName(folder + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX") + suffix);
+        QByteArray pattern = Platform::pathBytes(folder + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX") + suffix);
         const int fd = ::mkostemps(pattern.data(), int(suffix.size()), O_CLOEXEC);
         if (fd < 0)
             return -1;
@@ -86,7 +87,7 @@ int create(const QString& folder, QString* path)
             ::close(fd);
             continue;
         }
-        *path = QFile::decodeName(pattern);
+        *path = Platform::pathFromBytes(pattern);
         return fd;
     }
     errno = EAGAIN;
@@ -95,14 +96,14 @@ int create(const QString& folder, QString* path)
 
 bool namesFile(const QString& path, int fd)
 {
-    return namesFileAt(AT_FDCWD, QFile::encodeName(path).constData(), fd);
+    return namesFileAt(AT_FDCWD, Platform::pathBytes(path).constData(), fd);
 }
 
 void removeLeftovers(const QString& folder)
 {
     if (folder.isEmpty())
         return;
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(Platform::pathBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return;
     // The listing has a descriptor of its own; removals go through dirFd.
@@ -115,7 +116,7 @@ void removeLeftovers(const QString& folder)
         return;
     }
     while (const struct dirent* entry = ::readdir(dir)) {
-        if (isPartName(QFile::decodeName(entry->d_name)))
+        if (isPartName(Platform::pathFromBytes(entry->d_name)))
             removeIfUnheld(dirFd, entry->d_name);
     }
     ::closedir(dir);

@@ -4,6 +4,7 @@
 #include "engines/DownloadScanner.h"
 #include "folder_test_support.h"
 #include "platform/FileOps.h"
+#include "platform/PathBytes.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -15,7 +16,10 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using FolderTest::lexists;
 
@@ -66,6 +70,7 @@ private slots:
     void movesEntriesMeasuredAtTheMove();
     void failedMoveKeepsTheEntry();
     void userFoldersInsideDownloadsStay();
+    void downloadsNamedInBytesThatAreNotText();
     void listedFolderIsHeldByItsBirth_data();
     void listedFolderIsHeldByItsBirth();
 };
@@ -375,6 +380,55 @@ void DownloadsTest::userFoldersInsideDownloadsStay()
         QVERIFY(lexists(kept));
     for (const QString& folder : {share, templates, holder})
         QVERIFY(LargeFolderScanner::isProtectedFolder(folder));
+}
+
+// A Downloads folder xdg-user-dirs wrote in Latin-1 bytes is that folder:
+// it is listed, its entries move to the Trash by their bytes, and a name
+// of the same look in UTF-8 beside it is never touched.
+void DownloadsTest::downloadsNamedInBytesThatAreNotText()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QByteArray h = QFile::encodeName(home.path());
+    const QString config = Platform::XdgDirs::configHome();
+    QVERIFY(QDir().mkpath(config));
+    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOWNLOAD_DIR=\"$HOME/T\xe9l\xe9" "chargements\"\n");
+    dirs.close();
+    const QByteArray latin = h + "/T\xe9l\xe9" "chargements";
+    QCOMPARE(::mkdir(latin.constData(), 0755), 0);
+    QCOMPARE(::mkdir((latin + "/album").constData(), 0755), 0);
+    for (const QByteArray& file : {latin + "/setup.zip", latin + "/album/a.jpg", latin + "/r\xe9sum\xe9.pdf"}) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "0123456789", 10), ssize_t(10));
+        ::close(fd);
+    }
+    // The same look in UTF-8: another folder.
+    const QString lookalike = home.makeFile(QStringLiteral("Téléchargements/setup.zip"), 5);
+
+    const QString root = DownloadScanner::downloadsRoot();
+    QCOMPARE(Platform::pathBytes(root), latin);
+    const DownloadScanResult r = DownloadScanner::scan();
+    QStringList names;
+    for (const DownloadItem& item : r.items)
+        names << Platform::shownPath(item.name);
+    names.sort();
+    QCOMPARE(names, (QStringList{QStringLiteral("album"), QStringLiteral("r\\xE9sum\\xE9.pdf"), QStringLiteral("setup.zip")}));
+
+    QStringList paths;
+    for (const DownloadItem& item : r.items)
+        paths << item.path;
+    const auto outcome = DownloadScanner::moveToTrash(paths);
+    QCOMPARE(outcome.results.size(), 3);
+    for (const auto& line : outcome.results)
+        QVERIFY2(line.ok, qPrintable(line.error.value_or(QString())));
+    struct stat st {};
+    QCOMPARE(::lstat((latin + "/setup.zip").constData(), &st), -1);
+    QCOMPARE(::lstat((latin + "/album").constData(), &st), -1);
+    QCOMPARE(::lstat((QFile::encodeName(Platform::trashFilesPath()) + "/r\xe9sum\xe9.pdf").constData(), &st), 0);
+    QVERIFY(lexists(lookalike));
 }
 
 void DownloadsTest::listedFolderIsHeldByItsBirth_data()

@@ -7,6 +7,7 @@
 #include "support/FixtureHome.h"
 #include "support/LimitedChild.h"
 
+#include "platform/PathBytes.h"
 #include "platform/Platform.h"
 #include "platform/ProtectedPlaces.h"
 #include "platform/UserFoldersFile.h"
@@ -95,9 +96,10 @@ void TestUserFoldersFile::lines_data()
     row("another variable", "XDG_DOWNLOAD_DIR=\"$HOMEWORK/x\"\n", UserFolderKind::Download, S::unset, QString());
     row("NUL in the value", QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/Down\0loads\"\n", 36), UserFolderKind::Download,
         S::unset, QString());
-    // Raw Latin-1 bytes: no file name of this program reads back as them.
+    // Raw Latin-1 bytes, as xdg-user-dirs writes them under such a locale:
+    // the path keeps them.
     row("bytes that are no UTF-8", "XDG_DOWNLOAD_DIR=\"$HOME/T\xe9l\xe9" "chargements\"\n", UserFolderKind::Download,
-        S::unset, QString());
+        S::folder, QStringLiteral("~/") + Platform::pathFromBytes("T\xe9l\xe9" "chargements"));
     row("a key of no folder", "XDG_DOWNLOADS_DIR=\"$HOME/x\"\n", UserFolderKind::Download, S::unset, QString());
     row("public share", "XDG_PUBLICSHARE_DIR=\"$HOME/Öffentlich\"\n", UserFolderKind::PublicShare, S::folder,
         QString::fromUtf8("~/Öffentlich"));

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <ftw.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 
@@ -20,6 +22,21 @@ void restoreEnv(const char* name, const QByteArray& value, bool had)
         qputenv(name, value);
     else
         qunsetenv(name);
+}
+
+int removeOne(const char* path, const struct stat*, int type, struct FTW*)
+{
+    if (type == FTW_DP)
+        ::rmdir(path);
+    else
+        ::unlink(path);
+    return 0;
+}
+
+// Removes the tree at root, not following links, every name by its bytes.
+void removeTree(const QByteArray& root)
+{
+    ::nftw(root.constData(), removeOne, 32, FTW_DEPTH | FTW_PHYS);
 }
 }
 
@@ -57,15 +74,19 @@ FixtureHome::~FixtureHome()
     restoreEnv("XDG_CONFIG_HOME", m_oldConfig, m_hadConfig);
     restoreEnv("XDG_CACHE_HOME", m_oldCache, m_hadCache);
     if (m_dir && m_dir->isValid()) {
-        // Make everything writable again so removal cannot fail on a
-        // folder a test locked.
-        QDir(m_path).removeRecursively();
-        const QByteArray cmd = "chmod -R u+rwx '" + QFile::encodeName(m_path) + "' 2>/dev/null";
-        if (QFileInfo::exists(m_path)) {
+        // Removed by bytes: a test may leave names that are not UTF-8,
+        // which Qt's own removal cannot name. Everything is made writable
+        // first so that a folder a test locked cannot stop it.
+        const QByteArray root = QFile::encodeName(m_path);
+        removeTree(root);
+        struct stat st {};
+        if (::lstat(root.constData(), &st) == 0) {
+            const QByteArray cmd = "chmod -R u+rwx '" + root + "' 2>/dev/null";
             int rc = std::system(cmd.constData());
             (void)rc;
-            QDir(m_path).removeRecursively();
+            removeTree(root);
         }
+        m_dir->setAutoRemove(false);
     }
 }
 

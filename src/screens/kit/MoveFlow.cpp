@@ -1,4 +1,5 @@
 #include "screens/kit/MoveFlow.h"
+#include "platform/PathBytes.h"
 #include "screens/kit/MoveResultText.h"
 
 #include "model/NumberText.h"
@@ -125,7 +126,7 @@ BatchResult runAsListed(const std::function<BatchResult(const QStringList&)>& ba
 bool regularFileStillOfSize(const QString& path, qint64 size)
 {
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(Platform::pathBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return true;
     return qint64(st.st_size) == size;
 }
