@@ -30,3 +30,7 @@ target_link_libraries(bench_screen_clicks PRIVATE sweep_ui sweep_warnings)
 add_executable(bench_plist EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_plist.cpp)
 target_include_directories(bench_plist PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(bench_plist PRIVATE sweep_base sweep_warnings)
+# Ending ticked processes on the processes screen among many processes and
+# autostart entries: the longest stall of the GUI thread.
+add_executable(bench_process_ending EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_process_ending.cpp)
+target_link_libraries(bench_process_ending PRIVATE sweep_screens Qt6::Test sweep_warnings)

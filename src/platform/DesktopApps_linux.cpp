@@ -130,7 +130,7 @@ void collectDesktopFiles(const QString& folder, int depth, QStringList& out)
 
 } // namespace
 
-QString resolveProgram(const QString& word)
+QString findProgram(const QString& word)
 {
     if (word.isEmpty())
         return QString();
@@ -138,7 +138,7 @@ QString resolveProgram(const QString& word)
         if (!word.startsWith(QLatin1Char('/')))
             return QString();
         const QFileInfo info(word);
-        return info.isFile() && info.isExecutable() ? info.canonicalFilePath() : QString();
+        return info.isFile() && info.isExecutable() ? word : QString();
     }
     QString pathVar = qEnvironmentVariable("PATH");
     if (pathVar.isEmpty())
@@ -146,11 +146,18 @@ QString resolveProgram(const QString& word)
     for (const QString& dir : pathVar.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         if (!dir.startsWith(QLatin1Char('/')))
             continue;
-        const QFileInfo info(dir + QLatin1Char('/') + word);
+        const QString candidate = dir + QLatin1Char('/') + word;
+        const QFileInfo info(candidate);
         if (info.isFile() && info.isExecutable())
-            return info.canonicalFilePath();
+            return candidate;
     }
     return QString();
+}
+
+QString resolveProgram(const QString& word)
+{
+    const QString found = findProgram(word);
+    return found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
 }
 
 QStringList applicationFolders()

@@ -41,7 +41,9 @@ QStringList execArguments(const QString& exec, const QString& icon, const QStrin
 
 // The file a program word names: an absolute path that is an executable
 // file, or the first executable file of that name on PATH (a word with a
-// "/" that is not absolute names none); links resolved. Empty for none.
+// "/" that is not absolute names none), as found (findProgram) or with its
+// links resolved (resolveProgram). Empty for none.
+QString findProgram(const QString& word);
 QString resolveProgram(const QString& word);
 
 // Programs that run other programs (shells, env, interpreters, launchers):

@@ -276,28 +276,6 @@ qsizetype lookThrough(const QStringList& words, qsizetype at)
     return at;
 }
 
-// The file a program word names, links not resolved: an absolute path, or
-// the first executable file of that name on PATH.
-QString programFile(const QString& word)
-{
-    if (word.startsWith(QLatin1Char('/')))
-        return word;
-    if (word.contains(QLatin1Char('/')))
-        return QString();
-    QString pathVar = qEnvironmentVariable("PATH");
-    if (pathVar.isEmpty())
-        pathVar = QStringLiteral("/usr/local/bin:/usr/bin:/bin");
-    for (const QString& dir : pathVar.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (!dir.startsWith(QLatin1Char('/')))
-            continue;
-        const QString candidate = dir + QLatin1Char('/') + word;
-        const QFileInfo info(candidate);
-        if (info.isFile() && info.isExecutable())
-            return candidate;
-    }
-    return QString();
-}
-
 // The device and inode of the file at path (links followed).
 std::optional<std::pair<quint64, quint64>> fileId(const QString& path, bool* executable = nullptr)
 {
@@ -315,7 +293,7 @@ std::optional<AutostartStart> startOf(const QHash<QString, QString>& values, con
     const QStringList words = startedWords(values, entryPath);
     if (words.isEmpty())
         return std::nullopt;
-    const QString file = programFile(words.first());
+    const QString file = DesktopApps::findProgram(words.first());
     bool executable = false;
     const auto id = fileId(file, &executable);
     if (!id || !executable)

@@ -82,7 +82,10 @@ void TestSessionPlaces::readersNeverWaitNorSwallow()
         }
     }
     home.makeFileWithContent(QStringLiteral("xdg/autostart/real.desktop"),
-                             "[Desktop Entry]\nType=Application\nExec=/bin/sleep 30 %U\n");
+                             "[Desktop Entry]\nType=Application\nExec=/bin/sleep 30 %U\n"
+                             "X-KDE-autostart-condition=fiforc:General:Start:true\n");
+    // The KDE condition's rc file is a FIFO: not read, the default holds.
+    QCOMPARE(::mkfifo(bytes(home.filePath(QStringLiteral(".config/fiforc"))).constData(), 0600), 0);
     home.makeFileWithContent(QStringLiteral(".config/systemd/user/real.service"),
                              "[Unit]\nPartOf=graphical-session.target\n");
     const Platform::LoginSessions sessions = Platform::readLoginSessions();
