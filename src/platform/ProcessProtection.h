@@ -104,8 +104,9 @@ LoginSessions readLoginSessions();
 ProcessGuard processGuard(qint32 pid, const LoginSessions& sessions);
 
 // Tests: read the files of each process (stat, comm, cmdline, exe,
-// cgroup, fd) and net/unix from a folder laid out as /proc; nullopt
-// returns to /proc. The owner of a process is still read from the system.
+// cgroup, fd) and net/unix (read only where the kernel gives no sock_diag
+// reading) from a folder laid out as /proc; nullopt returns to /proc. The
+// owner of a process is still read from the system.
 void setProcRootForTesting(const std::optional<QString>& root);
 // Tests: read logind's session files from this folder in place of
 // /run/systemd/sessions; nullopt returns to it.

@@ -82,7 +82,7 @@ bool shownHere(const QHash<QString, QString>& values, const QStringList& desktop
 bool tryExecPresent(const QHash<QString, QString>& values)
 {
     const QString tryExec = values.value(QStringLiteral("TryExec")).trimmed();
-    return tryExec.isEmpty() || !DesktopApps::resolveProgram(tryExec).isEmpty();
+    return tryExec.isEmpty() || !DesktopApps::findProgram(tryExec).isEmpty();
 }
 
 // KConfig's reading of a boolean: everything but false, no, off and 0.
