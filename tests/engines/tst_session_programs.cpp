@@ -132,6 +132,8 @@ private slots:
     void autostartScripts();
     void graphicalSessionServices_data();
     void graphicalSessionServices();
+    void installedAppQuitByWhatAutostartStarts_data();
+    void installedAppQuitByWhatAutostartStarts();
     void installedAppQuitSparesASessionProgram();
 };
 
@@ -657,6 +659,53 @@ void TestSessionPrograms::graphicalSessionServices()
     if (!real.place(child.pid(), cgroup))
         QVERIFY(fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(), cgroup));
     checkEverywhere(child, expectProtected, true);
+}
+
+void TestSessionPrograms::installedAppQuitByWhatAutostartStarts_data()
+{
+    // An AppImage in ~/Applications run as "agent", and a system autostart
+    // entry: of another program of that name, or of the image itself.
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("another program of that name") << QStringLiteral("{other} 30") << false;
+    QTest::newRow("the image with its arguments") << QStringLiteral("{image} 30") << true;
+    QTest::newRow("the image with other arguments") << QStringLiteral("{image} 40") << false;
+}
+
+void TestSessionPrograms::installedAppQuitByWhatAutostartStarts()
+{
+    QFETCH(QString, exec);
+    QFETCH(bool, refused);
+    FixtureHome home;
+    Platform::setSystemRootForTesting(home.filePath(QStringLiteral("sysroot")));
+    auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
+    const QString image = home.filePath(QStringLiteral("Applications/Agent.AppImage"));
+    QVERIFY(AppTest::copySleep(image));
+    const QString other = home.filePath(QStringLiteral("opt/agent"));
+    QVERIFY(AppTest::copySleep(other));
+    home.makeSymlink(image, QStringLiteral("links/agent"));
+    ScopedEnv configDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg"))));
+    exec.replace(QStringLiteral("{other}"), other).replace(QStringLiteral("{image}"), image);
+    home.makeFileWithContent(QStringLiteral("xdg/autostart/agent.desktop"),
+                             QStringLiteral("[Desktop Entry]\nType=Application\nName=Agent\nExec=%1\n").arg(exec).toUtf8());
+    AppTest::Child child;
+    QVERIFY(child.start(QStringLiteral("/usr/bin/env"),
+                        {QStringLiteral("PATH=") + home.filePath(QStringLiteral("links")), QStringLiteral("agent"),
+                         QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), image));
+    QCOMPARE(InstalledAppScanner::scan().runningCount, 1);
+
+    const auto moved = InstalledAppScanner::moveToTrash({image});
+    if (refused) {
+        QCOMPARE(moved.results.at(0).error,
+                 std::optional<QString>(QStringLiteral("程序正在运行，请先退出再删除：") + image));
+        QVERIFY(SessionCgroup::leftUnended(child.pid()));
+        QVERIFY(QFileInfo::exists(image));
+    } else {
+        QVERIFY2(moved.results.at(0).ok, qPrintable(moved.results.at(0).error.value_or(QString())));
+        QVERIFY(child.waitEnded(SessionCgroup::patience));
+        QVERIFY(!QFileInfo::exists(image));
+    }
 }
 
 void TestSessionPrograms::installedAppQuitSparesASessionProgram()
