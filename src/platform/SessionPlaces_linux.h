@@ -81,10 +81,13 @@ QStringList startedWords(const QHash<QString, QString>& values, const QString& e
 // database) counts as met.
 bool startsInThisSession(const QHash<QString, QString>& values);
 
-// Whether a process is one of the programs an autostart entry starts: its
-// executable (exe: the device and inode /proc/PID/exe leads to; exePath:
-// the link's text) and its command line (argv, the program as started
-// first).
+// Whether a process is one of the programs an autostart entry starts,
+// from its executable (exe: the device and inode /proc/PID/exe leads to;
+// exePath: the link's text) and its command line (argv, the program as
+// started first): the executable is the entry's file and the entry's
+// arguments begin the rest of the command line; for a script's entry, an
+// interpreter runs that file (its first or second argument) with the
+// entry's arguments after it.
 struct ProcessProgram {
     std::optional<std::pair<quint64, quint64>> exe;
     QString exePath;

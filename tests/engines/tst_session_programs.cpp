@@ -4,8 +4,10 @@
 // wallpaper, display setup, desktop services, window managers; one program
 // by its argument), and known by their place in the session whatever their
 // name (this program's own parent, the server listening on the display's
-// socket, what the system's autostart starts for this desktop, the user
-// services bound to the graphical session).
+// socket, the very programs the system's autostart starts in this session:
+// the entry's file with the entry's arguments, where the entry would
+// start; the user services bound to the graphical session), on the four
+// roads that end processes.
 
 #include "app_test_support.h"
 #include "session_cgroup.h"
@@ -132,9 +134,8 @@ private slots:
     void autostartScripts();
     void graphicalSessionServices_data();
     void graphicalSessionServices();
-    void installedAppQuitByWhatAutostartStarts_data();
-    void installedAppQuitByWhatAutostartStarts();
-    void installedAppQuitSparesASessionProgram();
+    void installedAppQuit_data();
+    void installedAppQuit();
 };
 
 void TestSessionPrograms::namedPrograms_data()
@@ -661,37 +662,50 @@ void TestSessionPrograms::graphicalSessionServices()
     checkEverywhere(child, expectProtected, true);
 }
 
-void TestSessionPrograms::installedAppQuitByWhatAutostartStarts_data()
+void TestSessionPrograms::installedAppQuit_data()
 {
-    // An AppImage in ~/Applications run as "agent", and a system autostart
-    // entry: of another program of that name, or of the image itself.
+    // An AppImage in ~/Applications run under a name (through a link of
+    // that name), the Exec= of a system autostart entry ("" for none;
+    // {other}: another program of that name, {image}: the image itself),
+    // and whether moving the image is refused because its program must not
+    // be ended (it runs on and the image stays) or the program is quit and
+    // the image moved.
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("exec");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("another program of that name") << QStringLiteral("{other} 30") << false;
-    QTest::newRow("the image with its arguments") << QStringLiteral("{image} 30") << true;
-    QTest::newRow("the image with other arguments") << QStringLiteral("{image} 40") << false;
+    QTest::newRow("an idle watcher by its name") << QStringLiteral("swayidle") << QString() << true;
+    QTest::newRow("another program of that name started by autostart")
+        << QStringLiteral("agent") << QStringLiteral("{other} 30") << false;
+    QTest::newRow("the image with its arguments started by autostart")
+        << QStringLiteral("agent") << QStringLiteral("{image} 30") << true;
+    QTest::newRow("the image with other arguments in the entry")
+        << QStringLiteral("agent") << QStringLiteral("{image} 40") << false;
 }
 
-void TestSessionPrograms::installedAppQuitByWhatAutostartStarts()
+void TestSessionPrograms::installedAppQuit()
 {
+    QFETCH(QString, name);
     QFETCH(QString, exec);
     QFETCH(bool, refused);
     FixtureHome home;
     Platform::setSystemRootForTesting(home.filePath(QStringLiteral("sysroot")));
     auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
-    const QString image = home.filePath(QStringLiteral("Applications/Agent.AppImage"));
+    const QString image = home.filePath(QStringLiteral("Applications/%1.AppImage").arg(name));
     QVERIFY(AppTest::copySleep(image));
-    const QString other = home.filePath(QStringLiteral("opt/agent"));
-    QVERIFY(AppTest::copySleep(other));
-    home.makeSymlink(image, QStringLiteral("links/agent"));
+    home.makeSymlink(image, QStringLiteral("links/") + name);
     ScopedEnv configDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg"))));
-    exec.replace(QStringLiteral("{other}"), other).replace(QStringLiteral("{image}"), image);
-    home.makeFileWithContent(QStringLiteral("xdg/autostart/agent.desktop"),
-                             QStringLiteral("[Desktop Entry]\nType=Application\nName=Agent\nExec=%1\n").arg(exec).toUtf8());
+    if (!exec.isEmpty()) {
+        const QString other = home.filePath(QStringLiteral("opt/") + name);
+        QVERIFY(AppTest::copySleep(other));
+        exec.replace(QStringLiteral("{other}"), other).replace(QStringLiteral("{image}"), image);
+        home.makeFileWithContent(QStringLiteral("xdg/autostart/agent.desktop"),
+                                 QStringLiteral("[Desktop Entry]\nType=Application\nName=Agent\nExec=%1\n")
+                                     .arg(exec)
+                                     .toUtf8());
+    }
     AppTest::Child child;
     QVERIFY(child.start(QStringLiteral("/usr/bin/env"),
-                        {QStringLiteral("PATH=") + home.filePath(QStringLiteral("links")), QStringLiteral("agent"),
-                         QStringLiteral("30")}));
+                        {QStringLiteral("PATH=") + home.filePath(QStringLiteral("links")), name, QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(child.pid(), image));
     QCOMPARE(InstalledAppScanner::scan().runningCount, 1);
 
@@ -706,30 +720,6 @@ void TestSessionPrograms::installedAppQuitByWhatAutostartStarts()
         QVERIFY(child.waitEnded(SessionCgroup::patience));
         QVERIFY(!QFileInfo::exists(image));
     }
-}
-
-void TestSessionPrograms::installedAppQuitSparesASessionProgram()
-{
-    // An AppImage in ~/Applications that runs as swayidle (started through
-    // a link of that name): moving it would have to end the idle watcher,
-    // which is refused; the program runs on and the image stays.
-    FixtureHome home;
-    Platform::setSystemRootForTesting(home.filePath(QStringLiteral("sysroot")));
-    auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
-    const QString image = home.filePath(QStringLiteral("Applications/Swayidle.AppImage"));
-    QVERIFY(AppTest::copySleep(image));
-    home.makeSymlink(image, QStringLiteral("links/swayidle"));
-    AppTest::Child child;
-    QVERIFY(child.start(QStringLiteral("/usr/bin/env"),
-                        {QStringLiteral("PATH=") + home.filePath(QStringLiteral("links")), QStringLiteral("swayidle"),
-                         QStringLiteral("30")}));
-    QVERIFY(AppTest::waitExe(child.pid(), image));
-    QCOMPARE(InstalledAppScanner::scan().runningCount, 1);
-
-    const auto moved = InstalledAppScanner::moveToTrash({image});
-    QCOMPARE(moved.results.at(0).error, std::optional<QString>(QStringLiteral("程序正在运行，请先退出再删除：") + image));
-    QVERIFY(SessionCgroup::leftUnended(child.pid()));
-    QVERIFY(QFileInfo::exists(image));
 }
 
 QTEST_GUILESS_MAIN(TestSessionPrograms)
