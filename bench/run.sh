@@ -23,9 +23,13 @@
 # rm -rf on two wide folders ("trash"): one of TRASH_KEPT subfolders none of
 # which can be removed, one of TRASH_WIDE subfolders that all go.
 #
+# Last of all, ending 10 ticked processes on the processes screen among
+# 2,000 stand-ins with 223 autostart entries ("ending"): the longest stall
+# of the GUI thread.
+#
 # Environment: FILES (300000), SEED (1), RUNS (warm runs per command, 5),
 # BUILD_DIR (build-bench under the repository), COLD (1: also cold runs
-# when root), CASES ("ordinary worst move screens trash": what to time),
+# when root), CASES ("ordinary worst move screens trash ending": what to time),
 # MOVE_FILES (500: files of the screen move), TRASH_KEPT (10000) and
 # TRASH_WIDE (40000): subfolders of the two Trash trees.
 set -euo pipefail
@@ -35,7 +39,7 @@ files=${FILES:-300000}
 seed=${SEED:-1}
 runs=${RUNS:-5}
 cold=${COLD:-1}
-cases=${CASES:-ordinary worst move screens trash}
+cases=${CASES:-ordinary worst move screens trash ending}
 move_files=${MOVE_FILES:-500}
 trash_kept=${TRASH_KEPT:-10000}
 trash_wide=${TRASH_WIDE:-40000}
@@ -55,7 +59,7 @@ wants() { case " $cases " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
 echo "== build ($build)"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_gen bench_gen_dups bench_driver bench_screen_move bench_screens bench_screen_clicks bench_trash -j"$(nproc)" >/dev/null
+cmake --build "$build" --target bench_gen bench_gen_dups bench_driver bench_screen_move bench_screens bench_screen_clicks bench_trash bench_process_ending -j"$(nproc)" >/dev/null
 gen="$build/bench_gen"
 gen_dups="$build/bench_gen_dups"
 driver="$build/bench_driver"
@@ -267,6 +271,14 @@ if wants trash; then
   row "empty Trash: $trash_kept kept" "$(trash_field kept_s)" "rm -rf" "$(trash_field rm_kept_s)" 3
   row "empty Trash: $trash_wide removed" "$(trash_field wide_s)" "rm -rf" "$(trash_field rm_wide_s)" 3
   echo "(the kept tree under $trash_dir cannot be removed without root: delete it as root, or chmod u+w its node_modules first)"
+fi
+
+if wants ending; then
+  echo "== ending 10 ticked processes among 2,000 with 223 autostart entries (worst of $runs)"
+  ending_line=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench_process_ending" "$parent" 2000 223 10 "$runs" 2>/dev/null | tail -1)
+  echo "$ending_line"
+  stall=$(sed -n 's/.*longest_stall_ms=\([0-9]*\).*/\1/p' <<<"$ending_line")
+  notes+=("processes screen, ending 10 of 2,000: longest GUI-thread stall ${stall:-?} ms (target < 100 ms)")
 fi
 
 echo

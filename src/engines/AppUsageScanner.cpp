@@ -73,14 +73,16 @@ AppUsageScanResult scan()
     return AppUsageScanResult{.items = items, .protectedCount = protectedCount, .systemCount = systemCount};
 }
 
-bool terminate(const RunningAppItem& item)
+namespace {
+
+bool terminateOne(const RunningAppItem& item, const Platform::LoginSessions& sessions)
 {
     if (!item.canTerminate())
         return false;
-    if (Platform::processGuard(item.pid).isProtected)
+    if (Platform::processGuard(item.pid, sessions).isProtected)
         return false;
     Platform::RunningApplications& provider = Platform::RunningApplications::instance();
-    const auto app = provider.find(item.pid);
+    const auto app = provider.find(item.pid, sessions);
     if (!app || isProtected(*app))
         return false;
     // The pid must still be the application that was listed: a pid that
@@ -98,6 +100,28 @@ bool terminate(const RunningAppItem& item)
     if (provider.requestQuit(*app))
         return true;
     return Platform::signalProcess(app->identity, SIGKILL) == Platform::SignalOutcome::Delivered;
+}
+
+} // namespace
+
+QList<bool> terminate(const QList<RunningAppItem>& items)
+{
+    QList<bool> ended(items.size(), false);
+    bool any = false;
+    for (const RunningAppItem& item : items)
+        any = any || item.canTerminate();
+    if (!any)
+        return ended;
+    // Read once for the whole list.
+    const Platform::LoginSessions sessions = Platform::readLoginSessions();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        ended[i] = terminateOne(items.at(i), sessions);
+    return ended;
+}
+
+bool terminate(const RunningAppItem& item)
+{
+    return terminate(QList<RunningAppItem>{item}).value(0, false);
 }
 
 } // namespace AppUsageScanner

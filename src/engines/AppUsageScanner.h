@@ -16,12 +16,16 @@ inline constexpr int maxBatch = 10;
 // insensitive; equal names keep the system's order). Never fails.
 AppUsageScanResult scan();
 
-// Asks one application to quit; when the request is refused, sends SIGKILL
-// at once. False without sending anything for a protected item, a process
-// that is protected now (the same rule as the processes list:
-// Platform::processGuard, read again at the moment of acting), an
-// application that has quit, or a pid that now belongs to another program
-// (different bundle identifier or launch date). Does not wait.
+// Asks applications to quit; when the request is refused, sends SIGKILL at
+// once. True for each one asked. Nothing is sent to a protected item, a
+// process that is protected now (the same rule as the processes list:
+// Platform::processGuard, judged at the moment of acting on one reading
+// of the session for the whole list), an application that has quit, or a
+// pid that now belongs to another program (different bundle identifier or
+// launch date). Blocks while the session is read: call it off the GUI
+// thread. Does not wait.
+QList<bool> terminate(const QList<RunningAppItem>& items);
+// The same for one application.
 bool terminate(const RunningAppItem& item);
 
 // True when the application has no bundle identifier or one of the system's

@@ -163,31 +163,32 @@ bool isRunning(const QList<Platform::RunningApplication>& apps, const QString& p
 }
 
 // A process that must never be ended (the rule of the process lists),
-// read now; one that has ended meanwhile is not.
-bool mustNotEnd(qint32 pid)
+// judged now on the session's picture the quit read once; one that has
+// ended meanwhile is not.
+bool mustNotEnd(qint32 pid, const Platform::LoginSessions& sessions)
 {
-    return pid > 0 && !Platform::processHasEnded(pid) && Platform::processGuard(pid).isProtected;
+    return pid > 0 && !Platform::processHasEnded(pid) && Platform::processGuard(pid, sessions).isProtected;
 }
 
-bool hasEnded(qint32 pid)
+bool hasEnded(qint32 pid, const Platform::LoginSessions& sessions)
 {
-    return !Platform::RunningApplications::instance().find(pid) && Platform::processHasEnded(pid);
+    return !Platform::RunningApplications::instance().find(pid, sessions) && Platform::processHasEnded(pid);
 }
 
-bool allEnded(const QList<qint32>& pids)
+bool allEnded(const QList<qint32>& pids, const Platform::LoginSessions& sessions)
 {
-    return std::all_of(pids.begin(), pids.end(), hasEnded);
+    return std::all_of(pids.begin(), pids.end(), [&sessions](qint32 pid) { return hasEnded(pid, sessions); });
 }
 
-bool waitForExit(const QList<qint32>& pids, double timeout)
+bool waitForExit(const QList<qint32>& pids, double timeout, const Platform::LoginSessions& sessions)
 {
     QDeadlineTimer deadline(qint64(timeout * 1000));
     while (!deadline.hasExpired()) {
-        if (allEnded(pids))
+        if (allEnded(pids, sessions))
             return true;
         QThread::msleep(ulong(quitPollSeconds * 1000));
     }
-    return allEnded(pids);
+    return allEnded(pids, sessions);
 }
 
 // Quits every running application that belongs to the bundle and waits for
@@ -204,8 +205,10 @@ bool terminateRunningApp(const QString& path, const std::optional<QString>& bund
         if (runsThisBundle(app, bundle, bundleID))
             matching.append(app);
     }
+    // The session's picture, read once for this quit.
+    const Platform::LoginSessions sessions = Platform::readLoginSessions();
     for (const auto& app : matching) {
-        if (app.isProtected || mustNotEnd(app.pid))
+        if (app.isProtected || mustNotEnd(app.pid, sessions))
             return false;
     }
     QList<qint32> pids;
@@ -215,15 +218,15 @@ bool terminateRunningApp(const QString& path, const std::optional<QString>& bund
     }
     for (const auto& app : matching)
         provider.requestQuit(app);
-    if (waitForExit(pids, quitWaitSeconds))
+    if (waitForExit(pids, quitWaitSeconds, sessions))
         return true;
     for (const auto& app : matching) {
         if (app.pid > 0)
             Platform::signalProcess(app.identity, SIGTERM);
     }
-    if (waitForExit(pids, quitWaitSeconds))
+    if (waitForExit(pids, quitWaitSeconds, sessions))
         return true;
-    return allEnded(pids);
+    return allEnded(pids, sessions);
 }
 
 // Quits the processes running the AppImage as an application is quit: the
@@ -232,18 +235,20 @@ bool terminateRunningApp(const QString& path, const std::optional<QString>& bund
 bool quitAppImage(const QList<Platform::ProcessIdentity>& processes)
 {
     QList<qint32> pids;
+    // The session's picture, read once for this quit.
+    const Platform::LoginSessions sessions = Platform::readLoginSessions();
     for (const auto& p : processes) {
-        if (mustNotEnd(p.pid))
+        if (mustNotEnd(p.pid, sessions))
             return false;
         pids.append(p.pid);
     }
     for (int round = 0; round < 2; ++round) {
         for (const auto& p : processes)
             Platform::signalProcess(p, SIGTERM);
-        if (waitForExit(pids, quitWaitSeconds))
+        if (waitForExit(pids, quitWaitSeconds, sessions))
             return true;
     }
-    return allEnded(pids);
+    return allEnded(pids, sessions);
 }
 
 // Whether the parent folder of the path exists: a path whose folder is

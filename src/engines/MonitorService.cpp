@@ -182,17 +182,31 @@ QStringList runLines(const QString& program, const QStringList& args)
     return out ? Platform::decodeLines(*out) : QStringList();
 }
 
-// The executable name of one process (`ps -p PID -o comm=`, last path
-// component); "" when the process does not exist.
-QString getProcessName(qint32 pid)
+// The executable names of these processes (`ps -p PID,PID,... -o
+// pid=,comm=`, each the last path component): one run of ps for all of
+// them. A process that does not exist is not named.
+QHash<qint32, QString> processNames(const QList<qint32>& pids)
 {
+    QHash<qint32, QString> names;
+    if (pids.isEmpty())
+        return names;
+    QStringList list;
+    for (qint32 pid : pids)
+        list << QString::number(pid);
     const auto out = Platform::runToolOutput(Platform::toolPath(Platform::Tool::Ps),
-                                             {QStringLiteral("-p"), QString::number(pid),
-                                              QStringLiteral("-o"), QStringLiteral("comm=")});
+                                             {QStringLiteral("-p"), list.join(QLatin1Char(',')), QStringLiteral("-o"),
+                                              QStringLiteral("pid=,comm=")});
     if (!out)
-        return QString(QLatin1String(""));
-    const QString text = QString::fromUtf8(*out).trimmed();
-    return detail::nameFromArgs(text);
+        return names;
+    for (const QString& raw : Platform::decodeLines(*out)) {
+        const QString line = raw.trimmed();
+        const qsizetype blank = line.indexOf(QLatin1Char(' '));
+        bool ok = false;
+        const qint32 pid = line.left(blank < 0 ? line.size() : blank).toInt(&ok);
+        if (ok)
+            names.insert(pid, detail::nameFromArgs(blank < 0 ? QString() : line.mid(blank + 1).trimmed()));
+    }
+    return names;
 }
 
 } // namespace
@@ -315,16 +329,15 @@ std::optional<Platform::ProcessIdentity> listedProcess(qint32 pid, const Process
 
 // Ends the decided process: the checks by pid that follow only ever hold
 // back a signal, and the signal itself reaches nothing but `expected`.
-bool endDecided(const Platform::ProcessIdentity& expected)
+bool endDecided(const Platform::ProcessIdentity& expected, const QHash<qint32, QString>& names,
+                const Platform::LoginSessions& sessions)
 {
-    if (const auto& hook = decidedHook())
-        hook();
     const qint32 pid = expected.pid;
     if (pid <= 0 || pid == selfPID())
         return false;
-    if (systemNames().contains(getProcessName(pid)))
+    if (systemNames().contains(names.value(pid)))
         return false;
-    if (Platform::processGuard(pid).isProtected)
+    if (Platform::processGuard(pid, sessions).isProtected)
         return false;
     const Platform::SignalOutcome term = Platform::signalProcess(expected, SIGTERM);
     if (term == Platform::SignalOutcome::Delivered)
@@ -336,23 +349,37 @@ bool endDecided(const Platform::ProcessIdentity& expected)
 
 } // namespace
 
-bool terminate(qint32 pid)
-{
-    if (pid <= 0 || pid == selfPID())
-        return false;
-    const auto expected = listedProcess(pid, nullptr);
-    return expected && endDecided(*expected);
-}
-
-bool terminate(const ProcessPortItem& item)
+QList<bool> terminate(const QList<ProcessPortItem>& items)
 {
     // The row may come from an earlier scan than the last one (the
     // processes screen and the one-click scan list in turn): the process
     // listed now must be the row's, by its start time too.
-    if (item.pid <= 0 || item.pid == selfPID())
-        return false;
-    const auto expected = listedProcess(item.pid, &item);
-    return expected && endDecided(*expected);
+    QList<std::optional<Platform::ProcessIdentity>> decided;
+    QList<qint32> pids;
+    const qint32 self = selfPID();
+    for (const ProcessPortItem& item : items) {
+        decided.append(item.pid <= 0 || item.pid == self ? std::nullopt : listedProcess(item.pid, &item));
+        if (decided.last())
+            pids.append(item.pid);
+    }
+    QList<bool> ended(items.size(), false);
+    if (pids.isEmpty())
+        return ended;
+    if (const auto& hook = decidedHook())
+        hook();
+    // Read once for the whole list.
+    const QHash<qint32, QString> names = processNames(pids);
+    const Platform::LoginSessions sessions = Platform::readLoginSessions();
+    for (qsizetype i = 0; i < decided.size(); ++i) {
+        if (decided.at(i))
+            ended[i] = endDecided(*decided.at(i), names, sessions);
+    }
+    return ended;
+}
+
+bool terminate(const ProcessPortItem& item)
+{
+    return terminate(QList<ProcessPortItem>{item}).value(0, false);
 }
 
 namespace detail {

@@ -5,7 +5,8 @@
 //
 // Ending a process is checked against what the last scan saw: the pid must
 // have been listed and must still belong to the same program (same
-// executable, same start time), or nothing is sent.
+// executable, same start time), or nothing is sent. Ending several reads
+// the session once for all of them.
 
 #include "model/AppRecords.h"
 
@@ -33,23 +34,26 @@ qint32 selfPID();
 // Blocks while `ps` and `lsof` run (no time-out).
 MonitorScanResult scan();
 
-// Ends one process: SIGTERM, and SIGKILL only when SIGTERM could not be
-// sent. False without sending anything for a pid <= 0, the program
-// itself, a process whose executable name is in systemNames(), a process
-// the platform protects (Platform::processGuard: on Linux pid 1, kernel
-// threads, other users' processes, zombies, login session leaders, the user
-// manager and what it runs in session.slice or init.scope,
-// session-critical programs), a pid the last scan did not list, or a pid
-// that now belongs to another program (or has become a zombie).
-// Does not wait for the process to end.
-bool terminate(qint32 pid);
-// The same for a process as a screen listed it: also false without sending
-// anything when the last scan (possibly another screen's) listed another
-// command line or another start time for its pid, so a row shown from an
-// older scan never ends the program that took its pid since, even one
-// started again with the same command line. The process is decided once,
-// from the row and that scan together: a scan stored while the checks run
-// changes nothing about which process the signal may reach.
+// Ends processes as a screen listed them: for each one SIGTERM, and
+// SIGKILL only when SIGTERM could not be sent; true for each one a signal
+// was accepted for. Nothing is sent to a pid <= 0, the program itself, a
+// process whose executable name is in systemNames() (one `ps` names them
+// all), a process the platform protects (Platform::processGuard, judged on
+// one reading of the session for the whole list: on Linux pid 1, kernel
+// threads, other users' processes, zombies, login session leaders, the
+// user manager and what it runs in session.slice or init.scope,
+// session-critical programs, what the session started), a pid the last
+// scan (possibly another screen's) did not list or listed with another
+// command line or start time, so a row shown from an older scan never
+// ends the program that took its pid since, even one started again with
+// the same command line, or a pid that now belongs to another program (or
+// has become a zombie). Each process is decided once, from its row and
+// that scan together, before anything is checked: a scan stored while the
+// checks run changes nothing about which process a signal may reach.
+// Blocks while `ps` runs and the session is read: call it off the GUI
+// thread. Does not wait for the processes to end.
+QList<bool> terminate(const QList<ProcessPortItem>& items);
+// The same for one row.
 bool terminate(const ProcessPortItem& item);
 
 // Parsing of the tools' output, exposed for tests.
@@ -71,7 +75,7 @@ QString nameFromArgs(const QString& args);
 // Lines of `lsof -nP -iTCP -sTCP:LISTEN`: (pid, port) pairs in output order.
 QList<std::pair<qint32, int>> parsePorts(const QStringList& lines);
 
-// Tests: runs `hook` in terminate() right after the process to end has
+// Tests: runs `hook` in terminate() right after the processes to end have
 // been decided, before anything is checked or sent (empty: nothing).
 void setDecidedHookForTesting(std::function<void()> hook);
 

@@ -169,16 +169,17 @@ PrivacyScanResult scan()
         }
     } else {
         // 3 and 4 on a freedesktop desktop: the user's autostart entries
-        // that start at login, one finding each, and the system's, one
-        // summary finding. The entries are judged as the autostart engine
-        // judges them: one disabled (Hidden=true, also when this program
-        // just wrote it, or X-GNOME-Autostart-enabled=false) starts
-        // nothing and is no resident program, and one that leads nowhere
-        // (a dangling or looping link) is none either.
+        // that would start in this session, one finding each (every name
+        // ending in ".desktop", dot-named ones too), and the system's, one
+        // summary finding. An entry disabled (Hidden=true, also when this
+        // program just wrote it, or X-GNOME-Autostart-enabled=false), one
+        // for another desktop, one whose TryExec or KDE condition fails
+        // starts nothing here and is no resident program; one that leads
+        // nowhere (a dangling or looping link) is none either.
         const QString userAutostart = Platform::DesktopAutostart::userAutostartFolder();
-        for (const Platform::DesktopAutostart::Entry& entry : Platform::DesktopAutostart::userAutostartFiles()) {
-            if (entry.enabled && SweepFs::existsFollowing(entry.path))
-                items.append(userAutostartFinding(userAutostart, Platform::lastPathComponent(entry.path)));
+        for (const QString& path : Platform::DesktopAutostart::userEntriesStartingHere()) {
+            if (SweepFs::existsFollowing(path))
+                items.append(userAutostartFinding(userAutostart, Platform::lastPathComponent(path)));
         }
         const qsizetype systemEntries = Platform::DesktopAutostart::systemAgentEntries().size();
         if (systemEntries > 0)

@@ -43,6 +43,43 @@ QString execProgramOf(const QString& exec)
     return execWords(exec).value(0);
 }
 
+QStringList execArguments(const QString& exec, const QString& icon, const QString& entryPath)
+{
+    static const QString removed = QStringLiteral("fFuUdDnNvm");
+    QStringList out;
+    for (const QString& word : execWords(exec)) {
+        if (word.size() == 2 && word.at(0) == QLatin1Char('%') && removed.contains(word.at(1)))
+            continue;
+        if (word == QLatin1String("%i")) {
+            if (!icon.isEmpty())
+                out << QStringLiteral("--icon") << icon;
+            continue;
+        }
+        if (word == QLatin1String("%k")) {
+            out << entryPath;
+            continue;
+        }
+        // %% stands for "%"; any other code inside a word is not known here.
+        QString text;
+        bool known = true;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if (word.at(i) != QLatin1Char('%')) {
+                text += word.at(i);
+            } else if (i + 1 < word.size() && word.at(i + 1) == QLatin1Char('%')) {
+                text += QLatin1Char('%');
+                ++i;
+            } else {
+                known = false;
+                break;
+            }
+        }
+        if (!known)
+            break;
+        out << text;
+    }
+    return out;
+}
+
 // Programs that run other programs: a desktop entry whose Exec= starts
 // with one of them says nothing about which process is the application.
 bool isLauncherProgram(const QString& name)
@@ -70,31 +107,6 @@ namespace {
 constexpr int maxDesktopFiles = 10000;
 constexpr int maxDesktopFolderDepth = 4;
 
-// The real file a program word names: an absolute path, or the first
-// executable file of that name on PATH; links resolved.
-QString resolveProgram(const QString& word)
-{
-    if (word.isEmpty())
-        return QString();
-    if (word.contains(QLatin1Char('/'))) {
-        if (!word.startsWith(QLatin1Char('/')))
-            return QString();
-        const QFileInfo info(word);
-        return info.isFile() && info.isExecutable() ? info.canonicalFilePath() : QString();
-    }
-    QString pathVar = qEnvironmentVariable("PATH");
-    if (pathVar.isEmpty())
-        pathVar = QStringLiteral("/usr/local/bin:/usr/bin:/bin");
-    for (const QString& dir : pathVar.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (!dir.startsWith(QLatin1Char('/')))
-            continue;
-        const QFileInfo info(dir + QLatin1Char('/') + word);
-        if (info.isFile() && info.isExecutable())
-            return info.canonicalFilePath();
-    }
-    return QString();
-}
-
 // Visits the .desktop files of one applications folder (links to folders
 // are not followed).
 void collectDesktopFiles(const QString& folder, int depth, QStringList& out)
@@ -117,6 +129,36 @@ void collectDesktopFiles(const QString& folder, int depth, QStringList& out)
 }
 
 } // namespace
+
+QString findProgram(const QString& word)
+{
+    if (word.isEmpty())
+        return QString();
+    if (word.contains(QLatin1Char('/'))) {
+        if (!word.startsWith(QLatin1Char('/')))
+            return QString();
+        const QFileInfo info(word);
+        return info.isFile() && info.isExecutable() ? word : QString();
+    }
+    QString pathVar = qEnvironmentVariable("PATH");
+    if (pathVar.isEmpty())
+        pathVar = QStringLiteral("/usr/local/bin:/usr/bin:/bin");
+    for (const QString& dir : pathVar.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (!dir.startsWith(QLatin1Char('/')))
+            continue;
+        const QString candidate = dir + QLatin1Char('/') + word;
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return candidate;
+    }
+    return QString();
+}
+
+QString resolveProgram(const QString& word)
+{
+    const QString found = findProgram(word);
+    return found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
+}
 
 QStringList applicationFolders()
 {
@@ -159,16 +201,18 @@ std::optional<DesktopEntry> readDesktopEntry(const QString& path, const QString&
     if (!icon.isEmpty())
         entry.icon = icon;
     entry.type = values.value(QStringLiteral("Type"));
+    const QStringList words = execArguments(values.value(QStringLiteral("Exec")), icon, path);
     entry.execProgram = execProgramOf(values.value(QStringLiteral("Exec")));
+    entry.execArguments = words.mid(1);
     entry.noDisplay = DesktopEntries::isTrue(values, QStringLiteral("NoDisplay"));
     entry.hidden = DesktopEntries::isTrue(values, QStringLiteral("Hidden"));
     entry.terminal = DesktopEntries::isTrue(values, QStringLiteral("Terminal"));
     return entry;
 }
 
-QHash<QString, DesktopEntry> programIndex(const QStringList& folders)
+QHash<QString, QList<DesktopEntry>> programIndex(const QStringList& folders)
 {
-    QHash<QString, DesktopEntry> index;
+    QHash<QString, QList<DesktopEntry>> index;
     QSet<QString> seenIds;
     for (const QString& folder : folders) {
         QStringList files;
@@ -186,11 +230,27 @@ QHash<QString, DesktopEntry> programIndex(const QStringList& folders)
             if (program.isEmpty() || isLauncherProgram(QFileInfo(program).fileName())
                 || isLauncherProgram(QFileInfo(entry->execProgram).fileName()))
                 continue;
-            if (!index.contains(program))
-                index.insert(program, *entry);
+            index[program].append(*entry);
         }
     }
     return index;
+}
+
+const DesktopEntry* entryForArguments(const QList<DesktopEntry>& entries, const QStringList& arguments)
+{
+    const DesktopEntry* best = nullptr;
+    bool bestMatches = false;
+    for (const DesktopEntry& entry : entries) {
+        const QStringList& own = entry.execArguments;
+        const bool matches = own.size() <= arguments.size() && arguments.mid(0, own.size()) == own;
+        if (!best || (matches && !bestMatches)
+            || (matches == bestMatches
+                && (matches ? own.size() > best->execArguments.size() : own.size() < best->execArguments.size()))) {
+            best = &entry;
+            bestMatches = matches;
+        }
+    }
+    return best;
 }
 
 } // namespace Platform::DesktopApps

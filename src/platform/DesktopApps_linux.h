@@ -17,6 +17,9 @@ struct DesktopEntry {
     std::optional<QString> icon;
     QString type;
     QString execProgram;        // the first word of Exec=, unquoted
+    // The arguments Exec= gives its program (field codes removed, as
+    // execArguments() gives them).
+    QStringList execArguments;
     bool noDisplay = false;
     bool hidden = false;
     bool terminal = false;
@@ -27,6 +30,21 @@ struct DesktopEntry {
 // the program word, unquoted.
 QStringList execWords(const QString& exec);
 QString execProgramOf(const QString& exec);
+
+// The words of an Exec= value as they start a program with no file to
+// open: the field codes that stand for files or URLs (%f %F %u %U, and the
+// deprecated %d %D %n %N %v %m) are removed, %% is "%", %k is the entry's
+// own path and %i the "--icon" and Icon of the entry (nothing without
+// one). A word holding another code (%c, the translated name, or a code
+// inside a word) cannot be known here: the words end before it.
+QStringList execArguments(const QString& exec, const QString& icon, const QString& entryPath);
+
+// The file a program word names: an absolute path that is an executable
+// file, or the first executable file of that name on PATH (a word with a
+// "/" that is not absolute names none), as found (findProgram) or with its
+// links resolved (resolveProgram). Empty for none.
+QString findProgram(const QString& word);
+QString resolveProgram(const QString& word);
 
 // Programs that run other programs (shells, env, interpreters, launchers):
 // an Exec= that starts with one says nothing about which process runs.
@@ -39,9 +57,19 @@ QStringList applicationFolders();
 // be read or has no main group.
 std::optional<DesktopEntry> readDesktopEntry(const QString& path, const QString& id);
 
-// Application entries by the real path of their program. The first
-// folder that holds an id wins; entries that are hidden, not shown, run in
-// a terminal, or start through a shell or interpreter are left out.
-QHash<QString, DesktopEntry> programIndex(const QStringList& folders);
+// Application entries by the real path of their program, every entry
+// that starts it in the order found (folder by folder, most important
+// first). The first folder that holds an id wins; entries that are
+// hidden, not shown, run in a terminal, or start through a shell or
+// interpreter are left out.
+QHash<QString, QList<DesktopEntry>> programIndex(const QStringList& folders);
+
+// Of the entries that start one program, the one a process with these
+// arguments (its command line after the program) was started from: of the
+// entries whose arguments begin the process's, the one that gives the most
+// of them; where none does, the one that gives the fewest (an entry whose
+// arguments the process does not have never wins over one without them).
+// Ties keep the index's order. nullptr for an empty list.
+const DesktopEntry* entryForArguments(const QList<DesktopEntry>& entries, const QStringList& arguments);
 
 } // namespace Platform::DesktopApps

@@ -35,6 +35,14 @@ QList<Entry> userEntries();
 // The user's autostart entries alone (by file name), as userEntries()
 // lists them, each with its enabled judgement.
 QList<Entry> userAutostartFiles();
+// The user's autostart entries that would start in this session, by file
+// name: every name ending in ".desktop" (dot-named ones too: the desktop
+// starts them), judged as the session's protection judges the system's
+// entries (not hidden or turned off, shown on $XDG_CURRENT_DESKTOP, its
+// TryExec there, its KDE condition true). An entry that leads nowhere (a
+// dangling or looping link) starts nothing; one that cannot be read is
+// counted, as it cannot be told off.
+QStringList userEntriesStartingHere();
 // /etc/xdg/autostart entries (under the test root when set), all enabled.
 QList<Entry> systemAgentEntries();
 // Units enabled in /etc/systemd/system (under the test root when set).

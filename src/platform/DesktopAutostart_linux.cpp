@@ -4,6 +4,7 @@
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/SessionPlaces_linux.h"
 #include "platform/SystemdUnits.h"
 #include "platform/XdgDirs.h"
 
@@ -98,6 +99,32 @@ QList<Entry> userEntries()
     for (Entry& u : units)
         u.enabled = active.value(u.name, false);
     return entries + units;
+}
+
+QStringList userEntriesStartingHere()
+{
+    const QString folder = userAutostartFolder();
+    std::optional<QStringList> names = listFolderNames(folder);
+    if (!names)
+        return {};
+    std::sort(names->begin(), names->end());
+    QStringList paths;
+    for (const QString& name : *names) {
+        if (!name.endsWith(QLatin1String(".desktop")))
+            continue;
+        const QString path = folder + QLatin1Char('/') + name;
+        const FileRead read = DesktopEntries::readEntryFile(path);
+        if (read.ok()) {
+            // A file without a main group is no autostart entry.
+            const auto values = DesktopEntries::parseMainGroup(read.data);
+            if (!values || !SessionPlacesLinux::startsInThisSession(*values))
+                continue;
+        } else if (!QFileInfo::exists(path)) {
+            continue;
+        }
+        paths.append(path);
+    }
+    return paths;
 }
 
 QList<Entry> systemAgentEntries()

@@ -26,6 +26,11 @@ QList<Entry> userAutostartFiles()
     return {};
 }
 
+QStringList userEntriesStartingHere()
+{
+    return {};
+}
+
 QList<Entry> systemAgentEntries()
 {
     return {};

@@ -14,8 +14,10 @@
 // session-critical programs of sessionProcessNames() and
 // sessionProgramArguments() (SessionPrograms_linux.cpp), and what the
 // session says of itself (SessionPlaces): this program's own ancestors,
-// the servers of the display, the programs the desktop's own autostart
-// starts and the user services bound to the graphical session.
+// the servers of the display, the very programs the desktop's own
+// autostart starts (the entry's executable with the entry's arguments,
+// where the entry starts in this session) and the user services bound to
+// the graphical session.
 // macOS: nothing beyond the monitor's own names.
 
 #include "platform/Processes.h"
@@ -44,6 +46,27 @@ struct ProcessStart {
     bool operator==(const ProcessStart&) const = default;
 };
 
+// One program that an autostart entry starts: a process is that program's
+// instance when its executable is this file (its device and inode, taken
+// when the session was read) and its command line begins with these
+// arguments; for a script, when an interpreter runs this file with them.
+struct AutostartStart {
+    QString entry;          // the entry's file
+    QString program;        // the real path of the file Exec= names (links resolved)
+    QString name;           // the file name Exec= gives it
+    quint64 device = 0;
+    quint64 inode = 0;
+    // The file's name differs from the name Exec= gives it (a link to a
+    // program of several names, such as busybox): the process must also
+    // go by that name (its first argument's file name).
+    bool byName = false;
+    // The file is a script ("#!"): an interpreter runs it.
+    bool script = false;
+    // The arguments Exec= gives it (field codes removed), in order.
+    QStringList arguments;
+    bool operator==(const AutostartStart&) const = default;
+};
+
 // What the running session says of its own programs, whatever their names
 // (Linux; empty on macOS):
 struct SessionPlaces {
@@ -54,33 +77,36 @@ struct SessionPlaces {
     // socket of $DISPLAY (/tmp/.X11-unix/X<n>, and the abstract one of the
     // same name) and the Wayland socket of $WAYLAND_DISPLAY.
     QSet<quint64> displaySockets;
-    // The program names (file names, without folder) that the Exec= of the
-    // system's autostart entries for the current desktop run.
-    QSet<QString> autostartPrograms;
+    // What the system's autostart entries start in this session, one
+    // program each (SessionStarts_linux.cpp says which entries count).
+    QList<AutostartStart> autostart;
     // The user units bound to the graphical session ("foo.service"): the
     // ones graphical-session.target wants or requires, and the ones that
     // say they are PartOf, BindsTo or Requisite of it.
     QSet<QString> graphicalUnits;
 };
 
-// The login sessions as processGuard reads them (on Linux the leaders
-// logind names; nullopt when it names none) and what the session says of
-// itself. A listing reads them once for all its processes.
+// The session's picture as processGuard judges on it: the login sessions
+// (on Linux the leaders logind names; nullopt when it names none) and what
+// the session says of itself. It is read once per listing and once per
+// action (ending the rows a user ticked, quitting an application), never
+// once per process: reading it costs the autostart entries, the user's
+// unit files and the listening sockets.
 struct LoginSessions {
     std::optional<QList<qint32>> leaders;
     SessionPlaces session;
 };
 LoginSessions readLoginSessions();
 
-// Read now; a process that cannot be read (gone, or hidden from us) is
+// Whether the process may never be ended, read now against the session's
+// picture; a process that cannot be read (gone, or hidden from us) is
 // protected.
-ProcessGuard processGuard(qint32 pid);
-// The same, with the login sessions the listing read.
 ProcessGuard processGuard(qint32 pid, const LoginSessions& sessions);
 
 // Tests: read the files of each process (stat, comm, cmdline, exe,
-// cgroup, fd) and net/unix from a folder laid out as /proc; nullopt
-// returns to /proc. The owner of a process is still read from the system.
+// cgroup, fd) and net/unix (read only where the kernel gives no sock_diag
+// reading) from a folder laid out as /proc; nullopt returns to /proc. The
+// owner of a process is still read from the system.
 void setProcRootForTesting(const std::optional<QString>& root);
 // Tests: read logind's session files from this folder in place of
 // /run/systemd/sessions; nullopt returns to it.

@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -113,18 +114,32 @@ QStringList namesOf(qint32 pid, const QStringList& args)
     return names;
 }
 
+// The program a process runs, as an autostart entry is matched against
+// it: the file its exe link leads to (stat through the link: the very
+// file the process runs, even when a file of that name has replaced it
+// since), the link's text and its command line.
+SessionPlacesLinux::ProcessProgram programOf(qint32 pid, const QStringList& args)
+{
+    SessionPlacesLinux::ProcessProgram program;
+    struct stat st {};
+    if (::stat(procPath(pid, "exe").constData(), &st) == 0 && S_ISREG(st.st_mode))
+        program.exe = std::pair<quint64, quint64>(quint64(st.st_dev), quint64(st.st_ino));
+    program.exePath = readProcExecutable(procRoot(), pid).value_or(QString());
+    program.argv = args;
+    return program;
+}
+
 // What the session says of the process: one of this program's ancestors
-// (by pid and start time), a program its autostart starts, a service bound
-// to the graphical session, a server of its display.
-bool isSessionPlace(qint32 pid, quint64 start, const QStringList& names, const QList<QByteArray>& cgroups,
+// (by pid and start time), a program its autostart started (that very
+// program with the entry's arguments), a service bound to the graphical
+// session, a server of its display.
+bool isSessionPlace(qint32 pid, quint64 start, const QStringList& args, const QList<QByteArray>& cgroups,
                     const SessionPlaces& places)
 {
     if (places.ancestors.contains(ProcessStart{pid, start}))
         return true;
-    for (const QString& name : names) {
-        if (places.autostartPrograms.contains(name))
-            return true;
-    }
+    if (SessionPlacesLinux::startedByAutostart(places.autostart, programOf(pid, args)))
+        return true;
     for (const QString& unit : SessionPlacesLinux::unitsOfCgroups(cgroups)) {
         if (places.graphicalUnits.contains(unit))
             return true;
@@ -254,11 +269,6 @@ LoginSessions readLoginSessions()
                          .session = SessionPlacesLinux::read(procRoot(), x11SocketFolder())};
 }
 
-ProcessGuard processGuard(qint32 pid)
-{
-    return processGuard(pid, readLoginSessions());
-}
-
 ProcessGuard processGuard(qint32 pid, const LoginSessions& sessions)
 {
     ProcessGuard guard;
@@ -299,7 +309,7 @@ ProcessGuard processGuard(qint32 pid, const LoginSessions& sessions)
     const QStringList names = namesOf(pid, args);
     const QList<QByteArray> cgroups = cgroupPaths(pid);
     guard.isProtected = isSessionProgram(names, args.mid(1)) || inSessionCgroup(cgroups) || isUserManager(args)
-        || isSessionPlace(pid, fields.value(19).toULongLong(), names, cgroups, sessions.session);
+        || isSessionPlace(pid, fields.value(19).toULongLong(), args, cgroups, sessions.session);
     return guard;
 }
 

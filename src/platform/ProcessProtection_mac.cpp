@@ -7,11 +7,6 @@ LoginSessions readLoginSessions()
     return LoginSessions();
 }
 
-ProcessGuard processGuard(qint32)
-{
-    return ProcessGuard();
-}
-
 ProcessGuard processGuard(qint32, const LoginSessions&)
 {
     return ProcessGuard();

@@ -11,7 +11,10 @@
 //   2. the process was started from a desktop entry (the launcher put the
 //      entry's path in GIO_LAUNCHED_DESKTOP_FILE or BAMF_DESKTOP_FILE_HINT);
 //   3. the executable is the program of an application desktop entry of
-//      the XDG data folders.
+//      the XDG data folders; where several entries start it, the one whose
+//      arguments begin the process's command line (the most of them), and
+//      never one whose arguments the process does not have over one
+//      without (mousepad is Mousepad, not "mousepad --preferences").
 // For rules 2 and 3 the identifier is the desktop file id without its
 // ".desktop" ending, the name the entry's Chinese (zh_CN) Name, the icon its
 // Icon. The launch date is the process start time; quitting sends SIGTERM.
@@ -22,6 +25,7 @@
 // Tests install a provider of their own with setInstance().
 
 #include "model/ActivationPolicy.h"
+#include "platform/ProcessProtection.h"
 #include "platform/Processes.h"
 
 #include <QDateTime>
@@ -56,9 +60,12 @@ public:
 
     // All running applications, in the system's order.
     virtual QList<RunningApplication> list() = 0;
-    // The running application with this pid now; absent when the pid is not
-    // (or no longer) a running application.
-    virtual std::optional<RunningApplication> find(qint32 pid) = 0;
+    // The running application with this pid now, judged on this reading of
+    // the session (Platform::readLoginSessions, read once per action);
+    // absent when the pid is not (or no longer) a running application.
+    virtual std::optional<RunningApplication> find(qint32 pid, const LoginSessions& sessions) = 0;
+    // The same with the session read now.
+    std::optional<RunningApplication> find(qint32 pid) { return find(pid, readLoginSessions()); }
     // Asks the application to quit. Sent only while the pid still belongs to
     // the listed process. True when the request was accepted.
     virtual bool requestQuit(const RunningApplication& app) = 0;

@@ -99,6 +99,18 @@ std::optional<ProcFacts> procFacts(qint32 pid)
     return f;
 }
 
+// The command line of a process, the program as started first.
+QStringList argumentsOf(qint32 pid)
+{
+    QStringList args;
+    for (const QByteArray& arg : readProc(pid, "cmdline", 1 << 16).split('\0'))
+        args.append(QString::fromUtf8(arg));
+    // The text ends with a NUL, which leaves one empty piece behind.
+    if (!args.isEmpty() && args.last().isEmpty())
+        args.removeLast();
+    return args;
+}
+
 // Reads the launcher's desktop-entry hint from the process environment
 // (readable only for our own processes).
 void readHint(ProcFacts& f)
@@ -138,7 +150,7 @@ public:
         return apps;
     }
 
-    std::optional<RunningApplication> find(qint32 pid) override
+    std::optional<RunningApplication> find(qint32 pid, const LoginSessions& sessions) override
     {
         // A process that is gone, not ours or without a program is no
         // application; only a live one needs the others to be judged.
@@ -150,6 +162,7 @@ public:
         if (it == facts.byPid.constEnd())
             return std::nullopt;
         Context ctx;
+        ctx.sessions = sessions;
         return classify(it.value(), facts, ctx);
     }
 
@@ -248,7 +261,7 @@ private:
     // What one listing reads at most once.
     struct Context {
         std::optional<QStringList> folders;
-        std::optional<QHash<QString, DesktopEntry>> index;
+        std::optional<QHash<QString, QList<DesktopEntry>>> index;
         QHash<QString, std::optional<DesktopEntry>> hintEntries;
         std::optional<LoginSessions> sessions;
 
@@ -258,7 +271,7 @@ private:
                 folders = applicationFolders();
             return *folders;
         }
-        const QHash<QString, DesktopEntry>& programs()
+        const QHash<QString, QList<DesktopEntry>>& programs()
         {
             if (!index)
                 index = programIndex(applicationFolderList());
@@ -347,10 +360,15 @@ private:
         const auto it = programs.constFind(f.exe);
         if (it == programs.constEnd())
             return std::nullopt;
+        // Of the entries that start the program, the process's own.
+        const QStringList args = argumentsOf(f.pid);
+        const DesktopEntry* entry = DesktopApps::entryForArguments(it.value(), args.mid(1));
+        if (!entry)
+            return std::nullopt;
         RunningApplication app = base(f, ctx);
-        app.bundleIdentifier = it->id;
-        app.localizedName = it->name;
-        app.icon = it->icon;
+        app.bundleIdentifier = entry->id;
+        app.localizedName = entry->name;
+        app.icon = entry->icon;
         return app;
     }
 };

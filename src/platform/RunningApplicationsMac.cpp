@@ -15,7 +15,7 @@ namespace {
 class NoRunningApplications : public RunningApplications {
 public:
     QList<RunningApplication> list() override { return {}; }
-    std::optional<RunningApplication> find(qint32) override { return std::nullopt; }
+    std::optional<RunningApplication> find(qint32, const LoginSessions&) override { return std::nullopt; }
     bool requestQuit(const RunningApplication& app) override
     {
         return signalProcess(app.identity, SIGTERM) == SignalOutcome::Delivered;

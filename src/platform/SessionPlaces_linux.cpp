@@ -2,11 +2,19 @@
 #include "platform/PathBytes.h"
 
 #include "platform/FileOps.h"
+#include "platform/OwnedFd.h"
 #include "platform/ProcStat_linux.h"
 #include "platform/Processes.h"
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace Platform::SessionPlacesLinux {
@@ -19,25 +27,86 @@ constexpr int maxAncestors = 256;
 constexpr qsizetype maxNetUnixSize = 64 << 20;
 // __SO_ACCEPTCON in the Flags column: the socket listens.
 constexpr quint64 listeningFlag = 0x10000;
+// TCP_LISTEN: the state sock_diag gives a listening Unix socket.
+constexpr unsigned listenState = 10;
 
-// The fields of a /proc/net/unix line: the first seven columns, then the
-// path (the rest of the line after one blank; it may hold blanks itself).
-bool splitUnixLine(const QByteArray& line, QList<QByteArray>& columns, QByteArray& path)
+// The header line the kernel writes first.
+constexpr const char* netUnixHeader = "Num       RefCount Protocol Flags    Type St Inode Path";
+
+bool allHex(const QByteArray& text, qsizetype size)
 {
-    columns.clear();
-    qsizetype i = 0;
-    while (columns.size() < 7) {
-        while (i < line.size() && line.at(i) == ' ')
-            ++i;
+    if (text.size() != size)
+        return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            return false;
+    }
+    return true;
+}
+
+// One /proc/net/unix line as the kernel writes it: "%pK: %08X %08X %08X
+// %04X %02X %5lu" and, when the socket has a name, a blank and the name
+// (which may hold blanks itself). False for anything else.
+bool parseUnixLine(const QByteArray& line, quint64& flags, quint64& inode, QByteArray& path)
+{
+    const qsizetype colon = line.indexOf(": ");
+    if (colon <= 0 || !allHex(line.left(colon), colon))
+        return false;
+    qsizetype i = colon + 2;
+    QList<QByteArray> columns;
+    for (int n = 0; n < 6; ++n) {
+        while (n == 5 && i < line.size() && line.at(i) == ' ')
+            ++i;   // the inode is padded to five places
         const qsizetype start = i;
         while (i < line.size() && line.at(i) != ' ')
             ++i;
-        if (i == start)
-            return false;
         columns.append(line.mid(start, i - start));
+        if (n < 5) {
+            if (i >= line.size())
+                return false;
+            ++i;
+        }
     }
-    path = i < line.size() ? line.mid(i + 1) : QByteArray();
-    return !path.isEmpty();
+    if (!allHex(columns.at(0), 8) || !allHex(columns.at(1), 8) || !allHex(columns.at(2), 8)
+        || !allHex(columns.at(3), 4) || !allHex(columns.at(4), 2) || columns.at(5).isEmpty())
+        return false;
+    for (char c : columns.at(5)) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    bool ok = false;
+    flags = columns.at(2).toULongLong(&ok, 16);
+    inode = columns.at(5).toULongLong(&ok);
+    if (!ok)
+        return false;
+    if (i == line.size()) {
+        path.clear();
+        return true;
+    }
+    // One blank, then the name.
+    path = line.mid(i + 1);
+    return line.at(i) == ' ' && !path.isEmpty();
+}
+
+// Netlink's alignment of headers and attributes.
+constexpr size_t align4(size_t n)
+{
+    return (n + 3) & ~size_t(3);
+}
+
+// A socket's name as the paths name it: an abstract one (starting with a
+// NUL; every byte of its length counts) with "@" in its place, a path up
+// to its terminating NUL (the kernel keeps it in the length).
+QByteArray shownName(QByteArray name)
+{
+    if (name.startsWith('\0')) {
+        name[0] = '@';
+        return name;
+    }
+    const qsizetype end = name.indexOf('\0');
+    if (end >= 0)
+        name.truncate(end);
+    return name;
 }
 
 } // namespace
@@ -48,8 +117,8 @@ SessionPlaces read(const QByteArray& procRoot, const QByteArray& x11Folder)
     places.ancestors = ancestry(procRoot, qint32(::getpid()));
     const QList<QByteArray> paths = displaySocketPaths(x11Folder);
     if (!paths.isEmpty())
-        places.displaySockets = listeningSockets(readProcFile(procRoot + "/net/unix", maxNetUnixSize), paths);
-    places.autostartPrograms = autostartPrograms();
+        places.displaySockets = listeningSockets(procRoot, paths);
+    places.autostart = autostartStarts();
     places.graphicalUnits = graphicalSessionUnits();
     return places;
 }
@@ -111,19 +180,98 @@ QList<QByteArray> displaySocketPaths(const QByteArray& x11Folder)
     return paths;
 }
 
-QSet<quint64> listeningSockets(const QByteArray& netUnix, const QList<QByteArray>& paths)
+QSet<quint64> listeningSockets(const QByteArray& procRoot, const QList<QByteArray>& paths)
 {
+    if (std::optional<QSet<quint64>> found = listeningSocketsByNetlink(paths))
+        return *found;
+    return listeningSocketsInNetUnix(readProcFile(procRoot + "/net/unix", maxNetUnixSize), paths);
+}
+
+std::optional<QSet<quint64>> listeningSocketsByNetlink(const QList<QByteArray>& paths)
+{
+    const OwnedFd fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!fd.valid())
+        return std::nullopt;
+    struct {
+        nlmsghdr header;
+        unix_diag_req request;
+    } message {};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.header.nlmsg_seq = 1;
+    message.request.sdiag_family = AF_UNIX;
+    message.request.udiag_states = 1U << listenState;
+    message.request.udiag_show = UDIAG_SHOW_NAME;
+    sockaddr_nl kernel {};
+    kernel.nl_family = AF_NETLINK;
+    if (::sendto(fd.get(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel)
+        != ssize_t(sizeof message))
+        return std::nullopt;
     QSet<quint64> inodes;
-    QList<QByteArray> columns;
-    QByteArray path;
-    for (const QByteArray& line : netUnix.split('\n')) {
-        // Num RefCount Protocol Flags Type St Inode Path
-        if (!splitUnixLine(line, columns, path) || !paths.contains(path))
+    // Far more answers than a system has listening sockets; a bound
+    // against a kernel that never says it is done.
+    alignas(nlmsghdr) char buffer[32768];
+    for (int round = 0; round < 100000; ++round) {
+        const ssize_t n = ::recv(fd.get(), buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
             continue;
-        bool okFlags = false, okInode = false;
-        const quint64 flags = columns.at(3).toULongLong(&okFlags, 16);
-        const quint64 inode = columns.at(6).toULongLong(&okInode);
-        if (okFlags && okInode && (flags & listeningFlag) && inode > 0)
+        if (n <= 0)
+            return std::nullopt;
+        // Each message: a header, a unix_diag_msg, then attributes; all
+        // lengths checked against what was received, every part copied
+        // out of the buffer before it is read.
+        size_t at = 0;
+        while (at + sizeof(nlmsghdr) <= size_t(n)) {
+            nlmsghdr header {};
+            std::memcpy(&header, buffer + at, sizeof header);
+            if (header.nlmsg_len < sizeof header || at + header.nlmsg_len > size_t(n))
+                return std::nullopt;
+            if (header.nlmsg_type == NLMSG_DONE)
+                return inodes;
+            const size_t body = at + align4(sizeof header);
+            const size_t end = at + header.nlmsg_len;
+            if (header.nlmsg_type == NLMSG_ERROR || body + sizeof(unix_diag_msg) > end)
+                return std::nullopt;
+            unix_diag_msg socket {};
+            std::memcpy(&socket, buffer + body, sizeof socket);
+            size_t attribute = body + align4(sizeof socket);
+            while (socket.udiag_state == listenState && attribute + sizeof(rtattr) <= end) {
+                rtattr a {};
+                std::memcpy(&a, buffer + attribute, sizeof a);
+                if (a.rta_len < sizeof a || attribute + a.rta_len > end)
+                    break;
+                if (a.rta_type == UNIX_DIAG_NAME) {
+                    const size_t data = attribute + align4(sizeof a);
+                    const QByteArray name(buffer + data, qsizetype(attribute + a.rta_len - data));
+                    if (socket.udiag_ino > 0 && paths.contains(shownName(name)))
+                        inodes.insert(socket.udiag_ino);
+                }
+                attribute += align4(a.rta_len);
+            }
+            at += align4(header.nlmsg_len);
+        }
+    }
+    return std::nullopt;
+}
+
+QSet<quint64> listeningSocketsInNetUnix(const QByteArray& netUnix, const QList<QByteArray>& paths)
+{
+    QList<QByteArray> lines = netUnix.split('\n');
+    // The text ends with a newline, which leaves one empty piece behind.
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty() || lines.first().trimmed() != netUnixHeader)
+        return {};
+    QSet<quint64> inodes, seen;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        // Num RefCount Protocol Flags Type St Inode Path
+        quint64 flags = 0, inode = 0;
+        QByteArray path;
+        if (!parseUnixLine(lines.at(i), flags, inode, path) || seen.contains(inode))
+            return {};
+        seen.insert(inode);
+        if ((flags & listeningFlag) && inode > 0 && paths.contains(path))
             inodes.insert(inode);
     }
     return inodes;

@@ -1,9 +1,10 @@
-// What the desktop starts by itself: the programs of the system's
-// autostart entries for the current desktop, and the user units bound to
-// the graphical session.
+// What the desktop starts by itself: the programs the system's autostart
+// entries start in this session, and the user units bound to the
+// graphical session.
 
 #include "platform/SessionPlaces_linux.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/DesktopApps_linux.h"
 #include "platform/DesktopEntries.h"
 #include "platform/FileOps.h"
@@ -11,7 +12,10 @@
 #include "platform/SystemdUnits.h"
 #include "platform/XdgDirs.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace Platform::SessionPlacesLinux {
 
@@ -20,6 +24,8 @@ namespace {
 // Far more unit files than a system has in one folder.
 constexpr qsizetype maxUnitsPerFolder = 5000;
 constexpr const char* graphicalSession = "graphical-session.target";
+// A KDE rc file is a few KiB.
+constexpr qint64 maxRcSize = 1 << 20;
 
 QStringList absoluteList(const QByteArray& variable, const QString& fallback)
 {
@@ -44,15 +50,17 @@ bool isFalse(const QHash<QString, QString>& values, const QString& key)
     return values.value(key).trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
 }
 
-// Whether an autostart entry starts its program on this desktop.
-bool startsHere(const QHash<QString, QString>& values, const QStringList& desktops)
+QStringList currentDesktops()
 {
-    if (DesktopEntries::isTrue(values, QStringLiteral("Hidden"))
-        || isFalse(values, QStringLiteral("X-GNOME-Autostart-enabled")))
-        return false;
-    const QString type = values.value(QStringLiteral("Type"));
-    if (!type.isEmpty() && type != QLatin1String("Application"))
-        return false;
+    QStringList desktops;
+    for (const QString& d : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        desktops.append(d.trimmed());
+    return desktops;
+}
+
+// OnlyShowIn and NotShowIn against the current desktops.
+bool shownHere(const QHash<QString, QString>& values, const QStringList& desktops)
+{
     if (values.contains(QStringLiteral("OnlyShowIn"))) {
         const QStringList only = listOf(values, QStringLiteral("OnlyShowIn"));
         bool shown = false;
@@ -69,39 +77,247 @@ bool startsHere(const QHash<QString, QString>& values, const QStringList& deskto
     return true;
 }
 
-// The file name of the program an Exec= value runs: its first word, or
-// for "env [-options] [NAME=value]... program" the program env runs.
-// Empty for a shell, an interpreter or another launcher, which names no
-// program of its own.
-QString programOf(const QString& exec)
+// TryExec names a program that must be there: an absolute path, or a name
+// on PATH.
+bool tryExecPresent(const QHash<QString, QString>& values)
 {
-    const QStringList words = DesktopApps::execWords(exec);
-    qsizetype at = 0;
-    if (QFileInfo(words.value(0)).fileName() == QLatin1String("env")) {
-        for (at = 1; at < words.size(); ++at) {
-            const QString& word = words.at(at);
-            // -u NAME and -C FOLDER take the next word; -S splits a string
-            // of its own, which names no program here.
-            if (word == QLatin1String("-u") || word == QLatin1String("-C"))
-                ++at;
-            else if (word.startsWith(QLatin1String("-S")) || word.startsWith(QLatin1String("--split-string")))
-                return QString();
-            else if (!word.startsWith(QLatin1Char('-')) && !word.contains(QLatin1Char('=')))
-                break;
-        }
-    }
-    const QString program = QFileInfo(words.value(at)).fileName();
-    return DesktopApps::isLauncherProgram(program) ? QString() : program;
+    const QString tryExec = values.value(QStringLiteral("TryExec")).trimmed();
+    return tryExec.isEmpty() || !DesktopApps::findProgram(tryExec).isEmpty();
 }
 
-// Whether the user's own entry of that name turns the system's off.
-bool userTurnedOff(const QString& name)
+// KConfig's reading of a boolean: everything but false, no, off and 0.
+bool kconfigTrue(const QString& value)
 {
-    const QString path = XdgDirs::configHome() + QStringLiteral("/autostart/") + name;
-    const std::optional<QHash<QString, QString>> values = DesktopEntries::readMainGroup(path);
-    return values
-        && (DesktopEntries::isTrue(*values, QStringLiteral("Hidden"))
-            || isFalse(*values, QStringLiteral("X-GNOME-Autostart-enabled")));
+    const QString v = value.trimmed().toLower();
+    return v != QLatin1String("false") && v != QLatin1String("no") && v != QLatin1String("off")
+        && v != QLatin1String("0");
+}
+
+// The value of `key` in `[group]` of the user's rc file `name`
+// ($XDG_CONFIG_HOME/name), as KConfig reads it (the last line of the key
+// in the group wins; "key[$i]" carries flags, "key[de]" is another
+// language's); nullopt when the file or the key is not there.
+std::optional<QString> rcValue(const QString& name, const QString& group, const QString& key)
+{
+    if (name.contains(QLatin1Char('/')) || name == QLatin1String("..") || name == QLatin1String("."))
+        return std::nullopt;
+    BoundedReadOptions options;
+    options.cap = maxRcSize;
+    const FileRead read = readBoundedFile(XdgDirs::configHome() + QLatin1Char('/') + name, options);
+    if (!read.ok())
+        return std::nullopt;
+    std::optional<QString> found;
+    QString current;
+    for (const QByteArray& raw : read.data.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            const qsizetype close = line.lastIndexOf(QLatin1Char(']'));
+            current = close > 0 ? line.mid(1, close - 1) : QString();
+            continue;
+        }
+        if (current != group || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        QString k = line.left(eq).trimmed();
+        const qsizetype bracket = k.indexOf(QLatin1Char('['));
+        if (bracket >= 0) {
+            if (k.mid(bracket + 1, 1) != QLatin1String("$"))
+                continue;
+            k.truncate(bracket);
+        }
+        if (k == key)
+            found = line.mid(eq + 1);
+    }
+    return found;
+}
+
+// X-KDE-autostart-condition=rcfile:group:key:default, as Plasma judges it:
+// a condition that is not of four parts, or names no file or no key, is
+// met.
+bool kdeConditionMet(const QHash<QString, QString>& values)
+{
+    const QString condition = values.value(QStringLiteral("X-KDE-autostart-condition")).trimmed();
+    if (condition.isEmpty())
+        return true;
+    const QStringList parts = condition.split(QLatin1Char(':'));
+    if (parts.size() < 4 || parts.at(0).isEmpty() || parts.at(2).isEmpty())
+        return true;
+    const bool fallback = parts.at(3).toLower() == QLatin1String("true");
+    const std::optional<QString> value = rcValue(parts.at(0), parts.at(1), parts.at(2));
+    return value ? kconfigTrue(*value) : fallback;
+}
+
+QString fileNameOf(const QString& word)
+{
+    return QFileInfo(word).fileName();
+}
+
+// The launchers an autostart Exec= may put in front of its program, and
+// where each one's own words end: the index of the program word, or -1
+// when the launcher starts none (or one cannot be told).
+qsizetype afterEnv(const QStringList& words, qsizetype at)
+{
+    for (++at; at < words.size(); ++at) {
+        const QString& word = words.at(at);
+        // -u NAME and -C FOLDER take the next word; -S splits a string of
+        // its own, which names no program here.
+        if (word == QLatin1String("-u") || word == QLatin1String("-C") || word == QLatin1String("--unset")
+            || word == QLatin1String("--chdir"))
+            ++at;
+        else if (word.startsWith(QLatin1String("-S")) || word.startsWith(QLatin1String("--split-string")))
+            return -1;
+        else if (word == QLatin1String("--"))
+            return at + 1;
+        else if (!word.startsWith(QLatin1Char('-')) && !word.contains(QLatin1Char('=')))
+            return at;
+    }
+    return -1;
+}
+
+// Options of a launcher: those that take the next word as their value
+// (short or long, a long one only without "=value"), the rest flags; the
+// first word that is no option (or the one after "--") is the program.
+qsizetype afterOptions(const QStringList& words, qsizetype at, const QStringList& valued)
+{
+    for (++at; at < words.size(); ++at) {
+        const QString& word = words.at(at);
+        if (word == QLatin1String("--"))
+            return at + 1;
+        if (!word.startsWith(QLatin1Char('-')) || word == QLatin1String("-"))
+            return at;
+        if (valued.contains(word))
+            ++at;
+    }
+    return -1;
+}
+
+qsizetype afterTimeout(const QStringList& words, qsizetype at)
+{
+    static const QStringList valued{QStringLiteral("-k"), QStringLiteral("-s"), QStringLiteral("--kill-after"),
+                                    QStringLiteral("--signal")};
+    const qsizetype duration = afterOptions(words, at, valued);
+    // The duration comes first, then the program.
+    return duration < 0 || duration + 1 >= words.size() ? -1 : duration + 1;
+}
+
+qsizetype afterNice(const QStringList& words, qsizetype at)
+{
+    static const QStringList valued{QStringLiteral("-n"), QStringLiteral("--adjustment")};
+    return afterOptions(words, at, valued);
+}
+
+qsizetype afterIonice(const QStringList& words, qsizetype at)
+{
+    for (qsizetype i = at + 1; i < words.size() && words.at(i).startsWith(QLatin1Char('-')); ++i) {
+        // -p, -P and -u act on processes already running: no program.
+        for (const char* other : {"-p", "-P", "-u", "--pid", "--pgid", "--uid"}) {
+            if (words.at(i).startsWith(QLatin1String(other)))
+                return -1;
+        }
+    }
+    static const QStringList valued{QStringLiteral("-c"), QStringLiteral("-n"), QStringLiteral("--class"),
+                                    QStringLiteral("--classdata")};
+    return afterOptions(words, at, valued);
+}
+
+qsizetype afterSystemdRun(const QStringList& words, qsizetype at)
+{
+    static const QStringList valued{
+        QStringLiteral("-u"), QStringLiteral("-p"), QStringLiteral("-E"), QStringLiteral("-M"), QStringLiteral("-H"),
+        QStringLiteral("--unit"), QStringLiteral("--property"), QStringLiteral("--description"),
+        QStringLiteral("--slice"), QStringLiteral("--setenv"), QStringLiteral("--uid"), QStringLiteral("--gid"),
+        QStringLiteral("--nice"), QStringLiteral("--working-directory"), QStringLiteral("--service-type"),
+        QStringLiteral("--machine"), QStringLiteral("--host"), QStringLiteral("--on-active"),
+        QStringLiteral("--on-boot"), QStringLiteral("--on-startup"), QStringLiteral("--on-unit-active"),
+        QStringLiteral("--on-unit-inactive"), QStringLiteral("--on-calendar"), QStringLiteral("--path-property"),
+        QStringLiteral("--socket-property"), QStringLiteral("--timer-property"), QStringLiteral("--background"),
+    };
+    return afterOptions(words, at, valued);
+}
+
+qsizetype afterKstart(const QStringList& words, qsizetype at)
+{
+    static const QStringList valued{QStringLiteral("--window"), QStringLiteral("--windowclass"),
+                                    QStringLiteral("--desktop"), QStringLiteral("--type"),
+                                    QStringLiteral("--application"), QStringLiteral("--url"),
+                                    QStringLiteral("--service"), QStringLiteral("--activity")};
+    return afterOptions(words, at, valued);
+}
+
+qsizetype afterXterm(const QStringList& words, qsizetype at)
+{
+    const qsizetype e = words.indexOf(QStringLiteral("-e"), at + 1);
+    return e < 0 || e + 1 >= words.size() ? -1 : e + 1;
+}
+
+// Where the program of the launcher at words[at] stands; `at` itself when
+// words[at] is no launcher.
+qsizetype lookThrough(const QStringList& words, qsizetype at)
+{
+    const QString name = fileNameOf(words.at(at));
+    if (name == QLatin1String("env"))
+        return afterEnv(words, at);
+    if (name == QLatin1String("timeout"))
+        return afterTimeout(words, at);
+    if (name == QLatin1String("nice"))
+        return afterNice(words, at);
+    if (name == QLatin1String("ionice"))
+        return afterIonice(words, at);
+    if (name == QLatin1String("firejail") || name == QLatin1String("dbus-launch"))
+        return afterOptions(words, at, {});
+    if (name == QLatin1String("systemd-run"))
+        return afterSystemdRun(words, at);
+    if (name == QLatin1String("kstart5") || name == QLatin1String("kstart"))
+        return afterKstart(words, at);
+    if (name == QLatin1String("xterm") || name == QLatin1String("uxterm"))
+        return afterXterm(words, at);
+    return at;
+}
+
+// The device and inode of the file at path (links followed).
+std::optional<std::pair<quint64, quint64>> fileId(const QString& path, bool* executable = nullptr)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    if (executable)
+        *executable = (st.st_mode & 0111) != 0;
+    return std::pair<quint64, quint64>(quint64(st.st_dev), quint64(st.st_ino));
+}
+
+// The program an autostart entry starts, as the session finds it.
+std::optional<AutostartStart> startOf(const QHash<QString, QString>& values, const QString& entryPath)
+{
+    const QStringList words = startedWords(values, entryPath);
+    if (words.isEmpty())
+        return std::nullopt;
+    const QString file = DesktopApps::findProgram(words.first());
+    bool executable = false;
+    const auto id = fileId(file, &executable);
+    if (!id || !executable)
+        return std::nullopt;
+    AutostartStart start;
+    start.entry = entryPath;
+    start.program = QFileInfo(file).canonicalFilePath();
+    start.name = fileNameOf(words.first());
+    start.device = id->first;
+    start.inode = id->second;
+    start.byName = fileNameOf(start.program) != start.name;
+    BoundedReadOptions head;
+    head.cap = 2;
+    head.truncate = true;
+    start.script = readBoundedFile(file, head).data == "#!";
+    start.arguments = words.mid(1);
+    return start;
+}
+
+// Whether the user's own autostart folder holds an entry of that name,
+// which the desktop starts in place of the system's.
+bool userReplaces(const std::optional<QStringList>& own, const QString& name)
+{
+    return own && own->contains(name);
 }
 
 // The user unit folders, most important first.
@@ -142,12 +358,43 @@ bool boundToGraphicalSession(const QString& unitFile)
 
 } // namespace
 
-QSet<QString> autostartPrograms()
+bool startsInThisSession(const QHash<QString, QString>& values)
 {
-    QStringList desktops;
-    for (const QString& d : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        desktops.append(d.trimmed());
-    QSet<QString> seen, programs;
+    if (DesktopEntries::isTrue(values, QStringLiteral("Hidden"))
+        || isFalse(values, QStringLiteral("X-GNOME-Autostart-enabled")))
+        return false;
+    const QString type = values.value(QStringLiteral("Type"));
+    if (!type.isEmpty() && type != QLatin1String("Application"))
+        return false;
+    // AutostartCondition (GSettings, GNOME3 if-session, ...) needs the
+    // settings database or the session's own state: counted as met.
+    return shownHere(values, currentDesktops()) && tryExecPresent(values) && kdeConditionMet(values);
+}
+
+QStringList startedWords(const QHash<QString, QString>& values, const QString& entryPath)
+{
+    const QStringList words = DesktopApps::execArguments(values.value(QStringLiteral("Exec")),
+                                                         values.value(QStringLiteral("Icon")), entryPath);
+    qsizetype at = 0;
+    // A few launchers in a row at most (env nice ionice program).
+    for (int depth = 0; depth < 8 && at < words.size(); ++depth) {
+        const qsizetype next = lookThrough(words, at);
+        if (next < 0)
+            return {};
+        if (next == at)
+            break;
+        at = next;
+    }
+    if (at >= words.size() || words.at(at).isEmpty() || DesktopApps::isLauncherProgram(fileNameOf(words.at(at))))
+        return {};
+    return words.mid(at);
+}
+
+QList<AutostartStart> autostartStarts()
+{
+    const std::optional<QStringList> own = listFolderNames(XdgDirs::configHome() + QStringLiteral("/autostart"));
+    QSet<QString> seen;
+    QList<AutostartStart> starts;
     for (const QString& base : absoluteList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"))) {
         const QString folder = base + QStringLiteral("/autostart");
         const std::optional<QStringList> names = listFolderNames(folder);
@@ -158,15 +405,62 @@ QSet<QString> autostartPrograms()
             if (!name.endsWith(QLatin1String(".desktop")) || seen.contains(name))
                 continue;
             seen.insert(name);
-            const auto values = DesktopEntries::readMainGroup(folder + QLatin1Char('/') + name);
-            if (!values || !startsHere(*values, desktops) || userTurnedOff(name))
+            if (userReplaces(own, name))
                 continue;
-            const QString program = programOf(values->value(QStringLiteral("Exec")));
-            if (!program.isEmpty())
-                programs.insert(program);
+            const QString path = folder + QLatin1Char('/') + name;
+            const auto values = DesktopEntries::readMainGroup(path);
+            if (!values || !startsInThisSession(*values))
+                continue;
+            if (const std::optional<AutostartStart> start = startOf(*values, path))
+                starts.append(*start);
         }
     }
-    return programs;
+    return starts;
+}
+
+bool startedByAutostart(const QList<AutostartStart>& starts, const ProcessProgram& process)
+{
+    if (starts.isEmpty() || process.argv.isEmpty())
+        return false;
+    QString exePath = process.exePath;
+    const bool deleted = exePath.endsWith(QLatin1String(" (deleted)"));
+    if (deleted)
+        exePath.chop(10);
+    // For a script: the files the first two arguments name (an interpreter
+    // runs the script as its first argument, or its second after the one
+    // argument of a "#!" line), read once.
+    const bool interpreted = DesktopApps::isLauncherProgram(fileNameOf(exePath));
+    std::optional<std::pair<quint64, quint64>> scriptIds[2];
+    if (interpreted) {
+        for (int i = 0; i < 2; ++i) {
+            const QString word = process.argv.value(i + 1);
+            if (word.startsWith(QLatin1Char('/')))
+                scriptIds[i] = fileId(word);
+        }
+    }
+    const auto begins = [](const QStringList& args, const QStringList& own) {
+        return own.size() <= args.size() && args.mid(0, own.size()) == own;
+    };
+    for (const AutostartStart& start : starts) {
+        const std::pair<quint64, quint64> id(start.device, start.inode);
+        if (start.script) {
+            for (int i = 0; i < 2; ++i) {
+                if (interpreted && scriptIds[i] == id && begins(process.argv.mid(i + 2), start.arguments))
+                    return true;
+            }
+            continue;
+        }
+        // The executable is the entry's file: the same file, or (replaced
+        // on disk by an update since it started) the one at its path.
+        const bool same = process.exe == id || (deleted && exePath == start.program);
+        if (!same)
+            continue;
+        if (start.byName && fileNameOf(process.argv.first()) != start.name)
+            continue;
+        if (begins(process.argv.mid(1), start.arguments))
+            return true;
+    }
+    return false;
 }
 
 QSet<QString> graphicalSessionUnits()

@@ -15,6 +15,7 @@
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
 #include "support/LimitedChild.h"
+#include "support/ScopedEnv.h"
 #include "tst_sweep_support.h"
 
 #include <QDir>
@@ -146,6 +147,64 @@ private slots:
         // A link is moved as the link: what it leads to stays.
         if (kind == QLatin1String("link"))
             QVERIFY(QFileInfo::exists(path(QStringLiteral("apps/agent.desktop"))));
+    }
+
+    void privacyFindsWhatStartsHere_data()
+    {
+        // The entry's file name, its main-group lines after Exec, the
+        // user's rc file ~/.config/testrc ("" for none), and whether it is
+        // a finding. The desktop is GNOME.
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<QByteArray>("rc");
+        QTest::addColumn<bool>("finding");
+        const QString agent = QStringLiteral("agent.desktop");
+        QTest::newRow("for every desktop") << agent << QByteArray() << QByteArray() << true;
+        QTest::newRow("only on GNOME") << agent << QByteArray("OnlyShowIn=GNOME;\n") << QByteArray() << true;
+        QTest::newRow("only on KDE") << agent << QByteArray("OnlyShowIn=KDE;\n") << QByteArray() << false;
+        QTest::newRow("not on GNOME") << agent << QByteArray("NotShowIn=GNOME;\n") << QByteArray() << false;
+        QTest::newRow("its TryExec missing") << agent << QByteArray("TryExec=/nonexistent/agent\n") << QByteArray()
+                                             << false;
+        QTest::newRow("its TryExec there") << agent << QByteArray("TryExec=/bin/sh\n") << QByteArray() << true;
+        QTest::newRow("a KDE condition that fails")
+            << agent << QByteArray("X-KDE-autostart-condition=testrc:General:Start:false\n") << QByteArray() << false;
+        QTest::newRow("a KDE condition that holds")
+            << agent << QByteArray("X-KDE-autostart-condition=testrc:General:Start:false\n")
+            << QByteArray("[General]\nStart=true\n") << true;
+        QTest::newRow("a GSettings condition")
+            << agent << QByteArray("AutostartCondition=GSettings org.example start\n") << QByteArray() << true;
+        QTest::newRow("dot-named") << QStringLiteral(".agent.desktop") << QByteArray() << QByteArray() << true;
+        QTest::newRow("dot-named, hidden") << QStringLiteral(".agent.desktop") << QByteArray("Hidden=true\n")
+                                           << QByteArray() << false;
+        QTest::newRow("not a desktop entry's name") << QStringLiteral("agent.desktop.bak") << QByteArray()
+                                                    << QByteArray() << false;
+    }
+
+    // A user's autostart entry is a resident program exactly where it
+    // would start in this session; only a finding is moved.
+    void privacyFindsWhatStartsHere()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, extra);
+        QFETCH(QByteArray, rc);
+        QFETCH(bool, finding);
+        const ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("GNOME"));
+        const QString entry = home->makeFileWithContent(
+            QStringLiteral(".config/autostart/") + name,
+            "[Desktop Entry]\nType=Application\nName=Agent\nExec=/usr/bin/agent\n" + extra);
+        if (!rc.isEmpty())
+            home->makeFileWithContent(QStringLiteral(".config/testrc"), rc);
+        QStringList found;
+        for (const PrivacyRiskItem& item : PrivacyService::scan().items) {
+            if (item.category == QLatin1String("autostart") && item.level == RiskLevel::medium) {
+                found << item.path;
+                QCOMPARE(item.detail, QStringLiteral("开机自启常驻程序：") + name);
+            }
+        }
+        QCOMPARE(found, finding ? QStringList{entry} : QStringList{});
+        const PrivacyService::MoveResult moved = PrivacyService::moveToTrash({entry});
+        QCOMPARE(moved.ok, finding ? 1 : 0);
+        QCOMPARE(existsNoFollow(entry), !finding);
     }
 
     void autostartRemovesWhatItLists_data() { privacyOffersOnlyWhatItMoves_data(); }

@@ -41,10 +41,11 @@ const InstalledApp* app(const InstalledAppScanResult& r, const QString& name)
 // A kernel thread the system shows us, if any (containers may show none).
 std::optional<qint32> someKernelThread()
 {
+    const Platform::LoginSessions sessions = Platform::readLoginSessions();
     for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool ok = false;
         const qint32 pid = name.toInt(&ok);
-        if (ok && pid > 1 && Platform::processGuard(pid).isKernelThread)
+        if (ok && pid > 1 && Platform::processGuard(pid, sessions).isKernelThread)
             return pid;
     }
     return std::nullopt;
@@ -97,7 +98,7 @@ void TestLinuxProcesses::sessionProgramsAreNeverEnded()
     const auto listed = item(r, child.pid());
     QVERIFY(listed.has_value());
     QCOMPARE(listed->isProtected, protectedName);
-    QCOMPARE(MonitorService::terminate(child.pid()), !protectedName);
+    QCOMPARE(MonitorService::terminate(*listed), !protectedName);
     if (protectedName) {
         QVERIFY(SessionCgroup::leftUnended(child.pid()));
         QVERIFY(child.running());
@@ -127,7 +128,7 @@ void TestLinuxProcesses::pidOneKernelThreadsAndOtherUsers()
     const auto init = item(r, 1);
     QVERIFY(init.has_value());
     QVERIFY(init->isProtected);
-    QVERIFY(!MonitorService::terminate(1));
+    QVERIFY(!MonitorService::terminate(*init));
     if (kthread) {
         const auto k = item(r, *kthread);
         QVERIFY(k.has_value());
@@ -135,13 +136,13 @@ void TestLinuxProcesses::pidOneKernelThreadsAndOtherUsers()
         // The name is shown whole, brackets and slashes included.
         QVERIFY2(k->name.startsWith(QLatin1Char('[')) && k->name.endsWith(QLatin1Char(']')), qPrintable(k->name));
         QCOMPARE(k->name, k->args);
-        QVERIFY(!MonitorService::terminate(*kthread));
+        QVERIFY(!MonitorService::terminate(*k));
     }
     if (root) {
         const auto o = item(r, other.pid());
         QVERIFY(o.has_value());
         QVERIFY(o->isProtected);
-        QVERIFY(!MonitorService::terminate(other.pid()));
+        QVERIFY(!MonitorService::terminate(*o));
         QVERIFY(SessionCgroup::leftUnended(other.pid()));
         QVERIFY(other.running());
     }

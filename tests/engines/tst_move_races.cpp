@@ -387,11 +387,13 @@ void MoveRacesTest::processReplacedWhileTheListIsRead()
     const MonitorScanResult listed = MonitorService::scan();
     Platform::setToolPathForTesting(Platform::Tool::Lsof, std::nullopt);
 
-    bool found = false;
-    for (const ProcessPortItem& item : listed.items)
-        found = found || item.pid == child.pid();
-    QVERIFY(found);
-    QVERIFY(!MonitorService::terminate(child.pid()));
+    std::optional<ProcessPortItem> row;
+    for (const ProcessPortItem& item : listed.items) {
+        if (item.pid == child.pid())
+            row = item;
+    }
+    QVERIFY(row.has_value());
+    QVERIFY(!MonitorService::terminate(*row));
     QVERIFY(AppTest::untouched(child.pid()));
     QVERIFY(child.alive());
 }
@@ -412,7 +414,8 @@ void MoveRacesTest::processGoneBeforeItIsIdentifiedIsNotListed()
     Platform::setToolPathForTesting(Platform::Tool::Ps, std::nullopt);
     QCOMPARE(listed.items.size(), 1);
     QCOMPARE(listed.items.first().pid, ::getpid());
-    QVERIFY(!MonitorService::terminate(goneId.toInt()));
+    QVERIFY(!MonitorService::terminate(
+        ProcessPortItem(goneId.toInt(), QStringLiteral("gone"), 0, 0, QStringLiteral("/usr/bin/gone"), {}, false, false)));
 }
 
 void MoveRacesTest::processStartedAfterTheListIsNotListed()

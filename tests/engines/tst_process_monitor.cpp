@@ -29,6 +29,16 @@ std::optional<ProcessPortItem> findItem(const MonitorScanResult& r, qint32 pid)
     return AppTest::itemWithPid(r.items, pid);
 }
 
+// A row for the pid as a screen would show it, with the process's start
+// time where it runs, whether a scan listed it or not.
+ProcessPortItem rowOf(qint32 pid, const QString& args = QStringLiteral("x"))
+{
+    ProcessPortItem row(pid, QStringLiteral("x"), 0, 0, args, {}, false, false);
+    if (const auto identity = Platform::processIdentity(pid))
+        row.startTime = identity->startTime;
+    return row;
+}
+
 // A child started with raw argument bytes (QProcess only passes text).
 class RawChild {
 public:
@@ -251,9 +261,17 @@ void TestProcessMonitor::oneUndecodableCommandLineSpoilsNothing()
 void TestProcessMonitor::terminateRefusals()
 {
     FixtureHome home;
-    QVERIFY(!MonitorService::terminate(0));
-    QVERIFY(!MonitorService::terminate(-4));
-    QVERIFY(!MonitorService::terminate(qint32(::getpid())));
+    const MonitorScanResult all = MonitorService::scan();
+    QVERIFY(!MonitorService::terminate(rowOf(0)));
+    QVERIFY(!MonitorService::terminate(rowOf(-4)));
+    const auto self = findItem(all, qint32(::getpid()));
+    QVERIFY(self.has_value());
+    QVERIFY(!MonitorService::terminate(*self));
+    ProcessPortItem unprotectedSelf = *self;
+    unprotectedSelf.isProtected = false;
+    QVERIFY(!MonitorService::terminate(unprotectedSelf));
+    QCOMPARE(MonitorService::terminate(QList<ProcessPortItem>{rowOf(0), *self, rowOf(-4)}),
+             (QList<bool>{false, false, false}));
 
     // A process whose executable is named like a system daemon: listed
     // unprotected (its name carries the argument), never ended.
@@ -266,7 +284,7 @@ void TestProcessMonitor::terminateRefusals()
     QVERIFY(item.has_value());
     QCOMPARE(item->name, QStringLiteral("launchd 30"));
     QVERIFY(!item->isProtected);
-    QVERIFY(!MonitorService::terminate(child.pid()));
+    QVERIFY(!MonitorService::terminate(*item));
     QVERIFY(AppTest::untouched(child.pid()));
     QVERIFY(child.running());
 }
@@ -277,29 +295,34 @@ void TestProcessMonitor::terminateEndsAListedChild()
     const QString tool = home.filePath(QStringLiteral("bin/worker"));
     QVERIFY(AppTest::copySleep(tool));
 
-    // Started after the last scan: not listed, so nothing is sent.
+    // Started after the last scan: not listed, so nothing is sent, even
+    // for a row that names it as it is.
     MonitorService::scan();
     AppTest::Child held;
     QVERIFY(held.startHoldingTerm(tool, {QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(held.pid(), tool));
-    QVERIFY(!MonitorService::terminate(held.pid()));
+    ProcessPortItem unlisted = rowOf(held.pid(), tool + QStringLiteral(" 30"));
+    QVERIFY(!MonitorService::terminate(unlisted));
     QVERIFY(AppTest::untouched(held.pid()));
     QVERIFY(held.running());
-    QVERIFY(findItem(MonitorService::scan(), held.pid()).has_value());
-    QVERIFY(MonitorService::terminate(held.pid()));
+    const auto heldRow = findItem(MonitorService::scan(), held.pid());
+    QVERIFY(heldRow.has_value());
+    QCOMPARE(heldRow->args, unlisted.args);
+    QVERIFY(MonitorService::terminate(*heldRow));
     QVERIFY(AppTest::termPending(held.pid()));
 
     AppTest::Child child;
     QVERIFY(child.start(tool, {QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(child.pid(), tool));
-    QVERIFY(findItem(MonitorService::scan(), child.pid()).has_value());
-    QVERIFY(MonitorService::terminate(child.pid()));
+    const auto row = findItem(MonitorService::scan(), child.pid());
+    QVERIFY(row.has_value());
+    QVERIFY(MonitorService::terminate(*row));
     QVERIFY(child.waitEnded());
     QCOMPARE(child.process()->exitStatus(), QProcess::CrashExit);
     QVERIFY(AppTest::waitFor([&] { return Platform::processHasEnded(child.pid()); }));
 
     // Ended since the scan: nothing left to signal.
-    QVERIFY(!MonitorService::terminate(child.pid()));
+    QVERIFY(!MonitorService::terminate(*row));
 }
 
 void TestProcessMonitor::terminateChecksTheListedCommandLine()
@@ -346,7 +369,7 @@ void TestProcessMonitor::terminateChecksThePidStillRunsTheListedProgram()
 
     home.makeFile(QStringLiteral("go"));
     QVERIFY(AppTest::waitExe(child.pid(), tool));
-    QVERIFY(!MonitorService::terminate(child.pid()));
+    QVERIFY(!MonitorService::terminate(*listed));
     QVERIFY(AppTest::untouched(child.pid()));
     QVERIFY(child.running());
 }

@@ -58,7 +58,9 @@ void checkBothEngines(AppTest::Child& child, bool expectProtected)
     RunningAppItem stale = *app;
     stale.isProtected = false;
     QVERIFY(!AppUsageScanner::terminate(stale));
-    QVERIFY(!MonitorService::terminate(pid));
+    ProcessPortItem staleProcess = *process;
+    staleProcess.isProtected = false;
+    QVERIFY(!MonitorService::terminate(staleProcess));
     QVERIFY(!MonitorService::terminate(*process));
     QVERIFY(SessionCgroup::leftUnended(pid));
     QVERIFY(child.running());
@@ -305,7 +307,7 @@ void TestProcessProtection::realAuditSession()
         return member > 0 && AppTest::exeOf(member) == program;
     }));
     auto endMember = qScopeGuard([member] { ::kill(member, SIGKILL); });
-    QVERIFY(!Platform::processGuard(member).isProtected);
+    QVERIFY(!Platform::processGuard(member, Platform::readLoginSessions()).isProtected);
     checkBothEngines(child, true);
 }
 
@@ -332,7 +334,9 @@ void TestProcessProtection::zombieIsNeverEnded()
     const auto listed = processItem(r, zombie);
     QVERIFY(listed.has_value());
     QVERIFY(!listed->canTerminate());
-    QVERIFY(!MonitorService::terminate(zombie));
+    ProcessPortItem staleZombie = *listed;
+    staleZombie.isProtected = false;
+    QVERIFY(!MonitorService::terminate(staleZombie));
     QVERIFY(!MonitorService::terminate(*listed));
     // No signal "reaches" it: there is nothing left to end.
     QCOMPARE(Platform::signalProcess(*Platform::processIdentity(zombie), SIGTERM),

@@ -712,12 +712,14 @@ void RemovalSafetyTest::monitorRefusesAReplacedProcess()
     ExecChild child;
     QVERIFY(child.start(QProcessEnvironment::systemEnvironment()));
     const MonitorScanResult listed = MonitorService::scan();
-    bool found = false;
-    for (const ProcessPortItem& item : listed.items)
-        found = found || item.pid == child.pid();
-    QVERIFY(found);
+    std::optional<ProcessPortItem> row;
+    for (const ProcessPortItem& item : listed.items) {
+        if (item.pid == child.pid())
+            row = item;
+    }
+    QVERIFY(row.has_value());
     QVERIFY(child.execNow());
-    QVERIFY(!MonitorService::terminate(child.pid()));
+    QVERIFY(!MonitorService::terminate(*row));
     QVERIFY(child.alive());
 }
 

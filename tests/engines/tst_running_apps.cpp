@@ -4,12 +4,17 @@
 
 #include "app_test_support.h"
 #include "support/FixtureHome.h"
+#include "support/ScopedEnv.h"
 
 #include "engines/AppUsageScanner.h"
 #include "platform/Processes.h"
 #include "platform/RunningApplications.h"
+#ifdef Q_OS_LINUX
+#include "platform/DesktopApps_linux.h"
+#endif
 
 #include <QScopeGuard>
+
 #include <QtTest>
 
 using Platform::RunningApplication;
@@ -23,7 +28,7 @@ public:
     QList<qint32> quitRequests;
 
     QList<RunningApplication> list() override { return apps; }
-    std::optional<RunningApplication> find(qint32 pid) override
+    std::optional<RunningApplication> find(qint32 pid, const Platform::LoginSessions&) override
     {
         for (const auto& a : apps) {
             if (a.pid == pid)
@@ -115,6 +120,7 @@ private slots:
     void terminateQuitsOrKillsAtOnce();
     void bundleApplicationsOfTheSystemProvider();
     void desktopEntryApplications();
+    void namedByTheirOwnEntry();
     void launcherHints();
 };
 
@@ -322,6 +328,72 @@ void TestRunningApps::desktopEntryApplications()
     QCOMPARE(app->identity, *Platform::processIdentity(a.pid()));
     // A program that runs in a terminal is not an application window.
     QVERIFY(!listed(b.pid()).has_value());
+}
+
+void TestRunningApps::namedByTheirOwnEntry()
+{
+    // Three entries start one program (a text editor and its settings
+    // window, mousepad and "mousepad --preferences"): a process is named by
+    // the entry whose arguments begin its command line, the one that gives
+    // the most of them; an entry whose arguments the process does not have
+    // never wins over one without. The settings entry's file name sorts
+    // first, as org.xfce.mousepad-settings does.
+#ifndef Q_OS_LINUX
+    QSKIP("desktop entries are a freedesktop matter");
+#else
+    FixtureHome home;
+    const QString editor = home.filePath(QStringLiteral("bin/mousepad"));
+    QVERIFY(AppTest::copySleep(editor));
+    ScopedEnv path("PATH", QFile::encodeName(QFileInfo(editor).path()) + ':' + qgetenv("PATH"));
+    const QString apps = home.filePath(QStringLiteral(".local/share/applications"));
+    AppTest::writeFile(apps + QStringLiteral("/org.example.mousepad-settings.desktop"),
+                       desktopEntry(QStringLiteral("Settings"), QStringLiteral("mousepad 30"),
+                                    QStringLiteral("Name[zh_CN]=文本编辑器设置"))
+                           .toUtf8());
+    AppTest::writeFile(apps + QStringLiteral("/org.example.mousepad-settings-page.desktop"),
+                       desktopEntry(QStringLiteral("Page"), QStringLiteral("mousepad 30 5")).toUtf8());
+    AppTest::writeFile(apps + QStringLiteral("/org.example.mousepad.desktop"),
+                       desktopEntry(QStringLiteral("Mousepad"), QStringLiteral("mousepad %U")).toUtf8());
+
+    AppTest::Child plain, settings;
+    QVERIFY(plain.start(editor, {QStringLiteral("20")}));
+    QVERIFY(settings.start(editor, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(plain.pid(), editor));
+    QVERIFY(AppTest::waitExe(settings.pid(), editor));
+    const auto editorApp = listed(plain.pid());
+    QVERIFY(editorApp.has_value());
+    QCOMPARE(editorApp->bundleIdentifier, std::optional<QString>(QStringLiteral("org.example.mousepad")));
+    QCOMPARE(editorApp->localizedName, std::optional<QString>(QStringLiteral("Mousepad")));
+    const auto settingsApp = listed(settings.pid());
+    QVERIFY(settingsApp.has_value());
+    QCOMPARE(settingsApp->bundleIdentifier, std::optional<QString>(QStringLiteral("org.example.mousepad-settings")));
+    QCOMPARE(settingsApp->localizedName, std::optional<QString>(QStringLiteral("文本编辑器设置")));
+    QCOMPARE(Platform::systemRunningApplications().find(plain.pid())->localizedName, editorApp->localizedName);
+
+    // The choice among entries on its own: ties keep the index's order.
+    using Platform::DesktopApps::DesktopEntry;
+    const auto entry = [](const char* id, QStringList args) {
+        DesktopEntry e;
+        e.id = QString::fromLatin1(id);
+        e.execArguments = std::move(args);
+        return e;
+    };
+    const QList<DesktopEntry> entries{entry("extra", {QStringLiteral("--x"), QStringLiteral("--y")}),
+                                      entry("one", {QStringLiteral("--x")}), entry("none", {}),
+                                      entry("none-too", {})};
+    const auto chosen = [&entries](const QStringList& args) {
+        return Platform::DesktopApps::entryForArguments(entries, args)->id;
+    };
+    QCOMPARE(chosen({}), QStringLiteral("none"));
+    QCOMPARE(chosen({QStringLiteral("--x")}), QStringLiteral("one"));
+    QCOMPARE(chosen({QStringLiteral("--x"), QStringLiteral("--y"), QStringLiteral("f")}), QStringLiteral("extra"));
+    QCOMPARE(chosen({QStringLiteral("--y")}), QStringLiteral("none"));
+    QCOMPARE(chosen({QStringLiteral("--x"), QStringLiteral("--z")}), QStringLiteral("one"));
+    const QList<DesktopEntry> onlyExtra{entry("a", {QStringLiteral("--a"), QStringLiteral("--b")}),
+                                        entry("b", {QStringLiteral("--b")})};
+    QCOMPARE(Platform::DesktopApps::entryForArguments(onlyExtra, {})->id, QStringLiteral("b"));
+    QVERIFY(!Platform::DesktopApps::entryForArguments({}, {}));
+#endif
 }
 
 void TestRunningApps::launcherHints()

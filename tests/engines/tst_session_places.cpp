@@ -9,9 +9,11 @@
 #include "platform/ProcessProtection.h"
 #include "platform/SessionPlaces_linux.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using SessionStandIns::ScopedEnv;
 
@@ -34,6 +36,7 @@ private slots:
     void displaySocketPaths();
     void listeningSockets_data();
     void listeningSockets();
+    void listeningSocketsFromTheKernel();
     void unitsOfCgroups_data();
     void unitsOfCgroups();
 };
@@ -79,11 +82,19 @@ void TestSessionPlaces::readersNeverWaitNorSwallow()
         }
     }
     home.makeFileWithContent(QStringLiteral("xdg/autostart/real.desktop"),
-                             "[Desktop Entry]\nType=Application\nExec=/usr/bin/real-helper\n");
+                             "[Desktop Entry]\nType=Application\nExec=/bin/sleep 30 %U\n"
+                             "X-KDE-autostart-condition=fiforc:General:Start:true\n");
+    // The KDE condition's rc file is a FIFO: not read, the default holds.
+    QCOMPARE(::mkfifo(bytes(home.filePath(QStringLiteral(".config/fiforc"))).constData(), 0600), 0);
     home.makeFileWithContent(QStringLiteral(".config/systemd/user/real.service"),
                              "[Unit]\nPartOf=graphical-session.target\n");
     const Platform::LoginSessions sessions = Platform::readLoginSessions();
-    QVERIFY(sessions.session.autostartPrograms.contains(QStringLiteral("real-helper")));
+    QCOMPARE(sessions.session.autostart.size(), 1);
+    const Platform::AutostartStart& start = sessions.session.autostart.first();
+    QCOMPARE(start.program, QFileInfo(QStringLiteral("/bin/sleep")).canonicalFilePath());
+    QCOMPARE(start.name, QStringLiteral("sleep"));
+    QCOMPARE(start.arguments, QStringList{QStringLiteral("30")});
+    QVERIFY(!start.script);
     QVERIFY(sessions.session.graphicalUnits.contains(QStringLiteral("real.service")));
     for (const QString& odd : {QStringLiteral("fifo"), QStringLiteral("zero"), QStringLiteral("huge")})
         QVERIFY(!sessions.session.graphicalUnits.contains(odd + QStringLiteral(".service")));
@@ -154,15 +165,62 @@ void TestSessionPlaces::listeningSockets_data()
     QTest::newRow("no path") << header + "0000000000000000: 00000002 00000000 00010000 0001 01 666\n"
                              << QList<quint64>{};
     QTest::newRow("cut short") << QByteArray("0000000000000000: 00000002 00010000") << QList<quint64>{};
+    QTest::newRow("the kernel's padding")
+        << header + "0000000000000000: 00000002 00000000 00010000 0001 01  7213 /x11/X0\n" << QList<quint64>{7213};
+    // A name holding a newline writes a line of its own: the whole text is
+    // refused, the true lines with it.
+    QTest::newRow("a line that does not parse whole")
+        << header + "0000000000000000: 00000002 00000000 00010000 0001 01 111 /x11/X0\n"
+                    "0000000000000000: 00000002 00000000 00010000 0001 01 777 @x\n"
+                    "tail of the name @/tmp/.X11-unix/X0\n"
+        << QList<quint64>{};
+    QTest::newRow("one inode on two lines")
+        << header + "0000000000000000: 00000002 00000000 00010000 0001 01 111 /x11/X0\n"
+                    "0000000000000000: 00000002 00000000 00010000 0001 01 888 @x\n"
+                    "0000000000000000: 00000002 00000000 00010000 0001 01 888 @/tmp/.X11-unix/X0\n"
+        << QList<quint64>{};
+    QTest::newRow("no header") << QByteArray("0000000000000000: 00000002 00000000 00010000 0001 01 111 /x11/X0\n")
+                               << QList<quint64>{};
 }
 
 void TestSessionPlaces::listeningSockets()
 {
     QFETCH(QByteArray, netUnix);
     QFETCH(QList<quint64>, inodes);
-    const QSet<quint64> found = Platform::SessionPlacesLinux::listeningSockets(
+    const QSet<quint64> found = Platform::SessionPlacesLinux::listeningSocketsInNetUnix(
         netUnix, {"/x11/X0", "@/tmp/.X11-unix/X0", "/sock et"});
     QCOMPARE(found, QSet<quint64>(inodes.cbegin(), inodes.cend()));
+}
+
+void TestSessionPlaces::listeningSocketsFromTheKernel()
+{
+    // The kernel's own reading names each socket by its name and length:
+    // a listening abstract socket and a listening socket file are found by
+    // their names exactly, a bound one that does not listen is not.
+    FixtureHome home;
+    const QByteArray abstractName = "/sweep-test/" + QByteArray::number(::getpid()) + "/listening";
+    const QByteArray file = bytes(home.filePath(QStringLiteral("sock")));
+    const QByteArray silentName = "/sweep-test/" + QByteArray::number(::getpid()) + "/silent";
+    const int listening = SessionStandIns::unixSocket(abstractName, true);
+    const int onDisk = SessionStandIns::unixSocket(file, false);
+    const int silent = SessionStandIns::unixSocket(silentName, true, false);
+    const auto closeAll = qScopeGuard([&] {
+        for (int fd : {listening, onDisk, silent}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    QVERIFY(listening >= 0 && onDisk >= 0 && silent >= 0);
+    const auto inode = [](int fd) {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 ? quint64(st.st_ino) : quint64(0);
+    };
+    const QList<QByteArray> paths{'@' + abstractName, file, '@' + silentName, "@" + abstractName + "x"};
+    const std::optional<QSet<quint64>> found = Platform::SessionPlacesLinux::listeningSocketsByNetlink(paths);
+    if (!found)
+        QSKIP("the kernel offers no sock_diag reading of Unix sockets here");
+    QCOMPARE(*found, (QSet<quint64>{inode(listening), inode(onDisk)}));
+    QCOMPARE(Platform::SessionPlacesLinux::listeningSockets("/proc", paths), *found);
 }
 
 void TestSessionPlaces::unitsOfCgroups_data()

@@ -4,8 +4,10 @@
 // wallpaper, display setup, desktop services, window managers; one program
 // by its argument), and known by their place in the session whatever their
 // name (this program's own parent, the server listening on the display's
-// socket, what the system's autostart starts for this desktop, the user
-// services bound to the graphical session).
+// socket, the very programs the system's autostart starts in this session:
+// the entry's file with the entry's arguments, where the entry would
+// start; the user services bound to the graphical session), on the four
+// roads that end processes.
 
 #include "app_test_support.h"
 #include "session_cgroup.h"
@@ -22,6 +24,11 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <cstddef>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using SessionStandIns::ScopedEnv;
@@ -58,7 +65,7 @@ void checkEverywhere(AppTest::Child& child, bool expectProtected, bool fromHome,
     ProcessPortItem staleProcess = *process;
     staleProcess.isProtected = false;
     QVERIFY(!AppUsageScanner::terminate(staleApp));
-    QVERIFY(!MonitorService::terminate(pid));
+    QVERIFY(!MonitorService::terminate(*process));
     QVERIFY(!MonitorService::terminate(staleProcess));
     QVERIFY(SessionCgroup::leftUnended(pid));
     QVERIFY(child.running());
@@ -67,6 +74,43 @@ void checkEverywhere(AppTest::Child& child, bool expectProtected, bool fromHome,
 QByteArray bytes(const QString& s)
 {
     return QFile::encodeName(s);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A listening stream socket bound to an abstract name that holds a newline
+// and, after it, a whole /proc/net/unix line naming this socket's own
+// inode as the listening X11 socket of display `number`. Without
+// close-on-exec: a child started now holds it too. -1 when it cannot be
+// made.
+int forgingSocket(int number)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    const QByteArray name = "x\n0000000000000000: 00000002 00000000 00010000 0001 01 "
+        + QByteArray::number(quint64(st.st_ino)) + " @/tmp/.X11-unix/X" + QByteArray::number(number);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (name.size() + 1 > qsizetype(sizeof address.sun_path)) {
+        ::close(fd);
+        return -1;
+    }
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -86,9 +130,12 @@ private slots:
     void displayServer();
     void autostartPrograms_data();
     void autostartPrograms();
+    void autostartScripts_data();
+    void autostartScripts();
     void graphicalSessionServices_data();
     void graphicalSessionServices();
-    void installedAppQuitSparesASessionProgram();
+    void installedAppQuit_data();
+    void installedAppQuit();
 };
 
 void TestSessionPrograms::namedPrograms_data()
@@ -232,7 +279,7 @@ void TestSessionPrograms::childOfAStandIn()
         ProcessPortItem stale = *process;
         stale.isProtected = false;
         QVERIFY(!MonitorService::terminate(stale));
-        QVERIFY(!MonitorService::terminate(pid));
+        QVERIFY(!MonitorService::terminate(*process));
     }
     const auto app = AppTest::itemWithPid(AppUsageScanner::scan().items, parent);
     QVERIFY(app.has_value());
@@ -282,6 +329,10 @@ void TestSessionPrograms::displayServer_data()
     QTest::newRow("a display on another machine") << QStringLiteral("x11-remote") << false;
     QTest::newRow("the socket bound, not listening") << QStringLiteral("x11-silent") << false;
     QTest::newRow("another Wayland socket") << QStringLiteral("wayland-other") << false;
+    // /proc/net/unix prints names unescaped: an abstract name holding a
+    // newline writes a line of its own, claiming the socket listens as the
+    // display's. Read from the kernel by length, it is only its own name.
+    QTest::newRow("a name that forges the display's line") << QStringLiteral("x11-forged") << false;
 }
 
 void TestSessionPrograms::displayServer()
@@ -322,6 +373,23 @@ void TestSessionPrograms::displayServer()
             name = ':' + QByteArray::number(display->number + 1);
         } else if (kind == QLatin1String("x11-remote")) {
             name = "example.org" + name;
+        } else if (kind == QLatin1String("x11-forged")) {
+            // The display's own socket is given up; a socket of another
+            // name, holding a forged line with its own inode, listens.
+            ::close(fd);
+            fd = forgingSocket(display->number);
+            QVERIFY(fd >= 0);
+            struct stat st {};
+            QCOMPARE(::fstat(fd, &st), 0);
+            const QByteArray netUnix = readAll(QStringLiteral("/proc/net/unix"));
+            const QByteArray forged = " @/tmp/.X11-unix/X" + QByteArray::number(display->number) + '\n';
+            QVERIFY(netUnix.contains(' ' + QByteArray::number(quint64(st.st_ino)) + forged));
+            // The fallback reading refuses the text whole.
+            const QList<QByteArray> paths{"@/tmp/.X11-unix/X" + QByteArray::number(display->number)};
+            QVERIFY(Platform::SessionPlacesLinux::listeningSocketsInNetUnix(netUnix, paths).isEmpty());
+            const auto byKernel = Platform::SessionPlacesLinux::listeningSocketsByNetlink(paths);
+            if (byKernel)
+                QVERIFY(byKernel->isEmpty());
         }
         qputenv("DISPLAY", name);
     } else {
@@ -346,63 +414,186 @@ void TestSessionPrograms::displayServer()
 
 void TestSessionPrograms::autostartPrograms_data()
 {
-    // The system autostart entry ({program}: the stand-in's path, {name}:
-    // its name), the user's own entry of the same name ("" for none), and
-    // whether the stand-in is protected. The desktop is "TestDesk:Other".
+    // The system autostart entry (in the second folder of
+    // $XDG_CONFIG_DIRS; {program}: the stand-in's path, {name}: its name,
+    // {other}: another program of that name elsewhere, {alias}: a link of
+    // another name to the stand-in), the user's own entry of the same name
+    // ("" for none), the user's rc file ~/.config/testrc ("" for none), the
+    // program the stand-in is a copy of, the arguments it is started with,
+    // how ("path": by its full path; "name": by its bare name through
+    // PATH; "alias": through the link), and whether it is protected. The
+    // desktop is "TestDesk:Other"; the stand-in's folder is on PATH.
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("userEntry");
+    QTest::addColumn<QString>("rc");
+    QTest::addColumn<QString>("original");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("expectProtected");
     const QString head = QStringLiteral("[Desktop Entry]\nType=Application\nName=Helper\n");
-    const QString exec = QStringLiteral("Exec={program} --watch\n");
-    QTest::newRow("for every desktop") << head + exec << QString() << true;
-    QTest::newRow("by its bare name") << head + QStringLiteral("Exec={name}\n") << QString() << true;
-    QTest::newRow("quoted path") << head + QStringLiteral("Exec=\"{program}\" %U\n") << QString() << true;
-    QTest::newRow("only in this desktop") << head + exec + QStringLiteral("OnlyShowIn=GNOME;TestDesk;\n") << QString()
-                                          << true;
-    QTest::newRow("only in the second desktop") << head + exec + QStringLiteral("OnlyShowIn=Other\n") << QString()
-                                                << true;
-    QTest::newRow("not in another desktop") << head + exec + QStringLiteral("NotShowIn=KDE;\n") << QString() << true;
-    QTest::newRow("user's entry keeps it on")
-        << head + exec << head + QStringLiteral("Exec=true\nHidden=false\n") << true;
-    QTest::newRow("only in another desktop") << head + exec + QStringLiteral("OnlyShowIn=KDE;XFCE;\n") << QString()
-                                             << false;
-    QTest::newRow("only in a desktop of another case") << head + exec + QStringLiteral("OnlyShowIn=testdesk;\n")
-                                                       << QString() << false;
-    QTest::newRow("not in this desktop") << head + exec + QStringLiteral("NotShowIn=TestDesk;\n") << QString()
-                                         << false;
-    QTest::newRow("hidden") << head + exec + QStringLiteral("Hidden=true\n") << QString() << false;
-    QTest::newRow("turned off") << head + exec + QStringLiteral("X-GNOME-Autostart-enabled=false\n") << QString()
-                                << false;
-    QTest::newRow("turned off by the user") << head + exec << head + QStringLiteral("Hidden=true\n") << false;
-    QTest::newRow("started through env")
-        << head + QStringLiteral("Exec=env -u X GDK_BACKEND=x11 \"{program}\" --watch\n") << QString() << true;
-    QTest::newRow("env with nothing to run") << head + QStringLiteral("Exec=env A=1\n") << QString() << false;
-    QTest::newRow("started through a shell") << head + QStringLiteral("Exec=sh -c \"{program} 30\"\n") << QString()
-                                             << false;
-    QTest::newRow("no desktop entry") << QStringLiteral("[Other]\nExec={program}\n") << QString() << false;
-    QTest::newRow("another program") << head + QStringLiteral("Exec=/usr/bin/{name}-settings\n") << QString()
-                                     << false;
+    const QString exec = QStringLiteral("Exec={program} 30 1 %U\n");
+    const QString sleep = QStringLiteral("/bin/sleep");
+    const QString sh = QStringLiteral("/bin/sh");
+    const QString path = QStringLiteral("path");
+    const QStringList given{QStringLiteral("30"), QStringLiteral("1")};
+    const QStringList without{QStringLiteral("30")};
+    const QString no;
+    const auto row = [&](const char* what, const QString& entry, const QStringList& args, bool expected,
+                         const QString& user = QString(), const QString& rc = QString(), const QString& how = QString(),
+                         const QString& original = QString()) {
+        QTest::newRow(what) << entry << user << rc << (original.isEmpty() ? sleep : original) << args
+                            << (how.isEmpty() ? path : how) << expected;
+    };
+
+    // What the entry starts: its file with its arguments first.
+    row("its program with its arguments", head + exec, given, true);
+    row("its arguments and more", head + exec, given + QStringList{QStringLiteral("2")}, true);
+    row("without its arguments", head + exec, without, false);
+    row("other arguments", head + exec, {QStringLiteral("31"), QStringLiteral("1")}, false);
+    row("no arguments given", head + QStringLiteral("Exec={program}\n"), without, true);
+    row("quoted path and a field code", head + QStringLiteral("Exec=\"{program}\" %F 30 %u 1\n"), given, true);
+    row("by its bare name", head + QStringLiteral("Exec={name} 30 1\n"), given, true);
+    row("started by its bare name", head + exec, given, true, no, no, QStringLiteral("name"));
+    row("another program of the same name", head + QStringLiteral("Exec={other} 30 1\n"), given, false);
+    row("a link of another name, started so", head + QStringLiteral("Exec={alias} 30 1\n"), given, true, no, no,
+        QStringLiteral("alias"));
+    row("a link of another name, the file started itself", head + QStringLiteral("Exec={alias} 30 1\n"), given,
+        false);
+    // One program, two jobs: the desktop's only with its argument.
+    const QString desktopExec = QStringLiteral("Exec={program} -c \"read line\" --desktop --profile=lxqt\n");
+    const QStringList waits{QStringLiteral("-c"), QStringLiteral("read line")};
+    row("the desktop's argument", head + desktopExec,
+        waits + QStringList{QStringLiteral("--desktop"), QStringLiteral("--profile=lxqt")}, true, no, no, path, sh);
+    row("a window of the same program", head + desktopExec, waits, false, no, no, path, sh);
+
+    // Where it would start.
+    row("only in this desktop", head + exec + QStringLiteral("OnlyShowIn=GNOME;TestDesk;\n"), given, true);
+    row("only in the second desktop", head + exec + QStringLiteral("OnlyShowIn=Other\n"), given, true);
+    row("not in another desktop", head + exec + QStringLiteral("NotShowIn=KDE;\n"), given, true);
+    row("only in another desktop", head + exec + QStringLiteral("OnlyShowIn=KDE;XFCE;\n"), given, false);
+    row("only in a desktop of another case", head + exec + QStringLiteral("OnlyShowIn=testdesk;\n"), given, false);
+    row("not in this desktop", head + exec + QStringLiteral("NotShowIn=TestDesk;\n"), given, false);
+    row("hidden", head + exec + QStringLiteral("Hidden=true\n"), given, false);
+    row("turned off", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=false\n"), given, false);
+    row("its TryExec there", head + exec + QStringLiteral("TryExec={program}\n"), given, true);
+    row("its TryExec on PATH", head + exec + QStringLiteral("TryExec={name}\n"), given, true);
+    row("its TryExec missing", head + exec + QStringLiteral("TryExec=/nonexistent/helper\n"), given, false);
+    row("its TryExec not on PATH", head + exec + QStringLiteral("TryExec=no-such-helper-anywhere\n"), given, false);
+    row("a GSettings condition", head + exec + QStringLiteral("AutostartCondition=GSettings org.example enabled\n"),
+        given, true);
+    const QString offByDefault = QStringLiteral("X-KDE-autostart-condition=testrc:Reusing:PreloadOnStartup:false\n");
+    const QString onByDefault = QStringLiteral("X-KDE-autostart-condition=testrc:General:AutoStart:true\n");
+    row("a KDE condition off by default, no rc file", head + exec + offByDefault, given, false);
+    row("a KDE condition off by default, on in the rc file", head + exec + offByDefault, given, true, no,
+        QStringLiteral("[General]\nPreloadOnStartup=false\n[Reusing]\nPreloadOnStartup=true\n"));
+    row("a KDE condition on by default, no such key", head + exec + onByDefault, given, true, no,
+        QStringLiteral("[General]\nOther=false\n"));
+    row("a KDE condition on by default, off in the rc file", head + exec + onByDefault, given, false, no,
+        QStringLiteral("[General]\nAutoStart[$i]=false\n"));
+    row("the user's entry turns it off", head + exec, given, false, head + QStringLiteral("Hidden=true\n"));
+    row("the user's entry takes its place", head + exec, given, false,
+        head + QStringLiteral("Exec=true\nHidden=false\n"));
+    row("no desktop entry", QStringLiteral("[Other]\nExec={program} 30 1\n"), given, false);
+
+    // Launchers in front are looked through; shells and interpreters name
+    // no program of their own.
+    for (const char* launcher : {"env -u X GDK_BACKEND=x11", "timeout -s KILL 600", "timeout --kill-after=5 600",
+                                 "nice -n 5", "ionice -c 3", "firejail --quiet --net=none",
+                                 "systemd-run --user --scope -u helper", "dbus-launch --exit-with-session",
+                                 "kstart5 --windowclass helper --", "xterm -title helper -e", "env nice -n 5"}) {
+        const QString entry = head + QStringLiteral("Exec=%1 {program} 30 1\n").arg(QLatin1String(launcher));
+        QTest::addRow("through %s", launcher) << entry << no << no << sleep << given << path << true;
+        QTest::addRow("through %s, other arguments", launcher) << entry << no << no << sleep << without << path
+                                                               << false;
+    }
+    row("env with nothing to run", head + QStringLiteral("Exec=env A=1\n"), given, false);
+    row("through a shell", head + QStringLiteral("Exec=sh -c \"{program} 30 1\"\n"), given, false);
+    row("ionice of a running process", head + QStringLiteral("Exec=ionice -c 3 -p 1 {program} 30 1\n"), given, false);
 }
 
 void TestSessionPrograms::autostartPrograms()
 {
     QFETCH(QString, entry);
     QFETCH(QString, userEntry);
+    QFETCH(QString, rc);
+    QFETCH(QString, original);
+    QFETCH(QStringList, args);
+    QFETCH(QString, how);
     QFETCH(bool, expectProtected);
     FixtureHome home;
     const QString name = QStringLiteral("autostart-helper");
-    const QString program = SessionStandIns::make(home, name);
+    const QString program = SessionStandIns::make(home, name, original);
     QVERIFY(!program.isEmpty());
+    const QString other = home.filePath(QStringLiteral("opt/") + name);
+    QDir().mkpath(QFileInfo(other).path());
+    QVERIFY(QFile::copy(original, other));
+    QVERIFY(QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString alias = home.makeSymlink(program, QStringLiteral("links/helper-alias"));
     ScopedEnv configDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg-empty")) + QLatin1Char(':')
                                                   + home.filePath(QStringLiteral("xdg"))));
     ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("TestDesk:Other"));
-    entry.replace(QStringLiteral("{program}"), program).replace(QStringLiteral("{name}"), name);
+    ScopedEnv path("PATH", bytes(QFileInfo(program).path()) + ':' + qgetenv("PATH"));
+    entry.replace(QStringLiteral("{program}"), program)
+        .replace(QStringLiteral("{name}"), name)
+        .replace(QStringLiteral("{other}"), other)
+        .replace(QStringLiteral("{alias}"), alias);
     home.makeFileWithContent(QStringLiteral("xdg/autostart/org.example.helper.desktop"), entry.toUtf8());
     if (!userEntry.isEmpty())
         home.makeFileWithContent(QStringLiteral(".config/autostart/org.example.helper.desktop"), userEntry.toUtf8());
+    if (!rc.isEmpty())
+        home.makeFileWithContent(QStringLiteral(".config/testrc"), rc.toUtf8());
     AppTest::Child child;
-    QVERIFY(SessionStandIns::start(child, program, {QStringLiteral("30")}, true));
-    checkEverywhere(child, expectProtected, true);
+    if (how == QLatin1String("alias")) {
+        QVERIFY(child.start(alias, args));
+        QVERIFY(AppTest::waitExe(child.pid(), program));
+    } else {
+        QVERIFY(SessionStandIns::start(child, program, args, how == QLatin1String("path")));
+    }
+    // The guard the four roads share, on one reading of the session; then
+    // each road.
+    QCOMPARE(Platform::processGuard(child.pid(), Platform::readLoginSessions()).isProtected, expectProtected);
+    checkEverywhere(child, expectProtected, how != QLatin1String("name"), how != QLatin1String("name"));
+}
+
+void TestSessionPrograms::autostartScripts_data()
+{
+    // A script the system's autostart starts: an interpreter runs it, with
+    // the entry's arguments after it.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("expectProtected");
+    QTest::newRow("with the entry's arguments") << QStringList{QStringLiteral("--watch")} << true;
+    QTest::newRow("without them") << QStringList{} << false;
+}
+
+void TestSessionPrograms::autostartScripts()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, expectProtected);
+    FixtureHome home;
+    const QString script = home.makeFileWithContent(QStringLiteral("bin/tray-helper"), "#!/bin/sh\nread line\n");
+    QVERIFY(QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    ScopedEnv configDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg"))));
+    home.makeFileWithContent(QStringLiteral("xdg/autostart/tray.desktop"),
+                             QStringLiteral("[Desktop Entry]\nType=Application\nName=Tray\nExec=%1 --watch\n")
+                                 .arg(script)
+                                 .toUtf8());
+    AppTest::Child child;
+    QVERIFY(child.start(script, args));
+    QVERIFY(AppTest::waitFor([&] {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(child.pid()));
+        return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(QFile::encodeName(script) + '\0');
+    }));
+    QCOMPARE(Platform::processGuard(child.pid(), Platform::readLoginSessions()).isProtected, expectProtected);
+    const auto process = AppTest::itemWithPid(MonitorService::scan().items, child.pid());
+    QVERIFY(process.has_value());
+    QCOMPARE(process->isProtected, expectProtected);
+    ProcessPortItem row = *process;
+    row.isProtected = false;
+    QCOMPARE(MonitorService::terminate(row), !expectProtected);
+    if (expectProtected)
+        QVERIFY(SessionCgroup::leftUnended(child.pid()));
+    else
+        QVERIFY(child.waitEnded(SessionCgroup::patience));
 }
 
 void TestSessionPrograms::graphicalSessionServices_data()
@@ -471,28 +662,64 @@ void TestSessionPrograms::graphicalSessionServices()
     checkEverywhere(child, expectProtected, true);
 }
 
-void TestSessionPrograms::installedAppQuitSparesASessionProgram()
+void TestSessionPrograms::installedAppQuit_data()
 {
-    // An AppImage in ~/Applications that runs as swayidle (started through
-    // a link of that name): moving it would have to end the idle watcher,
-    // which is refused; the program runs on and the image stays.
+    // An AppImage in ~/Applications run under a name (through a link of
+    // that name), the Exec= of a system autostart entry ("" for none;
+    // {other}: another program of that name, {image}: the image itself),
+    // and whether moving the image is refused because its program must not
+    // be ended (it runs on and the image stays) or the program is quit and
+    // the image moved.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("an idle watcher by its name") << QStringLiteral("swayidle") << QString() << true;
+    QTest::newRow("another program of that name started by autostart")
+        << QStringLiteral("agent") << QStringLiteral("{other} 30") << false;
+    QTest::newRow("the image with its arguments started by autostart")
+        << QStringLiteral("agent") << QStringLiteral("{image} 30") << true;
+    QTest::newRow("the image with other arguments in the entry")
+        << QStringLiteral("agent") << QStringLiteral("{image} 40") << false;
+}
+
+void TestSessionPrograms::installedAppQuit()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, exec);
+    QFETCH(bool, refused);
     FixtureHome home;
     Platform::setSystemRootForTesting(home.filePath(QStringLiteral("sysroot")));
     auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
-    const QString image = home.filePath(QStringLiteral("Applications/Swayidle.AppImage"));
+    const QString image = home.filePath(QStringLiteral("Applications/%1.AppImage").arg(name));
     QVERIFY(AppTest::copySleep(image));
-    home.makeSymlink(image, QStringLiteral("links/swayidle"));
+    home.makeSymlink(image, QStringLiteral("links/") + name);
+    ScopedEnv configDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg"))));
+    if (!exec.isEmpty()) {
+        const QString other = home.filePath(QStringLiteral("opt/") + name);
+        QVERIFY(AppTest::copySleep(other));
+        exec.replace(QStringLiteral("{other}"), other).replace(QStringLiteral("{image}"), image);
+        home.makeFileWithContent(QStringLiteral("xdg/autostart/agent.desktop"),
+                                 QStringLiteral("[Desktop Entry]\nType=Application\nName=Agent\nExec=%1\n")
+                                     .arg(exec)
+                                     .toUtf8());
+    }
     AppTest::Child child;
     QVERIFY(child.start(QStringLiteral("/usr/bin/env"),
-                        {QStringLiteral("PATH=") + home.filePath(QStringLiteral("links")), QStringLiteral("swayidle"),
-                         QStringLiteral("30")}));
+                        {QStringLiteral("PATH=") + home.filePath(QStringLiteral("links")), name, QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(child.pid(), image));
     QCOMPARE(InstalledAppScanner::scan().runningCount, 1);
 
     const auto moved = InstalledAppScanner::moveToTrash({image});
-    QCOMPARE(moved.results.at(0).error, std::optional<QString>(QStringLiteral("程序正在运行，请先退出再删除：") + image));
-    QVERIFY(SessionCgroup::leftUnended(child.pid()));
-    QVERIFY(QFileInfo::exists(image));
+    if (refused) {
+        QCOMPARE(moved.results.at(0).error,
+                 std::optional<QString>(QStringLiteral("程序正在运行，请先退出再删除：") + image));
+        QVERIFY(SessionCgroup::leftUnended(child.pid()));
+        QVERIFY(QFileInfo::exists(image));
+    } else {
+        QVERIFY2(moved.results.at(0).ok, qPrintable(moved.results.at(0).error.value_or(QString())));
+        QVERIFY(child.waitEnded(SessionCgroup::patience));
+        QVERIFY(!QFileInfo::exists(image));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSessionPrograms)

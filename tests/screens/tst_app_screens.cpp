@@ -318,6 +318,7 @@ void TstAppScreens::monitorReusedPidLosesItsTick()
     QCOMPARE(view.pendingKill().size(), 1);
     QCOMPARE(view.pendingKill().first().pid, 11);
     view.performKill();
+    QVERIFY(settle(&view));
     QCOMPARE(ended, (QList<qint32>{11}));
 }
 
@@ -362,13 +363,22 @@ void TstAppScreens::monitorConfirmAndEnding()
 
     view.killButton()->click();
     view.killPanel()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
-    QCOMPARE(ended, (QList<qint32>{10, 11}));
-    QCOMPARE(onMain, (QList<bool>{true, true}));
-    const BarMessage message{QStringLiteral("结束进程完成：成功 1 个，失败 1 个"), BarKind::warn};
-    QCOMPARE(*view.bar(), message);
+    // The ending runs off the GUI thread; the screen shows it is working
+    // and starts nothing else meanwhile.
+    QVERIFY(view.isLoading());
+    QVERIFY(view.isEnding());
     QVERIFY(view.selected().isEmpty());
     QVERIFY(view.pendingKill().isEmpty());
-    QVERIFY(view.isLoading());
+    QCOMPARE(view.loadingView()->text(), QStringLiteral("正在结束进程…"));
+    QVERIFY(!view.killButton()->isEnabled());
+    view.requestKill(view.shownItems().first());
+    QVERIFY(!view.isKillConfirmVisible());
+    view.performKill();
+    QVERIFY(SweepTest::waitFor([&] { return !view.isEnding(); }));
+    QCOMPARE(ended, (QList<qint32>{10, 11}));
+    QCOMPARE(onMain, (QList<bool>{false, false}));
+    const BarMessage message{QStringLiteral("结束进程完成：成功 1 个，失败 1 个"), BarKind::warn};
+    QCOMPARE(*view.bar(), message);
     QVERIFY(settle(&view));
     QCOMPARE(scan.calls(), 2);
     QCOMPARE(*view.bar(), message);
@@ -439,6 +449,7 @@ void TstAppScreens::monitorProtectedPendingNotCounted()
     view.killSelected();
     QCOMPARE(view.pendingKill().size(), 1);
     view.performKill();
+    QVERIFY(settle(&view));
     QCOMPARE(calls, 0);
     QCOMPARE(*view.bar(), (BarMessage{QStringLiteral("结束进程完成：成功 0 个，失败 0 个"), BarKind::ok}));
 }
@@ -1271,8 +1282,10 @@ void TstAppScreens::realRoadEndsOurSleepAndShowsOurPort()
     view.killButton()->click();
     QCOMPARE(view.pendingKill().size(), 1);
     view.killPanel()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    QVERIFY(SweepTest::waitFor([&] { return !view.isEnding(); }));
     QCOMPARE(*view.bar(), (BarMessage{QStringLiteral("结束进程完成：成功 1 个，失败 0 个"), BarKind::ok}));
-    QVERIFY(sleeper.waitForFinished(10000));
+    // Its end may already have been seen while the ending was awaited.
+    QVERIFY(sleeper.state() == QProcess::NotRunning || sleeper.waitForFinished(10000));
     QCOMPARE(sleeper.exitStatus(), QProcess::CrashExit);
     QCOMPARE(server.state(), QProcess::Running);
     QVERIFY(SweepTest::waitFor([&] { return !view.isLoading(); }));

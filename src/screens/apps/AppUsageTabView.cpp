@@ -78,7 +78,8 @@ AppUsageTabView::Ports AppUsageTabView::enginePorts()
 {
     return Ports{
         .scan = [] { return AppUsageScanner::scan(); },
-        .terminate = [](const RunningAppItem& item) { return AppUsageScanner::terminate(item); },
+        .terminate = {},
+        .terminateAll = [](const QList<RunningAppItem>& items) { return AppUsageScanner::terminate(items); },
         .settle = [] { QThread::msleep(settleMilliseconds); },
     };
 }
@@ -207,14 +208,10 @@ void AppUsageTabView::performKill()
     render();
     // Runs to its end even when the screen is left meanwhile.
     jobs().finish<KillOutcome>(
-        [items, terminate = m_ports.terminate, settle = m_ports.settle] {
+        [items, terminate = m_ports.terminate, terminateAll = m_ports.terminateAll, settle = m_ports.settle] {
             KillOutcome outcome;
-            for (const RunningAppItem& item : items) {
-                if (terminate && terminate(item))
-                    ++outcome.ok;
-                else
-                    ++outcome.fail;
-            }
+            for (bool ended : endEach(items, terminateAll, terminate))
+                ++(ended ? outcome.ok : outcome.fail);
             if (settle)
                 settle();
             return outcome;

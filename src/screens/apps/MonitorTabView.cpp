@@ -28,6 +28,7 @@ const QString kHint = QStringLiteral(
     "命中 **AI 开发工具关键词**（ollama / comfyui / python / node 等）自动标记告警。结束进程**不会删除文件**，"
     "但可能导致未保存内容丢失；系统关键守护进程与 Tolvra 自身**受保护不可结束**。");
 const QString kLoading = QStringLiteral("正在枚举进程与监听端口…");
+const QString kEnding = QStringLiteral("正在结束进程…");
 
 } // namespace
 
@@ -35,7 +36,8 @@ MonitorTabView::Ports MonitorTabView::enginePorts()
 {
     return Ports{
         .scan = [] { return MonitorService::scan(); },
-        .terminate = [](const ProcessPortItem& item) { return MonitorService::terminate(item); },
+        .terminate = {},
+        .terminateAll = [](const QList<ProcessPortItem>& items) { return MonitorService::terminate(items); },
     };
 }
 
@@ -331,13 +333,10 @@ void MonitorTabView::performKill()
         m_pendingKill.clear();
         return;
     }
-    int succeeded = 0;
-    int failed = 0;
+    QList<ProcessPortItem> items;
     for (const ProcessPortItem& item : std::as_const(m_pendingKill)) {
-        if (!item.canTerminate())
-            continue;
-        const bool ended = m_ports.terminate && m_ports.terminate(item);
-        ++(ended ? succeeded : failed);
+        if (item.canTerminate())
+            items.append(item);
     }
     m_selected.clear();
     m_tickedAs.clear();
@@ -345,10 +344,35 @@ void MonitorTabView::performKill()
     m_syncing = true;
     m_model.clearTicks();
     m_syncing = false;
-    setBar(BarMessage{QStringLiteral("结束进程完成：成功 %1 个，失败 %2 个").arg(succeeded).arg(failed),
-                      failed != 0 ? BarKind::warn : BarKind::ok});
+    // Ending reads the session and runs ps: off the GUI thread, the screen
+    // busy meanwhile (nothing else starts), and to its end even when the
+    // screen is left.
+    m_loading = true;
+    m_ending = true;
     render();
-    load();
+    struct Outcome {
+        int succeeded = 0;
+        int failed = 0;
+    };
+    jobs().finish<Outcome>(
+        [items, terminate = m_ports.terminate, terminateAll = m_ports.terminateAll] {
+            Outcome outcome;
+            if (items.isEmpty())
+                return outcome;
+            for (bool ended : endEach(items, terminateAll, terminate))
+                ++(ended ? outcome.succeeded : outcome.failed);
+            return outcome;
+        },
+        [this](Outcome outcome, QObject* screen) {
+            if (!screen)
+                return;
+            m_loading = false;
+            m_ending = false;
+            setBar(BarMessage{QStringLiteral("结束进程完成：成功 %1 个，失败 %2 个").arg(outcome.succeeded).arg(outcome.failed),
+                              outcome.failed != 0 ? BarKind::warn : BarKind::ok});
+            render();
+            load();
+        });
 }
 
 void MonitorTabView::openKillConfirm()
@@ -450,7 +474,7 @@ void MonitorTabView::render()
     m_killButton->setText(QStringLiteral("⏹ 结束进程（选中 %1）").arg(m_selected.size()));
     m_killButton->setEnabled(!m_selected.isEmpty() && !m_loading);
     if (m_loading)
-        showLoading(kLoading);
+        showLoading(m_ending ? kEnding : kLoading);
     else if (m_result)
         showList(m_panel);
     else

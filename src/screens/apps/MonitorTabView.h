@@ -1,8 +1,9 @@
 #pragma once
 // The processes screen: every process with its CPU and memory shares and
 // listening ports, sorted by a chosen key; a detail sheet for one process;
-// ticked processes are ended after a confirmation, one pid at a time on
-// the GUI thread. Ticks are kept by pid across rescans (a ticked process
+// ticked processes are ended after a confirmation, all in one job off the
+// GUI thread (the screen shows that it is ending them and starts nothing
+// else meanwhile). Ticks are kept by pid across rescans (a ticked process
 // that is gone still counts in the button until the next ending), and a
 // rescan keeps the rows the user looks at where they were.
 
@@ -28,7 +29,7 @@ class MonitorTabView : public ScreenFrame {
     Q_OBJECT
 public:
     using Ports = MonitorPorts;
-    // MonitorService's scan and terminate.
+    // MonitorService's scan and terminate (all confirmed rows in one call).
     static Ports enginePorts();
 
     // The order of the list; the raw value is the segment's label.
@@ -42,7 +43,9 @@ public:
 
     // --- State (for tests) ----------------------------------------------------
     const std::optional<MonitorScanResult>& result() const { return m_result; }
+    // A scan or an ending runs.
     bool isLoading() const { return m_loading; }
+    bool isEnding() const { return m_ending; }
     SortKey sortKey() const { return m_sortKey; }
     void setSortKey(SortKey key);
     const QSet<qint64>& selected() const { return m_selected; }
@@ -84,6 +87,7 @@ private:
     Ports m_ports;
     std::optional<MonitorScanResult> m_result;
     bool m_loading = false;
+    bool m_ending = false;
     SortKey m_sortKey = SortKey::cpu;
     QSet<qint64> m_selected;
     // Who each ticked pid was when it was ticked (name and command line): a

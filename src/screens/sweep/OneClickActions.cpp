@@ -204,13 +204,18 @@ void OneClickScanTabView::execute(PendingAction kind)
             setBar(BarMessage{QStringLiteral("没有可结束的进程"), BarKind::warn});
             return;
         }
-        work = [base, list, end = m_ports.endProcess] {
+        work = [base, list, end = m_ports.endProcess, endAll = m_ports.endProcesses] {
             Outcome out = base;
-            for (const ProcessPortItem& item : list) {
-                if (end && end(item))
+            // All at once (the session read once), or one by one through
+            // a fake.
+            QList<bool> ended;
+            if (!end && endAll)
+                ended = endAll(list);
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                if (end ? end(list.at(i)) : ended.value(i, false))
                     ++out.ok;
                 else
-                    out.failures << item.name;
+                    out.failures << list.at(i).name;
             }
             return out;
         };

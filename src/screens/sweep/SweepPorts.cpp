@@ -23,9 +23,9 @@ ListedMove<BatchMoveResult> OneClickPorts::defaultCleanCaches()
     return [](const QStringList& paths, const AsListed& listed) { return CacheScanner::moveToTrash(paths, listed); };
 }
 
-std::function<bool(const ProcessPortItem&)> OneClickPorts::defaultEndProcess()
+std::function<QList<bool>(const QList<ProcessPortItem>&)> OneClickPorts::defaultEndProcesses()
 {
-    return [](const ProcessPortItem& item) { return MonitorService::terminate(item); };
+    return [](const QList<ProcessPortItem>& items) { return MonitorService::terminate(items); };
 }
 
 std::function<AutostartActionResult(const AutostartItem&)> OneClickPorts::defaultDisable()

@@ -28,14 +28,18 @@ struct OneClickPorts {
     // listed; may throw.
     ListedMove<BatchMoveResult> cleanCaches = defaultCleanCaches();
     int maxBatch = 10;
-    // Ends one process as the scan listed it; true when the signal was sent.
-    std::function<bool(const ProcessPortItem&)> endProcess = defaultEndProcess();
+    // Ends all the ticked processes as the scan listed them in one call
+    // (the engine reads the session once for all of them), true for each
+    // one a signal was sent to.
+    std::function<QList<bool>(const QList<ProcessPortItem>&)> endProcesses = defaultEndProcesses();
+    // Where set (a test's fake), ends one process in place of endProcesses.
+    std::function<bool(const ProcessPortItem&)> endProcess{};
     std::function<AutostartActionResult(const AutostartItem&)> disableAutostart = defaultDisable();
     std::function<AutostartActionResult(const AutostartItem&)> removeAutostart = defaultRemove();
 
     static std::function<OneClickScanResult(Progress, const Platform::ScanStop&)> defaultScan();
     static ListedMove<BatchMoveResult> defaultCleanCaches();
-    static std::function<bool(const ProcessPortItem&)> defaultEndProcess();
+    static std::function<QList<bool>(const QList<ProcessPortItem>&)> defaultEndProcesses();
     static std::function<AutostartActionResult(const AutostartItem&)> defaultDisable();
     static std::function<AutostartActionResult(const AutostartItem&)> defaultRemove();
 };
