@@ -34,7 +34,8 @@ QString escapeText(const QString& text)
     static const QString markup = QStringLiteral("\\`*_[]<>|");
     QString out;
     out.reserve(text.size() + 8);
-    for (const char32_t c : text.toUcs4()) {
+    // Bytes of a path that are not text read as "\xNN".
+    for (const char32_t c : Platform::shownPath(text).toUcs4()) {
         if (isControl(c)) {
             out += QString::asprintf("\\x%02X", unsigned(c));
         } else if (c == 0x2028 || c == 0x2029) {

@@ -1,4 +1,5 @@
 #include "app/ReportTexts.h"
+#include "platform/PathBytes.h"
 
 #include "model/NumberText.h"
 
@@ -42,7 +43,7 @@ QList<DetailLine> detailLines(const CleanupReport& report)
         for (const TrashItem& item : report.itemsRemoved) {
             DetailLine line;
             line.sizeText = NumberText::humanSize(item.size);
-            line.text = item.path;
+            line.text = Platform::shownPath(item.path);
             line.failed = false;
             lines.append(line);
         }
@@ -56,9 +57,9 @@ QList<DetailLine> detailLines(const CleanupReport& report)
         line.sizeText = NumberText::humanSize(item.size);
         line.failed = !item.ok;
         if (item.ok)
-            line.text = item.path;
+            line.text = Platform::shownPath(item.path);
         else
-            line.text = item.path + QStringLiteral("  —  ") + item.error.value_or(QStringLiteral("失败"));
+            line.text = Platform::shownPath(item.path) + QStringLiteral("  —  ") + item.error.value_or(QStringLiteral("失败"));
         lines.append(line);
     }
     return lines;

@@ -32,6 +32,8 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include "platform/PathBytes.h"
+
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -481,9 +483,9 @@ void RemovalSafetyTest::linksAreMeasuredAsLinks()
 
 void RemovalSafetyTest::nonUtf8NamesNeverMoveAnother()
 {
-    // A name that is not UTF-8 reads as U+FFFD: listed, it would be shown
-    // with the path of a real U+FFFD name beside it, and ticking it would
-    // move that other item. Such names are not offered at all.
+    // A name that is not UTF-8 is listed by its own bytes, beside a real
+    // U+FFFD name that looks the same: each path names its own item, and
+    // moving one never moves the other.
     World w;
     w.home.makeDir(QStringLiteral("Library/Caches"));
     struct Made {
@@ -506,6 +508,7 @@ void RemovalSafetyTest::nonUtf8NamesNeverMoveAnother()
         }
     }
     const QString look = QStringLiteral("/\uFFFD.bin");
+    const QString raw = QStringLiteral("/") + Platform::pathFromBytes("\xff") + QStringLiteral(".bin");
     QStringList downloads, caches, large;
     for (const DownloadItem& item : DownloadScanner::scan().items)
         downloads.append(item.path);
@@ -513,15 +516,20 @@ void RemovalSafetyTest::nonUtf8NamesNeverMoveAnother()
         caches.append(item.path);
     for (const LargeFile& item : LargeFileScanner::scan(1).items)
         large.append(item.path);
-    QCOMPARE(downloads, QStringList{w.D + look});
-    QCOMPARE(caches, QStringList{w.C + look});
-    QCOMPARE(large, QStringList{w.H + QStringLiteral("/Movies") + look});
+    const auto sorted = [](QStringList l) { l.sort(); return l; };
+    QCOMPARE(sorted(downloads), sorted({w.D + look, w.D + raw}));
+    QCOMPARE(sorted(caches), sorted({w.C + look, w.C + raw}));
+    QCOMPARE(sorted(large), sorted({w.H + QStringLiteral("/Movies") + look, w.H + QStringLiteral("/Movies") + raw}));
 
-    // The path shown moves the item that really has that name, and only it.
-    QVERIFY(DownloadScanner::moveToTrash({w.D + look}).results.first().ok);
+    // The path listed moves the item that really has that name, and only it.
     struct stat st;
+    QVERIFY(DownloadScanner::moveToTrash({w.D + look}).results.first().ok);
     QVERIFY(::lstat(made[0].raw.constData(), &st) == 0);
     QVERIFY(::lstat(made[0].look.constData(), &st) != 0);
+    const auto rawMove = LargeFileScanner::moveToTrash({w.H + QStringLiteral("/Movies") + raw});
+    QVERIFY2(rawMove.results.first().ok, qPrintable(rawMove.results.first().error.value_or(QString())));
+    QVERIFY(::lstat(made[2].raw.constData(), &st) != 0);
+    QVERIFY(::lstat(made[2].look.constData(), &st) == 0);
 
     // Qt cannot remove such names: the test does.
     for (const Made& m : made) {

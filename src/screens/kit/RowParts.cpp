@@ -2,6 +2,7 @@
 
 #include "app/components/Theme.h"
 #include "model/NumberText.h"
+#include "platform/PathBytes.h"
 #include "platform/PlaceTexts.h"
 
 #include <QTextDocument>
@@ -12,11 +13,11 @@ RowCell nameCell(const QString& name, const QString& display, bool badge, const 
                  const QFont& displayFont)
 {
     RowCell cell;
-    cell.text = name;
+    cell.text = Platform::shownPath(name);
     cell.font = ThemeFont::system(13, QFont::Medium);
     cell.color = ThemeColors::ink();
     cell.elide = Qt::ElideRight;
-    cell.sub = display;
+    cell.sub = Platform::shownPath(display);
     cell.subFont = displayFont;
     cell.subColor = ThemeColors::ink2();
     cell.subElide = Qt::ElideMiddle;
