@@ -3,6 +3,8 @@
 
 #include "app/GuiDesktopServices.h"
 
+#include "platform/PathBytes.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -19,7 +21,7 @@ namespace {
 void openParentFolder(const QString& path)
 {
     const QString parent = QFileInfo(path).absolutePath();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(parent));
+    QDesktopServices::openUrl(Platform::fileUrlOf(parent));
 }
 
 } // namespace
@@ -35,7 +37,7 @@ void GuiDesktopServices::revealInFileManager(const QString& path)
             QStringLiteral("org.freedesktop.FileManager1"),
             QStringLiteral("/org/freedesktop/FileManager1"),
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-        call << QStringList{QUrl::fromLocalFile(absolute).toString()} << QString();
+        call << QStringList{Platform::fileUrlOf(absolute).toString(QUrl::FullyEncoded)} << QString();
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                          [absolute](QDBusPendingCallWatcher* w) {

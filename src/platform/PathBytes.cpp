@@ -121,4 +121,16 @@ QString shownPath(const QString& text)
     return shown;
 }
 
+QUrl fileUrlOf(const QString& path)
+{
+    return QUrl::fromEncoded(QByteArrayLiteral("file://") + pathBytes(path).toPercentEncoding("/"));
+}
+
+QString pathOfFileUrl(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    return pathFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 } // namespace Platform

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 namespace Platform {
 
@@ -19,5 +20,10 @@ QString pathFromBytes(const QByteArray& raw);
 QByteArray pathBytes(const QString& text);
 // A path text as the user reads it: bytes that are not text as "\xNN".
 QString shownPath(const QString& text);
+
+// A local file's URL naming its bytes (a byte that is not text stays
+// percent-encoded), and the path a local file URL names.
+QUrl fileUrlOf(const QString& path);
+QString pathOfFileUrl(const QUrl& url);
 
 } // namespace Platform

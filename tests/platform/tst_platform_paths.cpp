@@ -4,6 +4,7 @@
 #include "support/FixtureHome.h"
 
 #include "platform/DesktopServices.h"
+#include "platform/PathBytes.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
@@ -57,6 +58,42 @@ private slots:
         QDir::setCurrent(savedCwd);
         UserDefaults::setStorePathForTesting(std::nullopt);
         home.reset();
+    }
+
+    // A name's bytes come back exactly from its path text, whatever they
+    // are; only UTF-8 reads as itself, and a byte that is not text never
+    // reads like a real U+FFFD (or any other) name.
+    void pathBytesRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<bool>("text");
+        QTest::newRow("ascii") << QByteArray("/home/a b.txt") << true;
+        QTest::newRow("Chinese") << QStringLiteral("/下载/报告.md").toUtf8() << true;
+        QTest::newRow("four-byte character") << QByteArray("/a\xf0\x9f\x98\x80") << true;
+        QTest::newRow("a real U+FFFD") << QByteArray("/\xef\xbf\xbd.bin") << true;
+        QTest::newRow("Latin-1") << QByteArray("/T\xe9l\xe9" "chargements") << false;
+        QTest::newRow("lone 0xff") << QByteArray("/\xff.bin") << false;
+        QTest::newRow("overlong slash") << QByteArray("/a\xc0\xaf" "b") << false;
+        QTest::newRow("encoded surrogate") << QByteArray("/a\xed\xa0\x80") << false;
+        QTest::newRow("cut short at the end") << QByteArray("/a\xe4\xb8") << false;
+        QTest::newRow("past U+10FFFF") << QByteArray("/\xf4\x90\x80\x80") << false;
+    }
+    void pathBytesRoundTrip()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(bool, text);
+        const QString path = Platform::pathFromBytes(raw);
+        QCOMPARE(Platform::pathBytes(path), raw);
+        QCOMPARE(path == QString::fromUtf8(raw), text);
+        QCOMPARE(Platform::pathOfFileUrl(Platform::fileUrlOf(path)), path);
+        if (!text) {
+            QVERIFY(Platform::pathFromBytes(QString::fromUtf8(raw).toUtf8()) != path);
+            QVERIFY(Platform::shownPath(path).contains(QLatin1String("\\x")));
+            QVERIFY(!Platform::shownPath(path).contains(QChar::ReplacementCharacter));
+        } else {
+            QCOMPARE(Platform::shownPath(path), path);
+            QCOMPARE(Platform::fileUrlOf(path), QUrl::fromLocalFile(path));
+        }
     }
 
     void standardizePath_data()

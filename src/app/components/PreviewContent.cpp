@@ -1,5 +1,6 @@
 #include "app/components/PreviewContent.h"
 
+#include "platform/PathBytes.h"
 #include "platform/BoundedRead.h"
 #include "platform/PictureDecoder.h"
 #include "model/NumberText.h"
@@ -11,6 +12,8 @@
 #include <QStringList>
 
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace Sweep::PreviewContent {
 
@@ -93,7 +96,8 @@ Content read(const QString& path)
     const Platform::FileRead head = Platform::readBoundedFile(path, options);
     if (!head.ok() || head.data.isEmpty())
         return c;
-    const QString size = NumberText::humanSize(QFile(path).size());
+    struct stat st {};
+    const QString size = NumberText::humanSize(::stat(Platform::pathBytes(path).constData(), &st) == 0 ? qint64(st.st_size) : 0);
 
     if (looksLikePdf(path, head.data)) {
         int pages = 0;

@@ -1,7 +1,10 @@
 #include "app/components/PreviewController.h"
 
-#include <QFileInfo>
+#include "platform/PathBytes.h"
+
 #include <QString>
+
+#include <sys/stat.h>
 
 namespace Sweep {
 
@@ -12,9 +15,10 @@ std::optional<QUrl> url(const QString& path)
     if (path.isEmpty())
         return std::nullopt;
     // Follows a final link: a link whose target is gone counts as missing.
-    if (!QFileInfo::exists(path))
+    struct stat st {};
+    if (::stat(Platform::pathBytes(path).constData(), &st) != 0)
         return std::nullopt;
-    return QUrl::fromLocalFile(path);
+    return Platform::fileUrlOf(path);
 }
 
 } // namespace QuickLookPreview

@@ -17,6 +17,7 @@
 #include "app/components/WrapAnywhereLabel.h"
 #include "model/NumberText.h"
 #include "platform/MainQueue.h"
+#include "platform/PathBytes.h"
 
 namespace Sweep {
 
@@ -200,7 +201,7 @@ void PreviewPanel::showFile(const std::optional<QUrl>& url)
         m_stack->setCurrentIndex(EmptyPage);
         return;
     }
-    m_path = url->toLocalFile();
+    m_path = Platform::pathOfFileUrl(*url);
     const QFileInfo info(m_path);
     m_title->setText(info.fileName().isEmpty() ? m_path : info.fileName());
     m_title->setToolTipText(m_path);
