@@ -6,7 +6,8 @@
 // per folder and ends early, returning what it has. A default-made token
 // never stops. Copies share one flag. Moves never take one: a batch that
 // has started always finishes. When the application quits it stops every
-// token still alive (stopAll), so quitting never waits for a scan.
+// token still alive (stopAll) and then waits for the jobs to end, which a
+// stopped walk does within a folder.
 
 #include <algorithm>
 #include <atomic>

@@ -6,6 +6,7 @@
 
 #include "platform/BoundedRead.h"
 #include "platform/DesktopApps_linux.h"
+#include "platform/PathBytes.h"
 #include "platform/DesktopEntries.h"
 #include "platform/FileOps.h"
 #include "platform/PathUtils.h"
@@ -280,7 +281,7 @@ qsizetype lookThrough(const QStringList& words, qsizetype at)
 std::optional<std::pair<quint64, quint64>> fileId(const QString& path, bool* executable = nullptr)
 {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (path.isEmpty() || ::stat(Platform::pathBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     if (executable)
         *executable = (st.st_mode & 0111) != 0;
