@@ -735,6 +735,11 @@ void TstTrashScreen::unreadableTrashShowsTheAccessBanner()
     QCOMPARE(statValue(view, QStringLiteral("条目数")), QStringLiteral("0"));
     QCOMPARE(s.button("emptyAllButton")->text(), QStringLiteral(" 立即清除回收站（全部）"));
     QVERIFY(!s.button("emptyAllButton")->isEnabled());
+    {
+        const QString dir = qEnvironmentVariable("SWEEP_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/snapshots/screens");
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(view->window()->grab().save(dir + QStringLiteral("/trash-unreadable.png")));
+    }
     // Read again once it can be read.
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("retryButton")), Qt::LeftButton);
     QVERIFY(s.settle());
