@@ -326,10 +326,10 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                          }});
         }
     }
-    // At the opening size the list takes the room left; the duplicates
-    // screen's stat cards hold a scan time with unreadable folders.
-    for (const auto& screenCase : QList<QPair<ScanMode, QString>>{{ScanMode::downloads, QStringLiteral("downloads")},
-                                                                  {ScanMode::duplicates, QStringLiteral("duplicates")}}) {
+    // Every screen at the opening size too: the list takes the room left;
+    // the duplicates screen's stat cards hold a scan time with unreadable
+    // folders.
+    for (const auto& screenCase : screens) {
         const ScanMode mode = screenCase.first;
         list.append({QStringLiteral("screen-%1-opening").arg(screenCase.second), [mode](TstSnapshot& t) -> QWidget* {
                          // Sized while the home screen is on show, as the window opens.
