@@ -34,17 +34,6 @@ std::function<void(const QString&)> g_beforeRemoving;
 std::function<void(const QString&)> g_beforeRemovingName;
 std::function<void(const QString&)> g_beforePuttingBack;
 
-QString pathIn(const QString& root, const QByteArray& name)
-{
-    return root + QLatin1Char('/') + Platform::pathFromBytes(name);
-}
-
-bool exists(int folderFd, const QByteArray& name)
-{
-    struct stat st;
-    return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 // The open item fd is still what `name` of the folder leads to.
 bool stillNamed(int folderFd, const QByteArray& name, int fd)
 {
@@ -326,6 +315,17 @@ Platform::TreeRemoval removeHeldFile(int folderFd, const QByteArray& hidden, con
 
 } // namespace
 
+QString pathIn(const QString& root, const QByteArray& name)
+{
+    return root + QLatin1Char('/') + Platform::pathFromBytes(name);
+}
+
+bool exists(int folderFd, const QByteArray& name)
+{
+    struct stat st;
+    return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 QByteArray originalNameBytesOf(const QByteArray& trashInfo)
 {
     for (const QByteArray& line : trashInfo.split('\n')) {
@@ -360,10 +360,11 @@ QString failureText(const Platform::TreeRemoval& removal, const QString& path)
 bool isHeld(int folderFd, const QByteArray& name)
 {
     const TrashName n = TrashName::of(name);
-    if (n.isEntry())
+    const TrashName::Kind kind = n.kind();
+    if (kind == TrashName::Kind::entry)
         return false;
     OwnedFd record;
-    return lookAtRecord(folderFd, n.kind() == TrashName::Kind::record ? name : n.record(), record) == RecordState::held;
+    return lookAtRecord(folderFd, kind == TrashName::Kind::record ? name : n.record(), record) == RecordState::held;
 }
 
 QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByteArray& name,
@@ -406,7 +407,7 @@ QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByt
     // The rename changed the entry's change time, nothing else.
     const EntryIdentity hiddenNow = Platform::entryIdentityAt(folderFd, hidden);
     if (!Platform::sameAfterOwnRename(held, hiddenNow)) {
-        failure = QStringLiteral("条目在扫描后已变化，未删除：") + path;
+        failure = changedText(path);
     } else {
         Platform::TreeRemoval removal;
         if (hiddenNow.folder)
@@ -436,26 +437,33 @@ QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByt
     return failure + QStringLiteral("（条目现位于：") + pathIn(root, back.isEmpty() ? hidden : back) + QStringLiteral("）");
 }
 
+QString changedText(const QString& path)
+{
+    return QStringLiteral("条目在扫描后已变化，未删除：") + path;
+}
+
 QString goneText(const QString& path)
 {
     return QStringLiteral("条目已不在回收站中：") + path;
 }
 
-void restoreLeftovers(int folderFd, int infoFd)
+bool restoreLeftovers(int folderFd, int infoFd, const QList<QByteArray>& names)
 {
     // Every hidden name met, also one known only by its record.
     QList<QByteArray> hiddens;
     QSet<QByteArray> seen;
-    Platform::forEachEntryAt(folderFd, [&](const char* n, unsigned char) {
-        const TrashName name = TrashName::of(QByteArray(n));
-        const QByteArray hidden = name.kind() == TrashName::Kind::record ? name.hidden() : name.raw();
-        if (!name.isEntry() && !seen.contains(hidden)) {
+    for (const QByteArray& raw : names) {
+        const TrashName name = TrashName::of(raw);
+        const TrashName::Kind kind = name.kind();
+        const QByteArray hidden = kind == TrashName::Kind::record ? name.hidden() : raw;
+        if (kind != TrashName::Kind::entry && !seen.contains(hidden)) {
             seen.insert(hidden);
             hiddens.append(hidden);
         }
-    });
-    for (const QByteArray& hidden : hiddens)
+    }
+    for (const QByteArray& hidden : std::as_const(hiddens))
         restoreHidden(folderFd, infoFd, TrashName::of(hidden));
+    return !hiddens.isEmpty();
 }
 
 void setBeforeRemovingForTesting(std::function<void(const QString& hiddenPath)> hook)
