@@ -82,10 +82,10 @@ RecordState lookAtRecord(int folderFd, const QByteArray& name, OwnedFd& fd)
     return RecordState::free;
 }
 
-// A removal's claim on its hidden name: the record, created new, locked,
-// and holding the entry's name. The lock goes with the descriptor, also
-// when the process ends, so a record whose lock can be taken has no
-// removal behind it.
+// A claim on a hidden name: its record, locked, holding the entry's name
+// (a removal makes it new; a listing takes over one no removal holds).
+// The lock goes with the descriptor, also when the process ends, so a
+// record whose lock can be taken has no removal behind it.
 struct Claim {
     QByteArray hidden;
     OwnedFd record;
@@ -230,11 +230,12 @@ void settleInfo(int folderFd, int infoFd, const QByteArray& hidden, const QByteA
 // program then goes. An entry whose record a removal holds is left alone.
 void restoreHidden(int folderFd, int infoFd, const TrashName& hidden)
 {
-    OwnedFd record;
-    const RecordState state = lookAtRecord(folderFd, hidden.record(), record);
+    // A free record, once locked here, is this listing's claim.
+    Claim claim{hidden.raw(), OwnedFd()};
+    const RecordState state = lookAtRecord(folderFd, hidden.record(), claim.record);
     if (state == RecordState::held)
         return;
-    const QByteArray recorded = state == RecordState::free ? nameInRecord(record.get()) : QByteArray();
+    const QByteArray recorded = state == RecordState::free ? nameInRecord(claim.record.get()) : QByteArray();
     if (exists(folderFd, hidden.raw())) {
         putBack(folderFd, infoFd, hidden.raw(), {recorded, nameFromInfo(infoFd, hidden.raw()), hidden.leftoverName()});
     } else if (state == RecordState::free) {
@@ -243,7 +244,7 @@ void restoreHidden(int folderFd, int infoFd, const TrashName& hidden)
     // An entry that could not be put back keeps its record: it is listed
     // under its hidden name, and the next listing tries again.
     if (state == RecordState::free && !exists(folderFd, hidden.raw()))
-        ::unlinkat(folderFd, hidden.record().constData(), 0);
+        release(folderFd, claim);
 }
 
 // Empties and removes the hidden folder through one descriptor: what is
