@@ -55,6 +55,7 @@ namespace {
 using namespace FolderEngineSupport;
 using Platform::OwnedFd;
 using TrashRemoval::TrashName;
+using TrashRemoval::pathIn;
 
 std::function<void(const QString&)> g_beforeRemoval;
 
@@ -78,11 +79,6 @@ QString kindOf(const QString& name, bool isFolder)
     return extension.toLower().toUpper() + QStringLiteral(" 文件");
 }
 
-QString changedText(const QString& path)
-{
-    return QStringLiteral("条目在扫描后已变化，未删除：") + path;
-}
-
 QString trashFolderReplacedText(const QString& path)
 {
     return QStringLiteral("扫描后回收站文件夹已被替换，未删除：") + path;
@@ -95,12 +91,6 @@ bool sameTrashAsListed(const AsListed& listed, const QString& root, int folderFd
                                 Platform::folderIdentityOfOpen(root, folderFd));
 }
 
-bool existsAt(int folderFd, const QByteArray& name)
-{
-    struct stat st;
-    return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 // Removes the entry `name` of the Trash folder open at folderFd for good,
 // only while it is still `expected`: empty, or why it stayed (shown names
 // the entry in the line). An entry no longer there, or on its way out in
@@ -108,13 +98,13 @@ bool existsAt(int folderFd, const QByteArray& name)
 QString removeIfUnchanged(int folderFd, int infoFd, const QString& root, const QByteArray& name,
                           const EntryIdentity& expected, const QString& shown)
 {
-    if (!existsAt(folderFd, name) || TrashRemoval::isHeld(folderFd, name))
+    if (!TrashRemoval::exists(folderFd, name) || TrashRemoval::isHeld(folderFd, name))
         return TrashRemoval::goneText(shown);
     const EntryIdentity now = Platform::entryIdentityAt(folderFd, name);
-    if (!Platform::matchesListed(expected, now))
-        return existsAt(folderFd, name) ? changedText(shown) : TrashRemoval::goneText(shown); // taken away meanwhile
+    if (!Platform::matchesListed(expected, now)) // or taken away meanwhile
+        return TrashRemoval::exists(folderFd, name) ? TrashRemoval::changedText(shown) : TrashRemoval::goneText(shown);
     if (g_beforeRemoval)
-        g_beforeRemoval(root + QLatin1Char('/') + Platform::pathFromBytes(name));
+        g_beforeRemoval(pathIn(root, name));
     return TrashRemoval::removeAsJudged(folderFd, infoFd, root, name, now, shown);
 }
 
@@ -152,9 +142,8 @@ bool isRealFolder(const QString& path)
 // "a.bin-0001").
 TrashItem entryAt(int folderFd, int infoFd, const QString& root, const QByteArray& name)
 {
-    const QString text = Platform::pathFromBytes(name);
-    const QString shown = Platform::shownPath(text);
-    const QString path = root + QLatin1Char('/') + text;
+    const QString path = pathIn(root, name);
+    const QString shown = Platform::shownPath(Platform::pathFromBytes(name));
     QString original;
     if (infoFd >= 0) {
         const Platform::FileRead read =
@@ -217,7 +206,9 @@ void openForEmptying(const QString& root, const AsListed& listed, OwnedFd& folde
             throw TrashServiceError::noAccess();
         return;
     }
-    if (!rawNamesAt(folder.get()))
+    // The listing made just before read this folder: one it could not
+    // read is not emptied.
+    if (outcome.before.permissionDenied)
         throw TrashServiceError::noAccess();
     if (listed.inForce() && !sameTrashAsListed(listed, root, folder.get())) {
         outcome.results.append(ReportItem(root, 0, false, trashFolderReplacedText(root)));
@@ -234,7 +225,7 @@ void removeListed(int folderFd, const QString& root, const AsListed& listed, Emp
     for (const TrashItem& item : outcome.before.items)
         measured.insert(item.path, &item);
     for (const QByteArray& name : listedNames(listed, root)) {
-        const QString path = root + QLatin1Char('/') + Platform::pathFromBytes(name);
+        const QString path = pathIn(root, name);
         const QString shown = Platform::shownPath(path);
         const EntryIdentity expected = listed.entryFor(path).value_or(EntryIdentity());
         const QString failure = removeIfUnchanged(folderFd, info.get(), root, name, expected, shown);
@@ -283,10 +274,11 @@ TrashScanResult scan()
         return result;
     }
     const OwnedFd info(openTrashFolder(Platform::trashInfoPath()));
-    // An entry whose removal was cut short is listed under its own name again.
-    if (isRealFolder(root))
-        TrashRemoval::restoreLeftovers(folder.get(), info.get());
     std::optional<QList<QByteArray>> names = rawNamesAt(folder.get());
+    // An entry whose removal was cut short is listed under its own name
+    // again: the folder is read once more only when one was met.
+    if (names && isRealFolder(root) && TrashRemoval::restoreLeftovers(folder.get(), info.get(), *names))
+        names = rawNamesAt(folder.get());
     if (!names) {
         result.permissionDenied = true;
         return result;
@@ -354,7 +346,7 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             }
             // Acted on by its bytes, whatever text they make.
             const QByteArray raw = Platform::pathBytes(name);
-            if (!existsAt(folder.get(), raw))
+            if (!TrashRemoval::exists(folder.get(), raw))
                 return fail(TrashServiceError::notExists(shown));
             // Read while the entry's .trashinfo is still there.
             const OwnedFd info(openTrashFolder(Platform::trashInfoPath()));

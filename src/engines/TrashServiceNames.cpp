@@ -51,32 +51,38 @@ bool isPidPart(const QByteArray& part)
 
 TrashName TrashName::of(const QByteArray& raw)
 {
-    if (raw.startsWith(kPrefix)) {
-        const QByteArray rest = raw.mid(kPrefix.size());
-        if (isRandomPart(rest) || isPidPart(rest))
-            return TrashName(raw, Kind::hidden);
-        if (rest.endsWith(kRecordSuffix) && isRandomPart(rest.chopped(kRecordSuffix.size())))
-            return TrashName(raw, Kind::record);
-    }
-    return TrashName(raw, Kind::entry);
+    return TrashName(raw);
 }
 
 TrashName TrashName::freshHidden()
 {
     const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    return TrashName(kPrefix + QByteArray(kRandomLength - random.size(), '0') + random, Kind::hidden);
+    return TrashName(kPrefix + QByteArray(kRandomLength - random.size(), '0') + random);
+}
+
+TrashName::Kind TrashName::kind() const
+{
+    if (m_raw.startsWith(kPrefix)) {
+        const QByteArray rest = m_raw.mid(kPrefix.size());
+        if (isRandomPart(rest) || isPidPart(rest))
+            return Kind::hidden;
+        if (rest.endsWith(kRecordSuffix) && isRandomPart(rest.chopped(kRecordSuffix.size())))
+            return Kind::record;
+    }
+    return Kind::entry;
 }
 
 QByteArray TrashName::record() const
 {
-    if (m_kind != Kind::hidden || !isRandomPart(m_raw.mid(kPrefix.size())))
+    // Only the present form keeps one.
+    if (!m_raw.startsWith(kPrefix) || !isRandomPart(m_raw.mid(kPrefix.size())))
         return QByteArray();
     return m_raw + kRecordSuffix;
 }
 
 QByteArray TrashName::hidden() const
 {
-    return m_kind == Kind::record ? m_raw.chopped(kRecordSuffix.size()) : QByteArray();
+    return kind() == Kind::record ? m_raw.chopped(kRecordSuffix.size()) : QByteArray();
 }
 
 QByteArray TrashName::leftoverName() const

@@ -31,8 +31,8 @@ public:
     // A new hidden name of the present form.
     static TrashName freshHidden();
 
-    Kind kind() const { return m_kind; }
-    bool isEntry() const { return m_kind == Kind::entry; }
+    Kind kind() const;
+    bool isEntry() const { return kind() == Kind::entry; }
     const QByteArray& raw() const { return m_raw; }
 
     // A hidden name's record (nothing for the earlier form, which kept
@@ -46,9 +46,8 @@ public:
     QByteArray leftoverName() const;
 
 private:
-    TrashName(QByteArray raw, Kind kind) : m_raw(std::move(raw)), m_kind(kind) {}
+    explicit TrashName(QByteArray raw) : m_raw(std::move(raw)) {}
     QByteArray m_raw;
-    Kind m_kind;
 };
 
 } // namespace TrashRemoval

@@ -34,17 +34,6 @@ std::function<void(const QString&)> g_beforeRemoving;
 std::function<void(const QString&)> g_beforeRemovingName;
 std::function<void(const QString&)> g_beforePuttingBack;
 
-QString pathIn(const QString& root, const QByteArray& name)
-{
-    return root + QLatin1Char('/') + Platform::pathFromBytes(name);
-}
-
-bool exists(int folderFd, const QByteArray& name)
-{
-    struct stat st;
-    return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 // The open item fd is still what `name` of the folder leads to.
 bool stillNamed(int folderFd, const QByteArray& name, int fd)
 {
@@ -93,10 +82,10 @@ RecordState lookAtRecord(int folderFd, const QByteArray& name, OwnedFd& fd)
     return RecordState::free;
 }
 
-// A removal's claim on its hidden name: the record, created new, locked,
-// and holding the entry's name. The lock goes with the descriptor, also
-// when the process ends, so a record whose lock can be taken has no
-// removal behind it.
+// A claim on a hidden name: its record, locked, holding the entry's name
+// (a removal makes it new; a listing takes over one no removal holds).
+// The lock goes with the descriptor, also when the process ends, so a
+// record whose lock can be taken has no removal behind it.
 struct Claim {
     QByteArray hidden;
     OwnedFd record;
@@ -241,11 +230,12 @@ void settleInfo(int folderFd, int infoFd, const QByteArray& hidden, const QByteA
 // program then goes. An entry whose record a removal holds is left alone.
 void restoreHidden(int folderFd, int infoFd, const TrashName& hidden)
 {
-    OwnedFd record;
-    const RecordState state = lookAtRecord(folderFd, hidden.record(), record);
+    // A free record, once locked here, is this listing's claim.
+    Claim claim{hidden.raw(), OwnedFd()};
+    const RecordState state = lookAtRecord(folderFd, hidden.record(), claim.record);
     if (state == RecordState::held)
         return;
-    const QByteArray recorded = state == RecordState::free ? nameInRecord(record.get()) : QByteArray();
+    const QByteArray recorded = state == RecordState::free ? nameInRecord(claim.record.get()) : QByteArray();
     if (exists(folderFd, hidden.raw())) {
         putBack(folderFd, infoFd, hidden.raw(), {recorded, nameFromInfo(infoFd, hidden.raw()), hidden.leftoverName()});
     } else if (state == RecordState::free) {
@@ -254,7 +244,7 @@ void restoreHidden(int folderFd, int infoFd, const TrashName& hidden)
     // An entry that could not be put back keeps its record: it is listed
     // under its hidden name, and the next listing tries again.
     if (state == RecordState::free && !exists(folderFd, hidden.raw()))
-        ::unlinkat(folderFd, hidden.record().constData(), 0);
+        release(folderFd, claim);
 }
 
 // Empties and removes the hidden folder through one descriptor: what is
@@ -326,6 +316,17 @@ Platform::TreeRemoval removeHeldFile(int folderFd, const QByteArray& hidden, con
 
 } // namespace
 
+QString pathIn(const QString& root, const QByteArray& name)
+{
+    return root + QLatin1Char('/') + Platform::pathFromBytes(name);
+}
+
+bool exists(int folderFd, const QByteArray& name)
+{
+    struct stat st;
+    return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 QByteArray originalNameBytesOf(const QByteArray& trashInfo)
 {
     for (const QByteArray& line : trashInfo.split('\n')) {
@@ -360,10 +361,11 @@ QString failureText(const Platform::TreeRemoval& removal, const QString& path)
 bool isHeld(int folderFd, const QByteArray& name)
 {
     const TrashName n = TrashName::of(name);
-    if (n.isEntry())
+    const TrashName::Kind kind = n.kind();
+    if (kind == TrashName::Kind::entry)
         return false;
     OwnedFd record;
-    return lookAtRecord(folderFd, n.kind() == TrashName::Kind::record ? name : n.record(), record) == RecordState::held;
+    return lookAtRecord(folderFd, kind == TrashName::Kind::record ? name : n.record(), record) == RecordState::held;
 }
 
 QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByteArray& name,
@@ -406,7 +408,7 @@ QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByt
     // The rename changed the entry's change time, nothing else.
     const EntryIdentity hiddenNow = Platform::entryIdentityAt(folderFd, hidden);
     if (!Platform::sameAfterOwnRename(held, hiddenNow)) {
-        failure = QStringLiteral("条目在扫描后已变化，未删除：") + path;
+        failure = changedText(path);
     } else {
         Platform::TreeRemoval removal;
         if (hiddenNow.folder)
@@ -436,26 +438,33 @@ QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByt
     return failure + QStringLiteral("（条目现位于：") + pathIn(root, back.isEmpty() ? hidden : back) + QStringLiteral("）");
 }
 
+QString changedText(const QString& path)
+{
+    return QStringLiteral("条目在扫描后已变化，未删除：") + path;
+}
+
 QString goneText(const QString& path)
 {
     return QStringLiteral("条目已不在回收站中：") + path;
 }
 
-void restoreLeftovers(int folderFd, int infoFd)
+bool restoreLeftovers(int folderFd, int infoFd, const QList<QByteArray>& names)
 {
     // Every hidden name met, also one known only by its record.
     QList<QByteArray> hiddens;
     QSet<QByteArray> seen;
-    Platform::forEachEntryAt(folderFd, [&](const char* n, unsigned char) {
-        const TrashName name = TrashName::of(QByteArray(n));
-        const QByteArray hidden = name.kind() == TrashName::Kind::record ? name.hidden() : name.raw();
-        if (!name.isEntry() && !seen.contains(hidden)) {
+    for (const QByteArray& raw : names) {
+        const TrashName name = TrashName::of(raw);
+        const TrashName::Kind kind = name.kind();
+        const QByteArray hidden = kind == TrashName::Kind::record ? name.hidden() : raw;
+        if (kind != TrashName::Kind::entry && !seen.contains(hidden)) {
             seen.insert(hidden);
             hiddens.append(hidden);
         }
-    });
-    for (const QByteArray& hidden : hiddens)
+    }
+    for (const QByteArray& hidden : std::as_const(hiddens))
         restoreHidden(folderFd, infoFd, TrashName::of(hidden));
+    return !hiddens.isEmpty();
 }
 
 void setBeforeRemovingForTesting(std::function<void(const QString& hiddenPath)> hook)

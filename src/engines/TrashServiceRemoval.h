@@ -11,6 +11,7 @@
 #include "platform/TreeRemoval.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -18,6 +19,11 @@
 #include "platform/BoundedRead.h"
 
 namespace TrashRemoval {
+
+// The path text of the entry `name` of the Trash folder root.
+QString pathIn(const QString& root, const QByteArray& name);
+// Something lies under `name` in the open folder (a link as itself).
+bool exists(int folderFd, const QByteArray& name);
 
 // How a .trashinfo is read: a plain file, never through a link, its first
 // 64 KiB at most.
@@ -33,6 +39,9 @@ QString originalNameOf(const QByteArray& trashInfo);
 // program's own findings (a mount met, the entry exchanged, new content),
 // else the system's error in Chinese.
 QString failureText(const Platform::TreeRemoval& removal, const QString& path);
+
+// The line for an entry no longer what was listed or looked at.
+QString changedText(const QString& path);
 
 // The line for a listed entry no longer in the Trash (another program
 // removed it): neither a change nor a failure.
@@ -51,16 +60,18 @@ QString goneText(const QString& path);
 QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByteArray& name,
                        const EntryIdentity& held, const QString& path);
 
-// Puts back every hidden entry no removal holds (TrashServiceNames.h
-// gives the forms). A removal holds a lock on its record for as long as it
+// Puts back every hidden entry among `names` (the Trash folder's names,
+// as just listed) that no removal holds (TrashServiceNames.h gives the
+// forms). A removal holds a lock on its record for as long as it
 // runs: an entry is left alone only while its record is a plain file of
 // this user, found locked. Every other hidden entry goes back under the
 // name its record holds (a record the program can read), else the name its
 // own .trashinfo gives, else "未删除完的条目-" and the random part of its
 // hidden name (or the first free form of the name), with its .trashinfo;
 // a record of the program's then goes. Nothing else in the Trash is
-// renamed. Called before a listing.
-void restoreLeftovers(int folderFd, int infoFd);
+// renamed. False when `names` held no hidden name nor record: nothing was
+// looked at, and the names still stand.
+bool restoreLeftovers(int folderFd, int infoFd, const QList<QByteArray>& names);
 
 // Whether `name` is a hidden entry or a record of a removal that runs now
 // (its record a plain file of this user, found locked): on its way out,

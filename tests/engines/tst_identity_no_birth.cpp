@@ -123,6 +123,7 @@ void waitForRoomInTheSecond()
 enum class Road {
     trashMove,     // the one move to the Trash every engine ends in
     trashRemoval,  // deleting for good from the Trash
+    trashEmptying, // emptying the Trash
     downloads,     // the Downloads engine's move
     largeFiles,    // the home walks' move (large files, installers, duplicates)
     autostart,     // disabling an autostart entry (written in place)
@@ -196,6 +197,8 @@ private slots:
         QTest::newRow("a folder, moved to the Trash") << Road::trashMove << true;
         QTest::newRow("a file, removed from the Trash") << Road::trashRemoval << false;
         QTest::newRow("a folder, removed from the Trash") << Road::trashRemoval << true;
+        QTest::newRow("a file, the Trash emptied") << Road::trashEmptying << false;
+        QTest::newRow("a folder, the Trash emptied") << Road::trashEmptying << true;
         QTest::newRow("a file, moved from Downloads") << Road::downloads << false;
         QTest::newRow("a folder, moved from Downloads") << Road::downloads << true;
         QTest::newRow("a file, moved from the large files") << Road::largeFiles << false;
@@ -225,7 +228,7 @@ private slots:
         const QString refusal = act(road, place, path, listing);
         QVERIFY2(!refusal.isEmpty(), "the road refuses the item made again");
         QCOMPARE(contentOf(path, folder), remadeContent);
-        if (road != Road::trashRemoval)
+        if (road != Road::trashRemoval && road != Road::trashEmptying)
             QVERIFY(QDir(trashFilesPath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
         QVERIFY(InodeReuse::removeItem(path));
         if (remade != InodeReuse::Remade::onSameInode)
@@ -314,6 +317,7 @@ private:
     {
         switch (road) {
         case Road::trashRemoval:
+        case Road::trashEmptying:
             return trashFilesPath();
         case Road::downloads:
             return m_root + QStringLiteral("/Downloads");
@@ -332,7 +336,8 @@ private:
     {
         Listing listing;
         switch (road) {
-        case Road::trashRemoval: {
+        case Road::trashRemoval:
+        case Road::trashEmptying: {
             const TrashScanResult scanned = TrashService::scan();
             listing.listed = AsListed::of(scanned.roots, scanned.items);
             break;
@@ -374,6 +379,8 @@ private:
         switch (road) {
         case Road::trashRemoval:
             return refusalOf(TrashService::deleteSelected({path}, listing.listed));
+        case Road::trashEmptying:
+            return refusalOf(TrashService::emptyTrash(listing.listed));
         case Road::downloads:
             return refusalOf(DownloadScanner::moveToTrash({path}, listing.listed));
         case Road::largeFiles:

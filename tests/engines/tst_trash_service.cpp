@@ -92,6 +92,13 @@ QString deleteError(const QString& path)
     return outcome.results.first().error.value_or(QStringLiteral("<ok>"));
 }
 
+// The lines of deleting `path`, or of emptying the Trash, as `shown` lists it.
+QList<ReportItem> removalLines(bool emptying, const QString& path, const TrashScanResult& shown)
+{
+    const AsListed listed = AsListed::of(shown.roots, shown.items);
+    return emptying ? TrashService::emptyTrash(listed).results : TrashService::deleteSelected({path}, listed).results;
+}
+
 // A file put into the Trash folder directly, with its .trashinfo.
 QString putInTrash(const QString& name, qint64 size)
 {
@@ -143,6 +150,8 @@ private slots:
     void earlierLeftoverTakesNoOtherEntrysInfo();
     void oddRecordsAreNeverRead();
     void emptyingALinkedTrashSaysSo();
+    void infoFolderThatIsALinkIsNeverEntered_data();
+    void infoFolderThatIsALinkIsNeverEntered();
     void recordsThatHoldNothingHideNothing_data();
     void recordsThatHoldNothingHideNothing();
     void onlyTheProgramsExactNamesAreItsOwn_data();
@@ -616,19 +625,24 @@ void TrashServiceTest::entryMadeAgainOnItsInodeStays_data()
 {
     QTest::addColumn<bool>("isFolder");
     QTest::addColumn<bool>("inPlace");
-    QTest::newRow("a file made again") << false << false;
-    QTest::newRow("a folder made again") << true << false;
-    QTest::newRow("a file rewritten in place") << false << true;
+    QTest::addColumn<bool>("emptying");
+    for (const bool emptying : {false, true}) {
+        const char* road = emptying ? "emptying" : "deleting";
+        QTest::addRow("%s: a file made again", road) << false << false << emptying;
+        QTest::addRow("%s: a folder made again", road) << true << false << emptying;
+        QTest::addRow("%s: a file rewritten in place", road) << false << true << emptying;
+    }
 }
 
 // The listed entry is replaced (on its own inode where the file system
 // hands it back) by one of the same size with the old times put back, or
-// rewritten in place the same way: the deletion refuses and the entry
-// stays.
+// rewritten in place the same way: deleting it and emptying the Trash
+// both refuse, and the entry stays.
 void TrashServiceTest::entryMadeAgainOnItsInodeStays()
 {
     QFETCH(bool, isFolder);
     QFETCH(bool, inPlace);
+    QFETCH(bool, emptying);
     FixtureHome home;
     QVERIFY(home.isValid());
     QVERIFY(Platform::ensureTrashFolders());
@@ -647,9 +661,10 @@ void TrashServiceTest::entryMadeAgainOnItsInodeStays()
         remade = InodeReuse::remakeItem(path, [&] { return make('b'); });
     QVERIFY2(remade != InodeReuse::Remade::failed, "the entry is made again");
 
-    const auto r = TrashService::deleteSelected({path}, AsListed::of(scanned.roots, scanned.items));
-    QVERIFY(!r.results.first().ok);
-    QCOMPARE(r.results.first().error.value_or(QString()), QStringLiteral("条目在扫描后已变化，未删除：") + path);
+    const QList<ReportItem> lines = removalLines(emptying, path, scanned);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(!lines.first().ok);
+    QCOMPARE(lines.first().error.value_or(QString()), QStringLiteral("条目在扫描后已变化，未删除：") + path);
     QCOMPARE(TestFiles::readAll(isFolder ? path + QStringLiteral("/inner.bin") : path), QByteArray(4096, 'b'));
     if (remade != InodeReuse::Remade::onSameInode)
         QSKIP(InodeReuse::notOnSameInode);
@@ -992,6 +1007,39 @@ void TrashServiceTest::emptyingALinkedTrashSaysSo()
     QVERIFY(!r.complete());
     QCOMPARE(r.failures.first().error.value_or(QString()), QStringLiteral("回收站文件夹是指向别处的链接，未删除：") + t);
     QCOMPARE(TestFiles::readAll(elsewhere + QStringLiteral("/a.bin")), QByteArray("mine"));
+}
+
+void TrashServiceTest::infoFolderThatIsALinkIsNeverEntered_data()
+{
+    QTest::addColumn<bool>("emptying");
+    QTest::newRow("deleting the entry") << false;
+    QTest::newRow("emptying the Trash") << true;
+}
+
+// The info folder became a link to a folder of the user's that holds a
+// file named like the entry's .trashinfo: the entry goes, and nothing in
+// that folder is renamed or removed.
+void TrashServiceTest::infoFolderThatIsALinkIsNeverEntered()
+{
+    QFETCH(bool, emptying);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString path = putInTrash(QStringLiteral("a.bin"), 10);
+    const TrashScanResult shown = TrashService::scan();
+    QCOMPARE(shown.count, 1);
+    const QString info = Platform::trashInfoPath();
+    const QString elsewhere = home.makeDir(QStringLiteral("Documents"));
+    QVERIFY(TestFiles::writeFile(elsewhere + QStringLiteral("/a.bin.trashinfo"), "mine"));
+    QVERIFY(QDir(info).removeRecursively());
+    QVERIFY(QFile::link(elsewhere, info));
+
+    const QList<ReportItem> lines = removalLines(emptying, path, shown);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().ok, qPrintable(lines.first().error.value_or(QString())));
+    QVERIFY(!lexists(path));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("a.bin.trashinfo")});
+    QCOMPARE(TestFiles::readAll(elsewhere + QStringLiteral("/a.bin.trashinfo")), QByteArray("mine"));
 }
 
 namespace {
