@@ -46,11 +46,6 @@ QStringList listOf(const QHash<QString, QString>& values, const QString& key)
     return values.value(key).split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
-bool isFalse(const QHash<QString, QString>& values, const QString& key)
-{
-    return values.value(key).trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
-}
-
 QStringList currentDesktops()
 {
     QStringList desktops;
@@ -357,10 +352,16 @@ bool boundToGraphicalSession(const QString& unitFile)
 
 } // namespace
 
+bool turnedOff(const QHash<QString, QString>& values)
+{
+    const QString gnome = values.value(QStringLiteral("X-GNOME-Autostart-enabled")).trimmed();
+    return DesktopEntries::isTrue(values, QStringLiteral("Hidden"))
+        || gnome.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+}
+
 bool startsInThisSession(const QHash<QString, QString>& values)
 {
-    if (DesktopEntries::isTrue(values, QStringLiteral("Hidden"))
-        || isFalse(values, QStringLiteral("X-GNOME-Autostart-enabled")))
+    if (turnedOff(values))
         return false;
     const QString type = values.value(QStringLiteral("Type"));
     if (!type.isEmpty() && type != QLatin1String("Application"))
