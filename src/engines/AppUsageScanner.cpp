@@ -75,14 +75,12 @@ AppUsageScanResult scan()
 
 namespace {
 
-bool terminateOne(const RunningAppItem& item, const Platform::LoginSessions& sessions)
+// An item that may be ended; `app` is what its pid runs now.
+bool terminateOne(const RunningAppItem& item, const std::optional<Platform::RunningApplication>& app,
+                  const Platform::LoginSessions& sessions)
 {
-    if (!item.canTerminate())
-        return false;
     if (Platform::processGuard(item.pid, sessions).isProtected)
         return false;
-    Platform::RunningApplications& provider = Platform::RunningApplications::instance();
-    const auto app = provider.find(item.pid, sessions);
     if (!app || isProtected(*app))
         return false;
     // The pid must still be the application that was listed: a pid that
@@ -97,7 +95,7 @@ bool terminateOne(const RunningAppItem& item, const Platform::LoginSessions& ses
         if (it != l.identities.constEnd() && it.value() != app->identity)
             return false;
     }
-    if (provider.requestQuit(*app))
+    if (Platform::RunningApplications::instance().requestQuit(*app))
         return true;
     return Platform::signalProcess(app->identity, SIGKILL) == Platform::SignalOutcome::Delivered;
 }
@@ -107,15 +105,22 @@ bool terminateOne(const RunningAppItem& item, const Platform::LoginSessions& ses
 QList<bool> terminate(const QList<RunningAppItem>& items)
 {
     QList<bool> ended(items.size(), false);
-    bool any = false;
-    for (const RunningAppItem& item : items)
-        any = any || item.canTerminate();
-    if (!any)
+    QList<qint32> pids;
+    for (const RunningAppItem& item : items) {
+        if (item.canTerminate())
+            pids.append(item.pid);
+    }
+    if (pids.isEmpty())
         return ended;
-    // Read once for the whole list.
+    // Read once for the whole list: the session, and what each pid runs.
     const Platform::LoginSessions sessions = Platform::readLoginSessions();
-    for (qsizetype i = 0; i < items.size(); ++i)
-        ended[i] = terminateOne(items.at(i), sessions);
+    const QList<std::optional<Platform::RunningApplication>> apps =
+        Platform::RunningApplications::instance().findEach(pids, sessions);
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i).canTerminate())
+            ended[i] = terminateOne(items.at(i), apps.at(next++), sessions);
+    }
     return ended;
 }
 

@@ -20,9 +20,9 @@ AppUsageScanResult scan();
 // once. True for each one asked. Nothing is sent to a protected item, a
 // process that is protected now (the same rule as the processes list:
 // Platform::processGuard, judged at the moment of acting on one reading
-// of the session for the whole list), an application that has quit, or a
-// pid that now belongs to another program (different bundle identifier or
-// launch date). Blocks while the session is read: call it off the GUI
+// of the session and of the processes for the whole list), an
+// application that has quit, or a pid that now belongs to another program
+// (different bundle identifier or launch date). Blocks while the session is read: call it off the GUI
 // thread. Does not wait.
 QList<bool> terminate(const QList<RunningAppItem>& items);
 // The same for one application.

@@ -172,7 +172,9 @@ bool mustNotEnd(qint32 pid, const Platform::LoginSessions& sessions)
 
 bool hasEnded(qint32 pid, const Platform::LoginSessions& sessions)
 {
-    return !Platform::RunningApplications::instance().find(pid, sessions) && Platform::processHasEnded(pid);
+    // The cheap test first: the provider's is asked only once the process
+    // has ended.
+    return Platform::processHasEnded(pid) && !Platform::RunningApplications::instance().find(pid, sessions);
 }
 
 bool allEnded(const QList<qint32>& pids, const Platform::LoginSessions& sessions)
@@ -195,18 +197,17 @@ bool waitForExit(const QList<qint32>& pids, double timeout, const Platform::Logi
 // them: the polite request, a wait, SIGTERM, another wait. True when all
 // have ended (also when none runs). SIGKILL is never sent; nothing is sent
 // at all when one of them must never be ended (a session program, a login
-// session leader, ...).
-bool terminateRunningApp(const QString& path, const std::optional<QString>& bundleID)
+// session leader, ...), judged on the session's picture the move read once.
+bool terminateRunningApp(const QString& path, const std::optional<QString>& bundleID,
+                         const Platform::LoginSessions& sessions)
 {
     Platform::RunningApplications& provider = Platform::RunningApplications::instance();
     QList<Platform::RunningApplication> matching;
     const BundlePlace bundle(path);
-    for (const auto& app : provider.list()) {
+    for (const auto& app : provider.listWith(sessions)) {
         if (runsThisBundle(app, bundle, bundleID))
             matching.append(app);
     }
-    // The session's picture, read once for this quit.
-    const Platform::LoginSessions sessions = Platform::readLoginSessions();
     for (const auto& app : matching) {
         if (app.isProtected || mustNotEnd(app.pid, sessions))
             return false;
@@ -232,11 +233,9 @@ bool terminateRunningApp(const QString& path, const std::optional<QString>& bund
 // Quits the processes running the AppImage as an application is quit: the
 // request to quit (SIGTERM), a wait, SIGTERM again, another wait. Nothing
 // is sent when one of them must never be ended.
-bool quitAppImage(const QList<Platform::ProcessIdentity>& processes)
+bool quitAppImage(const QList<Platform::ProcessIdentity>& processes, const Platform::LoginSessions& sessions)
 {
     QList<qint32> pids;
-    // The session's picture, read once for this quit.
-    const Platform::LoginSessions sessions = Platform::readLoginSessions();
     for (const auto& p : processes) {
         if (mustNotEnd(p.pid, sessions))
             return false;
@@ -377,6 +376,14 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         .moveFailed = [](const QString& reason) { return InstalledAppServiceError::moveFailed(reason).description(); },
     };
     const QString ownBundle = Platform::ownBundlePath();
+    // The session's picture, read once for the whole move where something
+    // is to be quit.
+    std::optional<Platform::LoginSessions> readSessions;
+    const auto sessions = [&readSessions]() -> const Platform::LoginSessions& {
+        if (!readSessions)
+            readSessions = Platform::readLoginSessions();
+        return *readSessions;
+    };
     return TrashMoveOutcome::moveEach(paths, listed, texts, [&](const QString& original) {
         using TrashMoveOutcome::PathMove;
         const auto refuse = [](const InstalledAppServiceError& e) { return PathMove::refused(e.description()); };
@@ -395,7 +402,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
             return PathMove::refused(Platform::holdsMountText(original));
         if (isAppImage(path)) {
             const QList<Platform::ProcessIdentity> running = Platform::processesOfExecutable(path);
-            if (!running.isEmpty() && !quitAppImage(running))
+            if (!running.isEmpty() && !quitAppImage(running, sessions()))
                 return refuse(InstalledAppServiceError::runningApp(original));
             return applicationMove(path, original, false);
         }
@@ -404,7 +411,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         const std::optional<QString> bundleID = PlistReader::bundleIdentifier(path);
         if (isSystemIdentifier(bundleID))
             return refuse(InstalledAppServiceError::protectedPath(original));
-        if (!terminateRunningApp(path, bundleID))
+        if (!terminateRunningApp(path, bundleID, sessions()))
             return refuse(InstalledAppServiceError::runningApp(original));
         return applicationMove(path, original, true);
     });

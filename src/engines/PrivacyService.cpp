@@ -177,10 +177,8 @@ PrivacyScanResult scan()
         // starts nothing here and is no resident program; one that leads
         // nowhere (a dangling or looping link) is none either.
         const QString userAutostart = Platform::DesktopAutostart::userAutostartFolder();
-        for (const QString& path : Platform::DesktopAutostart::userEntriesStartingHere()) {
-            if (SweepFs::existsFollowing(path))
-                items.append(userAutostartFinding(userAutostart, Platform::lastPathComponent(path)));
-        }
+        for (const QString& path : Platform::DesktopAutostart::userEntriesStartingHere())
+            items.append(userAutostartFinding(userAutostart, Platform::lastPathComponent(path)));
         const qsizetype systemEntries = Platform::DesktopAutostart::systemAgentEntries().size();
         if (systemEntries > 0)
             items.append(systemAutostartFinding(Platform::systemFolder(Platform::SystemFolder::XdgAutostart),

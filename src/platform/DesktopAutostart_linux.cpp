@@ -40,9 +40,7 @@ QList<Entry> readAutostartFolder(const QString& folder, Kind kind)
         if (values) {
             entry.name = DesktopEntries::localizedName(*values);
             entry.detail = values->value(QStringLiteral("Exec")).trimmed();
-            entry.enabled = !DesktopEntries::isTrue(*values, QStringLiteral("Hidden"))
-                && values->value(QStringLiteral("X-GNOME-Autostart-enabled")).trimmed().compare(
-                       QLatin1String("false"), Qt::CaseInsensitive) != 0;
+            entry.enabled = !SessionPlacesLinux::turnedOff(*values);
         }
         // A link that leads nowhere (dangling, or looping) starts nothing.
         if (!values && !QFileInfo::exists(entry.path))

@@ -89,8 +89,8 @@ struct SessionPlaces {
 // The session's picture as processGuard judges on it: the login sessions
 // (on Linux the leaders logind names; nullopt when it names none) and what
 // the session says of itself. It is read once per listing and once per
-// action (ending the rows a user ticked, quitting an application), never
-// once per process: reading it costs the autostart entries, the user's
+// action (ending the rows a user ticked, quitting the applications of a
+// move), never once per process: reading it costs the autostart entries, the user's
 // unit files and the listening sockets.
 struct LoginSessions {
     std::optional<QList<qint32>> leaders;

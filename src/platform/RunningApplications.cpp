@@ -19,6 +19,21 @@ RunningApplications& RunningApplications::instance()
     return p ? *p : systemRunningApplications();
 }
 
+QList<RunningApplication> RunningApplications::listWith(const LoginSessions&)
+{
+    return list();
+}
+
+QList<std::optional<RunningApplication>> RunningApplications::findEach(const QList<qint32>& pids,
+                                                                       const LoginSessions& sessions)
+{
+    QList<std::optional<RunningApplication>> found;
+    found.reserve(pids.size());
+    for (qint32 pid : pids)
+        found.append(find(pid, sessions));
+    return found;
+}
+
 void RunningApplications::setInstance(RunningApplications* provider)
 {
     installedProvider.storeRelease(provider);

@@ -60,10 +60,17 @@ public:
 
     // All running applications, in the system's order.
     virtual QList<RunningApplication> list() = 0;
+    // The same, judged on this reading of the session (read once per
+    // action). By default, list().
+    virtual QList<RunningApplication> listWith(const LoginSessions& sessions);
     // The running application with this pid now, judged on this reading of
     // the session (Platform::readLoginSessions, read once per action);
     // absent when the pid is not (or no longer) a running application.
     virtual std::optional<RunningApplication> find(qint32 pid, const LoginSessions& sessions) = 0;
+    // The same for several pids at once (one answer per pid, in order): the
+    // processes are read once for them all. By default, find() for each.
+    virtual QList<std::optional<RunningApplication>> findEach(const QList<qint32>& pids,
+                                                              const LoginSessions& sessions);
     // The same with the session read now.
     std::optional<RunningApplication> find(qint32 pid) { return find(pid, readLoginSessions()); }
     // Asks the application to quit. Sent only while the pid still belongs to

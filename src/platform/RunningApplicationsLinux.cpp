@@ -138,32 +138,41 @@ void readHint(ProcFacts& f)
 
 class LinuxRunningApplications : public RunningApplications {
 public:
-    QList<RunningApplication> list() override
+    QList<RunningApplication> list() override { return listIn(Context()); }
+
+    QList<RunningApplication> listWith(const LoginSessions& sessions) override
     {
-        const Facts facts = userFacts();
         Context ctx;
-        QList<RunningApplication> apps;
-        for (qint32 pid : facts.order) {
-            if (auto app = classify(facts.byPid.value(pid), facts, ctx))
-                apps.append(*app);
-        }
-        return apps;
+        ctx.sessions = sessions;
+        return listIn(std::move(ctx));
     }
 
     std::optional<RunningApplication> find(qint32 pid, const LoginSessions& sessions) override
     {
+        return findEach(QList<qint32>{pid}, sessions).value(0);
+    }
+
+    QList<std::optional<RunningApplication>> findEach(const QList<qint32>& pids,
+                                                      const LoginSessions& sessions) override
+    {
+        QList<std::optional<RunningApplication>> found(pids.size());
         // A process that is gone, not ours or without a program is no
         // application; only a live one needs the others to be judged.
-        const auto self = procFacts(pid);
-        if (!self || self->uid != quint32(::getuid()) || self->zombie || self->exe.isEmpty())
-            return std::nullopt;
+        const bool anyLive = std::any_of(pids.begin(), pids.end(), [](qint32 pid) {
+            const auto self = procFacts(pid);
+            return self && self->uid == quint32(::getuid()) && !self->zombie && !self->exe.isEmpty();
+        });
+        if (!anyLive)
+            return found;
         const Facts facts = userFacts();
-        const auto it = facts.byPid.constFind(pid);
-        if (it == facts.byPid.constEnd())
-            return std::nullopt;
         Context ctx;
         ctx.sessions = sessions;
-        return classify(it.value(), facts, ctx);
+        for (qsizetype i = 0; i < pids.size(); ++i) {
+            const auto it = facts.byPid.constFind(pids.at(i));
+            if (it != facts.byPid.constEnd())
+                found[i] = classify(it.value(), facts, ctx);
+        }
+        return found;
     }
 
     bool requestQuit(const RunningApplication& app) override
@@ -370,6 +379,17 @@ private:
         app.localizedName = entry->name;
         app.icon = entry->icon;
         return app;
+    }
+
+    static QList<RunningApplication> listIn(Context ctx)
+    {
+        const Facts facts = userFacts();
+        QList<RunningApplication> apps;
+        for (qint32 pid : facts.order) {
+            if (auto app = classify(facts.byPid.value(pid), facts, ctx))
+                apps.append(*app);
+        }
+        return apps;
     }
 };
 

@@ -80,6 +80,9 @@ QStringList startedWords(const QHash<QString, QString>& values, const QString& e
 // AutostartCondition (GSettings and the like, which need the settings
 // database) counts as met.
 bool startsInThisSession(const QHash<QString, QString>& values);
+// Whether the entry is turned off: Hidden=true, or
+// X-GNOME-Autostart-enabled=false.
+bool turnedOff(const QHash<QString, QString>& values);
 
 // Whether a process is one of the programs an autostart entry starts,
 // from its executable (exe: the device and inode /proc/PID/exe leads to;

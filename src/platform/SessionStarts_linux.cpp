@@ -46,11 +46,6 @@ QStringList listOf(const QHash<QString, QString>& values, const QString& key)
     return values.value(key).split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
-bool isFalse(const QHash<QString, QString>& values, const QString& key)
-{
-    return values.value(key).trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
-}
-
 QStringList currentDesktops()
 {
     QStringList desktops;
@@ -203,12 +198,6 @@ qsizetype afterTimeout(const QStringList& words, qsizetype at)
     return duration < 0 || duration + 1 >= words.size() ? -1 : duration + 1;
 }
 
-qsizetype afterNice(const QStringList& words, qsizetype at)
-{
-    static const QStringList valued{QStringLiteral("-n"), QStringLiteral("--adjustment")};
-    return afterOptions(words, at, valued);
-}
-
 qsizetype afterIonice(const QStringList& words, qsizetype at)
 {
     for (qsizetype i = at + 1; i < words.size() && words.at(i).startsWith(QLatin1Char('-')); ++i) {
@@ -223,34 +212,50 @@ qsizetype afterIonice(const QStringList& words, qsizetype at)
     return afterOptions(words, at, valued);
 }
 
-qsizetype afterSystemdRun(const QStringList& words, qsizetype at)
-{
-    static const QStringList valued{
-        QStringLiteral("-u"), QStringLiteral("-p"), QStringLiteral("-E"), QStringLiteral("-M"), QStringLiteral("-H"),
-        QStringLiteral("--unit"), QStringLiteral("--property"), QStringLiteral("--description"),
-        QStringLiteral("--slice"), QStringLiteral("--setenv"), QStringLiteral("--uid"), QStringLiteral("--gid"),
-        QStringLiteral("--nice"), QStringLiteral("--working-directory"), QStringLiteral("--service-type"),
-        QStringLiteral("--machine"), QStringLiteral("--host"), QStringLiteral("--on-active"),
-        QStringLiteral("--on-boot"), QStringLiteral("--on-startup"), QStringLiteral("--on-unit-active"),
-        QStringLiteral("--on-unit-inactive"), QStringLiteral("--on-calendar"), QStringLiteral("--path-property"),
-        QStringLiteral("--socket-property"), QStringLiteral("--timer-property"), QStringLiteral("--background"),
-    };
-    return afterOptions(words, at, valued);
-}
-
-qsizetype afterKstart(const QStringList& words, qsizetype at)
-{
-    static const QStringList valued{QStringLiteral("--window"), QStringLiteral("--windowclass"),
-                                    QStringLiteral("--desktop"), QStringLiteral("--type"),
-                                    QStringLiteral("--application"), QStringLiteral("--url"),
-                                    QStringLiteral("--service"), QStringLiteral("--activity")};
-    return afterOptions(words, at, valued);
-}
-
 qsizetype afterXterm(const QStringList& words, qsizetype at)
 {
     const qsizetype e = words.indexOf(QStringLiteral("-e"), at + 1);
     return e < 0 || e + 1 >= words.size() ? -1 : e + 1;
+}
+
+// The launchers an autostart Exec= may put in front of its program, by the
+// names each goes by.
+struct Launcher {
+    QStringList names;
+    // The options that take the next word as their value (afterOptions).
+    QStringList valued;
+    // Where its words end, for a launcher with rules of its own.
+    qsizetype (*after)(const QStringList&, qsizetype) = nullptr;
+};
+
+const QList<Launcher>& launchers()
+{
+    static const QList<Launcher> table{
+        {{QStringLiteral("env")}, {}, afterEnv},
+        {{QStringLiteral("timeout")}, {}, afterTimeout},
+        {{QStringLiteral("nice")}, {QStringLiteral("-n"), QStringLiteral("--adjustment")}},
+        {{QStringLiteral("ionice")}, {}, afterIonice},
+        {{QStringLiteral("firejail"), QStringLiteral("dbus-launch")}, {}},
+        {{QStringLiteral("systemd-run")},
+         {
+             QStringLiteral("-u"), QStringLiteral("-p"), QStringLiteral("-E"), QStringLiteral("-M"),
+             QStringLiteral("-H"), QStringLiteral("--unit"), QStringLiteral("--property"),
+             QStringLiteral("--description"), QStringLiteral("--slice"), QStringLiteral("--setenv"),
+             QStringLiteral("--uid"), QStringLiteral("--gid"), QStringLiteral("--nice"),
+             QStringLiteral("--working-directory"), QStringLiteral("--service-type"), QStringLiteral("--machine"),
+             QStringLiteral("--host"), QStringLiteral("--on-active"), QStringLiteral("--on-boot"),
+             QStringLiteral("--on-startup"), QStringLiteral("--on-unit-active"),
+             QStringLiteral("--on-unit-inactive"), QStringLiteral("--on-calendar"),
+             QStringLiteral("--path-property"), QStringLiteral("--socket-property"),
+             QStringLiteral("--timer-property"), QStringLiteral("--background"),
+         }},
+        {{QStringLiteral("kstart5"), QStringLiteral("kstart")},
+         {QStringLiteral("--window"), QStringLiteral("--windowclass"), QStringLiteral("--desktop"),
+          QStringLiteral("--type"), QStringLiteral("--application"), QStringLiteral("--url"),
+          QStringLiteral("--service"), QStringLiteral("--activity")}},
+        {{QStringLiteral("xterm"), QStringLiteral("uxterm")}, {}, afterXterm},
+    };
+    return table;
 }
 
 // Where the program of the launcher at words[at] stands; `at` itself when
@@ -258,22 +263,10 @@ qsizetype afterXterm(const QStringList& words, qsizetype at)
 qsizetype lookThrough(const QStringList& words, qsizetype at)
 {
     const QString name = fileNameOf(words.at(at));
-    if (name == QLatin1String("env"))
-        return afterEnv(words, at);
-    if (name == QLatin1String("timeout"))
-        return afterTimeout(words, at);
-    if (name == QLatin1String("nice"))
-        return afterNice(words, at);
-    if (name == QLatin1String("ionice"))
-        return afterIonice(words, at);
-    if (name == QLatin1String("firejail") || name == QLatin1String("dbus-launch"))
-        return afterOptions(words, at, {});
-    if (name == QLatin1String("systemd-run"))
-        return afterSystemdRun(words, at);
-    if (name == QLatin1String("kstart5") || name == QLatin1String("kstart"))
-        return afterKstart(words, at);
-    if (name == QLatin1String("xterm") || name == QLatin1String("uxterm"))
-        return afterXterm(words, at);
+    for (const Launcher& launcher : launchers()) {
+        if (launcher.names.contains(name))
+            return launcher.after ? launcher.after(words, at) : afterOptions(words, at, launcher.valued);
+    }
     return at;
 }
 
@@ -359,10 +352,16 @@ bool boundToGraphicalSession(const QString& unitFile)
 
 } // namespace
 
+bool turnedOff(const QHash<QString, QString>& values)
+{
+    const QString gnome = values.value(QStringLiteral("X-GNOME-Autostart-enabled")).trimmed();
+    return DesktopEntries::isTrue(values, QStringLiteral("Hidden"))
+        || gnome.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+}
+
 bool startsInThisSession(const QHash<QString, QString>& values)
 {
-    if (DesktopEntries::isTrue(values, QStringLiteral("Hidden"))
-        || isFalse(values, QStringLiteral("X-GNOME-Autostart-enabled")))
+    if (turnedOff(values))
         return false;
     const QString type = values.value(QStringLiteral("Type"));
     if (!type.isEmpty() && type != QLatin1String("Application"))

@@ -267,6 +267,14 @@ void TestRunningApps::bundleApplicationsOfTheSystemProvider()
     QCOMPARE(listed(agent.pid())->activationPolicy, ActivationPolicy::accessory);
     QCOMPARE(listed(helper.pid())->activationPolicy, ActivationPolicy::prohibited);
     QCOMPARE(Platform::systemRunningApplications().find(viewer.pid())->bundleIdentifier, app->bundleIdentifier);
+    // Several pids in one reading: each answer is its own pid's.
+    const Platform::LoginSessions sessions = Platform::readLoginSessions();
+    const auto found = Platform::systemRunningApplications().findEach({helper.pid(), -1, viewer.pid(), agent.pid()}, sessions);
+    QCOMPARE(found.size(), 4);
+    QCOMPARE(found.at(0)->bundleIdentifier, std::optional<QString>(QStringLiteral("org.example.helper")));
+    QVERIFY(!found.at(1).has_value());
+    QCOMPARE(found.at(2)->bundleIdentifier, app->bundleIdentifier);
+    QCOMPARE(found.at(3)->bundleIdentifier, std::optional<QString>(QStringLiteral("org.example.agent")));
 
     // The engine lists the viewer and the agent, not the background helper.
     const AppUsageScanResult r = AppUsageScanner::scan();
@@ -296,6 +304,21 @@ void TestRunningApps::bundleApplicationsOfTheSystemProvider()
     QCOMPARE(viewer.process()->exitStatus(), QProcess::CrashExit);
     QVERIFY(!Platform::systemRunningApplications().find(viewer.pid()).has_value());
     QVERIFY(!AppUsageScanner::terminate(*item));
+
+    // Rows ended in one call: the gone viewer and a stale agent row get
+    // nothing, the agent's own row quits it.
+    std::optional<RunningAppItem> agentItem;
+    for (const auto& i : r.items) {
+        if (i.pid == agent.pid())
+            agentItem = i;
+    }
+    QVERIFY(agentItem.has_value());
+    RunningAppItem staleAgent = *agentItem;
+    staleAgent.launchDate = staleAgent.launchDate->addSecs(-1);
+    QCOMPARE(AppUsageScanner::terminate(QList<RunningAppItem>{*item, staleAgent, *agentItem}),
+             (QList<bool>{false, false, true}));
+    QVERIFY(agent.waitEnded());
+    QCOMPARE(agent.process()->exitStatus(), QProcess::CrashExit);
 }
 
 void TestRunningApps::desktopEntryApplications()

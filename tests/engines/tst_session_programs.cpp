@@ -421,7 +421,8 @@ void TestSessionPrograms::autostartPrograms_data()
     // ("" for none), the user's rc file ~/.config/testrc ("" for none), the
     // program the stand-in is a copy of, the arguments it is started with,
     // how ("path": by its full path; "name": by its bare name through
-    // PATH; "alias": through the link), and whether it is protected. The
+    // PATH; "alias": through the link; "updated": by its full path, its
+    // file then replaced by a new one), and whether it is protected. The
     // desktop is "TestDesk:Other"; the stand-in's folder is on PATH.
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("userEntry");
@@ -448,6 +449,9 @@ void TestSessionPrograms::autostartPrograms_data()
     // What the entry starts: its file with its arguments first.
     row("its program with its arguments", head + exec, given, true);
     row("its arguments and more", head + exec, given + QStringList{QStringLiteral("2")}, true);
+    // Its file replaced by an update (a new file on that path) since the
+    // process started: the process still runs the entry's program.
+    row("its program updated on disk since", head + exec, given, true, no, no, QStringLiteral("updated"));
     row("without its arguments", head + exec, without, false);
     row("other arguments", head + exec, {QStringLiteral("31"), QStringLiteral("1")}, false);
     row("no arguments given", head + QStringLiteral("Exec={program}\n"), without, true);
@@ -547,11 +551,28 @@ void TestSessionPrograms::autostartPrograms()
         QVERIFY(child.start(alias, args));
         QVERIFY(AppTest::waitExe(child.pid(), program));
     } else {
-        QVERIFY(SessionStandIns::start(child, program, args, how == QLatin1String("path")));
+        QVERIFY(SessionStandIns::start(child, program, args, how != QLatin1String("name")));
+    }
+    if (how == QLatin1String("updated")) {
+        QCOMPARE(SessionStandIns::make(home, name, original), program);
+        QVERIFY(AppTest::waitExe(child.pid(), program + QStringLiteral(" (deleted)")));
     }
     // The guard the four roads share, on one reading of the session; then
     // each road.
     QCOMPARE(Platform::processGuard(child.pid(), Platform::readLoginSessions()).isProtected, expectProtected);
+    if (how == QLatin1String("updated")) {
+        // No application runs from the replaced file any more: only the
+        // process roads list it, and they end nothing.
+        const auto process = AppTest::itemWithPid(MonitorService::scan().items, child.pid());
+        QVERIFY(process.has_value());
+        QCOMPARE(process->isProtected, expectProtected);
+        ProcessPortItem stale = *process;
+        stale.isProtected = false;
+        QVERIFY(!MonitorService::terminate(stale));
+        QVERIFY(SessionCgroup::leftUnended(child.pid()));
+        QVERIFY(child.running());
+        return;
+    }
     checkEverywhere(child, expectProtected, how != QLatin1String("name"), how != QLatin1String("name"));
 }
 

@@ -142,6 +142,7 @@ private slots:
     void monitorTicksKeptByPidAcrossRescan();
     void monitorReusedPidLosesItsTick();
     void monitorConfirmAndEnding();
+    void monitorEndingRunsToItsEndAfterScreenLeft();
     void monitorNothingEndedAgainstAScanInFlight();
     void monitorProtectedPendingNotCounted();
     void monitorRowButtonsAndDetailSheet();
@@ -383,6 +384,46 @@ void TstAppScreens::monitorConfirmAndEnding()
     QCOMPARE(scan.calls(), 2);
     QCOMPARE(*view.bar(), message);
     QCOMPARE(view.model().tickedCount(), 0);
+}
+
+void TstAppScreens::monitorEndingRunsToItsEndAfterScreenLeft()
+{
+    // The screen is closed while the confirmed rows are being ended: the
+    // ending goes on to its end, reaches the confirmed rows and nothing
+    // else, and its outcome finds no screen to report to.
+    FakeScan<MonitorScanResult> scan([](int) { return fourProcesses(); });
+    Gate gate;
+    struct Ended {
+        QMutex mutex;
+        QList<qint32> pids;
+    };
+    const auto ended = std::make_shared<Ended>();
+    auto view = std::make_unique<MonitorTabView>(MonitorPorts{.scan = scan.fn(), .terminate = [gate, ended](const ProcessPortItem& item) {
+        gate.wait();
+        QMutexLocker lock(&ended->mutex);
+        ended->pids << item.pid;
+        return true;
+    }});
+    QVERIFY(showView(view.get()));
+    QVERIFY(settle(view.get()));
+    view->setSortKey(MonitorTabView::SortKey::name);
+    for (qint32 pid : {11, 10})
+        ScreenTest::clickBox(view->listPanel()->view(), rowOfPid(*view, pid));
+    view->killButton()->click();
+    view->killPanel()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    QVERIFY(view->isEnding());
+    view.reset();
+    gate.open(2);
+    QVERIFY(SweepTest::waitFor([&] {
+        QMutexLocker lock(&ended->mutex);
+        return ended->pids.size() == 2;
+    }));
+    // The outcome lands on the main thread with the screen gone.
+    QVERIFY(Jobs::shortPool().waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QMutexLocker lock(&ended->mutex);
+    QCOMPARE(ended->pids, (QList<qint32>{10, 11}));
 }
 
 void TstAppScreens::monitorNothingEndedAgainstAScanInFlight()

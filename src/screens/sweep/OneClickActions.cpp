@@ -6,6 +6,7 @@
 #include "screens/sweep/OneClickScanTabView.h"
 
 #include "platform/PlaceTexts.h"
+#include "screens/apps/AppPorts.h"
 #include "screens/kit/MoveFlow.h"
 
 #include <QTimer>
@@ -208,11 +209,9 @@ void OneClickScanTabView::execute(PendingAction kind)
             Outcome out = base;
             // All at once (the session read once), or one by one through
             // a fake.
-            QList<bool> ended;
-            if (!end && endAll)
-                ended = endAll(list);
+            const QList<bool> ended = endEach(list, endAll, end);
             for (qsizetype i = 0; i < list.size(); ++i) {
-                if (end ? end(list.at(i)) : ended.value(i, false))
+                if (ended.at(i))
                     ++out.ok;
                 else
                     out.failures << list.at(i).name;
