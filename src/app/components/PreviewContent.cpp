@@ -87,6 +87,9 @@ std::optional<QString> textOf(const QString& path, const QByteArray& head, bool*
 Content read(const QString& path)
 {
     Content c;
+    struct stat st {};
+    const QString size = NumberText::humanSize(::stat(Platform::pathBytes(path).constData(), &st) == 0 ? qint64(st.st_size) : 0);
+    c.info = size;
     // The first bytes, through the bounded reader (one beyond the text
     // limit tells a longer file, also one that grew): anything but a
     // regular file shows as name and size only, and so does an empty one.
@@ -96,8 +99,6 @@ Content read(const QString& path)
     const Platform::FileRead head = Platform::readBoundedFile(path, options);
     if (!head.ok() || head.data.isEmpty())
         return c;
-    struct stat st {};
-    const QString size = NumberText::humanSize(::stat(Platform::pathBytes(path).constData(), &st) == 0 ? qint64(st.st_size) : 0);
 
     if (looksLikePdf(path, head.data)) {
         int pages = 0;
