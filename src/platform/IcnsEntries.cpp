@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 
+#include <utility>
+
 namespace Platform {
 
 namespace {
@@ -31,6 +33,15 @@ const QByteArray& pngMark()
     return mark;
 }
 
+// The width and height a PNG's header chunk declares, unchecked; nothing
+// when `entry` is no PNG long enough to hold them.
+std::optional<std::pair<quint32, quint32>> pngDeclaredSize(QByteArrayView entry)
+{
+    if (entry.size() < 24 || !entry.startsWith(QByteArrayView(pngMark())))
+        return std::nullopt;
+    return std::make_pair(bigEndian32(entry, 16), bigEndian32(entry, 20));
+}
+
 // The size a picture inside an .ico holds, from its own header: a PNG's
 // header chunk, or a bitmap's info header (whose height counts the colour
 // rows and the mask rows). An invalid size when neither is there.
@@ -38,10 +49,10 @@ QSize icoEntrySize(QByteArrayView entry, bool* png)
 {
     *png = entry.startsWith(QByteArrayView(pngMark()));
     if (*png) {
-        if (entry.size() < 24 || entry.sliced(12, 4) != QByteArrayView("IHDR"))
+        const auto declared = pngDeclaredSize(entry);
+        if (!declared || entry.sliced(12, 4) != QByteArrayView("IHDR"))
             return QSize();
-        const quint32 width = bigEndian32(entry, 16);
-        const quint32 height = bigEndian32(entry, 20);
+        const auto [width, height] = *declared;
         if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
             return QSize();
         return QSize(int(qMin<quint32>(width, 1u << 30)), int(qMin<quint32>(height, 1u << 30)));
@@ -90,9 +101,8 @@ std::optional<QByteArray> icnsPngEntry(const QByteArray& data, int pixels)
         if (length < 8 || length > end - at)
             break;
         const QByteArrayView entry = QByteArrayView(data).sliced(at + 8, length - 8);
-        // The width and height of a PNG stand in its header chunk.
-        if (entry.size() >= 24 && entry.startsWith(QByteArrayView(pngMark()))) {
-            const qint64 side = qMax(bigEndian32(entry, 16), bigEndian32(entry, 20));
+        if (const auto declared = pngDeclaredSize(entry)) {
+            const qint64 side = qMax(declared->first, declared->second);
             if (pictureSuitsBetter(side, bestSide, !best.isNull(), pixels)) {
                 best = entry;
                 bestSide = side;

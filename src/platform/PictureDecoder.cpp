@@ -323,19 +323,35 @@ Picture decodeBytes(QByteArray bytes, const QByteArray& formatHint, const Caps& 
 
 Picture decodeFile(const QString& path, const Caps& caps)
 {
-    runHook();
     const int fd = openRegularFd(path);
-    if (fd < 0)
+    if (fd < 0) {
+        runHook();
         return Picture();
+    }
+    Picture picture = decodeFd(fd, path, caps);
+    ::close(fd);
+    return picture;
+}
+
+Picture decodeFd(int fd, const QString& path, const Caps& caps, const QByteArray& head)
+{
+    runHook();
     struct stat st {};
-    const bool large = ::fstat(fd, &st) != 0 || st.st_size > caps.fileBytes;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Picture();
+    const bool large = st.st_size > caps.fileBytes;
     const QByteArray suffix = nameSuffix(path).toLatin1();
+    // An SVG by its name has a cap of its own.
+    const qint64 cap = looksLikeSvg(QByteArray(), suffix) ? caps.svgBytes : caps.fileBytes;
+    // The first bytes the caller read are the whole file: nothing is read again.
+    if (!head.isEmpty() && head.size() == st.st_size)
+        return head.size() > cap ? refused() : decodeBytes(head, suffix, caps);
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return Picture();
     if (!large || !caps.streamLarger) {
         BoundedReadOptions options;
-        // An SVG by its name has a cap of its own.
-        options.cap = looksLikeSvg(QByteArray(), suffix) ? caps.svgBytes : caps.fileBytes;
+        options.cap = cap;
         FileRead read = readBoundedFd(fd, options);
-        ::close(fd);
         if (read.status == FileReadStatus::tooLarge)
             return refused();
         if (!read.ok())
@@ -345,10 +361,8 @@ Picture decodeFile(const QString& path, const Caps& caps)
     // A raster picture too large to hold whole (a photograph) is decoded
     // as it is read; the formats that must be looked into first never are.
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return Picture();
-    }
     QImageReader reader(&file, suffix);
     reader.setAutoTransform(true);
     if (!reader.canRead())

@@ -62,6 +62,10 @@ bool looksLikePicture(const QString& path, const QByteArray& head);
 // name's suffix; the bytes decide when it is wrong).
 Picture decodeFile(const QString& path, const Caps& caps);
 Picture decodeBytes(QByteArray bytes, const QByteArray& formatHint, const Caps& caps);
+// The same for a regular file the caller opened as `path` (read from its
+// start; it stays open). `head`: its first bytes, read already; when they
+// are the whole file, it is not read again.
+Picture decodeFd(int fd, const QString& path, const Caps& caps, const QByteArray& head = QByteArray());
 
 // Whether `image` has no visible pixel (every pixel fully transparent).
 bool isBlank(const QImage& image);

@@ -1,6 +1,7 @@
 // Previews: the controller with a fake panel, and the real floating panel.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -10,7 +11,9 @@
 #include <QThreadPool>
 #include <QToolButton>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/components/PreviewButton.h"
 #include "app/components/PreviewController.h"
@@ -20,6 +23,8 @@
 #include "snapshot_util.h"
 #include "support/FixtureHome.h"
 #include "support/Settle.h"
+#include "model/NumberText.h"
+#include "platform/PathBytes.h"
 #include "platform/PlaceTexts.h"
 
 using namespace Sweep;
@@ -67,6 +72,15 @@ QImage testImage()
     p.setPen(Qt::white);
     p.drawText(QRect(0, 140, 320, 40), Qt::AlignCenter, QStringLiteral("预览"));
     return image;
+}
+
+bool writeBytesAt(const QByteArray& native, const QByteArray& bytes)
+{
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
 }
 
 } // namespace
@@ -387,6 +401,62 @@ private slots:
             QVERIFY(panel.rect().contains(inPanel));
         }
         Snapshot::save(&panel, image ? QStringLiteral("preview_long_name_image") : QStringLiteral("preview_long_name_generic"));
+    }
+
+    // An entry whose name is not UTF-8 is previewed by its own bytes: its
+    // contents and its size, never those of the entry whose name reads the
+    // same once the bytes that are not text are replaced.
+    void nameNotUtf8ShowsThatEntry_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("picture") << QStringLiteral(".png") << int(PreviewPanel::Kind::Image);
+        QTest::newRow("PDF") << QStringLiteral(".pdf") << int(PreviewPanel::Kind::Pdf);
+        QTest::newRow("text") << QStringLiteral(".txt") << int(PreviewPanel::Kind::Text);
+        QTest::newRow("other") << QStringLiteral(".bin") << int(PreviewPanel::Kind::Generic);
+    }
+    void nameNotUtf8ShowsThatEntry()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(int, kind);
+        FixtureHome home;
+        QByteArray contents;
+        QBuffer buffer(&contents);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        if (suffix == QStringLiteral(".png")) {
+            QVERIFY(testImage().save(&buffer, "PNG"));
+        } else if (suffix == QStringLiteral(".pdf")) {
+            QPdfWriter writer(&buffer);
+            writer.setPageSize(QPageSize(QPageSize::A6));
+            QPainter p(&writer);
+            p.fillRect(QRect(0, 0, writer.width() / 2, writer.height() / 2), Qt::black);
+        } else if (suffix == QStringLiteral(".txt")) {
+            contents = QByteArray("caf\xc3\xa9 au lait\n").repeated(40);
+        } else {
+            contents = QByteArray(3000, '\0');
+        }
+        buffer.close();
+        const QByteArray raw = Platform::pathBytes(home.path()) + "/caf\xe9 menu" + suffix.toUtf8();
+        QVERIFY(writeBytesAt(raw, contents));
+        const QString path = Platform::pathFromBytes(raw);
+        // What a reader of the text as UTF-8 would open instead.
+        const QByteArray lookAlike = path.toUtf8();
+        QVERIFY(lookAlike != raw);
+        QVERIFY(writeBytesAt(lookAlike, QByteArray("look-alike\n")));
+
+        PreviewPanel panel;
+        panel.resize(640, 520);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.showFile(Platform::fileUrlOf(path));
+        QCOMPARE(panel.shownPath(), path);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
+        QCOMPARE(int(panel.kind()), kind);
+        QVERIFY2(panel.infoText().endsWith(NumberText::humanSize(contents.size())), qPrintable(panel.infoText()));
+        if (kind == int(PreviewPanel::Kind::Text))
+            QCOMPARE(panel.shownText(), QString::fromUtf8(contents));
+        if (kind == int(PreviewPanel::Kind::Image))
+            QCOMPARE(panel.shownImageSize(), QSize(320, 200));
     }
 
     void realPanelThroughController()

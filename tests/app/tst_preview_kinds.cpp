@@ -79,6 +79,39 @@ int previewInChild(const QString& path)
     return 0;
 }
 
+// What a copy of this program that previewed `path` said (killed when it
+// has not finished within `limitMs`).
+struct ChildPreview {
+    bool started = false;
+    bool finished = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray output;
+};
+
+ChildPreview previewInAChild(const QString& path, int limitMs)
+{
+    ChildPreview out;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SWEEP_TEST_PREVIEW_FILE"), path);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    out.started = child.waitForStarted();
+    if (!out.started)
+        return out;
+    out.finished = child.waitForFinished(limitMs);
+    if (!out.finished) {
+        child.kill();
+        child.waitForFinished();
+    }
+    out.status = child.exitStatus();
+    out.exitCode = child.exitCode();
+    out.output = child.readAllStandardOutput();
+    return out;
+}
+
 } // namespace
 
 class TestPreviewKinds : public QObject {
@@ -89,6 +122,8 @@ private slots:
     void kindFromNameAndBytes();
     void icnsShowsItsLargestEntry();
     void mimeCacheIsNeverOpened_data();
+    void hugeSparseFileShowsNameAndSize_data();
+    void hugeSparseFileShowsNameAndSize();
     void mimeCacheIsNeverOpened();
 };
 
@@ -171,23 +206,43 @@ void TestPreviewKinds::mimeCacheIsNeverOpened()
         QVERIFY(!home.makeSparseFile(QStringLiteral(".local/share/mime/mime.cache"), 4096 * mib).isEmpty());
     const QString text = home.makeFileWithContent(QStringLiteral("notes.txt"), "plain words\n");
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SWEEP_TEST_PREVIEW_FILE"), text);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(child.waitForStarted());
     // A limit, not a wait: the child answers at once or never.
-    const bool finished = child.waitForFinished(15000);
-    if (!finished) {
-        child.kill();
-        child.waitForFinished();
-    }
-    QVERIFY2(finished, "the preview waited on the MIME cache");
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    QCOMPARE(child.readAllStandardOutput(), QByteArray::number(int(PreviewPanel::Kind::Text)));
+    const ChildPreview child = previewInAChild(text, 15000);
+    QVERIFY(child.started);
+    QVERIFY2(child.finished, "the preview waited on the MIME cache");
+    QCOMPARE(child.status, QProcess::NormalExit);
+    QCOMPARE(child.exitCode, 0);
+    QCOMPARE(child.output, QByteArray::number(int(PreviewPanel::Kind::Text)));
+}
+
+// A 4 GiB sparse file named as a picture, a PDF or text holds nothing of
+// that kind: the preview reads its first bytes and the decoders their
+// headers, within little memory, and shows its name and size.
+void TestPreviewKinds::hugeSparseFileShowsNameAndSize_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("named as a PNG") << QStringLiteral("photo.png");
+    QTest::newRow("named as a JPEG") << QStringLiteral("photo.jpg");
+    QTest::newRow("named as an SVG") << QStringLiteral("drawing.svg");
+    QTest::newRow("named as a PDF") << QStringLiteral("report.pdf");
+    QTest::newRow("named as text") << QStringLiteral("notes.txt");
+}
+
+void TestPreviewKinds::hugeSparseFileShowsNameAndSize()
+{
+    QFETCH(QString, name);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString path = home.makeSparseFile(name, 4096 * mib);
+    QVERIFY(!path.isEmpty());
+
+    // A limit, not a wait: the child holds little memory and answers.
+    const ChildPreview child = previewInAChild(path, 30000);
+    QVERIFY(child.started);
+    QVERIFY2(child.finished, "the preview did not finish");
+    QCOMPARE(child.status, QProcess::NormalExit);
+    QCOMPARE(child.exitCode, 0);
+    QCOMPARE(child.output, QByteArray::number(int(PreviewPanel::Kind::Generic)));
 }
 
 int main(int argc, char** argv)

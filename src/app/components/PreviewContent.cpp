@@ -14,6 +14,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Sweep::PreviewContent {
 
@@ -42,10 +43,10 @@ bool isTextSuffix(const QString& suffix)
     return known.contains(suffix);
 }
 
-QImage renderFirstPdfPage(const QString& path, int* pageCount)
+QImage renderFirstPdfPage(int fd, int* pageCount)
 {
     QFile file;
-    if (!Platform::openRegularFile(path, file))
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return QImage();
     QPdfDocument doc;
     doc.load(&file);
@@ -84,26 +85,29 @@ std::optional<QString> textOf(const QString& path, const QByteArray& head, bool*
 
 } // namespace
 
-Content read(const QString& path)
+namespace {
+
+// What the file at the open `fd` shows as; `size`: its size as shown.
+Content readOpen(int fd, const QString& path, const QString& size)
 {
     Content c;
+    c.info = size;
     // The first bytes, through the bounded reader (one beyond the text
-    // limit tells a longer file, also one that grew): anything but a
-    // regular file shows as name and size only, and so does an empty one.
+    // limit tells a longer file, also one that grew); an empty file shows
+    // as name and size only.
     Platform::BoundedReadOptions options;
     options.cap = textLimit + 1;
     options.truncate = true;
-    const Platform::FileRead head = Platform::readBoundedFile(path, options);
+    const Platform::FileRead head = Platform::readBoundedFd(fd, options);
     if (!head.ok() || head.data.isEmpty())
         return c;
-    struct stat st {};
-    const QString size = NumberText::humanSize(::stat(Platform::pathBytes(path).constData(), &st) == 0 ? qint64(st.st_size) : 0);
 
     if (looksLikePdf(path, head.data)) {
         int pages = 0;
-        c.image = renderFirstPdfPage(path, &pages);
-        if (!c.image.isNull()) {
+        QImage page = renderFirstPdfPage(fd, &pages);
+        if (!page.isNull()) {
             c.kind = Kind::Pdf;
+            c.image = std::move(page);
             c.info = QStringLiteral("PDF · 共 %1 页 · %2").arg(pages).arg(size);
             return c;
         }
@@ -111,7 +115,7 @@ Content read(const QString& path)
     // Pictures first (an SVG is text too, but shows as a picture).
     if (Platform::Pictures::looksLikePicture(path, head.data)) {
         Platform::Pictures::Picture picture
-            = Platform::Pictures::decodeFile(path, Platform::Pictures::previewCaps(maxPictureSide));
+            = Platform::Pictures::decodeFd(fd, path, Platform::Pictures::previewCaps(maxPictureSide), head.data);
         if (!picture.image.isNull()) {
             c.kind = Kind::Image;
             c.image = std::move(picture.image);
@@ -127,8 +131,28 @@ Content read(const QString& path)
         c.kind = Kind::Text;
         c.text = *text;
         c.info = truncated ? QStringLiteral("文本 · %1 · 仅显示前 64 KB").arg(size) : QStringLiteral("文本 · %1").arg(size);
+    }
+    return c;
+}
+
+} // namespace
+
+Content read(const QString& path)
+{
+    // One open serves the kind, the picture, the page and the text: all
+    // are of the same file, whatever is put at the path meanwhile.
+    // Anything but a regular file shows as name and size only.
+    struct stat st {};
+    const int fd = Platform::openRegularFd(path);
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        Content c;
+        c.info = NumberText::humanSize(::stat(Platform::pathBytes(path).constData(), &st) == 0 ? qint64(st.st_size) : 0);
         return c;
     }
+    Content c = readOpen(fd, path, NumberText::humanSize(st.st_size));
+    ::close(fd);
     return c;
 }
 

@@ -20,12 +20,12 @@ struct Content {
     Kind kind = Kind::Generic;
     QImage image; // Image, Pdf
     QString text; // Text
-    QString info; // the line under the title (Image, Pdf, Text)
+    QString info; // the line under the title (Generic: the file's size)
 };
 
-// Reads and decodes the file at `path` (any thread; a worker, never the
-// GUI thread). Anything but a non-empty regular file it can read shows
-// as Generic.
+// Reads and decodes the file at `path`, named by its bytes (any thread; a
+// worker, never the GUI thread). Anything but a non-empty regular file it
+// can read shows as Generic.
 Content read(const QString& path);
 
 } // namespace Sweep::PreviewContent

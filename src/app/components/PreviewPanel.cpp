@@ -1,7 +1,6 @@
 #include "app/components/PreviewPanel.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,15 +14,23 @@
 
 #include "app/components/Theme.h"
 #include "app/components/WrapAnywhereLabel.h"
-#include "model/NumberText.h"
 #include "platform/MainQueue.h"
 #include "platform/PathBytes.h"
+
+#include <sys/stat.h>
 
 namespace Sweep {
 
 namespace {
 
 enum Page { EmptyPage = 0, ImagePage, TextPage, GenericPage };
+
+// The last name of a path (the path itself when it has none).
+QString fileNameOf(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return name.isEmpty() ? path : name;
+}
 
 } // namespace
 
@@ -202,16 +209,17 @@ void PreviewPanel::showFile(const std::optional<QUrl>& url)
         return;
     }
     m_path = Platform::pathOfFileUrl(*url);
-    const QFileInfo info(m_path);
-    m_title->setText(info.fileName().isEmpty() ? m_path : info.fileName());
+    m_title->setText(fileNameOf(m_path));
     m_title->setToolTipText(m_path);
 
-    if (!info.isFile() || !info.isReadable()) {
-        showGeneric(m_path);
+    // A folder shows as such at once; a file is read and decoded on a
+    // worker (its size too), and the panel stays blank until the result
+    // is back, then shows it in one step.
+    struct stat st {};
+    if (::stat(Platform::pathBytes(m_path).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        showGeneric(true, QStringLiteral("文件夹"));
         return;
     }
-    // Reading and decoding happen on a worker; the panel stays blank until
-    // the result is back, then shows it in one step.
     m_loading = true;
     m_info->setText(QString());
     m_emptyLabel->setVisible(false);
@@ -246,7 +254,7 @@ void PreviewPanel::showDecoded(const PreviewContent::Content& decoded)
         m_stack->setCurrentIndex(TextPage);
         break;
     default:
-        showGeneric(m_path);
+        showGeneric(false, decoded.info);
         break;
     }
     emit shown();
@@ -273,15 +281,13 @@ void PreviewPanel::fitPixmap()
     m_imageLabel->setPixmap(QPixmap::fromImage(shown));
 }
 
-void PreviewPanel::showGeneric(const QString& path)
+void PreviewPanel::showGeneric(bool folder, const QString& sizeText)
 {
     m_kind = Kind::Generic;
-    const QFileInfo info(path);
     // Our own symbols, so the panel looks the same on every desktop.
-    m_genericIcon->setPixmap(Theme::symbolPixmap(info.isDir() ? QStringLiteral("folder") : QStringLiteral("doc"),
+    m_genericIcon->setPixmap(Theme::symbolPixmap(folder ? QStringLiteral("folder") : QStringLiteral("doc"),
                                                  ThemeColors::ink3(), 64, devicePixelRatioF()));
-    m_genericName->setText(info.fileName().isEmpty() ? path : info.fileName());
-    const QString sizeText = info.isDir() ? QStringLiteral("文件夹") : NumberText::humanSize(info.size());
+    m_genericName->setText(fileNameOf(m_path));
     m_genericSize->setText(sizeText);
     m_info->setText(sizeText);
     m_stack->setCurrentIndex(GenericPage);

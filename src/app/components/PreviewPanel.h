@@ -68,7 +68,7 @@ signals:
 private:
     void showDecoded(const PreviewContent::Content& decoded);
     void showImage(const QImage& image);
-    void showGeneric(const QString& path);
+    void showGeneric(bool folder, const QString& sizeText);
     void fitPixmap();
 
     PreviewPanelDataSource* m_source = nullptr;
