@@ -6,6 +6,7 @@
 #include "engines/LargeFileScanner.h"
 #include "platform/FileWalker.h"
 #include "platform/TrashMove.h"
+#include "safety/ProtectedPaths.h"
 
 #include <QString>
 #include <functional>
@@ -33,20 +34,12 @@ void sortBySizeDescending(QList<Platform::FileWalker::Entry>& entries);
 
 // The folders whose insides a home move never touches: the excluded
 // folders of the large-file engine and the protected folders of home, each
-// as written and where it really lies. Resolving them reads every link on
-// their way, so a batch of moves resolves them once and judges each item
-// with the same value.
-struct ProtectedFolders {
-    QStringList folders;
-};
-ProtectedFolders protectedFolders();
+// as written and where it really lies (ProtectedPaths::resolve).
+ProtectedPaths::Resolved protectedFolders();
 
-// True when a place (standardised, or a real place written under the
-// home folder) is protected (ProtectedPaths) or lies in one of the folders.
-bool placeIsProtected(const QString& place, const ProtectedFolders& protectedFolders);
 // The same rule for the real folder of a standardised path (its parent
 // with links resolved, the last component kept).
-bool realFolderIsProtected(const QString& standardizedPath, const ProtectedFolders& protectedFolders);
+bool realFolderIsProtected(const QString& standardizedPath, const ProtectedPaths::Resolved& protectedFolders);
 
 // True for a regular file, or a link to one: never a pipe, socket or
 // device, whatever its name.
