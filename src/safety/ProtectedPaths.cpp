@@ -107,12 +107,15 @@ Resolved resolve(const QStringList& alsoFolders)
     return resolved;
 }
 
-bool isProtected(const QString& place, const Resolved& resolved)
+bool liesIn(const QString& place, const Resolved& resolved)
 {
-    if (isProtected(place))
-        return true;
     return std::any_of(resolved.folders.cbegin(), resolved.folders.cend(),
                        [&place](const QString& folder) { return isAtOrBelow(place, folder); });
+}
+
+bool isProtected(const QString& place, const Resolved& resolved)
+{
+    return isProtected(place) || liesIn(place, resolved);
 }
 
 } // namespace ProtectedPaths

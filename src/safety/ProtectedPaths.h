@@ -39,5 +39,7 @@ Resolved resolve(const QStringList& alsoFolders = {});
 // isProtected(place), or the place (standardised, or a real place written
 // under the home folder) lies in one of the resolved folders.
 bool isProtected(const QString& place, const Resolved& resolved);
+// The resolved folders alone: the place lies in one of them.
+bool liesIn(const QString& place, const Resolved& resolved);
 
 } // namespace ProtectedPaths

@@ -5,6 +5,7 @@
 
 #include "engines/CacheScanner.h"
 #include "engines/DownloadScanner.h"
+#include "engines/InstalledAppScanner.h"
 #include "engines/InstallerScanner.h"
 #include "engines/LargeFileScanner.h"
 #include "engines/LargeFolderScanner.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-enum class Road { largeFolders, downloads, caches, leftovers, largeFiles, installers };
+enum class Road { largeFolders, downloads, caches, leftovers, largeFiles, installers, installedApps };
 
 // The folder each road's root is, in the fixture home.
 QString rootOf(Road road, const FixtureHome& home)
@@ -31,6 +32,8 @@ QString rootOf(Road road, const FixtureHome& home)
         return CacheScanner::cachesRoot();
     case Road::leftovers:
         return Platform::leftoverFolders().value(0).path;
+    case Road::installedApps:
+        return Platform::appImagesFolder();
     default:
         return home.path();
     }
@@ -51,6 +54,8 @@ BatchMoveResult moveBy(Road road, const QString& path)
         return LargeFileScanner::moveToTrash({path});
     case Road::installers:
         return InstallerScanner::moveToTrash({path});
+    case Road::installedApps:
+        return InstalledAppScanner::moveToTrash({path});
     }
     return {};
 }
@@ -75,6 +80,8 @@ private slots:
         QTest::newRow("leftovers: ~/.aws to a leftover entry") << Road::leftovers << ".aws" << "org.example.Keys";
         QTest::newRow("large files: ~/.ssh to ~/secrets") << Road::largeFiles << ".ssh" << "secrets/id.bin";
         QTest::newRow("installers: ~/.ssh to ~/secrets") << Road::installers << ".ssh" << "secrets/tool.deb";
+        QTest::newRow("installed apps: ~/.ssh to the AppImages folder")
+            << Road::installedApps << ".ssh" << "Tool.AppImage";
     }
     void theRealPlaceOfAProtectedFolderIsKept()
     {
@@ -86,7 +93,7 @@ private slots:
         const QString root = rootOf(road, home);
         QVERIFY(root.startsWith(home.path() + QLatin1Char('/')) || root == home.path());
         const QString item = root + QLatin1Char('/') + moved;
-        const bool isFile = road == Road::largeFiles || road == Road::installers;
+        const bool isFile = road == Road::largeFiles || road == Road::installers || road == Road::installedApps;
         // The protected folder really is the folder the item is (or lies in).
         const QString real = isFile ? QFileInfo(item).path() : item;
         QVERIFY(QDir().mkpath(real));
