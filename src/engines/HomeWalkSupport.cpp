@@ -35,14 +35,13 @@ QString dateTextOf(const QString& path)
 
 QSet<QString> walkExcludedFolders()
 {
-    QSet<QString> folders = LargeFileScanner::excludeDirs();
+    // The folders a move refuses, where each really lies too (a protected
+    // folder of home may be a link to another folder of home): nothing
+    // below them could be moved.
+    const QStringList refused = protectedFolders().folders;
+    QSet<QString> folders(refused.cbegin(), refused.cend());
     for (const QString& trash : Platform::trashFolders())
         folders.insert(trash);
-    // The protected folders of home (on Linux ~/snap, and base folders a
-    // setting puts in plain sight): nothing below them could be moved.
-    const QString home = Platform::homePath();
-    for (const QString& sub : ProtectedPaths::homeProtectedSubpaths())
-        folders.insert(home + QLatin1Char('/') + sub);
     return folders;
 }
 

@@ -19,10 +19,10 @@ QString dateText(qint64 mtimeMs, bool hasMtime);
 // not a link's target); today when it cannot be read.
 QString dateTextOf(const QString& path);
 
-// The folders the home walks never enter: the excluded folders of the
-// large-file engine, the platform's Trash folders wherever they lie (on
-// Linux XDG_DATA_HOME may put the Trash outside ~/.local/share) and the
-// protected folders of home.
+// The folders the home walks never enter: the protected folders of a
+// home move (protectedFolders()) and the platform's Trash folders wherever
+// they lie (on Linux XDG_DATA_HOME may put the Trash outside
+// ~/.local/share).
 QSet<QString> walkExcludedFolders();
 
 // The kept count for a limit: a negative limit keeps nothing.

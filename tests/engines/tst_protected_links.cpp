@@ -100,7 +100,8 @@ private slots:
         {
             QFile f(isFile ? item : real + QStringLiteral("/id"));
             QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.write(QByteArray(4096, 'k')) == 4096);
+            // Large enough to be listed by the large-file walk.
+            QVERIFY(f.resize(2 * 1024 * 1024));
         }
         QVERIFY(QFile::link(real, home.filePath(protectedLink)));
 
@@ -114,6 +115,10 @@ private slots:
         // The roads that offer folders do not offer it either.
         if (road == Road::largeFolders)
             QVERIFY(LargeFolderScanner::isProtectedFolder(item));
+        if (road == Road::largeFiles) {
+            for (const LargeFile& listed : LargeFileScanner::scan(1, 100).items)
+                QVERIFY2(listed.path != item, qPrintable(listed.path));
+        }
         if (road == Road::downloads) {
             for (const DownloadItem& listed : DownloadScanner::scan().items)
                 QVERIFY2(listed.path != item, qPrintable(listed.path));
