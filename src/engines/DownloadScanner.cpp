@@ -64,10 +64,11 @@ bool holdsTrash(const QString& path)
 // a folder holding it, the Trash or a folder holding it, a user folder of
 // home (a setting may put one inside Downloads) or a folder holding one.
 // Judged on the path as written, on the place it really lies in, and on
-// the item held.
-bool refusedPlace(const QString& place)
+// the item held, with the protected folders resolved once (a protected
+// folder of home may be a link to a folder in Downloads).
+bool refusedPlace(const QString& place, const ProtectedPaths::Resolved& protectedNow)
 {
-    return ProtectedPaths::isProtected(place) || holdsHome(place) || holdsTrash(place)
+    return ProtectedPaths::isProtected(place, protectedNow) || holdsHome(place) || holdsTrash(place)
         || Platform::holdsUserFolder(place);
 }
 
@@ -107,14 +108,15 @@ DownloadScanResult scan()
         return DownloadScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 0, .permissionDenied = true,
                                   .permissionErrors = 1, .items = {}};
 
+    const ProtectedPaths::Resolved protectedNow = ProtectedPaths::resolve();
     QList<DownloadItem> items;
     for (const QString& name : *names) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QString path = root + QLatin1Char('/') + name;
-        if (refusedPlace(path))
+        if (refusedPlace(path, protectedNow))
             continue;
-        if (const auto real = realParentForm(path); real && refusedPlace(*real))
+        if (const auto real = realParentForm(path); real && refusedPlace(*real, protectedNow))
             continue;
         // What a move is held to, read first and measured through (a
         // folder keeps its handle while downloads land in it): the size
@@ -152,6 +154,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         .moveFailed = [](const QString& reason) { return DownloadServiceError::moveFailed(reason).description(); },
     };
     const QString root = downloadsRoot();
+    const ProtectedPaths::Resolved protectedNow = ProtectedPaths::resolve();
     return TrashMoveOutcome::moveEach(paths, listed, texts, [&](const QString& path) {
         using TrashMoveOutcome::PathMove;
         const auto refuse = [](const DownloadServiceError& e) { return PathMove::refused(e.description()); };
@@ -159,7 +162,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         // Only entries strictly below the folder; never the folder itself.
         if (!standardized.startsWith(root + QLatin1Char('/')))
             return refuse(DownloadServiceError::outsideDownloads(path));
-        if (refusedPlace(standardized))
+        if (refusedPlace(standardized, protectedNow))
             return refuse(DownloadServiceError::protectedPath(path));
         // The folder the entry really lies in, links resolved.
         // Something must be there, links resolved: a link whose target
@@ -168,16 +171,16 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         const auto st = linkStat(standardized);
         if (!real || !st || !targetStat(standardized))
             return refuse(DownloadServiceError::notExists(path));
-        if (refusedPlace(*real))
+        if (refusedPlace(*real, protectedNow))
             return refuse(DownloadServiceError::protectedPath(path));
 
         PathMove move;
         move.root = root;
         move.path = standardized;
-        move.check = [path](const Platform::HeldItem& held) {
+        move.check = [path, &protectedNow](const Platform::HeldItem& held) {
             if (!held.target)
                 return DownloadServiceError::notExists(path).description();
-            if (refusedPlace(held.homeFormPath))
+            if (refusedPlace(held.homeFormPath, protectedNow))
                 return DownloadServiceError::protectedPath(path).description();
             return QString();
         };

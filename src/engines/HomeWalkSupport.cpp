@@ -35,14 +35,13 @@ QString dateTextOf(const QString& path)
 
 QSet<QString> walkExcludedFolders()
 {
-    QSet<QString> folders = LargeFileScanner::excludeDirs();
+    // The folders a move refuses, where each really lies too (a protected
+    // folder of home may be a link to another folder of home): nothing
+    // below them could be moved.
+    const QStringList refused = protectedFolders().folders;
+    QSet<QString> folders(refused.cbegin(), refused.cend());
     for (const QString& trash : Platform::trashFolders())
         folders.insert(trash);
-    // The protected folders of home (on Linux ~/snap, and base folders a
-    // setting puts in plain sight): nothing below them could be moved.
-    const QString home = Platform::homePath();
-    for (const QString& sub : ProtectedPaths::homeProtectedSubpaths())
-        folders.insert(home + QLatin1Char('/') + sub);
     return folders;
 }
 
@@ -63,42 +62,13 @@ void sortBySizeDescending(QList<Platform::FileWalker::Entry>& entries)
                      });
 }
 
-ProtectedFolders protectedFolders()
+ProtectedPaths::Resolved protectedFolders()
 {
-    const QString home = Platform::homePath();
-    ProtectedFolders protectedFolders;
-    QStringList& folders = protectedFolders.folders;
-    for (const QString& folder : LargeFileScanner::excludeDirs())
-        folders.append(folder);
-    for (const QString& sub : ProtectedPaths::homeProtectedSubpaths())
-        folders.append(home + QLatin1Char('/') + sub);
-    // Each real place as it is and as the places judged are written: below
-    // the home folder, through the home folder as HOME names it.
-    const qsizetype plain = folders.size();
-    for (qsizetype i = 0; i < plain; ++i) {
-        const QString resolved = Platform::FileWalker::realPath(folders.at(i));
-        if (resolved.isEmpty())
-            continue;
-        for (const QString& form : {resolved, Platform::homeFormOf(resolved)}) {
-            if (!folders.contains(form))
-                folders.append(form);
-        }
-    }
-    return protectedFolders;
+    const QSet<QString> excluded = LargeFileScanner::excludeDirs();
+    return ProtectedPaths::resolve(QStringList(excluded.cbegin(), excluded.cend()));
 }
 
-bool placeIsProtected(const QString& place, const ProtectedFolders& protectedFolders)
-{
-    if (ProtectedPaths::isProtected(place))
-        return true;
-    for (const QString& folder : protectedFolders.folders) {
-        if (isAtOrBelow(place, folder))
-            return true;
-    }
-    return false;
-}
-
-bool realFolderIsProtected(const QString& standardizedPath, const ProtectedFolders& protectedFolders)
+bool realFolderIsProtected(const QString& standardizedPath, const ProtectedPaths::Resolved& protectedFolders)
 {
     // Inside the home folder the real place is judged as written through
     // the home folder (home itself may be reached through a link, and may
@@ -106,7 +76,7 @@ bool realFolderIsProtected(const QString& standardizedPath, const ProtectedFolde
     const auto real = FolderEngineSupport::realParentForm(standardizedPath);
     if (!real || *real == standardizedPath)
         return false; // nothing resolved differently; the plain checks stand
-    return placeIsProtected(*real, protectedFolders);
+    return ProtectedPaths::isProtected(*real, protectedFolders);
 }
 
 bool isMovableFile(const QString& path)
@@ -124,7 +94,7 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
         throw LargeFileServiceError::notExists(QStringLiteral("空路径列表"));
 
     const QString home = Platform::homePath();
-    const ProtectedFolders protectedNow = protectedFolders();
+    const ProtectedPaths::Resolved protectedNow = protectedFolders();
     return TrashMoveOutcome::moveEach(paths, listed, LargeFileScanner::moveTexts(), [&](const QString& path) {
         using TrashMoveOutcome::PathMove;
         const QString standardized = Platform::standardizeFileUrlPath(path);
@@ -132,7 +102,7 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
             return PathMove::refused(LargeFileServiceError::outsideHome(path).description());
         // One place rule: on the path as written, on the place it really
         // lies in, and on the item held.
-        if (placeIsProtected(standardized, protectedNow) || realFolderIsProtected(standardized, protectedNow))
+        if (ProtectedPaths::isProtected(standardized, protectedNow) || realFolderIsProtected(standardized, protectedNow))
             return PathMove::refused(LargeFileServiceError::protectedPath(path).description());
 
         PathMove move;
@@ -145,7 +115,7 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
                 return LargeFileServiceError::notRegularFile(path).description();
             // The held item's real place, where it is not the path already
             // judged above with the same folders.
-            if (held.homeFormPath != standardized && placeIsProtected(held.homeFormPath, protectedNow))
+            if (held.homeFormPath != standardized && ProtectedPaths::isProtected(held.homeFormPath, protectedNow))
                 return LargeFileServiceError::protectedPath(path).description();
             return alsoCheck ? alsoCheck(path, standardized, held) : QString();
         };

@@ -6,6 +6,7 @@
 #include "engines/LargeFileScanner.h"
 #include "platform/FileWalker.h"
 #include "platform/TrashMove.h"
+#include "safety/ProtectedPaths.h"
 
 #include <QString>
 #include <functional>
@@ -18,10 +19,10 @@ QString dateText(qint64 mtimeMs, bool hasMtime);
 // not a link's target); today when it cannot be read.
 QString dateTextOf(const QString& path);
 
-// The folders the home walks never enter: the excluded folders of the
-// large-file engine, the platform's Trash folders wherever they lie (on
-// Linux XDG_DATA_HOME may put the Trash outside ~/.local/share) and the
-// protected folders of home.
+// The folders the home walks never enter: the protected folders of a
+// home move (protectedFolders()) and the platform's Trash folders wherever
+// they lie (on Linux XDG_DATA_HOME may put the Trash outside
+// ~/.local/share).
 QSet<QString> walkExcludedFolders();
 
 // The kept count for a limit: a negative limit keeps nothing.
@@ -33,20 +34,12 @@ void sortBySizeDescending(QList<Platform::FileWalker::Entry>& entries);
 
 // The folders whose insides a home move never touches: the excluded
 // folders of the large-file engine and the protected folders of home, each
-// as written and where it really lies. Resolving them reads every link on
-// their way, so a batch of moves resolves them once and judges each item
-// with the same value.
-struct ProtectedFolders {
-    QStringList folders;
-};
-ProtectedFolders protectedFolders();
+// as written and where it really lies (ProtectedPaths::resolve).
+ProtectedPaths::Resolved protectedFolders();
 
-// True when a place (standardised, or a real place written under the
-// home folder) is protected (ProtectedPaths) or lies in one of the folders.
-bool placeIsProtected(const QString& place, const ProtectedFolders& protectedFolders);
 // The same rule for the real folder of a standardised path (its parent
 // with links resolved, the last component kept).
-bool realFolderIsProtected(const QString& standardizedPath, const ProtectedFolders& protectedFolders);
+bool realFolderIsProtected(const QString& standardizedPath, const ProtectedPaths::Resolved& protectedFolders);
 
 // True for a regular file, or a link to one: never a pipe, socket or
 // device, whatever its name.

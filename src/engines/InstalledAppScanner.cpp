@@ -114,6 +114,10 @@ bool realPlaceAllowed(const QString& real)
     const QString homeForm = Platform::homeFormOf(real);
     if (!isAllowedDeleteRoot(homeForm) && ProtectedPaths::isProtected(homeForm))
         return false;
+    // Nor where a protected folder of home really lies: one may be a link
+    // to an applications folder, or to a folder in one.
+    if (ProtectedPaths::liesIn(homeForm, ProtectedPaths::resolve()))
+        return false;
     for (const QString& root : {Platform::systemFolder(Platform::SystemFolder::Applications), homeApplications()}) {
         const QString realRoot = QFileInfo(root).canonicalFilePath();
         if (!realRoot.isEmpty() && real.startsWith(realRoot + QLatin1Char('/')))

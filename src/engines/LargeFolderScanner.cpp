@@ -343,10 +343,11 @@ namespace {
 // The one place rule of a move, whatever the folder holds: home itself or
 // a folder holding it, a protected place, a user folder of home. Judged on
 // the path as written, on the place it really lies in, and on the item
-// held.
-bool refusedPlace(const QString& place, const QString& home)
+// held, with the protected folders resolved once (a protected folder of
+// home may be a link to another folder of home).
+bool refusedPlace(const QString& place, const QString& home, const ProtectedPaths::Resolved& protectedNow)
 {
-    return holdsHome(place) || ProtectedPaths::isProtected(place) || inRefusedHomeFolder(place, home);
+    return holdsHome(place) || ProtectedPaths::isProtected(place, protectedNow) || inRefusedHomeFolder(place, home);
 }
 
 } // namespace
@@ -355,7 +356,7 @@ bool isProtectedFolder(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return true;
-    return refusedPlace(Platform::standardizeFileUrlPath(path), Platform::homePath());
+    return refusedPlace(Platform::standardizeFileUrlPath(path), Platform::homePath(), ProtectedPaths::resolve());
 }
 
 MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
@@ -366,13 +367,14 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         throw LargeFileServiceError::notExists(QStringLiteral("空路径列表"));
 
     const QString home = Platform::homePath();
+    const ProtectedPaths::Resolved protectedNow = ProtectedPaths::resolve();
     return TrashMoveOutcome::moveEach(paths, listed, LargeFileScanner::moveTexts(), [&](const QString& path) {
         using TrashMoveOutcome::PathMove;
         const auto refuse = [](const LargeFileServiceError& e) { return PathMove::refused(e.description()); };
         const QString standardized = Platform::standardizeFileUrlPath(path);
         if (!standardized.startsWith(home + QLatin1Char('/')))
             return refuse(LargeFileServiceError::outsideHome(path));
-        if (refusedPlace(standardized, home))
+        if (refusedPlace(standardized, home, protectedNow))
             return refuse(LargeFileServiceError::protectedPath(path));
         // The folder the path really lies in, links resolved.
         // Something must be there, links resolved: a link leading
@@ -380,7 +382,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         const auto real = realParentForm(standardized);
         if (!real || !targetStat(standardized))
             return refuse(LargeFileServiceError::notExists(path));
-        if (refusedPlace(*real, home))
+        if (refusedPlace(*real, home, protectedNow))
             return refuse(LargeFileServiceError::protectedPath(path));
         if (!isFolderFollowingLinks(standardized))
             return refuse(LargeFileServiceError::notRegularFile(path));
@@ -388,10 +390,10 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         PathMove move;
         move.root = home;
         move.path = standardized;
-        move.check = [path, home](const Platform::HeldItem& held) {
+        move.check = [path, home, &protectedNow](const Platform::HeldItem& held) {
             if (!held.target)
                 return LargeFileServiceError::notExists(path).description();
-            if (refusedPlace(held.homeFormPath, home))
+            if (refusedPlace(held.homeFormPath, home, protectedNow))
                 return LargeFileServiceError::protectedPath(path).description();
             if (!S_ISDIR(held.target->st_mode))
                 return LargeFileServiceError::notRegularFile(path).description();

@@ -123,10 +123,23 @@ TopListing listTop(const QString& root, QStringList& names)
 namespace {
 
 // The one place rule for where an entry of the root really lies: in the
-// root, or in no protected place. Judged on the path and on the item held.
-bool placeAllowed(const QString& place, const QString& root)
+// root or in no protected place, and in no protected folder of home where
+// it really lies (one may be a link to an entry of the root). The root may
+// itself lie in a protected folder: one that holds the root, as written or
+// where it really lies, counts for nothing here. Judged on the path and on
+// the item held, with the protected folders resolved once.
+bool placeAllowed(const QString& place, const QString& root, const QStringList& rootForms,
+                  const ProtectedPaths::Resolved& protectedNow)
 {
-    return Platform::isAtOrBelow(place, root) || !ProtectedPaths::isProtected(place);
+    if (!Platform::isAtOrBelow(place, root) && ProtectedPaths::isProtected(place))
+        return false;
+    const auto holdsRoot = [&rootForms](const QString& folder) {
+        return std::any_of(rootForms.cbegin(), rootForms.cend(),
+                           [&folder](const QString& form) { return Platform::isAtOrBelow(form, folder); });
+    };
+    return std::none_of(protectedNow.folders.cbegin(), protectedNow.folders.cend(), [&](const QString& folder) {
+        return Platform::isAtOrBelow(place, folder) && !holdsRoot(folder);
+    });
 }
 
 } // namespace
@@ -139,6 +152,10 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         .outsideRoot = [&how](const QString& path) { return how.describe(MoveFault::outsideRoot, path); },
         .moveFailed = [&how](const QString& reason) { return how.describe(MoveFault::moveFailed, reason); },
     };
+    const ProtectedPaths::Resolved protectedNow = ProtectedPaths::resolve();
+    QStringList rootForms{how.root};
+    if (const QString real = Platform::FileWalker::realPath(how.root); !real.isEmpty())
+        rootForms << real << Platform::homeFormOf(real);
     return TrashMoveOutcome::moveEach(paths, how.listed, texts, [&](const QString& path) {
         using TrashMoveOutcome::PathMove;
         const QString standardized = Platform::standardizeFileUrlPath(path);
@@ -160,17 +177,17 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         const QString realPlace = Platform::homeFormOf(Platform::FileWalker::realParentPath(standardized));
         if (realPlace.isEmpty())
             return PathMove::refused(texts.notExists(path));
-        if (!placeAllowed(realPlace, how.root))
+        if (!placeAllowed(realPlace, how.root, rootForms, protectedNow))
             return PathMove::refused(how.describe(MoveFault::protectedEntry, path));
         if (!existsFollowing(standardized))
             return PathMove::refused(texts.notExists(path));
         PathMove move;
         move.root = how.root;
         move.path = standardized;
-        move.check = [&how, path](const Platform::HeldItem& held) {
+        move.check = [&how, path, &rootForms, &protectedNow](const Platform::HeldItem& held) {
             if (!held.target)
                 return how.describe(MoveFault::notExists, path);
-            if (!placeAllowed(held.homeFormPath, how.root) || Platform::holdsUserFolder(held.homeFormPath))
+            if (!placeAllowed(held.homeFormPath, how.root, rootForms, protectedNow) || Platform::holdsUserFolder(held.homeFormPath))
                 return how.describe(MoveFault::protectedEntry, path);
             return QString();
         };

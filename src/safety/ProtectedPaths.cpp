@@ -1,9 +1,12 @@
 #include "safety/ProtectedPaths.h"
 
+#include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/ProtectedPlaces.h"
 #include "platform/Trash.h"
+
+#include <algorithm>
 
 namespace ProtectedPaths {
 
@@ -79,6 +82,40 @@ bool isProtected(const QUrl& url)
     if (!url.isLocalFile())
         return true;
     return isProtected(url.toLocalFile());
+}
+
+Resolved resolve(const QStringList& alsoFolders)
+{
+    const QString home = Platform::homePath();
+    Resolved resolved;
+    QStringList& folders = resolved.folders;
+    folders = alsoFolders;
+    for (const QString& sub : homeProtectedSubpaths())
+        folders.append(home + QLatin1Char('/') + sub);
+    // Each real place as it is and as the places judged are written: below
+    // the home folder, through the home folder as HOME names it.
+    const qsizetype plain = folders.size();
+    for (qsizetype i = 0; i < plain; ++i) {
+        const QString real = Platform::FileWalker::realPath(folders.at(i));
+        if (real.isEmpty())
+            continue;
+        for (const QString& form : {real, Platform::homeFormOf(real)}) {
+            if (!folders.contains(form))
+                folders.append(form);
+        }
+    }
+    return resolved;
+}
+
+bool liesIn(const QString& place, const Resolved& resolved)
+{
+    return std::any_of(resolved.folders.cbegin(), resolved.folders.cend(),
+                       [&place](const QString& folder) { return isAtOrBelow(place, folder); });
+}
+
+bool isProtected(const QString& place, const Resolved& resolved)
+{
+    return isProtected(place) || liesIn(place, resolved);
 }
 
 } // namespace ProtectedPaths

@@ -27,4 +27,19 @@ QStringList protectedFolders();
 bool isProtected(const QString& path);
 bool isProtected(const QUrl& url);
 
+// The protected folders of home as written and where each really lies (one
+// may be a link to another folder, of home or elsewhere), with the further
+// folders a road keeps out, resolved the same way. Resolving reads every
+// link on their way, so a batch of moves (or a scan) resolves them once and
+// judges each item with the same value.
+struct Resolved {
+    QStringList folders; // each protected with everything below it
+};
+Resolved resolve(const QStringList& alsoFolders = {});
+// isProtected(place), or the place (standardised, or a real place written
+// under the home folder) lies in one of the resolved folders.
+bool isProtected(const QString& place, const Resolved& resolved);
+// The resolved folders alone: the place lies in one of them.
+bool liesIn(const QString& place, const Resolved& resolved);
+
 } // namespace ProtectedPaths

@@ -27,3 +27,8 @@ sweep_add_test(NAME tst_road_attacks
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_road_attacks.cpp ${CMAKE_CURRENT_LIST_DIR}/app_test_support.h
     ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_support.h
   LIBS sweep_engines_files sweep_engines_system PkgConfig::PLIST)
+# A protected folder of home that is a link to another folder: every move
+# road keeps the real folder.
+sweep_add_test(NAME tst_protected_links
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_protected_links.cpp
+  LIBS sweep_engines_files sweep_engines_system)

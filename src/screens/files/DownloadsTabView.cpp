@@ -6,6 +6,7 @@
 #include "model/NumberText.h"
 #include "screens/kit/FileListScreen.h"
 #include "screens/kit/MoveFlow.h"
+#include "screens/kit/MoveResultText.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
 
@@ -203,11 +204,7 @@ void DownloadsTabView::performMoveToTrash()
               },
               m_context.onReport, [this](const MoveOutcome& outcome) {
                   load();
-                  setBar(BarMessage{QStringLiteral("已移入回收站 %1 / %2 个条目，释放 %3")
-                                        .arg(outcome.okCount())
-                                        .arg(outcome.results.size())
-                                        .arg(NumberText::humanSize(outcome.freed)),
-                                    outcome.allOk() ? BarKind::ok : BarKind::warn});
+                  setBar(MoveResultText::trashedTally(outcome, QStringLiteral("条目")));
               });
     render();
 }

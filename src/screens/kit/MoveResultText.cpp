@@ -85,4 +85,13 @@ BarMessage message(const MoveOutcome& outcome, const Wording& wording)
     return {text, BarKind::err};
 }
 
+BarMessage trashedTally(const MoveOutcome& outcome, const QString& noun)
+{
+    return {QStringLiteral("已移入回收站 %1 / %2 个%3，释放 %4")
+                .arg(outcome.okCount())
+                .arg(outcome.results.size())
+                .arg(noun, NumberText::humanSize(outcome.freed)),
+            outcome.allOk() ? BarKind::ok : BarKind::warn};
+}
+
 } // namespace Sweep::MoveResultText

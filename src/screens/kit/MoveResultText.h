@@ -49,4 +49,8 @@ QString partial(qint64 ok, qint64 failed, qint64 freed, const QList<ReportItem>&
 // The bar line of a finished move.
 BarMessage message(const MoveOutcome& outcome, const Wording& wording);
 
+// The tally of a move to the Trash, "已移入回收站 {ok} / {total} 个{noun}，
+// 释放 {size}": ok when every line moved, a warning otherwise.
+BarMessage trashedTally(const MoveOutcome& outcome, const QString& noun);
+
 } // namespace Sweep::MoveResultText

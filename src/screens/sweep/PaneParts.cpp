@@ -1,8 +1,8 @@
 #include "screens/sweep/PaneParts.h"
 
 #include "app/components/ConfirmText.h"
-#include "model/NumberText.h"
 #include "screens/kit/MoveFlow.h"
+#include "screens/kit/MoveResultText.h"
 #include "screens/kit/RowParts.h"
 
 #include <QLayout>
@@ -78,12 +78,7 @@ bool startMove(ScreenFrame* pane, CheckListModel& ticks, const QStringList& path
                     },
                     onReport, [pane, noun, rescan = std::move(rescan)](const MoveOutcome& outcome) {
                         rescan();
-                        const int total = static_cast<int>(outcome.results.size());
-                        pane->setBar(BarMessage{QStringLiteral("已移入回收站 %1 / %2 个%3，释放 %4")
-                                                    .arg(outcome.okCount())
-                                                    .arg(total)
-                                                    .arg(noun, NumberText::humanSize(outcome.freed)),
-                                                outcome.okCount() == total ? BarKind::ok : BarKind::warn});
+                        pane->setBar(MoveResultText::trashedTally(outcome, noun));
                     });
 }
 
