@@ -146,7 +146,7 @@ TrashTabView::TrashTabView(const ScreenContext& context, Ports ports, QWidget* p
     addPage(m_panel);
     m_banner = permissionBanner(TCCBanner::AccessPlace::trash, TrashServiceError::noAccess().description(),
                                 [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);
-    addPage(m_banner, true);
+    addBanner(m_banner);
     m_model.setCells([this](int row, bool) { return TrashRow::cells(m_result->items.at(row)); });
     connect(&m_model, &CheckListModel::tickedChanged, this, &TrashTabView::render);
     connect(this, &ScreenFrame::confirmVisibleChanged, this, [this](bool visible) {

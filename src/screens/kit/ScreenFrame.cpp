@@ -145,31 +145,18 @@ void ScreenFrame::showLoading(const QString& text)
     m_stack->updateGeometry();
 }
 
-void ScreenFrame::addPage(QWidget* page, bool topAligned)
+void ScreenFrame::addPage(QWidget* page)
 {
-    if (m_stack->indexOf(page) >= 0 || (page->parentWidget() && m_stack->indexOf(page->parentWidget()) >= 0))
-        return;
-    QWidget* shown = page;
-    if (topAligned) {
-        // Sits at the top of the content area, not stretched.
-        auto* holder = new QWidget(m_stack);
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 0, 0, 0);
-        page->setParent(holder);
-        column->addWidget(page);
-        column->addStretch(1);
-        page->show();
-        shown = holder;
-    }
-    m_stack->addWidget(shown);
+    if (m_stack->indexOf(page) < 0)
+        m_stack->addWidget(page);
 }
 
 void ScreenFrame::showPage(QWidget* page, Content content)
 {
     placeBanner(nullptr);
-    addPage(page, content == Content::banner);
+    addPage(page);
     m_content = content;
-    m_stack->setCurrentWidget(m_stack->indexOf(page) >= 0 ? page : page->parentWidget());
+    m_stack->setCurrentWidget(page);
     m_stack->updateGeometry();
 }
 

@@ -85,10 +85,9 @@ public:
     ScrollColumn* scrollColumn() const { return m_scroll; }
 
     // --- Content area ---------------------------------------------------------
-    // Takes a page of the content area (a list, a banner) into the area,
-    // hidden until shown; call it right after making the page. A top-aligned
-    // page keeps its height at the top of the area.
-    void addPage(QWidget* page, bool topAligned = false);
+    // Takes a page of the content area (a list, a result) into the area,
+    // hidden until shown; call it right after making the page.
+    void addPage(QWidget* page);
     // Takes a banner into the place above the content area, hidden until
     // shown; call it right after making the banner.
     void addBanner(QWidget* banner);
