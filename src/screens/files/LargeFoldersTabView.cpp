@@ -208,18 +208,27 @@ void LargeFoldersTabView::load()
     setBar(std::nullopt);
     render();
     const int minMB = m_minMB;
-    jobs().scan<LargeFolderScanResult>(
-        [scan = m_ports.scan, minMB](const Platform::ScanStop& stop) { return scan(minMB, stop); },
-        [this](LargeFolderScanResult result) {
-            m_result = std::move(result);
-            m_loading = false;
-            m_protected.clear();
-            if (m_ports.isProtected) {
-                for (const LargeFolder& folder : m_result->items) {
-                    if (m_ports.isProtected(folder.path))
-                        m_protected.insert(folder.id);
+    // Which listed folders are protected is judged with the scan, off the
+    // GUI thread: each judgement resolves the protected places on disk.
+    struct Scanned {
+        LargeFolderScanResult result;
+        QSet<QUuid> protectedIds;
+    };
+    jobs().scan<Scanned>(
+        [scan = m_ports.scan, isProtected = m_ports.isProtected, minMB](const Platform::ScanStop& stop) {
+            Scanned scanned{scan(minMB, stop), {}};
+            if (isProtected) {
+                for (const LargeFolder& folder : scanned.result.items) {
+                    if (isProtected(folder.path))
+                        scanned.protectedIds.insert(folder.id);
                 }
             }
+            return scanned;
+        },
+        [this](Scanned scanned) {
+            m_result = std::move(scanned.result);
+            m_loading = false;
+            m_protected = std::move(scanned.protectedIds);
             rebuildCards();
             m_model.reset(recordIds(m_result->items));
             if (m_result->permissionDenied)
