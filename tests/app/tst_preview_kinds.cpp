@@ -96,10 +96,6 @@ ChildPreview previewInAChild(const QString& path, int limitMs)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("SWEEP_TEST_PREVIEW_FILE"), path);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // The child's address space is capped: one malloc arena keeps what the
-    // worker threads reserve the same however busy the machine is (each
-    // thread's own arena would reserve 64 MiB, as many as scheduling makes).
-    env.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
     out.started = child.waitForStarted();
