@@ -20,10 +20,13 @@ namespace Sweep::PreviewContent {
 
 namespace {
 
-bool looksLikePdf(const QString& path, const QByteArray& head)
+bool looksLikePdf(const QByteArray& head)
 {
-    // Readers take the header anywhere in the first 1024 bytes.
-    return Platform::Pictures::nameSuffix(path) == QLatin1String("pdf") || head.left(1024).contains("%PDF-");
+    // The PDF reader takes the header anywhere in the first 1024 bytes and
+    // nothing without one, whatever the name says: a file without it is
+    // never handed to the reader, which would read on through a huge one
+    // (and ends the program where it runs out of memory).
+    return head.left(1024).contains("%PDF-");
 }
 
 bool isTextSuffix(const QString& suffix)
@@ -102,7 +105,7 @@ Content readOpen(int fd, const QString& path, const QString& size)
     if (!head.ok() || head.data.isEmpty())
         return c;
 
-    if (looksLikePdf(path, head.data)) {
+    if (looksLikePdf(head.data)) {
         int pages = 0;
         QImage page = renderFirstPdfPage(fd, &pages);
         if (!page.isNull()) {
