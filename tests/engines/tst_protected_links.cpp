@@ -10,6 +10,8 @@
 #include "engines/LargeFileScanner.h"
 #include "engines/LargeFolderScanner.h"
 #include "engines/ResidualScanner.h"
+#include "platform/Trash.h"
+#include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
 #include "support/FixtureHome.h"
 
@@ -17,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -60,9 +64,77 @@ BatchMoveResult moveBy(Road road, const QString& path)
     return {};
 }
 
+// What lies in the Trash's folder of entries (nothing when it is missing).
+QStringList trashed()
+{
+    return QDir(Platform::trashFilesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+const CacheItem* cacheItemAt(const CacheScanResult& r, const QString& path)
+{
+    for (const CacheItem& item : r.items) {
+        if (item.path == path)
+            return &item;
+    }
+    return nullptr;
+}
+
+const ResidualItem* leftoverAt(const ResidualScanResult& r, const QString& path)
+{
+    for (const ResidualItem& item : r.items) {
+        if (item.path == path)
+            return &item;
+    }
+    return nullptr;
+}
+
+// How a road's scan shows a folder it lists.
+enum class Shown { absent, cleanable, protectedPlace };
+
+Shown shownBy(Road road, const QString& folder)
+{
+    switch (road) {
+    case Road::downloads:
+        for (const DownloadItem& item : DownloadScanner::scan().items) {
+            if (item.path == folder)
+                return Shown::cleanable;
+        }
+        return Shown::absent;
+    case Road::caches: {
+        const CacheScanResult r = CacheScanner::scan();
+        const CacheItem* item = cacheItemAt(r, folder);
+        if (!item)
+            return Shown::absent;
+        if (!item->isProtected)
+            return Shown::cleanable;
+        return item->protectedBecause == ProtectedBecause::protectedPlace ? Shown::protectedPlace : Shown::absent;
+    }
+    case Road::leftovers: {
+        const ResidualScanResult r = ResidualScanner::scan();
+        const ResidualItem* item = leftoverAt(r, folder);
+        if (!item)
+            return Shown::absent;
+        if (!item->isProtected)
+            return Shown::cleanable;
+        return !item->isSuspect && item->protectedBecause == ProtectedBecause::protectedPlace ? Shown::protectedPlace
+                                                                                                : Shown::absent;
+    }
+    case Road::largeFolders:
+        for (const LargeFolder& item : LargeFolderScanner::scan(1).items) {
+            if (item.path == folder)
+                return LargeFolderScanner::isProtectedFolder(folder) ? Shown::protectedPlace : Shown::cleanable;
+        }
+        return Shown::absent;
+    default:
+        break;
+    }
+    return Shown::absent;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Road)
+Q_DECLARE_METATYPE(Shown)
 
 class TestProtectedLinks : public QObject {
     Q_OBJECT
@@ -123,6 +195,80 @@ private slots:
             for (const DownloadItem& listed : DownloadScanner::scan().items)
                 QVERIFY2(listed.path != item, qPrintable(listed.path));
         }
+    }
+
+    // A folder a road offers that is, or holds at any depth, the real place
+    // of a protected folder (a dotfile manager's link): the scan never
+    // offers it as cleanable, the engine's move refuses it, the checked
+    // move refuses it without any check of the caller, and the key never
+    // reaches the Trash. A sibling without a key is offered as usual.
+    void aFolderHoldingTheRealPlaceIsKept_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<QString>("protectedLink"); // below home
+        QTest::addColumn<QString>("target");        // the link as written; "~/" for the fixture home
+        QTest::addColumn<QString>("offered");       // below home: the folder the road offers
+        QTest::addColumn<Shown>("shown");           // how its scan shows it
+        QTest::newRow("downloads: ~/.ssh to ~/Downloads/stuff/keys")
+            << Road::downloads << ".ssh" << "~/Downloads/stuff/keys" << "Downloads/stuff" << Shown::absent;
+        QTest::newRow("caches: ~/.gnupg to ~/.cache/app/gnupg")
+            << Road::caches << ".gnupg" << "~/.cache/app/gnupg" << ".cache/app" << Shown::protectedPlace;
+        QTest::newRow("caches: ~/.gnupg to ~/.cache/gpgcache, the real place itself")
+            << Road::caches << ".gnupg" << "~/.cache/gpgcache" << ".cache/gpgcache" << Shown::protectedPlace;
+        QTest::newRow("leftovers: ~/.aws to ~/.var/app/tool/aws")
+            << Road::leftovers << ".aws" << "~/.var/app/tool/aws" << ".var/app/tool" << Shown::protectedPlace;
+        QTest::newRow("leftovers: ~/.aws to ~/.var/app/awsdata, the real place itself")
+            << Road::leftovers << ".aws" << "~/.var/app/awsdata" << ".var/app/awsdata" << Shown::protectedPlace;
+        QTest::newRow("large folders: ~/.ssh to ~/proj/deploy/keys")
+            << Road::largeFolders << ".ssh" << "~/proj/deploy/keys" << "proj" << Shown::protectedPlace;
+        QTest::newRow("large folders: ~/.ssh to dotfiles/ssh/.ssh, a relative link")
+            << Road::largeFolders << ".ssh" << "dotfiles/ssh/.ssh" << "dotfiles" << Shown::protectedPlace;
+    }
+    void aFolderHoldingTheRealPlaceIsKept()
+    {
+        QFETCH(Road, road);
+        QFETCH(QString, protectedLink);
+        QFETCH(QString, target);
+        QFETCH(QString, offered);
+        QFETCH(Shown, shown);
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString real = target.startsWith(QLatin1String("~/")) ? home.filePath(target.mid(2)) : home.filePath(target);
+        const QString key = home.makeFileWithContent(QDir(home.path()).relativeFilePath(real) + QStringLiteral("/id_ed25519"),
+                                                     "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+        QVERIFY(::symlink(QFile::encodeName(target.startsWith(QLatin1String("~/")) ? real : target).constData(),
+                          QFile::encodeName(home.filePath(protectedLink)).constData())
+                == 0);
+        QCOMPARE(QFileInfo(home.filePath(protectedLink) + QStringLiteral("/id_ed25519")).canonicalFilePath(),
+                 QFileInfo(key).canonicalFilePath());
+        const QString folder = home.filePath(offered);
+        const QString sibling = QFileInfo(folder).path() + QStringLiteral("/other");
+        // Real data (the large-folder walk counts allocated blocks), in the
+        // folder offered and in its sibling.
+        for (const QString& f : {folder, sibling})
+            home.makeFile(QDir(home.path()).relativeFilePath(f) + QStringLiteral("/big.bin"), 2 * 1024 * 1024);
+        QCOMPARE(QFileInfo(folder).path(), QFileInfo(sibling).path());
+        if (road == Road::downloads)
+            QCOMPARE(QFileInfo(folder).path(), DownloadScanner::downloadsRoot());
+
+        QCOMPARE(shownBy(road, folder), shown);
+        QCOMPARE(shownBy(road, sibling), Shown::cleanable);
+
+        const BatchMoveResult r = moveBy(road, folder);
+        QCOMPARE(r.results.size(), 1);
+        QCOMPARE(r.results.at(0).error, std::optional<QString>(QStringLiteral("路径位于受保护目录：") + folder));
+        QCOMPARE(r.freed, 0);
+
+        // The checked move itself, with no check of the caller.
+        Platform::TrashMoveRequest request;
+        request.root = home.path();
+        request.path = folder;
+        const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
+        QCOMPARE(int(moved.status), int(Platform::TrashMoveStatus::refused));
+
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/big.bin")));
+        QCOMPARE(QFileInfo(home.filePath(protectedLink) + QStringLiteral("/id_ed25519")).size(), QFileInfo(key).size());
+        QCOMPARE(trashed(), QStringList());
     }
 };
 
