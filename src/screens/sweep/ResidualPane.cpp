@@ -45,7 +45,11 @@ RowCells ResidualRow::cells(const ResidualItem& item)
         state = PaneParts::stateCell(QStringLiteral("⚠ 疑似残留"), ThemeColors::systemOrange());
     else
         state = PaneParts::stateCell(QStringLiteral("正常（已匹配应用）"), ThemeColors::brandPrimary());
-    return RowCells{.cells = {PaneParts::nameCell(item.name, item.path), RowParts::sizeCell(item.size), state, PaneParts::openCell()},
+    // An unreadable folder's size is not known: no figure rather than 0 B.
+    RowCell size = RowParts::sizeCell(item.size);
+    if (item.isUnreadable)
+        size.text = QStringLiteral("—");
+    return RowCells{.cells = {PaneParts::nameCell(item.name, item.path), size, state, PaneParts::openCell()},
                     .tickTooltip = why};
 }
 
