@@ -88,8 +88,9 @@ const ResidualItem* leftoverAt(const ResidualScanResult& r, const QString& path)
     return nullptr;
 }
 
-// How a road's scan shows a folder it lists.
-enum class Shown { absent, cleanable, protectedPlace };
+// How a road's scan shows a folder it lists (notJudged: a road whose scan
+// this table does not read).
+enum class Shown { absent, cleanable, protectedPlace, notJudged };
 
 Shown shownBy(Road road, const QString& folder)
 {
@@ -128,7 +129,7 @@ Shown shownBy(Road road, const QString& folder)
     default:
         break;
     }
-    return Shown::absent;
+    return Shown::notJudged;
 }
 
 } // namespace
@@ -209,20 +210,27 @@ private slots:
         QTest::addColumn<QString>("target");        // the link as written; "~/" for the fixture home
         QTest::addColumn<QString>("offered");       // below home: the folder the road offers
         QTest::addColumn<Shown>("shown");           // how its scan shows it
+        QTest::addColumn<QString>("refusal");       // the move's line, before the path
+        const QString engine = QStringLiteral("路径位于受保护目录：");
         QTest::newRow("downloads: ~/.ssh to ~/Downloads/stuff/keys")
-            << Road::downloads << ".ssh" << "~/Downloads/stuff/keys" << "Downloads/stuff" << Shown::absent;
+            << Road::downloads << ".ssh" << "~/Downloads/stuff/keys" << "Downloads/stuff" << Shown::absent << engine;
         QTest::newRow("caches: ~/.gnupg to ~/.cache/app/gnupg")
-            << Road::caches << ".gnupg" << "~/.cache/app/gnupg" << ".cache/app" << Shown::protectedPlace;
+            << Road::caches << ".gnupg" << "~/.cache/app/gnupg" << ".cache/app" << Shown::protectedPlace << engine;
         QTest::newRow("caches: ~/.gnupg to ~/.cache/gpgcache, the real place itself")
-            << Road::caches << ".gnupg" << "~/.cache/gpgcache" << ".cache/gpgcache" << Shown::protectedPlace;
+            << Road::caches << ".gnupg" << "~/.cache/gpgcache" << ".cache/gpgcache" << Shown::protectedPlace << engine;
         QTest::newRow("leftovers: ~/.aws to ~/.var/app/tool/aws")
-            << Road::leftovers << ".aws" << "~/.var/app/tool/aws" << ".var/app/tool" << Shown::protectedPlace;
+            << Road::leftovers << ".aws" << "~/.var/app/tool/aws" << ".var/app/tool" << Shown::protectedPlace << engine;
         QTest::newRow("leftovers: ~/.aws to ~/.var/app/awsdata, the real place itself")
-            << Road::leftovers << ".aws" << "~/.var/app/awsdata" << ".var/app/awsdata" << Shown::protectedPlace;
+            << Road::leftovers << ".aws" << "~/.var/app/awsdata" << ".var/app/awsdata" << Shown::protectedPlace << engine;
         QTest::newRow("large folders: ~/.ssh to ~/proj/deploy/keys")
-            << Road::largeFolders << ".ssh" << "~/proj/deploy/keys" << "proj" << Shown::protectedPlace;
+            << Road::largeFolders << ".ssh" << "~/proj/deploy/keys" << "proj" << Shown::protectedPlace << engine;
         QTest::newRow("large folders: ~/.ssh to dotfiles/ssh/.ssh, a relative link")
-            << Road::largeFolders << ".ssh" << "dotfiles/ssh/.ssh" << "dotfiles" << Shown::protectedPlace;
+            << Road::largeFolders << ".ssh" << "dotfiles/ssh/.ssh" << "dotfiles" << Shown::protectedPlace << engine;
+        // The installed-applications scan marks only the system's bundles;
+        // the checked move refuses the bundle whatever that road checked.
+        QTest::newRow("installed apps: ~/.ssh to ~/Applications/Tool.app/keys")
+            << Road::installedApps << ".ssh" << "~/Applications/Tool.app/keys" << "Applications/Tool.app"
+            << Shown::notJudged << QStringLiteral("其中有受保护的文件夹，不能移入回收站：");
     }
     void aFolderHoldingTheRealPlaceIsKept()
     {
@@ -231,6 +239,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, offered);
         QFETCH(Shown, shown);
+        QFETCH(QString, refusal);
         FixtureHome home;
         QVERIFY(home.isValid());
         const QString real = target.startsWith(QLatin1String("~/")) ? home.filePath(target.mid(2)) : home.filePath(target);
@@ -252,11 +261,12 @@ private slots:
             QCOMPARE(QFileInfo(folder).path(), DownloadScanner::downloadsRoot());
 
         QCOMPARE(shownBy(road, folder), shown);
-        QCOMPARE(shownBy(road, sibling), Shown::cleanable);
+        if (shown != Shown::notJudged)
+            QCOMPARE(shownBy(road, sibling), Shown::cleanable);
 
         const BatchMoveResult r = moveBy(road, folder);
         QCOMPARE(r.results.size(), 1);
-        QCOMPARE(r.results.at(0).error, std::optional<QString>(QStringLiteral("路径位于受保护目录：") + folder));
+        QCOMPARE(r.results.at(0).error, std::optional<QString>(refusal + folder));
         QCOMPARE(r.freed, 0);
 
         // The checked move itself, with no check of the caller.
