@@ -110,7 +110,7 @@ ProtectedBecause protectedBecause(const QString& name, const QString& path, cons
 // The folder itself (never through a link) can be listed and searched.
 bool searchable(const QString& path)
 {
-    const int fd = ::open(Platform::pathBytes(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(Platform::pathBytes(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     // Looking up "." in it needs the right to search it.

@@ -10,6 +10,7 @@
 #include "engines/LargeFileScanner.h"
 #include "engines/LargeFolderScanner.h"
 #include "engines/ResidualScanner.h"
+#include "platform/PathBytes.h"
 #include "platform/Trash.h"
 #include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
@@ -20,6 +21,9 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +66,23 @@ BatchMoveResult moveBy(Road road, const QString& path)
         return InstalledAppScanner::moveToTrash({path});
     }
     return {};
+}
+
+// A file with its folders, made by the path's own bytes (a name need not
+// be UTF-8).
+bool makeFileByBytes(const QString& path, const QByteArray& content)
+{
+    const QByteArray bytes = Platform::pathBytes(path);
+    for (qsizetype slash = bytes.indexOf('/', 1); slash > 0; slash = bytes.indexOf('/', slash + 1)) {
+        if (::mkdir(bytes.left(slash).constData(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content.constData(), size_t(content.size())) == ssize_t(content.size());
+    ::close(fd);
+    return written;
 }
 
 // What lies in the Trash's folder of entries (nothing when it is missing).
@@ -226,6 +247,13 @@ private slots:
             << Road::largeFolders << ".ssh" << "~/proj/deploy/keys" << "proj" << Shown::protectedPlace << engine;
         QTest::newRow("large folders: ~/.ssh to dotfiles/ssh/.ssh, a relative link")
             << Road::largeFolders << ".ssh" << "dotfiles/ssh/.ssh" << "dotfiles" << Shown::protectedPlace << engine;
+        // Names that are not UTF-8 (GBK, Latin-1) hold the place as well.
+        QTest::newRow("downloads: ~/.ssh to a GBK-named folder of Downloads")
+            << Road::downloads << ".ssh" << QStringLiteral("~/Downloads/") + Platform::pathFromBytes("\xD7\xCA\xC1\xCF") + QStringLiteral("/keys")
+            << QStringLiteral("Downloads/") + Platform::pathFromBytes("\xD7\xCA\xC1\xCF") << Shown::absent << engine;
+        QTest::newRow("caches: ~/.gnupg to a Latin-1-named cache entry")
+            << Road::caches << ".gnupg" << QStringLiteral("~/.cache/") + Platform::pathFromBytes("caf\xE9") + QStringLiteral("/gnupg")
+            << QStringLiteral(".cache/") + Platform::pathFromBytes("caf\xE9") << Shown::protectedPlace << engine;
         // The installed-applications scan marks only the system's bundles;
         // the checked move refuses the bundle whatever that road checked.
         QTest::newRow("installed apps: ~/.ssh to ~/Applications/Tool.app/keys")
@@ -243,22 +271,21 @@ private slots:
         FixtureHome home;
         QVERIFY(home.isValid());
         const QString real = target.startsWith(QLatin1String("~/")) ? home.filePath(target.mid(2)) : home.filePath(target);
-        const QString key = home.makeFileWithContent(QDir(home.path()).relativeFilePath(real) + QStringLiteral("/id_ed25519"),
-                                                     "-----BEGIN OPENSSH PRIVATE KEY-----\n");
-        QVERIFY(::symlink(QFile::encodeName(target.startsWith(QLatin1String("~/")) ? real : target).constData(),
+        const QByteArray secret = "-----BEGIN OPENSSH PRIVATE KEY-----\n";
+        QVERIFY(makeFileByBytes(real + QStringLiteral("/id_ed25519"), secret));
+        QVERIFY(::symlink(Platform::pathBytes(target.startsWith(QLatin1String("~/")) ? real : target).constData(),
                           QFile::encodeName(home.filePath(protectedLink)).constData())
                 == 0);
-        QCOMPARE(QFileInfo(home.filePath(protectedLink) + QStringLiteral("/id_ed25519")).canonicalFilePath(),
-                 QFileInfo(key).canonicalFilePath());
+        const QString keyThroughLink = home.filePath(protectedLink) + QStringLiteral("/id_ed25519");
+        QCOMPARE(QFileInfo(keyThroughLink).size(), secret.size());
         const QString folder = home.filePath(offered);
-        const QString sibling = QFileInfo(folder).path() + QStringLiteral("/other");
+        const QString sibling = folder.left(folder.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/other");
         // Real data (the large-folder walk counts allocated blocks), in the
         // folder offered and in its sibling.
         for (const QString& f : {folder, sibling})
-            home.makeFile(QDir(home.path()).relativeFilePath(f) + QStringLiteral("/big.bin"), 2 * 1024 * 1024);
-        QCOMPARE(QFileInfo(folder).path(), QFileInfo(sibling).path());
+            QVERIFY(makeFileByBytes(f + QStringLiteral("/big.bin"), QByteArray(2 * 1024 * 1024, 'x')));
         if (road == Road::downloads)
-            QCOMPARE(QFileInfo(folder).path(), DownloadScanner::downloadsRoot());
+            QCOMPARE(folder.left(folder.lastIndexOf(QLatin1Char('/'))), DownloadScanner::downloadsRoot());
 
         QCOMPARE(shownBy(road, folder), shown);
         if (shown != Shown::notJudged)
@@ -276,8 +303,9 @@ private slots:
         const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
         QCOMPARE(int(moved.status), int(Platform::TrashMoveStatus::refused));
 
-        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/big.bin")));
-        QCOMPARE(QFileInfo(home.filePath(protectedLink) + QStringLiteral("/id_ed25519")).size(), QFileInfo(key).size());
+        struct stat st;
+        QCOMPARE(::stat(Platform::pathBytes(folder + QStringLiteral("/big.bin")).constData(), &st), 0);
+        QCOMPARE(QFileInfo(keyThroughLink).size(), secret.size());
         QCOMPARE(trashed(), QStringList());
     }
 };
