@@ -7,9 +7,11 @@
 //   bench_driver dirsize FOLDER
 //   bench_driver largefolders HOME [MIN_MB=100]
 //   bench_driver protected HOME [CALLS=200000]   (the protected-path check alone)
+//   bench_driver downloads HOME [RUNS=20]        (the Downloads scan, run RUNS times)
 //
 // The last line is "seconds=<s> peak_kib=<k>" for the script to read.
 
+#include "engines/DownloadScanner.h"
 #include "engines/DuplicateScanner.h"
 #include "engines/InstallerScanner.h"
 #include "engines/LargeFileScanner.h"
@@ -27,7 +29,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s large|duplicates|installers|dirsize|largefolders|protected HOME [MIN_MB]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s large|duplicates|installers|dirsize|largefolders|protected|downloads HOME [MIN_MB]\n", argv[0]);
         return 2;
     }
     const char* what = argv[1];
@@ -69,6 +71,16 @@ int main(int argc, char** argv)
         for (int i = 0; i < calls; ++i)
             hits += ProtectedPaths::isProtected(base + QString::number(i % 1000)) ? 1 : 0;
         std::printf("protected checks: %d calls, %d protected\n", calls, hits);
+    } else if (std::strcmp(what, "downloads") == 0) {
+        const int runs = argc > 3 ? std::atoi(argv[3]) : 20;
+        qint64 listed = 0;
+        for (int i = 0; i < runs; ++i)
+            listed += DownloadScanner::scan().count;
+        struct rusage cpu;
+        ::getrusage(RUSAGE_SELF, &cpu);
+        const double cpuSeconds = double(cpu.ru_utime.tv_sec + cpu.ru_stime.tv_sec)
+            + double(cpu.ru_utime.tv_usec + cpu.ru_stime.tv_usec) / 1e6;
+        std::printf("downloads: %d scans, %lld entries listed, cpu=%.4f\n", runs, static_cast<long long>(listed), cpuSeconds);
     } else {
         std::fprintf(stderr, "unknown engine %s\n", what);
         return 2;

@@ -3,10 +3,12 @@
 #include "engines/LargestFirst.h"
 #include "engines/SweepFs.h"
 #include "platform/EntryMeasure.h"
+#include "platform/FileWalker.h"
 #include "platform/TrashMove.h"
 #include "platform/Platform.h"
 #include "platform/UserFolders.h"
 #include "safety/FileUtils.h"
+#include "safety/ProtectedPaths.h"
 #include "safety/WhiteListStore.h"
 
 #include <QElapsedTimer>
@@ -43,6 +45,34 @@ bool isSystemProtected(const QString& name)
     return name.toLower().startsWith(QLatin1String("com.apple."));
 }
 
+namespace {
+
+// Why an entry of the caches folder is protected: by its name, by the
+// whitelist, as a user folder (or a folder holding one), as kept for the
+// desktop or this program, or as a folder that is or holds where a
+// protected folder really lies. `forms`: the path as listed and as it
+// really lies.
+ProtectedBecause protectedBecause(const QString& name, const QString& path, const QStringList& forms,
+                                  const WhiteListStore::Snapshot& whitelist, const ProtectedPaths::Resolved& places)
+{
+    const auto holds = [&forms, &places](bool (*test)(const QString&, const ProtectedPaths::Resolved&)) {
+        return std::any_of(forms.cbegin(), forms.cend(), [&](const QString& form) { return test(form, places); });
+    };
+    if (isSystemProtected(name))
+        return ProtectedBecause::systemOwn;
+    if (whitelist.covers(path))
+        return ProtectedBecause::whitelisted;
+    if (holds(ProtectedPaths::holdsUserFolder))
+        return ProtectedBecause::userFolder;
+    if (Platform::isKeptCacheEntry(path))
+        return ProtectedBecause::kept;
+    if (holds(ProtectedPaths::holdsProtected))
+        return ProtectedBecause::protectedPlace;
+    return ProtectedBecause::notProtected;
+}
+
+} // namespace
+
 CacheScanResult scan()
 {
     const QString root = cachesRoot();
@@ -66,6 +96,10 @@ CacheScanResult scan()
     }
 
     const WhiteListStore::Snapshot whitelist;
+    // The protected places, and where the folder really lies, resolved once
+    // for the whole listing.
+    const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
+    const QString realRoot = ProtectedPaths::homeForm(Platform::FileWalker::realPath(root), places);
     QList<CacheItem> items;
     for (const QString& name : names) {
         if (name.startsWith(QLatin1Char('.')))
@@ -82,10 +116,12 @@ CacheScanResult scan()
         const qint64 size = entry->size;
         const QString date = FileUtils::dateString(QDateTime::fromMSecsSinceEpoch(entry->identity.mtimeMs));
         const QString kind = isFolder ? QStringLiteral("缓存目录") : QStringLiteral("缓存文件");
-        const bool isProtected = isSystemProtected(name) || Platform::isKeptCacheEntry(path)
-            || whitelist.covers(path);
-        items.append(CacheItem(path, name, size, date, kind, isProtected));
+        const QStringList forms = realRoot.isEmpty() ? QStringList{path}
+                                                     : QStringList{path, realRoot + QLatin1Char('/') + name};
+        const ProtectedBecause because = protectedBecause(name, path, forms, whitelist, places);
+        items.append(CacheItem(path, name, size, date, kind, because != ProtectedBecause::notProtected));
         items.last().identity = entry->identity;
+        items.last().protectedBecause = because;
     }
 
     const qint64 total = sortLargestFirst(items);
@@ -103,8 +139,16 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
 
     SweepFs::RootedMove how;
     how.root = cachesRoot();
-    how.isProtectedName = [root = how.root](const QString& name) {
-        return isSystemProtected(name) || Platform::isKeptCacheEntry(root + QLatin1Char('/') + name);
+    // An entry that is or holds a protected folder where it really lies (or
+    // a user folder) stays, judged with the places resolved once per batch;
+    // the move judges the item it holds again.
+    const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
+    const QString realRoot = ProtectedPaths::homeForm(Platform::FileWalker::realPath(how.root), places);
+    how.isProtectedName = [root = how.root, realRoot, places](const QString& name) {
+        const QString path = root + QLatin1Char('/') + name;
+        return isSystemProtected(name) || Platform::isKeptCacheEntry(path)
+            || ProtectedPaths::holdsProtected(path, places)
+            || (!realRoot.isEmpty() && ProtectedPaths::holdsProtected(realRoot + QLatin1Char('/') + name, places));
     };
     how.sizeOf = SweepFs::entrySize;
     how.listed = listed;

@@ -6,11 +6,11 @@
 #include "engines/TrashMoveOutcome.h"
 #include "platform/EntryMeasure.h"
 #include "platform/FileOps.h"
+#include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/TrashMove.h"
 #include "platform/TrashMoveIdentity.h"
-#include "platform/UserFolders.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/SafetyClassifier.h"
 
@@ -49,27 +49,16 @@ namespace {
 
 using namespace FolderEngineSupport;
 
-// The entry is the Trash or holds it (a setting may put the data folder,
-// and so the Trash, inside the Downloads folder).
-bool holdsTrash(const QString& path)
-{
-    for (const QString& trash : Platform::trashFolders()) {
-        if (Platform::isAtOrBelow(trash, path))
-            return true;
-    }
-    return false;
-}
-
-// The one place rule of the scan and the move: a protected place, home or
-// a folder holding it, the Trash or a folder holding it, a user folder of
-// home (a setting may put one inside Downloads) or a folder holding one.
-// Judged on the path as written, on the place it really lies in, and on
-// the item held, with the protected folders resolved once (a protected
-// folder of home may be a link to a folder in Downloads).
+// The one place rule of the scan and the move: a protected place, or a
+// folder that is or holds a protected folder (as written or where it
+// really lies: a protected folder of home may be a link to a folder in
+// Downloads), a user folder of home (a setting may put one inside
+// Downloads), home itself or the Trash. Judged on the path as written, on
+// the place it really lies in, and on the item held, with the places
+// resolved once: nothing here reads the disk.
 bool refusedPlace(const QString& place, const ProtectedPaths::Resolved& protectedNow)
 {
-    return ProtectedPaths::isProtected(place, protectedNow) || holdsHome(place) || holdsTrash(place)
-        || Platform::holdsUserFolder(place);
+    return ProtectedPaths::isProtected(place, protectedNow) || ProtectedPaths::holdsProtected(place, protectedNow);
 }
 
 QString kindOf(const QString& name, bool isFolder)
@@ -108,7 +97,10 @@ DownloadScanResult scan()
         return DownloadScanResult{.count = 0, .totalBytes = 0, .elapsedSec = 0, .permissionDenied = true,
                                   .permissionErrors = 1, .items = {}};
 
+    // The places, and where the folder really lies, are resolved once for
+    // the whole listing: each entry lies in that folder.
     const ProtectedPaths::Resolved protectedNow = ProtectedPaths::resolve();
+    const QString realRoot = ProtectedPaths::homeForm(Platform::FileWalker::realPath(root), protectedNow);
     QList<DownloadItem> items;
     for (const QString& name : *names) {
         if (name.startsWith(QLatin1Char('.')))
@@ -116,7 +108,7 @@ DownloadScanResult scan()
         const QString path = root + QLatin1Char('/') + name;
         if (refusedPlace(path, protectedNow))
             continue;
-        if (const auto real = realParentForm(path); real && refusedPlace(*real, protectedNow))
+        if (!realRoot.isEmpty() && refusedPlace(realRoot + QLatin1Char('/') + name, protectedNow))
             continue;
         // What a move is held to, read first and measured through (a
         // folder keeps its handle while downloads land in it): the size

@@ -70,23 +70,6 @@ std::optional<QString> realParentForm(const QString& standardizedPath)
     return Platform::homeFormOf(real);
 }
 
-QString realHomePath()
-{
-    const QString home = Platform::homePath();
-    const QString real = Platform::FileWalker::realPath(home);
-    return real.isEmpty() ? home : real;
-}
-
-bool holdsHome(const QString& realPath_)
-{
-    const QString home = Platform::homePath();
-    for (const QString& h : {home, realHomePath()}) {
-        if (realPath_ == h || h.startsWith(realPath_ + QLatin1Char('/')))
-            return true;
-    }
-    return false;
-}
-
 QString displayPath(const QString& path, const QString& home)
 {
     if (path == home)

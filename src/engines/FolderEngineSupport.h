@@ -29,14 +29,6 @@ QString modificationDay(const struct stat& st);
 // the system reports it, so that home-relative rules still apply.
 // nullopt when the parent cannot be resolved.
 std::optional<QString> realParentForm(const QString& standardizedPath);
-// The home folder with every link resolved (the home folder as given when
-// it cannot be resolved).
-QString realHomePath();
-
-// The path equals the home folder (as given or resolved) or is one of its
-// ancestors: moving it would take the whole home folder along.
-bool holdsHome(const QString& realPath);
-
 // "~" for home itself, "~/" + rest for a path under home + "/", else the path.
 QString displayPath(const QString& path, const QString& home);
 

@@ -117,6 +117,12 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
             // judged above with the same folders.
             if (held.homeFormPath != standardized && ProtectedPaths::isProtected(held.homeFormPath, protectedNow))
                 return LargeFileServiceError::protectedPath(path).description();
+            // A folder (an installer bundle) must not take a protected
+            // folder along, as written or where it really lies.
+            if (S_ISDIR(held.own.st_mode)
+                && (ProtectedPaths::holdsProtected(standardized, protectedNow)
+                    || ProtectedPaths::holdsProtected(held.homeFormPath, protectedNow)))
+                return LargeFileServiceError::protectedPath(path).description();
             return alsoCheck ? alsoCheck(path, standardized, held) : QString();
         };
         move.sizeOf = Platform::sizeOfEntry;

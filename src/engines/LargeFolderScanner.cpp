@@ -55,16 +55,6 @@ QPair<quint64, quint64> fileKey(const struct stat& st)
     return {quint64(st.st_dev), quint64(st.st_ino)};
 }
 
-// The rest of a path below home + "/" lies in one of the refused home
-// sub-folders, or holds one (a setting may put a user folder deeper, as
-// ~/媒体/音乐: moving ~/媒体 would move it whole).
-bool inRefusedHomeFolder(const QString& path, const QString& home)
-{
-    if (!path.startsWith(home + QLatin1Char('/')))
-        return false;
-    return Platform::holdsUserFolder(path) || Platform::liesInUserFolder(path);
-}
-
 } // namespace
 
 namespace {
@@ -340,14 +330,18 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
 
 namespace {
 
-// The one place rule of a move, whatever the folder holds: home itself or
-// a folder holding it, a protected place, a user folder of home. Judged on
+// The one place rule of a move, whatever the folder holds: a protected
+// place, or a folder that is or holds a protected folder (as written or
+// where it really lies: a protected folder of home may be a link to a
+// folder deep inside another folder of home), a user folder of home, home
+// itself or the Trash; or a folder inside a user folder (a setting may put
+// one deeper, as ~/媒体/音乐: moving ~/媒体 would move it whole). Judged on
 // the path as written, on the place it really lies in, and on the item
-// held, with the protected folders resolved once (a protected folder of
-// home may be a link to another folder of home).
-bool refusedPlace(const QString& place, const QString& home, const ProtectedPaths::Resolved& protectedNow)
+// held, with the places resolved once.
+bool refusedPlace(const QString& place, const ProtectedPaths::Resolved& protectedNow)
 {
-    return holdsHome(place) || ProtectedPaths::isProtected(place, protectedNow) || inRefusedHomeFolder(place, home);
+    return ProtectedPaths::isProtected(place, protectedNow) || ProtectedPaths::holdsProtected(place, protectedNow)
+        || ProtectedPaths::liesInUserFolder(place, protectedNow);
 }
 
 } // namespace
@@ -356,7 +350,12 @@ bool isProtectedFolder(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return true;
-    return refusedPlace(Platform::standardizeFileUrlPath(path), Platform::homePath(), ProtectedPaths::resolve());
+    const QString standardized = Platform::standardizeFileUrlPath(path);
+    const ProtectedPaths::Resolved protectedNow = ProtectedPaths::resolve();
+    if (refusedPlace(standardized, protectedNow))
+        return true;
+    const auto real = realParentForm(standardized);
+    return real && refusedPlace(*real, protectedNow);
 }
 
 MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
@@ -374,7 +373,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         const QString standardized = Platform::standardizeFileUrlPath(path);
         if (!standardized.startsWith(home + QLatin1Char('/')))
             return refuse(LargeFileServiceError::outsideHome(path));
-        if (refusedPlace(standardized, home, protectedNow))
+        if (refusedPlace(standardized, protectedNow))
             return refuse(LargeFileServiceError::protectedPath(path));
         // The folder the path really lies in, links resolved.
         // Something must be there, links resolved: a link leading
@@ -382,7 +381,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         const auto real = realParentForm(standardized);
         if (!real || !targetStat(standardized))
             return refuse(LargeFileServiceError::notExists(path));
-        if (refusedPlace(*real, home, protectedNow))
+        if (refusedPlace(*real, protectedNow))
             return refuse(LargeFileServiceError::protectedPath(path));
         if (!isFolderFollowingLinks(standardized))
             return refuse(LargeFileServiceError::notRegularFile(path));
@@ -390,10 +389,10 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         PathMove move;
         move.root = home;
         move.path = standardized;
-        move.check = [path, home, &protectedNow](const Platform::HeldItem& held) {
+        move.check = [path, &protectedNow](const Platform::HeldItem& held) {
             if (!held.target)
                 return LargeFileServiceError::notExists(path).description();
-            if (refusedPlace(held.homeFormPath, home, protectedNow))
+            if (refusedPlace(held.homeFormPath, protectedNow))
                 return LargeFileServiceError::protectedPath(path).description();
             if (!S_ISDIR(held.target->st_mode))
                 return LargeFileServiceError::notRegularFile(path).description();

@@ -35,11 +35,13 @@ QStringList fallbackFolders();
 // home at /root or /var/home/name gives the key folders of /home/name.
 QString keyFolderFor(const QString& filePath, const QString& home);
 
-// True when the move always refuses the folder, whatever it holds: it is
-// home itself or a folder holding it, lies in a protected place (the
-// protected-path rules), is or holds a user folder of home or lies in one
-// (Platform::holdsUserFolder, Platform::liesInUserFolder), the path
-// standardised as the move does. The screen shows it protected.
+// True when the move always refuses the folder, whatever it holds: it lies
+// in a protected place, or is or holds a protected folder of home (as
+// written or where it really lies), a user folder of home, home itself or
+// the Trash, or lies in a user folder (ProtectedPaths::holdsProtected,
+// ProtectedPaths::liesInUserFolder); judged on the path standardised as the
+// move does and on the place it really lies in. The screen shows it
+// protected.
 bool isProtectedFolder(const QString& path);
 
 // Folders of at least minMB MiB, classified and sorted largest first.

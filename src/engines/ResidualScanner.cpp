@@ -3,6 +3,8 @@
 #include "engines/LargestFirst.h"
 #include "engines/SweepFs.h"
 #include "platform/EntryMeasure.h"
+#include "platform/FileWalker.h"
+#include "platform/PathBytes.h"
 #include "platform/TrashMove.h"
 #include "platform/PathUtils.h"
 #include "platform/PlaceTexts.h"
@@ -10,11 +12,15 @@
 #include "platform/UserFolders.h"
 #include "platform/PlistReader.h"
 #include "safety/FileUtils.h"
+#include "safety/ProtectedPaths.h"
 #include "safety/WhiteListStore.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 QString ResidualServiceError::describe(Case c, const QString& payload, qint64 count)
 {
@@ -78,6 +84,46 @@ QSet<QString> installedBundleIDs()
     return ids;
 }
 
+namespace {
+
+// Why a leftover folder is protected: by its name, by the whitelist, as a
+// user folder (or a folder holding one), or as a folder that is or holds
+// where a protected folder really lies. `forms`: the path as listed and as
+// it really lies.
+ProtectedBecause protectedBecause(const QString& name, const QString& path, const QStringList& forms,
+                                  const WhiteListStore::Snapshot& whitelist, const ProtectedPaths::Resolved& places)
+{
+    const auto holds = [&forms, &places](bool (*test)(const QString&, const ProtectedPaths::Resolved&)) {
+        return std::any_of(forms.cbegin(), forms.cend(), [&](const QString& form) { return test(form, places); });
+    };
+    if (isProtectedName(name))
+        return ProtectedBecause::systemOwn;
+    if (whitelist.covers(path))
+        return ProtectedBecause::whitelisted;
+    if (holds(ProtectedPaths::holdsUserFolder))
+        return ProtectedBecause::userFolder;
+    if (holds(ProtectedPaths::holdsProtected))
+        return ProtectedBecause::protectedPlace;
+    return ProtectedBecause::notProtected;
+}
+
+// The folder itself (never through a link) can be listed and searched.
+bool searchable(const QString& path)
+{
+    const int fd = ::open(Platform::pathBytes(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Looking up "." in it needs the right to search it.
+    const int inside = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    if (inside < 0)
+        return false;
+    ::close(inside);
+    return true;
+}
+
+} // namespace
+
 ResidualScanResult scan()
 {
     const QList<Platform::LeftoverFolder> folders = Platform::leftoverFolders();
@@ -86,6 +132,8 @@ ResidualScanResult scan()
     const QSet<QString> installed = installedBundleIDs();
 
     const WhiteListStore::Snapshot whitelist;
+    // The protected places, resolved once for the whole listing.
+    const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
     QList<ResidualItem> items;
     bool denied = false;
     qint64 errors = 0;
@@ -108,6 +156,7 @@ ResidualScanResult scan()
             break;
         }
         roots.append(rootIdentity);
+        const QString realRoot = ProtectedPaths::homeForm(Platform::FileWalker::realPath(root), places);
         for (const QString& name : names) {
             if (name.startsWith(QLatin1Char('.')))
                 continue;
@@ -125,14 +174,18 @@ ResidualScanResult scan()
                 continue; // gone meanwhile
             const qint64 size = entry->size;
             const QString date = FileUtils::dateString(QDateTime::fromMSecsSinceEpoch(entry->identity.mtimeMs));
-            bool isProtected = false;
-            bool isSuspect = false;
-            if (isProtectedName(name) || whitelist.covers(path) || Platform::holdsUserFolder(path))
-                isProtected = true;
-            else
-                isSuspect = !installed.contains(name.toLower());
+            const QStringList forms = realRoot.isEmpty() ? QStringList{path}
+                                                         : QStringList{path, realRoot + QLatin1Char('/') + name};
+            const ProtectedBecause because = protectedBecause(name, path, forms, whitelist, places);
+            const bool isProtected = because != ProtectedBecause::notProtected;
+            // A folder that cannot be read has no size to show and would
+            // not move: it is listed as such, never as a leftover.
+            const bool unreadable = !isProtected && entry->isFolder() && !searchable(path);
+            const bool isSuspect = !isProtected && !unreadable && !installed.contains(name.toLower());
             items.append(ResidualItem(path, name, size, date, isProtected, isSuspect));
             items.last().identity = entry->identity;
+            items.last().protectedBecause = because;
+            items.last().isUnreadable = unreadable;
         }
     }
     // One folder that cannot be read gives the empty result; of several,
@@ -180,6 +233,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
     // Each path is checked against the folder it lies in (the first one
     // when it lies in none, which refuses it as outside).
     const QList<Platform::LeftoverFolder> folders = Platform::leftoverFolders();
+    const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
     MoveResult outcome;
     for (const QString& path : paths) {
         Platform::LeftoverFolder folder = folders.value(0);
@@ -198,7 +252,15 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         }
         SweepFs::RootedMove how;
         how.root = folder.path;
-        how.isProtectedName = isProtectedName;
+        // A folder that is or holds a protected folder where it really lies
+        // (or a user folder) stays too; the move judges the item it holds
+        // again.
+        const QString realRoot = ProtectedPaths::homeForm(Platform::FileWalker::realPath(folder.path), places);
+        how.isProtectedName = [root = folder.path, realRoot, &places](const QString& name) {
+            return isProtectedName(name) || ProtectedPaths::holdsProtected(root + QLatin1Char('/') + name, places)
+                || (!realRoot.isEmpty()
+                    && ProtectedPaths::holdsProtected(realRoot + QLatin1Char('/') + name, places));
+        };
         how.sizeOf = SweepFs::entrySize;
         how.describe = describe;
         how.listed = listed;

@@ -9,6 +9,16 @@
 #include <QUuid>
 #include <utility>
 
+// Why a listed entry is protected, for the words the screens show.
+enum class ProtectedBecause {
+    notProtected,
+    systemOwn,       // the operating system's own, by its name
+    whitelisted,     // on the user's whitelist
+    kept,            // kept for the desktop or this program, or holds the Trash
+    userFolder,      // is or holds a user folder of home
+    protectedPlace,  // is or holds where a protected folder really lies
+};
+
 // One top-level entry of the cache folder.
 struct CacheItem {
     QUuid id = QUuid::createUuid();
@@ -20,6 +30,7 @@ struct CacheItem {
     bool isProtected = false;
 
     EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
+    ProtectedBecause protectedBecause = ProtectedBecause::notProtected; // set with isProtected
 
     CacheItem() = default;
     CacheItem(QString path, QString name, qint64 size, QString date, QString kind, bool isProtected)
@@ -51,6 +62,10 @@ struct ResidualItem {
     bool isSuspect = false;      // never true while isProtected
 
     EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
+    ProtectedBecause protectedBecause = ProtectedBecause::notProtected; // set with isProtected
+    // The folder cannot be opened and searched: its size is unknown and it
+    // is offered neither as a leftover nor for cleaning.
+    bool isUnreadable = false;
 
     ResidualItem() = default;
     ResidualItem(QString path, QString name, qint64 size, QString date, bool isProtected,

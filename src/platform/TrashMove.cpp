@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/SystemErrorText.h"
 #include "platform/Trash.h"
+#include "safety/ProtectedPaths.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -287,8 +288,8 @@ Stop holdItem(const TrashMoveRequest& request, int folder, HeldItem& held, Entry
 }
 
 // The Trash itself, anything in it and any folder that holds it stay where
-// they are; so do the running program and any folder holding it. Then the
-// caller's own check.
+// they are; so do the running program and any folder holding it, and any
+// folder holding a protected folder. Then the caller's own check.
 Stop refusedPlace(const TrashMoveRequest& request, const HeldItem& held)
 {
     const QString& path = request.path;
@@ -297,6 +298,17 @@ Stop refusedPlace(const TrashMoveRequest& request, const HeldItem& held)
         return stop(TrashMoveStatus::refused, QStringLiteral("回收站本身不能移入回收站：") + path);
     if (const QString bundle = ownBundlePath(); !bundle.isEmpty() && meets(itemForms, bundle))
         return stop(TrashMoveStatus::refused, QStringLiteral("不能移动正在运行的程序：") + path);
+    // A folder that is or holds a protected folder of home where it really
+    // lies (one may be a link to a folder deep inside this one), a user
+    // folder or home itself would take it along: the places are resolved
+    // for this move, whatever the caller checked.
+    if (S_ISDIR(held.own.st_mode)) {
+        const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
+        for (const QString& form : itemForms) {
+            if (!form.isEmpty() && ProtectedPaths::holdsProtected(form, places))
+                return stop(TrashMoveStatus::refused, QStringLiteral("其中有受保护的文件夹，不能移入回收站：") + path);
+        }
+    }
     if (request.check) {
         const QString refusal = request.check(held);
         if (!refusal.isEmpty())

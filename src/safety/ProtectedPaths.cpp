@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/ProtectedPlaces.h"
 #include "platform/Trash.h"
+#include "platform/UserFolders.h"
 
 #include <algorithm>
 
@@ -41,27 +42,39 @@ bool homeDeepBelow(const QString& home, const QString& prefix, const QString& pa
 
 } // namespace
 
-bool isProtected(const QString& path)
+namespace {
+
+// The fixed rules, read now or as a resolve took them.
+struct Rules {
+    const QStringList& prefixes;
+    const QStringList& homeSubpaths;
+    const QStringList& folders;
+    const QString& home;
+    const QString& trashFiles;
+    const QString& trashInfo;
+    const QString& bundle;
+};
+
+bool isProtectedBy(const QString& path, const Rules& rules)
 {
     const QString standardized = Platform::standardizePath(path);
     // Empty or relative: nothing this program could safely act on.
     if (standardized.isEmpty() || !standardized.startsWith(QLatin1Char('/')))
         return true;
 
-    const Platform::ProtectedPlaces places = Platform::protectedPlaces();
-    const QString home = Platform::homePath();
-    for (const QString& prefix : places.prefixes) {
+    const QString& home = rules.home;
+    for (const QString& prefix : rules.prefixes) {
         if (isAtOrBelow(standardized, prefix) && !homeDeepBelow(home, prefix, standardized))
             return true;
     }
-    if (places.folders.contains(standardized))
+    if (rules.folders.contains(standardized))
         return true;
 
     if (!home.isEmpty() && isAtOrBelow(standardized, home)) {
         QString rest;
         if (standardized != home)
             rest = home == QLatin1String("/") ? standardized.mid(1) : standardized.mid(home.size() + 1);
-        for (const QString& sub : places.homeSubpaths) {
+        for (const QString& sub : rules.homeSubpaths) {
             if (isAtOrBelow(rest, sub))
                 return true;
         }
@@ -69,12 +82,46 @@ bool isProtected(const QString& path)
 
     // The desktop's own Trash folders, wherever they lie: items there are
     // only ever handled by the Trash engine.
-    if (isAtOrBelow(standardized, Platform::standardizePath(Platform::trashFilesPath()))
-        || isAtOrBelow(standardized, Platform::standardizePath(Platform::trashInfoPath())))
+    if (isAtOrBelow(standardized, rules.trashFiles) || isAtOrBelow(standardized, rules.trashInfo))
         return true;
 
+    return !rules.bundle.isEmpty() && isAtOrBelow(standardized, rules.bundle);
+}
+
+// Each folder's real place as it is and as the places judged are written
+// (below the home folder, through the home folder as HOME names it), added
+// after the folders as written.
+void addRealPlaces(QStringList& folders, const Resolved& resolved)
+{
+    const qsizetype plain = folders.size();
+    for (qsizetype i = 0; i < plain; ++i) {
+        const QString real = Platform::FileWalker::realPath(folders.at(i));
+        if (real.isEmpty())
+            continue;
+        for (const QString& form : {real, homeForm(real, resolved)}) {
+            if (!folders.contains(form))
+                folders.append(form);
+        }
+    }
+}
+
+bool anyAtOrBelow(const QStringList& folders, const QString& place)
+{
+    return std::any_of(folders.cbegin(), folders.cend(),
+                       [&place](const QString& folder) { return isAtOrBelow(folder, place); });
+}
+
+} // namespace
+
+bool isProtected(const QString& path)
+{
+    const Platform::ProtectedPlaces places = Platform::protectedPlaces();
+    const QString home = Platform::homePath();
+    const QString trashFiles = Platform::standardizePath(Platform::trashFilesPath());
+    const QString trashInfo = Platform::standardizePath(Platform::trashInfoPath());
     const QString bundle = Platform::standardizePath(Platform::ownBundlePath());
-    return !bundle.isEmpty() && isAtOrBelow(standardized, bundle);
+    return isProtectedBy(path, Rules{places.prefixes, places.homeSubpaths, places.folders, home, trashFiles,
+                                     trashInfo, bundle});
 }
 
 bool isProtected(const QUrl& url)
@@ -84,26 +131,46 @@ bool isProtected(const QUrl& url)
     return isProtected(url.toLocalFile());
 }
 
+QString homeForm(const QString& realPath, const Resolved& resolved)
+{
+    if (realPath.isEmpty() || resolved.realHome.isEmpty() || resolved.realHome == resolved.home
+        || !isAtOrBelow(realPath, resolved.realHome))
+        return realPath;
+    return resolved.home + realPath.mid(resolved.realHome.size());
+}
+
 Resolved resolve(const QStringList& alsoFolders)
 {
-    const QString home = Platform::homePath();
     Resolved resolved;
-    QStringList& folders = resolved.folders;
-    folders = alsoFolders;
-    for (const QString& sub : homeProtectedSubpaths())
-        folders.append(home + QLatin1Char('/') + sub);
-    // Each real place as it is and as the places judged are written: below
-    // the home folder, through the home folder as HOME names it.
-    const qsizetype plain = folders.size();
-    for (qsizetype i = 0; i < plain; ++i) {
-        const QString real = Platform::FileWalker::realPath(folders.at(i));
-        if (real.isEmpty())
-            continue;
-        for (const QString& form : {real, Platform::homeFormOf(real)}) {
-            if (!folders.contains(form))
-                folders.append(form);
-        }
+    const Platform::ProtectedPlaces places = Platform::protectedPlaces();
+    resolved.home = Platform::homePath();
+    const QString realHome = Platform::FileWalker::realPath(resolved.home);
+    resolved.realHome = realHome.isEmpty() ? resolved.home : realHome;
+    resolved.prefixes = places.prefixes;
+    resolved.homeSubpaths = places.homeSubpaths;
+    resolved.protectedFolders = places.folders;
+    resolved.trashFiles = Platform::standardizePath(Platform::trashFilesPath());
+    resolved.trashInfo = Platform::standardizePath(Platform::trashInfoPath());
+    resolved.bundle = Platform::standardizePath(Platform::ownBundlePath());
+
+    const QString& home = resolved.home;
+    resolved.folders = alsoFolders;
+    for (const QString& sub : places.homeSubpaths)
+        resolved.folders.append(home + QLatin1Char('/') + sub);
+    addRealPlaces(resolved.folders, resolved);
+
+    for (const Platform::UserFolder& folder : Platform::homeUserFolders())
+        resolved.userFolders.append(home + QLatin1Char('/') + folder.relativePath);
+    addRealPlaces(resolved.userFolders, resolved);
+
+    resolved.kept = {home};
+    if (resolved.realHome != home)
+        resolved.kept.append(resolved.realHome);
+    for (const QString& trash : Platform::trashFolders()) {
+        if (!resolved.kept.contains(trash))
+            resolved.kept.append(trash);
     }
+    addRealPlaces(resolved.kept, resolved);
     return resolved;
 }
 
@@ -115,7 +182,29 @@ bool liesIn(const QString& place, const Resolved& resolved)
 
 bool isProtected(const QString& place, const Resolved& resolved)
 {
-    return isProtected(place) || liesIn(place, resolved);
+    const Rules rules{resolved.prefixes, resolved.homeSubpaths, resolved.protectedFolders, resolved.home,
+                      resolved.trashFiles, resolved.trashInfo, resolved.bundle};
+    return isProtectedBy(place, rules) || liesIn(place, resolved);
+}
+
+bool holdsProtected(const QString& place, const Resolved& resolved)
+{
+    if (!place.startsWith(QLatin1Char('/')))
+        return true;
+    return anyAtOrBelow(resolved.folders, place) || anyAtOrBelow(resolved.userFolders, place)
+        || anyAtOrBelow(resolved.kept, place);
+}
+
+bool holdsUserFolder(const QString& place, const Resolved& resolved)
+{
+    return place.startsWith(QLatin1Char('/')) && anyAtOrBelow(resolved.userFolders, place);
+}
+
+bool liesInUserFolder(const QString& place, const Resolved& resolved)
+{
+    return std::any_of(resolved.userFolders.cbegin(), resolved.userFolders.cend(), [&place](const QString& folder) {
+        return place != folder && isAtOrBelow(place, folder);
+    });
 }
 
 } // namespace ProtectedPaths

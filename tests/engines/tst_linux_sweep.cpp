@@ -12,12 +12,18 @@
 #include "safety/WhiteListStore.h"
 
 #include "support/FixtureHome.h"
+#include "support/LimitedChild.h"
 #include "support/ScopedEnv.h"
 #include "tst_sweep_support.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +52,23 @@ const AutostartItem* autostartItem(const AutostartScanResult& r, const QString& 
             return &item;
     }
     return nullptr;
+}
+
+// Root passes every permission check; a child that scans drops the rights
+// that let it, as an ordinary user runs the program.
+bool dropOverrideRights()
+{
+    if (::geteuid() != 0)
+        return true;
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+        data[cap / 32].permitted &= ~(1u << (cap % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 QByteArray readAll(const QString& path)
@@ -90,6 +113,7 @@ private slots:
     void plainNamesAreNeverLeftovers_data();
     void plainNamesAreNeverLeftovers();
     void leftoverMoveChecksTheFolderItLiesIn();
+    void unreadableLeftoverIsNotOffered();
     void autostartListsEntriesAndUnits();
     void autostartDisableKeepsTheFile();
     void autostartRemoveMovesOnlyUserFiles();
@@ -239,9 +263,12 @@ void TestLinuxSweep::userFoldersStayInCachesAndLeftovers()
 
     const CacheScanResult caches = CacheScanner::scan();
     QVERIFY(cacheItem(caches, QStringLiteral("music"))->isProtected);
+    QCOMPARE(cacheItem(caches, QStringLiteral("music"))->protectedBecause, ProtectedBecause::userFolder);
     QVERIFY(!cacheItem(caches, QStringLiteral("junk"))->isProtected);
     const ResidualScanResult leftovers = ResidualScanner::scan();
     QVERIFY(leftover(leftovers, path(QStringLiteral(".var/app/org.gone.Old")))->isProtected);
+    QCOMPARE(leftover(leftovers, path(QStringLiteral(".var/app/org.gone.Old")))->protectedBecause,
+             ProtectedBecause::userFolder);
     QVERIFY(!leftover(leftovers, path(QStringLiteral(".var/app/org.gone.Old")))->isSuspect);
     QVERIFY(leftover(leftovers, path(QStringLiteral(".var/app/org.gone.App")))->isSuspect);
 
@@ -304,6 +331,46 @@ void TestLinuxSweep::leftoverMoveChecksTheFolderItLiesIn()
     QCOMPARE(moved.freed, 40 + 25 + 15);
     QVERIFY(QFileInfo::exists(path(QStringLiteral(".config/git/config"))));
     QVERIFY(QFileInfo::exists(path(QStringLiteral("Documents/org.example.Gone/x"))));
+}
+
+// A leftover folder that cannot be read has no size to show and would not
+// move: it is listed as unreadable, never as a 0 B suspect leftover, and
+// counted nowhere as one. Scanned without root's rights to read anything.
+void TestLinuxSweep::unreadableLeftoverIsNotOffered()
+{
+    const QString locked = home->makeDir(QStringLiteral(".config/org.locked.App"));
+    home->makeFile(QStringLiteral(".config/org.locked.App/settings.ini"), 4096);
+    const QString gone = path(QStringLiteral(".config/org.gone.Other"));
+    home->makeFile(QStringLiteral(".config/org.gone.Other/settings.ini"), 100);
+    // Searchable but not listable, and listable but not searchable, alike.
+    const QString noList = home->makeDir(QStringLiteral(".var/app/org.nolist.App"));
+    const QString noSearch = home->makeDir(QStringLiteral(".var/app/org.nosearch.App"));
+    home->makeFile(QStringLiteral(".var/app/org.nosearch.App/blob"), 100);
+    QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    QCOMPARE(::chmod(QFile::encodeName(noList).constData(), 0300), 0);
+    QCOMPARE(::chmod(QFile::encodeName(noSearch).constData(), 0600), 0);
+
+    const LimitedChild::Outcome o = LimitedChild::run(
+        [&] {
+            if (!dropOverrideRights())
+                return QByteArray("no-drop");
+            const ResidualScanResult r = ResidualScanner::scan();
+            QByteArray out = QByteArray::number(r.suspectCount);
+            for (const QString& p : {locked, noList, noSearch, gone}) {
+                const ResidualItem* item = leftover(r, p);
+                out += ' ';
+                out += item ? QByteArray::number(int(item->isUnreadable)) + QByteArray::number(int(item->isSuspect))
+                                  + QByteArray::number(int(item->isProtected))
+                            : QByteArray("-");
+            }
+            return out;
+        },
+        0, 60000);
+    for (const QString& p : {locked, noList, noSearch})
+        ::chmod(QFile::encodeName(p).constData(), 0755);
+    QVERIFY(o.exited);
+    // Unreadable, not suspect, not protected; the readable one is a suspect.
+    QCOMPARE(o.output, QByteArray("1 100 100 100 010"));
 }
 
 namespace {

@@ -10,6 +10,9 @@
 #include "engines/LargeFileScanner.h"
 #include "engines/LargeFolderScanner.h"
 #include "engines/ResidualScanner.h"
+#include "platform/PathBytes.h"
+#include "platform/Trash.h"
+#include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
 #include "support/FixtureHome.h"
 
@@ -17,6 +20,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,9 +68,95 @@ BatchMoveResult moveBy(Road road, const QString& path)
     return {};
 }
 
+// A file with its folders, made by the path's own bytes (a name need not
+// be UTF-8).
+bool makeFileByBytes(const QString& path, const QByteArray& content)
+{
+    const QByteArray bytes = Platform::pathBytes(path);
+    for (qsizetype slash = bytes.indexOf('/', 1); slash > 0; slash = bytes.indexOf('/', slash + 1)) {
+        if (::mkdir(bytes.left(slash).constData(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content.constData(), size_t(content.size())) == ssize_t(content.size());
+    ::close(fd);
+    return written;
+}
+
+// What lies in the Trash's folder of entries (nothing when it is missing).
+QStringList trashed()
+{
+    return QDir(Platform::trashFilesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+const CacheItem* cacheItemAt(const CacheScanResult& r, const QString& path)
+{
+    for (const CacheItem& item : r.items) {
+        if (item.path == path)
+            return &item;
+    }
+    return nullptr;
+}
+
+const ResidualItem* leftoverAt(const ResidualScanResult& r, const QString& path)
+{
+    for (const ResidualItem& item : r.items) {
+        if (item.path == path)
+            return &item;
+    }
+    return nullptr;
+}
+
+// How a road's scan shows a folder it lists (notJudged: a road whose scan
+// this table does not read).
+enum class Shown { absent, cleanable, protectedPlace, notJudged };
+
+Shown shownBy(Road road, const QString& folder)
+{
+    switch (road) {
+    case Road::downloads:
+        for (const DownloadItem& item : DownloadScanner::scan().items) {
+            if (item.path == folder)
+                return Shown::cleanable;
+        }
+        return Shown::absent;
+    case Road::caches: {
+        const CacheScanResult r = CacheScanner::scan();
+        const CacheItem* item = cacheItemAt(r, folder);
+        if (!item)
+            return Shown::absent;
+        if (!item->isProtected)
+            return Shown::cleanable;
+        return item->protectedBecause == ProtectedBecause::protectedPlace ? Shown::protectedPlace : Shown::absent;
+    }
+    case Road::leftovers: {
+        const ResidualScanResult r = ResidualScanner::scan();
+        const ResidualItem* item = leftoverAt(r, folder);
+        if (!item)
+            return Shown::absent;
+        if (!item->isProtected)
+            return Shown::cleanable;
+        return !item->isSuspect && item->protectedBecause == ProtectedBecause::protectedPlace ? Shown::protectedPlace
+                                                                                                : Shown::absent;
+    }
+    case Road::largeFolders:
+        for (const LargeFolder& item : LargeFolderScanner::scan(1).items) {
+            if (item.path == folder)
+                return LargeFolderScanner::isProtectedFolder(folder) ? Shown::protectedPlace : Shown::cleanable;
+        }
+        return Shown::absent;
+    default:
+        break;
+    }
+    return Shown::notJudged;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Road)
+Q_DECLARE_METATYPE(Shown)
 
 class TestProtectedLinks : public QObject {
     Q_OBJECT
@@ -123,6 +217,96 @@ private slots:
             for (const DownloadItem& listed : DownloadScanner::scan().items)
                 QVERIFY2(listed.path != item, qPrintable(listed.path));
         }
+    }
+
+    // A folder a road offers that is, or holds at any depth, the real place
+    // of a protected folder (a dotfile manager's link): the scan never
+    // offers it as cleanable, the engine's move refuses it, the checked
+    // move refuses it without any check of the caller, and the key never
+    // reaches the Trash. A sibling without a key is offered as usual.
+    void aFolderHoldingTheRealPlaceIsKept_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<QString>("protectedLink"); // below home
+        QTest::addColumn<QString>("target");        // the link as written; "~/" for the fixture home
+        QTest::addColumn<QString>("offered");       // below home: the folder the road offers
+        QTest::addColumn<Shown>("shown");           // how its scan shows it
+        QTest::addColumn<QString>("refusal");       // the move's line, before the path
+        const QString engine = QStringLiteral("路径位于受保护目录：");
+        QTest::newRow("downloads: ~/.ssh to ~/Downloads/stuff/keys")
+            << Road::downloads << ".ssh" << "~/Downloads/stuff/keys" << "Downloads/stuff" << Shown::absent << engine;
+        QTest::newRow("caches: ~/.gnupg to ~/.cache/app/gnupg")
+            << Road::caches << ".gnupg" << "~/.cache/app/gnupg" << ".cache/app" << Shown::protectedPlace << engine;
+        QTest::newRow("caches: ~/.gnupg to ~/.cache/gpgcache, the real place itself")
+            << Road::caches << ".gnupg" << "~/.cache/gpgcache" << ".cache/gpgcache" << Shown::protectedPlace << engine;
+        QTest::newRow("leftovers: ~/.aws to ~/.var/app/tool/aws")
+            << Road::leftovers << ".aws" << "~/.var/app/tool/aws" << ".var/app/tool" << Shown::protectedPlace << engine;
+        QTest::newRow("leftovers: ~/.aws to ~/.var/app/awsdata, the real place itself")
+            << Road::leftovers << ".aws" << "~/.var/app/awsdata" << ".var/app/awsdata" << Shown::protectedPlace << engine;
+        QTest::newRow("large folders: ~/.ssh to ~/proj/deploy/keys")
+            << Road::largeFolders << ".ssh" << "~/proj/deploy/keys" << "proj" << Shown::protectedPlace << engine;
+        QTest::newRow("large folders: ~/.ssh to dotfiles/ssh/.ssh, a relative link")
+            << Road::largeFolders << ".ssh" << "dotfiles/ssh/.ssh" << "dotfiles" << Shown::protectedPlace << engine;
+        // Names that are not UTF-8 (GBK, Latin-1) hold the place as well.
+        QTest::newRow("downloads: ~/.ssh to a GBK-named folder of Downloads")
+            << Road::downloads << ".ssh" << QStringLiteral("~/Downloads/") + Platform::pathFromBytes("\xD7\xCA\xC1\xCF") + QStringLiteral("/keys")
+            << QStringLiteral("Downloads/") + Platform::pathFromBytes("\xD7\xCA\xC1\xCF") << Shown::absent << engine;
+        QTest::newRow("caches: ~/.gnupg to a Latin-1-named cache entry")
+            << Road::caches << ".gnupg" << QStringLiteral("~/.cache/") + Platform::pathFromBytes("caf\xE9") + QStringLiteral("/gnupg")
+            << QStringLiteral(".cache/") + Platform::pathFromBytes("caf\xE9") << Shown::protectedPlace << engine;
+        // The installed-applications scan marks only the system's bundles;
+        // the checked move refuses the bundle whatever that road checked.
+        QTest::newRow("installed apps: ~/.ssh to ~/Applications/Tool.app/keys")
+            << Road::installedApps << ".ssh" << "~/Applications/Tool.app/keys" << "Applications/Tool.app"
+            << Shown::notJudged << QStringLiteral("其中有受保护的文件夹，不能移入回收站：");
+    }
+    void aFolderHoldingTheRealPlaceIsKept()
+    {
+        QFETCH(Road, road);
+        QFETCH(QString, protectedLink);
+        QFETCH(QString, target);
+        QFETCH(QString, offered);
+        QFETCH(Shown, shown);
+        QFETCH(QString, refusal);
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString real = target.startsWith(QLatin1String("~/")) ? home.filePath(target.mid(2)) : home.filePath(target);
+        const QByteArray secret = "-----BEGIN OPENSSH PRIVATE KEY-----\n";
+        QVERIFY(makeFileByBytes(real + QStringLiteral("/id_ed25519"), secret));
+        QVERIFY(::symlink(Platform::pathBytes(target.startsWith(QLatin1String("~/")) ? real : target).constData(),
+                          QFile::encodeName(home.filePath(protectedLink)).constData())
+                == 0);
+        const QString keyThroughLink = home.filePath(protectedLink) + QStringLiteral("/id_ed25519");
+        QCOMPARE(QFileInfo(keyThroughLink).size(), secret.size());
+        const QString folder = home.filePath(offered);
+        const QString sibling = folder.left(folder.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/other");
+        // Real data (the large-folder walk counts allocated blocks), in the
+        // folder offered and in its sibling.
+        for (const QString& f : {folder, sibling})
+            QVERIFY(makeFileByBytes(f + QStringLiteral("/big.bin"), QByteArray(2 * 1024 * 1024, 'x')));
+        if (road == Road::downloads)
+            QCOMPARE(folder.left(folder.lastIndexOf(QLatin1Char('/'))), DownloadScanner::downloadsRoot());
+
+        QCOMPARE(shownBy(road, folder), shown);
+        if (shown != Shown::notJudged)
+            QCOMPARE(shownBy(road, sibling), Shown::cleanable);
+
+        const BatchMoveResult r = moveBy(road, folder);
+        QCOMPARE(r.results.size(), 1);
+        QCOMPARE(r.results.at(0).error, std::optional<QString>(refusal + folder));
+        QCOMPARE(r.freed, 0);
+
+        // The checked move itself, with no check of the caller.
+        Platform::TrashMoveRequest request;
+        request.root = home.path();
+        request.path = folder;
+        const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
+        QCOMPARE(int(moved.status), int(Platform::TrashMoveStatus::refused));
+
+        struct stat st;
+        QCOMPARE(::stat(Platform::pathBytes(folder + QStringLiteral("/big.bin")).constData(), &st), 0);
+        QCOMPARE(QFileInfo(keyThroughLink).size(), secret.size());
+        QCOMPARE(trashed(), QStringList());
     }
 };
 

@@ -16,6 +16,7 @@ inline CacheScanResult caches(const QString& root = QStringLiteral("/home/demo/.
                        QStringLiteral("缓存目录"), false);
     items << CacheItem(root + QStringLiteral("/com.apple.Safari"), QStringLiteral("com.apple.Safari"), 420 * kMiB, QStringLiteral("2024-05-02"),
                        QStringLiteral("缓存目录"), true);
+    items.last().protectedBecause = ProtectedBecause::systemOwn;
     items << CacheItem(root + QStringLiteral("/pip"), QStringLiteral("pip"), 96 * kMiB, QStringLiteral("2024-04-11"), QStringLiteral("缓存目录"), false);
     items << CacheItem(root + QStringLiteral("/thumbnails"), QStringLiteral("thumbnails"), 12 * kMiB, QStringLiteral("2024-03-01"),
                        QStringLiteral("缓存目录"), false);
@@ -25,6 +26,24 @@ inline CacheScanResult caches(const QString& root = QStringLiteral("/home/demo/.
     for (const CacheItem& item : items)
         total += item.size;
     return CacheScanResult{items.size(), total, 1.2, false, 0, items};
+}
+
+// The caches with a row kept for each reason the engine gives.
+inline CacheScanResult cachesKeptForEachReason(const QString& root = QStringLiteral("/home/demo/.cache"))
+{
+    CacheScanResult r = caches(root);
+    const auto kept = [&](const char* name, qint64 size, ProtectedBecause because) {
+        r.items << CacheItem(root + QLatin1Char('/') + QString::fromUtf8(name), QString::fromUtf8(name), size,
+                             QStringLiteral("2024-02-01"), QStringLiteral("缓存目录"), true);
+        r.items.last().protectedBecause = because;
+        r.totalBytes += size;
+    };
+    kept("音乐", 64 * kMiB, ProtectedBecause::userFolder);
+    kept("gpgcache", 2 * kMiB, ProtectedBecause::protectedPlace);
+    kept("ibus", 1 * kMiB, ProtectedBecause::kept);
+    kept("keep-me", 512 * 1024, ProtectedBecause::whitelisted);
+    r.count = r.items.size();
+    return r;
 }
 
 inline QList<ProcessPortItem> processes()
@@ -72,10 +91,25 @@ inline ResidualScanResult residuals(int suspects = 3, const QString& root = QStr
     for (int i = 0; i < suspects; ++i)
         items << ResidualItem(root + QStringLiteral("/com.example.Old%1").arg(i + 1), QStringLiteral("com.example.Old%1").arg(i + 1),
                               (120 - i) * kMiB, QStringLiteral("2023-06-01"), false, true);
+    items[1].protectedBecause = ProtectedBecause::systemOwn;
     qint64 total = 0;
     for (const ResidualItem& item : items)
         total += item.size;
     return ResidualScanResult{items.size(), total, 2.0, false, 0, items, suspects};
+}
+
+// The leftovers with a folder that cannot be read and one that holds where
+// a protected folder really lies.
+inline ResidualScanResult residualsWithUnreadable(const QString& root = QStringLiteral("/home/demo/.var/app"))
+{
+    ResidualScanResult r = residuals(3, root);
+    r.items << ResidualItem(root + QStringLiteral("/org.locked.App"), QStringLiteral("org.locked.App"), 0, QStringLiteral("2024-01-01"),
+                            false, false);
+    r.items.last().isUnreadable = true;
+    r.items << ResidualItem(root + QStringLiteral("/tool"), QStringLiteral("tool"), 0, QStringLiteral("2024-01-01"), true, false);
+    r.items.last().protectedBecause = ProtectedBecause::protectedPlace;
+    r.count = r.items.size();
+    return r;
 }
 
 inline PrivacyScanResult privacy(const QString& home = QStringLiteral("/home/demo"))

@@ -5,6 +5,7 @@
 #include "app/components/ConfirmPanel.h"
 #include "app/components/LoadingView.h"
 #include "app/components/ResultBar.h"
+#include "app/components/StatCard.h"
 #include "app/components/TCCBanner.h"
 #include "app/components/Theme.h"
 #include "engines/CacheScanner.h"
@@ -179,6 +180,7 @@ private slots:
     void deepCleanSubTabsRescan();
     void cachePaneMoveAndStaleTicks();
     void cachePaneProtectedTickWarns();
+    void panesSayWhyARowIsKept();
     void panesMoveOnlyWhatWasListed_data();
     void panesMoveOnlyWhatWasListed();
     void residualPaneTicksAndMove();
@@ -861,7 +863,7 @@ void TstSweepScreens::cachePaneProtectedTickWarns()
     QVERIFY(settled(&pane));
     pane.model().toggle(1);  // com.apple.Safari
     QCOMPARE(pane.model().tickedCount(), 0);
-    QCOMPARE(pane.bar()->text, QStringLiteral("系统缓存 / 白名单路径受保护，不可清理"));
+    QCOMPARE(pane.bar()->text, QStringLiteral("系统缓存受保护，不可清理"));
     QCOMPARE(pane.bar()->kind, BarKind::warn);
     // Select-all ticks the four unprotected entries; a double click opens.
     QTest::mouseClick(pane.listPanel()->header()->checkBox(), Qt::LeftButton);
@@ -869,6 +871,70 @@ void TstSweepScreens::cachePaneProtectedTickWarns()
     ScreenTest::doubleClickRow(pane.listPanel()->view(), 1);
     QCOMPARE(*fx.revealed, QStringList{QStringLiteral("/home/demo/.cache/com.apple.Safari")});
     QCOMPARE(pane.model().tickedCount(), 4);
+}
+
+// A kept row says why, in a word below its state and in the bar when its
+// tick is refused; a leftover that cannot be read is neither ticked nor a
+// suspect.
+void TstSweepScreens::panesSayWhyARowIsKept()
+{
+    DeepFixture fx;
+    *fx.cache = [] { return cachesKeptForEachReason(); };
+    *fx.residual = [] { return residualsWithUnreadable(); };
+    CachePane cache({}, fx.ports().cache);
+    showScreen(&cache);
+    QVERIFY(settled(&cache));
+    const struct {
+        const char* name;
+        const char* word;
+        const char* sentence;
+    } reasons[] = {
+        {"com.apple.Safari", "系统自有", "系统缓存受保护，不可清理"},
+        {"音乐", "用户文件夹", "用户文件夹（桌面、下载、音乐等）或包含用户文件夹的目录受保护，不可清理"},
+        {"gpgcache", "含受保护目录", "受保护目录（如 ~/.ssh、~/.gnupg）的实际位置在其中，不可清理"},
+        {"ibus", "系统保留", "桌面环境或本程序保留的缓存受保护，不可清理"},
+        {"keep-me", "白名单", "白名单路径受保护，不可清理"},
+    };
+    const QList<CacheItem>& items = cache.result()->items;
+    for (const auto& reason : reasons) {
+        const auto at = std::find_if(items.cbegin(), items.cend(),
+                                     [&](const CacheItem& item) { return item.name == QString::fromUtf8(reason.name); });
+        QVERIFY(at != items.cend());
+        const RowCells cells = CacheRow::cells(*at);
+        QCOMPARE(cells.cells.at(3).text, QStringLiteral(" 受保护"));
+        QCOMPARE(cells.cells.at(3).sub, QString::fromUtf8(reason.word));
+        QCOMPARE(cells.tickTooltip, QString::fromUtf8(reason.sentence));
+        cache.setBar(std::nullopt);
+        cache.model().toggle(int(at - items.cbegin()));
+        QCOMPARE(cache.model().tickedCount(), 0);
+        QCOMPARE(*cache.bar(), (BarMessage{QString::fromUtf8(reason.sentence), BarKind::warn}));
+    }
+    // Only the four rows that are not kept count as cleanable.
+    const QList<StatCard*> cards = cache.findChildren<StatCard*>();
+    const auto cleanable = std::find_if(cards.cbegin(), cards.cend(),
+                                        [](StatCard* card) { return card->title() == QStringLiteral("可清理"); });
+    QVERIFY(cleanable != cards.cend());
+    QCOMPARE((*cleanable)->value(), QStringLiteral("4 个"));
+
+    ResidualPane leftovers({}, fx.ports().residual);
+    showScreen(&leftovers);
+    QVERIFY(settled(&leftovers));
+    const QList<ResidualItem>& folders = leftovers.result()->items;
+    const int locked = int(folders.size()) - 2;
+    QVERIFY(folders.at(locked).isUnreadable);
+    QCOMPARE(ResidualRow::cells(folders.at(locked)).cells.at(2).text, QStringLiteral("无法读取"));
+    QCOMPARE(ResidualRow::cells(folders.at(locked)).cells.at(1).text, QStringLiteral("—"));
+    QCOMPARE(ResidualRow::cells(folders.at(locked + 1)).cells.at(2).sub, QStringLiteral("含受保护目录"));
+    leftovers.model().toggle(locked);
+    QCOMPARE(leftovers.model().tickedCount(), 0);
+    QCOMPARE(leftovers.bar()->text, QStringLiteral("没有权限读取此目录，无法得知其大小，不可清理"));
+    // Select-all and the suspects button pass both by.
+    leftovers.model().toggleAll();
+    QVERIFY(!leftovers.model().isTicked(folders.at(locked).id));
+    QVERIFY(!leftovers.model().isTicked(folders.at(locked + 1).id));
+    QTest::mouseClick(child<QPushButton>(&leftovers, "suspectButton"), Qt::LeftButton);
+    QCOMPARE(leftovers.model().tickedCount(), 3);
+    QVERIFY(!leftovers.model().isTicked(folders.at(locked).id));
 }
 
 void TstSweepScreens::panesMoveOnlyWhatWasListed_data()

@@ -184,6 +184,20 @@ QList<QPair<QString, TstSweepScreensSnapshot::Maker>> TstSweepScreensSnapshot::c
                      pane->model().toggle(2);
                      return view;
                  }});
+    list.append({QStringLiteral("deep-clean-cache-kept"), [deep, settled](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = deep(t, [] { return cachesKeptForEachReason(); }, [] { return residuals(); }, {});
+                     settled(view->pane());
+                     auto* pane = qobject_cast<CachePane*>(view->pane());
+                     pane->model().toggle(int(pane->result()->items.size()) - 4); // 音乐: refused, the bar says why
+                     return view;
+                 }});
+    list.append({QStringLiteral("deep-clean-leftovers-kept"), [deep, settled](TstSweepScreensSnapshot& t) -> QWidget* {
+                     auto* view = deep(t, [] { return caches(); }, [] { return residualsWithUnreadable(); }, {});
+                     view->setSubTab(DeepCleanTabView::SubTab::residual);
+                     settled(view->pane());
+                     qobject_cast<ResidualPane*>(view->pane())->tickSuspects();
+                     return view;
+                 }});
     list.append({QStringLiteral("deep-clean-cache-confirm"), [deep, settled](TstSweepScreensSnapshot& t) -> QWidget* {
                      auto* view = deep(t, [] { return caches(); }, [] { return residuals(); }, {});
                      settled(view->pane());

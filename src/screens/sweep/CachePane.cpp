@@ -15,6 +15,46 @@ const QString kNoTick = QStringLiteral("请先勾选要清理的缓存条目");
 
 } // namespace
 
+QString protectedWord(ProtectedBecause because)
+{
+    switch (because) {
+    case ProtectedBecause::systemOwn:
+        return QStringLiteral("系统自有");
+    case ProtectedBecause::whitelisted:
+        return QStringLiteral("白名单");
+    case ProtectedBecause::kept:
+        return QStringLiteral("系统保留");
+    case ProtectedBecause::userFolder:
+        return QStringLiteral("用户文件夹");
+    case ProtectedBecause::protectedPlace:
+        return QStringLiteral("含受保护目录");
+    case ProtectedBecause::notProtected:
+        break;
+    }
+    return QString();
+}
+
+QString protectedSentence(ProtectedBecause because, bool isLeftover)
+{
+    switch (because) {
+    case ProtectedBecause::systemOwn:
+        return isLeftover ? QStringLiteral("系统或本程序自有的目录受保护，不可清理")
+                          : QStringLiteral("系统缓存受保护，不可清理");
+    case ProtectedBecause::whitelisted:
+        return QStringLiteral("白名单路径受保护，不可清理");
+    case ProtectedBecause::kept:
+        return QStringLiteral("桌面环境或本程序保留的缓存受保护，不可清理");
+    case ProtectedBecause::userFolder:
+        return QStringLiteral("用户文件夹（桌面、下载、音乐等）或包含用户文件夹的目录受保护，不可清理");
+    case ProtectedBecause::protectedPlace:
+        return QStringLiteral("受保护目录（如 ~/.ssh、~/.gnupg）的实际位置在其中，不可清理");
+    case ProtectedBecause::notProtected:
+        break;
+    }
+    return isLeftover ? QStringLiteral("系统目录 / 白名单路径受保护，不可清理")
+                      : QStringLiteral("系统缓存 / 白名单路径受保护，不可清理");
+}
+
 ListLayout CacheRow::layout()
 {
     return ListLayout{
@@ -31,14 +71,22 @@ ListLayout CacheRow::layout()
 
 RowCells CacheRow::cells(const CacheItem& item)
 {
+    RowCell state = item.isProtected ? PaneParts::stateCell(QStringLiteral(" 受保护"), ThemeColors::secondaryLabel())
+                                     : PaneParts::stateCell(QStringLiteral("可清理"), ThemeColors::brandPrimary());
+    QString why;
+    if (item.isProtected) {
+        PaneParts::explainState(state, protectedWord(item.protectedBecause));
+        why = protectedSentence(item.protectedBecause, false);
+        state.tooltip = why;
+    }
     return RowCells{.cells = {
                         PaneParts::nameCell(item.name, item.path),
                         PaneParts::stateCell(item.kind, ThemeColors::secondaryLabel()),
                         RowParts::sizeCell(item.size),
-                        item.isProtected ? PaneParts::stateCell(QStringLiteral(" 受保护"), ThemeColors::secondaryLabel())
-                                         : PaneParts::stateCell(QStringLiteral("可清理"), ThemeColors::brandPrimary()),
+                        state,
                         PaneParts::openCell(),
-                    }};
+                    },
+                    .tickTooltip = why};
 }
 
 CachePane::Ports CachePane::enginePorts()
@@ -81,8 +129,11 @@ CachePane::CachePane(const ScreenContext& context, Ports ports, QWidget* parent)
     m_model.setCells([this](int row, bool) { return CacheRow::cells(m_result->items.at(row)); });
     m_model.setCheckable([this](int row) { return m_result && !m_result->items.at(row).isProtected; });
     connect(&m_model, &CheckListModel::tickedChanged, this, &CachePane::render);
-    connect(&m_model, &CheckListModel::toggleRefused, this, [this](int) {
-        setBar(BarMessage{QStringLiteral("系统缓存 / 白名单路径受保护，不可清理"), BarKind::warn});
+    connect(&m_model, &CheckListModel::toggleRefused, this, [this](int row) {
+        const ProtectedBecause because = m_result && row >= 0 && row < m_result->items.size()
+                                             ? m_result->items.at(row).protectedBecause
+                                             : ProtectedBecause::notProtected;
+        setBar(BarMessage{protectedSentence(because, false), BarKind::warn});
     });
     // Select-all replaces every tick, earlier scans' included.
     connect(m_panel->header()->checkBox(), &QCheckBox::clicked, this, [this] {

@@ -23,11 +23,18 @@
 
 namespace Sweep {
 
-// One entry: name above path, kind, size, state, "打开".
+// One entry: name above path, kind, size, state, "打开". A protected
+// entry's state says why in a word below " 受保护".
 struct CacheRow {
     static ListLayout layout();
     static RowCells cells(const CacheItem& item);
 };
+
+// Why an entry is protected: a word for its row, and the sentence the bar
+// shows when its tick is refused. isLeftover: a leftover folder (whose
+// names of the system's own include this program's).
+QString protectedWord(ProtectedBecause because);
+QString protectedSentence(ProtectedBecause because, bool isLeftover);
 
 class CachePane : public ScreenFrame {
     Q_OBJECT

@@ -29,6 +29,16 @@ RowCell stateCell(const QString& text, const QColor& color)
     return RowParts::textCell(text, ThemeFont::system(11), color);
 }
 
+void explainState(RowCell& state, const QString& why)
+{
+    if (why.isEmpty())
+        return;
+    state.sub = why;
+    state.subFont = ThemeFont::system(10);
+    state.subColor = ThemeColors::secondaryLabel();
+    state.subElide = Qt::ElideRight;
+}
+
 RowCell openCell()
 {
     RowCell open;

@@ -39,6 +39,8 @@ void showState(ScreenFrame* pane, bool loading, const QString& loadingText, cons
 RowCell nameCell(const QString& name, const QString& path);
 // A state text in the panes' small font.
 RowCell stateCell(const QString& text, const QColor& color);
+// A word below a state text saying why (nothing when the word is empty).
+void explainState(RowCell& state, const QString& why);
 // The "打开" action of a row.
 RowCell openCell();
 

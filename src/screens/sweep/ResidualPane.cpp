@@ -3,10 +3,17 @@
 #include "engines/ResidualScanner.h"
 #include "model/NumberText.h"
 #include "screens/kit/RowParts.h"
+#include "screens/sweep/CachePane.h"
 #include "screens/sweep/PaneParts.h"
 #include "platform/PlaceTexts.h"
 
 namespace Sweep {
+
+namespace {
+
+const QString kUnreadable = QStringLiteral("没有权限读取此目录，无法得知其大小，不可清理");
+
+} // namespace
 
 ListLayout ResidualRow::layout()
 {
@@ -24,13 +31,26 @@ ListLayout ResidualRow::layout()
 RowCells ResidualRow::cells(const ResidualItem& item)
 {
     RowCell state;
-    if (item.isProtected)
+    QString why;
+    if (item.isProtected) {
         state = PaneParts::stateCell(QStringLiteral(" 受保护"), ThemeColors::secondaryLabel());
-    else if (item.isSuspect)
+        PaneParts::explainState(state, protectedWord(item.protectedBecause));
+        why = protectedSentence(item.protectedBecause, true);
+        state.tooltip = why;
+    } else if (item.isUnreadable) {
+        state = PaneParts::stateCell(QStringLiteral("无法读取"), ThemeColors::secondaryLabel());
+        why = kUnreadable;
+        state.tooltip = why;
+    } else if (item.isSuspect)
         state = PaneParts::stateCell(QStringLiteral("⚠ 疑似残留"), ThemeColors::systemOrange());
     else
         state = PaneParts::stateCell(QStringLiteral("正常（已匹配应用）"), ThemeColors::brandPrimary());
-    return RowCells{.cells = {PaneParts::nameCell(item.name, item.path), RowParts::sizeCell(item.size), state, PaneParts::openCell()}};
+    // An unreadable folder's size is not known: no figure rather than 0 B.
+    RowCell size = RowParts::sizeCell(item.size);
+    if (item.isUnreadable)
+        size.text = QStringLiteral("—");
+    return RowCells{.cells = {PaneParts::nameCell(item.name, item.path), size, state, PaneParts::openCell()},
+                    .tickTooltip = why};
 }
 
 ResidualPane::Ports ResidualPane::enginePorts()
@@ -76,8 +96,16 @@ ResidualPane::ResidualPane(const ScreenContext& context, Ports ports, QWidget* p
     m_panel->setEmptyText(QStringLiteral("未发现残留目录"));
     addPage(m_panel);
     m_model.setCells([this](int row, bool) { return ResidualRow::cells(m_result->items.at(row)); });
-    m_model.setCheckable([this](int row) { return m_result && !m_result->items.at(row).isProtected; });
+    m_model.setCheckable([this](int row) {
+        return m_result && !m_result->items.at(row).isProtected && !m_result->items.at(row).isUnreadable;
+    });
     connect(&m_model, &CheckListModel::tickedChanged, this, &ResidualPane::render);
+    connect(&m_model, &CheckListModel::toggleRefused, this, [this](int row) {
+        if (!m_result || row < 0 || row >= m_result->items.size())
+            return;
+        const ResidualItem& item = m_result->items.at(row);
+        setBar(BarMessage{item.isProtected ? protectedSentence(item.protectedBecause, true) : kUnreadable, BarKind::warn});
+    });
     const auto open = [this](int row) {
         if (m_result && row >= 0 && row < m_result->items.size())
             m_ports.desktop.reveal(m_result->items.at(row).path);
