@@ -31,6 +31,7 @@
 #include "screens/sweep/ResidualPane.h"
 #include "screens/sweep/WhiteListPane.h"
 #include "file_screen_harness.h"
+#include "snapshot_support.h"
 
 #include "support/FixtureHome.h"
 #include "support/RecordingDesktopServices.h"
@@ -196,6 +197,7 @@ private slots:
     void downloadsSettingLinkedToHomeListsNothing();
     void removingAnAppImageQuitsNoLookAlike_data();
     void removingAnAppImageQuitsNoLookAlike();
+    void picturesOfConfirmationAndPreviewTitle();
 
 private:
     std::unique_ptr<FixtureHome> m_home;
@@ -650,6 +652,44 @@ void TstNameBytes::removingAnAppImageQuitsNoLookAlike()
         QVERIFY(lexistsAt(lookAlikes.at(i)));
     }
     QVERIFY(!listed->isRunning);
+}
+
+// Pictures to look at (snapshots/screens/name-bytes-*.png): the large
+// files confirmation and the preview of names that are not text, each
+// beside a look-alike of the same size.
+void TstNameBytes::picturesOfConfirmationAndPreviewTitle()
+{
+    QList<LargeFile> items;
+    for (const Name& name : names()) {
+        const QString file = Platform::pathFromBytes(name.raw + ".bin");
+        const QString lookAlike = QString::fromUtf8(lookAlikesOf(file).first());
+        for (const QString& shown : {file, lookAlike})
+            items << LargeFile(m_home->path() + QStringLiteral("/Documents/") + shown, shown, 300 * kMiB,
+                               QStringLiteral("2024-05-01"), QStringLiteral("~/Documents/") + shown, false);
+    }
+    ScreenTest::FileHarness<LargeFilesTabView> h;
+    auto ports = h.quiet(LargeFilesTabView::enginePorts());
+    ports.scan = answering<LargeScanResult, int>(LargeScanResult{
+        .minMB = 100, .count = items.size(), .totalBytes = 300 * kMiB * items.size(), .elapsedSec = 1, .items = items});
+    QVERIFY(h.open(ports) && h.settle());
+    h.view->model().toggleAll();
+    QTest::mouseClick(h.button("moveButton"), Qt::LeftButton);
+    QVERIFY(h.view->isConfirmVisible());
+    QTest::qWait(50);
+    const QImage confirm = h.view->window()->grab().toImage();
+    QVERIFY(SnapshotSupport::colours(confirm) > 8);
+    QVERIFY(confirm.save(SnapshotSupport::snapshotDir() + QStringLiteral("/name-bytes-confirmation.png")));
+
+    const QByteArray file = m_h + "/f\xeate-big " + names().at(1).raw + ".txt";
+    QVERIFY(writeAt(file, "notes\n"));
+    PreviewPanel panel;
+    SnapshotSupport::showWhite(&panel, 640, 360);
+    panel.showFile(Platform::fileUrlOf(Platform::pathFromBytes(file)));
+    QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
+    QTest::qWait(50);
+    const QImage preview = panel.grab().toImage();
+    QVERIFY(SnapshotSupport::colours(preview) > 8);
+    QVERIFY(preview.save(SnapshotSupport::snapshotDir() + QStringLiteral("/name-bytes-preview.png")));
 }
 
 QTEST_MAIN(TstNameBytes)
