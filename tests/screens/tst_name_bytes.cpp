@@ -5,6 +5,7 @@
 // the program an application removal quits. One table of names, followed
 // out through each of those places.
 
+#include "app/ReportTexts.h"
 #include "app/components/ConfirmPanel.h"
 #include "app/components/PreviewPanel.h"
 #include "app/components/WrapAnywhereLabel.h"
@@ -23,6 +24,7 @@
 #include "safety/FileUtils.h"
 #include "safety/WhiteListStore.h"
 #include "screens/files/DuplicateFilesTabView.h"
+#include "screens/kit/MoveResultText.h"
 #include "screens/files/InstallersTabView.h"
 #include "screens/files/LargeFilesTabView.h"
 #include "screens/files/LargeFoldersTabView.h"
@@ -185,6 +187,8 @@ private slots:
     void trashRecordKeepsTheBytes();
     void confirmationShowsTheBytes_data();
     void confirmationShowsTheBytes();
+    void resultBarShowsTheBytes_data();
+    void resultBarShowsTheBytes();
     void previewTitleShowsTheBytes_data();
     void previewTitleShowsTheBytes();
     void copiedPathNamesThatFile_data();
@@ -404,6 +408,34 @@ void TstNameBytes::confirmationShowsTheBytes()
     QCOMPARE(listed.size(), 1);
     QVERIFY2(listed.first().contains(shown + QStringLiteral(".bin")), qPrintable(listed.first()));
     QVERIFY2(readable(listed.first()), qPrintable(listed.first()));
+}
+
+void TstNameBytes::resultBarShowsTheBytes_data()
+{
+    addNameRows({QStringLiteral("paths"), QStringLiteral("reasons"), QStringLiteral("report")});
+}
+
+// A failed move's line in the result bar and in the report names the path
+// as its row does, its reason too.
+void TstNameBytes::resultBarShowsTheBytes()
+{
+    QFETCH(QString, place);
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, shown);
+    const QString path = Platform::pathFromBytes(m_h + "/" + raw + ".bin");
+    const QList<ReportItem> results{ReportItem(path, 0, false, QStringLiteral("文件不存在：") + path)};
+    QString text;
+    if (place == QLatin1String("report")) {
+        const CleanupReport report(ReportActionType::moveToTrash, 0, results, {}, DiskInfo(500, 250, 250),
+                                   DiskInfo(500, 250, 250));
+        text = ReportTexts::detailLines(report).value(0).text;
+    } else {
+        text = MoveResultText::reasons(results, place == QLatin1String("paths") ? MoveResultText::Reasons::pathLines
+                                                                                : MoveResultText::Reasons::distinct);
+    }
+    QVERIFY2(text.contains(QStringLiteral("文件不存在：") + m_home->path() + QStringLiteral("/") + shown + QStringLiteral(".bin")),
+             qPrintable(text));
+    QVERIFY2(readable(text), qPrintable(text));
 }
 
 void TstNameBytes::previewTitleShowsTheBytes_data()
