@@ -23,6 +23,7 @@
 #include "platform/Trash.h"
 #include "safety/FileUtils.h"
 #include "safety/WhiteListStore.h"
+#include "update/UpdateManager.h"
 #include "screens/files/DuplicateFilesTabView.h"
 #include "screens/kit/MoveResultText.h"
 #include "screens/files/InstallersTabView.h"
@@ -199,6 +200,8 @@ private slots:
     void whitelistKeepsANameWrittenWithBackslashX();
     void downloadsSettingLinkedToHomeListsNothing_data();
     void downloadsSettingLinkedToHomeListsNothing();
+    void updateLeftoversFollowNoLinkOfThatName_data();
+    void updateLeftoversFollowNoLinkOfThatName();
     void removingAnAppImageQuitsNoLookAlike_data();
     void removingAnAppImageQuitsNoLookAlike();
     void picturesOfConfirmationAndPreviewTitle();
@@ -620,6 +623,31 @@ void TstNameBytes::downloadsSettingLinkedToHomeListsNothing()
     QVERIFY(!moved.results.at(0).ok);
     QVERIFY(!moved.results.at(1).ok);
     QVERIFY(lexistsAt(m_h + "/notes.txt") && lexistsAt(m_h + "/proj/main.c"));
+}
+
+void TstNameBytes::updateLeftoversFollowNoLinkOfThatName_data()
+{
+    addNameRows({QStringLiteral("update leftovers")});
+}
+
+// The Downloads folder the setting names is a link, and a real folder of
+// the look-alike name lies beside it: the update's leftover parts are
+// cleared in no folder the link leads to.
+void TstNameBytes::updateLeftoversFollowNoLinkOfThatName()
+{
+    QFETCH(QByteArray, raw);
+    const QByteArray link = m_h + "/Dl" + raw;
+    const QByteArray elsewhere = m_h + "/elsewhere";
+    const QByteArray part = elsewhere + "/Sweepbarrow_update.abc123.part";
+    QVERIFY(mkdirsAt(elsewhere) && writeAt(part, "partial"));
+    QCOMPARE(::symlink(elsewhere.constData(), link.constData()), 0);
+    QVERIFY(mkdirsAt(lookAlikesOf(Platform::pathFromBytes(link)).first()));
+    const QByteArray written = QByteArray(raw).replace("\\", "\\\\");
+    QVERIFY(mkdirsAt(m_h + "/.config")
+            && writeAt(m_h + "/.config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Dl" + written + "\"\n"));
+    QCOMPARE(Platform::pathBytes(Platform::downloadsPath()), link);
+    UpdateManager::removeLeftoverDownloads();
+    QVERIFY(lexistsAt(part));
 }
 
 void TstNameBytes::removingAnAppImageQuitsNoLookAlike_data()
