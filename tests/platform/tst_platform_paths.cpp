@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <future>
@@ -146,6 +147,30 @@ private slots:
         QCOMPARE(Platform::shellPathText(path), shell);
         if (shell != path)
             QCOMPARE(Platform::pathBytes(Platform::pathOfShellText(shell).value_or(QString())), raw);
+    }
+
+    // Any bytes at all: the copied form reads back into them, and the shown
+    // form does too where the name holds no "\x" of its own.
+    void copiedAndShownFormsReadBack()
+    {
+        QRandomGenerator random(20261213);
+        // Bytes that are not text, UTF-8 leads and continuations, the quote,
+        // the backslash, "x", hex digits, blanks and control characters.
+        static const char pool[] = "\\'x9aF/ \t\n\x80\xbf\xc3\xa9\xe4\xb8\xad\xf0\x9f\xff\xfe\xed\xa0";
+        for (int round = 0; round < 4000; ++round) {
+            QByteArray raw("/");
+            const int length = 1 + int(random.bounded(24));
+            for (int i = 0; i < length; ++i)
+                raw += random.bounded(3) == 0 ? char(1 + random.bounded(255)) : pool[random.bounded(int(sizeof pool) - 1)];
+            const QString path = Platform::pathFromBytes(raw);
+            const QString copied = Platform::shellPathText(path);
+            if (copied != path)
+                QCOMPARE(Platform::pathBytes(Platform::pathOfShellText(copied).value_or(QString())), raw);
+            else
+                QCOMPARE(Platform::pathBytes(path), raw);
+            if (!raw.contains("\\x"))
+                QCOMPARE(Platform::pathBytes(Platform::pathFromShown(Platform::shownPath(path))), raw);
+        }
     }
 
     // The shown form read back: "\xNN" of a byte that is not text as that
