@@ -31,6 +31,7 @@
 #include "screens/files/LargeFoldersTabView.h"
 #include "screens/sweep/CachePane.h"
 #include "screens/sweep/OneClickScanTabView.h"
+#include "screens/sweep/PrivacyTabView.h"
 #include "screens/sweep/ResidualPane.h"
 #include "screens/sweep/WhiteListPane.h"
 #include "file_screen_harness.h"
@@ -300,7 +301,7 @@ void TstNameBytes::confirmationShowsTheBytes_data()
 {
     addNameRows({QStringLiteral("large files"), QStringLiteral("installers"), QStringLiteral("duplicates"),
                  QStringLiteral("large folders"), QStringLiteral("caches"), QStringLiteral("leftovers"),
-                 QStringLiteral("one-click")});
+                 QStringLiteral("one-click"), QStringLiteral("privacy")});
 }
 
 // The confirmation lists the entry as its row does, "\xNN" for a byte that
@@ -392,6 +393,11 @@ void TstNameBytes::confirmationShowsTheBytes()
             view.request(OneClickScanTabView::PendingAction::cleanCache);
             listed = listedTexts(view.confirmPanel());
         }
+    } else if (place == QLatin1String("privacy")) {
+        const PrivacyRiskItem item(QStringLiteral("ai_residual"), RiskLevel::medium, path, QStringLiteral("本地模型数据"),
+                                   QStringLiteral("不再使用可移入回收站"), true);
+        PrivacyConfirmPanel panel({item}, [] {}, [] {});
+        listed = panel.lines();
     } else {
         ResidualPane::Ports ports;
         ports.scan = answering<ResidualScanResult>(ResidualScanResult{
