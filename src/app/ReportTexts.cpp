@@ -59,7 +59,7 @@ QList<DetailLine> detailLines(const CleanupReport& report)
         if (item.ok)
             line.text = Platform::shownPath(item.path);
         else
-            line.text = Platform::shownPath(item.path) + QStringLiteral("  —  ") + item.error.value_or(QStringLiteral("失败"));
+            line.text = Platform::shownPath(item.path + QStringLiteral("  —  ") + item.error.value_or(QStringLiteral("失败")));
         lines.append(line);
     }
     return lines;

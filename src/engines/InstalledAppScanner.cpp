@@ -7,6 +7,7 @@
 #include "platform/FileOps.h"
 #include "platform/FileWalker.h"
 #include "platform/Mounts.h"
+#include "platform/PathBytes.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/PlistReader.h"
@@ -19,12 +20,11 @@
 #include "safety/ProtectedPaths.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
 #include <csignal>
+#include <sys/stat.h>
 
 // ---- InstalledAppServiceError ----------------------------------------------
 
@@ -77,8 +77,10 @@ bool isAppImage(const QString& path)
     if (name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))
         || !name.endsWith(QLatin1String(".appimage"), Qt::CaseInsensitive) || name.size() <= 9)
         return false;
-    const std::optional<SweepFs::Entry> entry = SweepFs::entryInfo(path);
-    return entry && !entry->isLink && !entry->isDir && QFileInfo(path).isFile();
+    // By its bytes, as everything here: a name that is not text is that
+    // file, never a look-alike's.
+    struct stat st {};
+    return ::lstat(Platform::pathBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 QString appImageName(const QString& fileName)
@@ -98,11 +100,13 @@ bool realPlaceAllowed(const QString& real);
 
 bool realLocationAllowed(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString parent = QFileInfo(info.path()).canonicalFilePath();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return false;
+    const QString parent = Platform::realPathOf(path.left(slash));
     if (parent.isEmpty())
         return false;
-    return realPlaceAllowed(parent + QLatin1Char('/') + info.fileName());
+    return realPlaceAllowed(Platform::withoutTrailingSlash(parent) + QLatin1Char('/') + path.mid(slash + 1));
 }
 
 // The same rule for a real place (every link above it resolved).
@@ -119,7 +123,7 @@ bool realPlaceAllowed(const QString& real)
     if (ProtectedPaths::liesIn(homeForm, ProtectedPaths::resolve()))
         return false;
     for (const QString& root : {Platform::systemFolder(Platform::SystemFolder::Applications), homeApplications()}) {
-        const QString realRoot = QFileInfo(root).canonicalFilePath();
+        const QString realRoot = Platform::realPathOf(root);
         if (!realRoot.isEmpty() && real.startsWith(realRoot + QLatin1Char('/')))
             return true;
     }
@@ -131,7 +135,7 @@ struct BundlePlace {
     QString path;
     QString real;
 
-    explicit BundlePlace(const QString& p) : path(p), real(QFileInfo(p).canonicalFilePath()) {}
+    explicit BundlePlace(const QString& p) : path(p), real(Platform::realPathOf(p)) {}
     bool holds(const QString& p) const
     {
         return Platform::isAtOrBelow(p, path) || (!real.isEmpty() && Platform::isAtOrBelow(p, real));
@@ -341,7 +345,7 @@ InstalledAppScanResult scan()
                 items.last().identity = entry->identity;
                 continue;
             }
-            if (!QFileInfo(path).isDir() || !isBundleName(name))
+            if (!SweepFs::isDirFollowing(path) || !isBundleName(name))
                 continue;
             const std::optional<Platform::MeasuredEntry> entry = Platform::measureEntry(path);
             if (!entry)
@@ -410,7 +414,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
                 return refuse(InstalledAppServiceError::runningApp(original));
             return applicationMove(path, original, false);
         }
-        if (!QFileInfo(path).isDir())
+        if (!SweepFs::isDirFollowing(path))
             return refuse(InstalledAppServiceError::notExists(original));
         const std::optional<QString> bundleID = PlistReader::bundleIdentifier(path);
         if (isSystemIdentifier(bundleID))

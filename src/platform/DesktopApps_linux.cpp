@@ -1,10 +1,15 @@
 #include "platform/DesktopApps_linux.h"
 
 #include "platform/DesktopEntries.h"
+#include "platform/FileOps.h"
+#include "platform/PathBytes.h"
+#include "platform/PathUtils.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QSet>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform::DesktopApps {
 
@@ -113,19 +118,35 @@ void collectDesktopFiles(const QString& folder, int depth, QStringList& out)
 {
     if (depth > maxDesktopFolderDepth || out.size() >= maxDesktopFiles)
         return;
-    const QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                                    QDir::Name);
-    for (const QFileInfo& info : entries) {
+    std::optional<QStringList> names = listFolderNames(folder);
+    if (!names)
+        return;
+    names->sort();
+    for (const QString& name : *names) {
         if (out.size() >= maxDesktopFiles)
             return;
-        if (info.isSymLink() && info.isDir())
+        const QString path = folder + QLatin1Char('/') + name;
+        struct stat own {};
+        if (::lstat(pathBytes(path).constData(), &own) != 0)
             continue;
-        if (info.isDir())
-            collectDesktopFiles(info.filePath(), depth + 1, out);
-        else if (info.fileName().endsWith(QLatin1String(".desktop")))
-            out.append(info.filePath());
+        struct stat target = own;
+        if (S_ISLNK(own.st_mode) && ::stat(pathBytes(path).constData(), &target) != 0)
+            continue;
+        if (S_ISDIR(target.st_mode)) {
+            if (!S_ISLNK(own.st_mode))
+                collectDesktopFiles(path, depth + 1, out);
+        } else if (S_ISREG(target.st_mode) && name.endsWith(QLatin1String(".desktop"))) {
+            out.append(path);
+        }
     }
+}
+
+// A regular file (links followed) this user may run, found by its bytes.
+bool isExecutableFile(const QString& path)
+{
+    const QByteArray native = pathBytes(path);
+    struct stat st {};
+    return ::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(native.constData(), X_OK) == 0;
 }
 
 } // namespace
@@ -137,18 +158,16 @@ QString findProgram(const QString& word)
     if (word.contains(QLatin1Char('/'))) {
         if (!word.startsWith(QLatin1Char('/')))
             return QString();
-        const QFileInfo info(word);
-        return info.isFile() && info.isExecutable() ? word : QString();
+        return isExecutableFile(word) ? word : QString();
     }
-    QString pathVar = qEnvironmentVariable("PATH");
+    QString pathVar = pathFromBytes(qgetenv("PATH"));
     if (pathVar.isEmpty())
         pathVar = QStringLiteral("/usr/local/bin:/usr/bin:/bin");
     for (const QString& dir : pathVar.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         if (!dir.startsWith(QLatin1Char('/')))
             continue;
         const QString candidate = dir + QLatin1Char('/') + word;
-        const QFileInfo info(candidate);
-        if (info.isFile() && info.isExecutable())
+        if (isExecutableFile(candidate))
             return candidate;
     }
     return QString();
@@ -157,7 +176,7 @@ QString findProgram(const QString& word)
 QString resolveProgram(const QString& word)
 {
     const QString found = findProgram(word);
-    return found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
+    return found.isEmpty() ? QString() : realPathOf(found);
 }
 
 QStringList applicationFolders()
@@ -227,8 +246,8 @@ QHash<QString, QList<DesktopEntry>> programIndex(const QStringList& folders)
                 || entry->noDisplay || entry->terminal)
                 continue;
             const QString program = resolveProgram(entry->execProgram);
-            if (program.isEmpty() || isLauncherProgram(QFileInfo(program).fileName())
-                || isLauncherProgram(QFileInfo(entry->execProgram).fileName()))
+            if (program.isEmpty() || isLauncherProgram(lastPathComponent(program))
+                || isLauncherProgram(lastPathComponent(entry->execProgram)))
                 continue;
             index[program].append(*entry);
         }

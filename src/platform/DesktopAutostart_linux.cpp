@@ -2,20 +2,29 @@
 
 #include "platform/DesktopEntries.h"
 #include "platform/FileOps.h"
+#include "platform/PathBytes.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/SessionPlaces_linux.h"
 #include "platform/SystemdUnits.h"
 #include "platform/XdgDirs.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace Platform::DesktopAutostart {
 
 namespace {
+
+// Whether the path leads to something, by its bytes (a dangling or looping
+// link leads nowhere).
+bool existsFollowingLinks(const QString& path)
+{
+    struct stat st {};
+    return ::stat(pathBytes(path).constData(), &st) == 0;
+}
 
 QList<Entry> readAutostartFolder(const QString& folder, Kind kind)
 {
@@ -43,7 +52,7 @@ QList<Entry> readAutostartFolder(const QString& folder, Kind kind)
             entry.enabled = !SessionPlacesLinux::turnedOff(*values);
         }
         // A link that leads nowhere (dangling, or looping) starts nothing.
-        if (!values && !QFileInfo::exists(entry.path))
+        if (!values && !existsFollowingLinks(entry.path))
             entry.enabled = false;
         if (entry.name.isEmpty())
             entry.name = entry.label;
@@ -117,7 +126,7 @@ QStringList userEntriesStartingHere()
             const auto values = DesktopEntries::parseMainGroup(read.data);
             if (!values || !SessionPlacesLinux::startsInThisSession(*values))
                 continue;
-        } else if (!QFileInfo::exists(path)) {
+        } else if (!existsFollowingLinks(path)) {
             continue;
         }
         paths.append(path);

@@ -59,14 +59,7 @@ Result walkOpen(int rootFd, const QString& rootPath, const Options& options, con
 
 QString realPath(const QString& path)
 {
-    if (path.isEmpty())
-        return QString();
-    char* resolved = ::realpath(Platform::pathBytes(path).constData(), nullptr);
-    if (!resolved)
-        return QString();
-    const QString real = Platform::pathFromBytes(resolved);
-    std::free(resolved);
-    return real;
+    return Platform::realPathOf(path);
 }
 
 QString realParentPath(const QString& path)

@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "platform/FileWalker.h"
+#include "platform/PathBytes.h"
 #include "platform/PathUtils.h"
 #include "platform/PlatformSystem.h"
 
@@ -168,8 +169,10 @@ QString downloadsScanRoot()
     // "$HOME/.", ...) must both lie strictly below home.
     if (isAtOrBelow(standardizePath(home), p))
         return fallback;
-    const QString realHome = QFileInfo(home).canonicalFilePath();
-    const QString realDownloads = QFileInfo(p).canonicalFilePath();
+    // Resolved by their bytes: a name that is not text must not be taken
+    // for a look-alike (or for nothing), or a link to home would pass.
+    const QString realHome = realPathOf(home);
+    const QString realDownloads = realPathOf(p);
     if (!realHome.isEmpty() && !realDownloads.isEmpty() && isAtOrBelow(realHome, realDownloads))
         return fallback;
     return p;

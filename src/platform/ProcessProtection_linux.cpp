@@ -9,7 +9,6 @@
 #include "platform/SessionPlaces_linux.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -337,11 +336,13 @@ void setDisplaySocketFolderForTesting(const std::optional<QString>& folder)
 QList<ProcessIdentity> processesOfExecutable(const QString& path)
 {
     QList<ProcessIdentity> found;
-    const QString real = QFileInfo(path).canonicalFilePath();
+    // Its real place by its bytes: a name that is not text never stands
+    // for a look-alike whose program would then be quit.
+    const QString real = realPathOf(path);
     const quint32 me = quint32(::getuid());
     for (qint32 pid : allPids()) {
         const std::optional<QString> exe = readProcExecutable(procRoot(), pid);
-        if (!exe || (*exe != path && *exe != real))
+        if (!exe || (*exe != path && (real.isEmpty() || *exe != real)))
             continue;
         if (processOwner(pid) != me || processHasEnded(pid))
             continue;

@@ -1,4 +1,5 @@
 #include "platform/SystemdUnits.h"
+#include "platform/PathBytes.h"
 
 #include "platform/BoundedRead.h"
 #include "platform/FileOps.h"
@@ -6,7 +7,6 @@
 #include "platform/Platform.h"
 #include "platform/ProcessRunner.h"
 
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -94,7 +94,7 @@ QList<Unit> enabledUnits(const QString& unitFolder)
     QStringList sorted = *subfolders;
     std::sort(sorted.begin(), sorted.end());
     QSet<QString> seen;
-    const QString realFolder = QFileInfo(unitFolder).canonicalFilePath();
+    const QString realFolder = realPathOf(unitFolder);
     for (const QString& sub : sorted) {
         if (!sub.endsWith(QLatin1String(".wants")) && !sub.endsWith(QLatin1String(".requires")))
             continue;
@@ -108,7 +108,7 @@ QList<Unit> enabledUnits(const QString& unitFolder)
                 continue;
             seen.insert(name);
             const QString link = wants + QLatin1Char('/') + name;
-            const QString target = QFileInfo(link).canonicalFilePath();
+            const QString target = realPathOf(link);
             Unit unit;
             unit.name = name;
             unit.path = link;

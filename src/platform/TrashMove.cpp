@@ -74,9 +74,12 @@ QString trashEntryName(const QString& name, int n)
 
 namespace {
 
+// The record a desktop restores the entry from: Path= holds the path's own
+// bytes percent-encoded (a byte that is not text stays that byte, so the
+// entry goes back under its own name, not a look-alike's).
 QByteArray trashInfoText(const QString& originalPath)
 {
-    return "[Trash Info]\nPath=" + QUrl::toPercentEncoding(originalPath, "/") + "\nDeletionDate="
+    return "[Trash Info]\nPath=" + Platform::pathBytes(originalPath).toPercentEncoding("/") + "\nDeletionDate="
         + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n";
 }
 

@@ -123,12 +123,15 @@ void openInFinder(const QString& path)
     if (exists)
         services.revealInFileManager(path);
     else
-        services.openUrl(QUrl::fromLocalFile(path));
+        services.openUrl(Platform::fileUrlOf(path));
 }
 
 void copyPath(const QString& path)
 {
-    Platform::DesktopServices::instance().copyText(path);
+    // A path that is text is copied as it stands; one holding a byte that
+    // is not text in the shell's $'...\xNN...' quoting, which names that
+    // entry and, unlike a "?" or U+FFFD, never a look-alike.
+    Platform::DesktopServices::instance().copyText(Platform::shellPathText(path));
 }
 
 } // namespace FileUtils

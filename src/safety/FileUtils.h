@@ -28,7 +28,8 @@ QStringList runCommand(const QString& executable, const QStringList& args, doubl
 // existing); otherwise asks the desktop to open its file URL.
 void openInFinder(const QString& path);
 
-// Puts the path on the clipboard as plain text.
+// Puts the path on the clipboard as plain text: as it stands when it is
+// text, else in the shell's $'...' quoting (Platform::shellPathText).
 void copyPath(const QString& path);
 
 } // namespace FileUtils

@@ -19,7 +19,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTimer>
@@ -28,6 +27,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace UpdateManager {
@@ -253,10 +253,24 @@ void failLater(const DownloadCompletion& completion, const QString& message)
 
 } // namespace
 
+namespace {
+
+// The folder's type by its bytes, following a link or not: a name that is
+// not text is that folder, never a look-alike's.
+bool isFolderAt(const QString& path, bool followLink)
+{
+    struct stat st {};
+    const QByteArray native = Platform::pathBytes(path);
+    const int r = followLink ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st);
+    return r == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
 QString destinationFolder()
 {
     const QString downloads = Platform::downloadsPath();
-    if (!downloads.isEmpty() && QFileInfo(downloads).isDir())
+    if (!downloads.isEmpty() && isFolderAt(downloads, true))
         return downloads;
     return Platform::homePath();
 }
@@ -271,7 +285,7 @@ void removeLeftoverDownloads()
     if (g_downloading)
         return;
     const QString downloads = Platform::downloadsPath();
-    if (!downloads.isEmpty() && QFileInfo(downloads).isDir() && !QFileInfo(downloads).isSymLink())
+    if (!downloads.isEmpty() && isFolderAt(downloads, false))
         PartFile::removeLeftovers(downloads);
     PartFile::removeLeftovers(Platform::homePath());
 }

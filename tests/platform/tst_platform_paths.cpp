@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <future>
@@ -94,6 +95,118 @@ private slots:
             QCOMPARE(Platform::shownPath(path), path);
             QCOMPARE(Platform::fileUrlOf(path), QUrl::fromLocalFile(path));
         }
+    }
+
+    // The shell's $'...' word read back: what bash makes of it, and nothing
+    // for a text that is not one such word.
+    void pathOfShellText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("hex bytes") << QStringLiteral("$'/a/r\\xE9sum\\xe9'") << true << QByteArray("/a/r\xe9sum\xe9");
+        QTest::newRow("one hex digit") << QStringLiteral("$'/a\\xAg'") << true << QByteArray("/a\ng");
+        QTest::newRow("no hex digit kept") << QStringLiteral("$'/a\\xg'") << true << QByteArray("/a\\xg");
+        QTest::newRow("octal as ls writes it") << QStringLiteral("$'/caf\\351'") << true << QByteArray("/caf\xe9");
+        QTest::newRow("quote and backslash") << QStringLiteral("$'/it\\'s a\\\\b'") << true << QByteArray("/it's a\\b");
+        QTest::newRow("text kept") << QStringLiteral("$'/下载/x'") << true << QStringLiteral("/下载/x").toUtf8();
+        QTest::newRow("plain path") << QStringLiteral("/a/b") << false << QByteArray();
+        QTest::newRow("quote ends early") << QStringLiteral("$'/a'b'") << false << QByteArray();
+        QTest::newRow("closing quote escaped") << QStringLiteral("$'/a\\'") << false << QByteArray();
+        QTest::newRow("a NUL") << QStringLiteral("$'/a\\x00'") << false << QByteArray();
+        QTest::newRow("too short") << QStringLiteral("$'") << false << QByteArray();
+    }
+    void pathOfShellText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, read);
+        QFETCH(QByteArray, bytes);
+        const std::optional<QString> path = Platform::pathOfShellText(text);
+        QCOMPARE(path.has_value(), read);
+        if (read)
+            QCOMPARE(Platform::pathBytes(*path), bytes);
+    }
+
+    // What 复制路径 gives reads back into the same bytes; a text path is
+    // given as it stands.
+    void shellPathTextRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("shell");
+        QTest::newRow("text") << QStringLiteral("/下载/it's a\\b.pdf").toUtf8() << QStringLiteral("/下载/it's a\\b.pdf");
+        QTest::newRow("Latin-1") << QByteArray("/r\xe9sum\xe9.pdf") << QStringLiteral("$'/r\\xE9sum\\xE9.pdf'");
+        QTest::newRow("GBK beside a quote, a backslash, a tab")
+            << QByteArray("/\xc4\xe3'\\\t.txt") << QStringLiteral("$'/\\xC4\\xE3\\'\\\\\\x09.txt'");
+        QTest::newRow("byte before hex digits") << QByteArray("/\xe9" "ab") << QStringLiteral("$'/\\xE9ab'");
+    }
+    void shellPathTextRoundTrip()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, shell);
+        const QString path = Platform::pathFromBytes(raw);
+        QCOMPARE(Platform::shellPathText(path), shell);
+        if (shell != path)
+            QCOMPARE(Platform::pathBytes(Platform::pathOfShellText(shell).value_or(QString())), raw);
+    }
+
+    // Any bytes at all: the copied form reads back into them, and the shown
+    // form does too where the name holds no "\x" of its own.
+    void copiedAndShownFormsReadBack()
+    {
+        QRandomGenerator random(20261213);
+        // Bytes that are not text, UTF-8 leads and continuations, the quote,
+        // the backslash, "x", hex digits, blanks and control characters.
+        static const char pool[] = "\\'x9aF/ \t\n\x80\xbf\xc3\xa9\xe4\xb8\xad\xf0\x9f\xff\xfe\xed\xa0";
+        for (int round = 0; round < 4000; ++round) {
+            QByteArray raw("/");
+            const int length = 1 + int(random.bounded(24));
+            for (int i = 0; i < length; ++i)
+                raw += random.bounded(3) == 0 ? char(1 + random.bounded(255)) : pool[random.bounded(int(sizeof pool) - 1)];
+            const QString path = Platform::pathFromBytes(raw);
+            const QString copied = Platform::shellPathText(path);
+            if (copied != path)
+                QCOMPARE(Platform::pathBytes(Platform::pathOfShellText(copied).value_or(QString())), raw);
+            else
+                QCOMPARE(Platform::pathBytes(path), raw);
+            if (!raw.contains("\\x"))
+                QCOMPARE(Platform::pathBytes(Platform::pathFromShown(Platform::shownPath(path))), raw);
+        }
+    }
+
+    // The shown form read back: "\xNN" of a byte that is not text as that
+    // byte; anything else as written.
+    void pathFromShown_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("shown bytes") << QStringLiteral("~/r\\xE9sum\\xe9") << QByteArray("~/r\xe9sum\xe9");
+        QTest::newRow("ASCII escape kept") << QStringLiteral("~/a\\x41") << QByteArray("~/a\\x41");
+        QTest::newRow("one digit kept") << QStringLiteral("~/a\\xE") << QByteArray("~/a\\xE");
+        QTest::newRow("not hex kept") << QStringLiteral("~/a\\xZZ") << QByteArray("~/a\\xZZ");
+        QTest::newRow("UTF-8 written as bytes") << QStringLiteral("~/caf\\xC3\\xA9") << QStringLiteral("~/café").toUtf8();
+        QTest::newRow("text") << QStringLiteral("~/下载") << QStringLiteral("~/下载").toUtf8();
+    }
+    void pathFromShown()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(Platform::pathBytes(Platform::pathFromShown(shown)), bytes);
+    }
+
+    // The resolver follows links by the bytes: a link whose name is not
+    // text resolves to where it leads, a look-alike is never taken for it.
+    void realPathOfBytes()
+    {
+        const QByteArray h = Platform::pathBytes(home->path());
+        const QByteArray target = h + "/t\xe9";
+        const QByteArray link = h + "/l\xe9";
+        QCOMPARE(::mkdir(target.constData(), 0700), 0);
+        QCOMPARE(::symlink(target.constData(), link.constData()), 0);
+        QCOMPARE(Platform::pathBytes(Platform::realPathOf(Platform::pathFromBytes(link))), target);
+        const QString gone = Platform::pathFromBytes(h + "/gone\xe9");
+        QCOMPARE(::mkdir((h + "/gone\xef\xbf\xbd").constData(), 0700), 0);
+        QCOMPARE(Platform::realPathOf(gone), QString());
+        QCOMPARE(Platform::realPathOf(QString()), QString());
     }
 
     void standardizePath_data()

@@ -72,3 +72,12 @@ sweep_add_test(NAME tst_app_screens_shell
           ${CMAKE_CURRENT_LIST_DIR}/shell_test_support.h
   LIBS sweep_ui)
 include(${CMAKE_CURRENT_LIST_DIR}/sweep_tests.cmake)
+# A name that is not text, followed out of the program: Trash records,
+# confirmations, the preview's title, the clipboard, the whitelist, the
+# Downloads setting and the quit of an AppImage.
+if(NOT APPLE)
+  sweep_add_test(NAME tst_name_bytes
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_name_bytes.cpp ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
+            ${CMAKE_CURRENT_LIST_DIR}/file_screen_harness.h
+    LIBS sweep_ui)
+endif()

@@ -14,6 +14,7 @@
 #include "app/components/Theme.h"
 #include "app/components/WrapLabel.h"
 #include "model/NumberText.h"
+#include "platform/PathBytes.h"
 
 namespace Sweep {
 
@@ -47,8 +48,10 @@ ConfirmPanel::ConfirmPanel(const QString& title, const QString& message, const Q
         frameLayout->setContentsMargins(10, 10, 10, 10);
         QList<SizeTextRow> rows;
         rows.reserve(items.size());
+        // A name's byte that is not text reads as "\xNN", as on the rows:
+        // never as U+FFFD, which is another entry's name.
         for (const ConfirmItem& item : items)
-            rows.append({NumberText::humanSize(item.size), item.text, destructive});
+            rows.append({NumberText::humanSize(item.size), Platform::shownPath(item.text), destructive});
         const SizeTextListStyle style{
             .sizeColumn = sizeColumnWidth,
             .rowGap = 4,

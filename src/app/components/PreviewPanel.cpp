@@ -209,8 +209,9 @@ void PreviewPanel::showFile(const std::optional<QUrl>& url)
         return;
     }
     m_path = Platform::pathOfFileUrl(*url);
-    m_title->setText(fileNameOf(m_path));
-    m_title->setToolTipText(m_path);
+    // A byte of the name that is not text reads as "\xNN", as on the rows.
+    m_title->setText(Platform::shownPath(fileNameOf(m_path)));
+    m_title->setToolTipText(Platform::shownPath(m_path));
 
     // A folder shows as such at once; a file is read and decoded on a
     // worker (its size too), and the panel stays blank until the result
@@ -287,7 +288,7 @@ void PreviewPanel::showGeneric(bool folder, const QString& sizeText)
     // Our own symbols, so the panel looks the same on every desktop.
     m_genericIcon->setPixmap(Theme::symbolPixmap(folder ? QStringLiteral("folder") : QStringLiteral("doc"),
                                                  ThemeColors::ink3(), 64, devicePixelRatioF()));
-    m_genericName->setText(fileNameOf(m_path));
+    m_genericName->setText(Platform::shownPath(fileNameOf(m_path)));
     m_genericSize->setText(sizeText);
     m_info->setText(sizeText);
     m_stack->setCurrentIndex(GenericPage);

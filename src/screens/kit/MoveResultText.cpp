@@ -1,6 +1,7 @@
 #include "screens/kit/MoveResultText.h"
 
 #include "model/NumberText.h"
+#include "platform/PathBytes.h"
 
 #include <QStringList>
 
@@ -59,13 +60,14 @@ QString counts(qint64 ok, qint64 failed, qint64 freed)
 
 QString reasons(const QList<ReportItem>& results, Reasons style)
 {
+    // The failures name paths: a byte that is not text reads as "\xNN".
     switch (style) {
     case Reasons::none:
         return QString();
     case Reasons::pathLines:
-        return pathLines(results);
+        return Platform::shownPath(pathLines(results));
     case Reasons::distinct:
-        return distinctReasons(results);
+        return Platform::shownPath(distinctReasons(results));
     }
     return QString();
 }

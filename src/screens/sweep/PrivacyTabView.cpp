@@ -1,4 +1,5 @@
 #include "screens/sweep/PrivacyTabView.h"
+#include "platform/PathBytes.h"
 
 #include "app/components/ConfirmOverlay.h"
 #include "app/components/ConfirmPanel.h"
@@ -60,7 +61,7 @@ RowCells PrivacyRow::cells(const PrivacyRiskItem& item)
     description.subFont = ThemeFont::system(10);
     description.subColor = ThemeColors::secondaryLabel();
     description.subElide = Qt::ElideRight;
-    RowCell path = RowParts::textCell(item.path, ThemeFont::mono(10), ThemeColors::secondaryLabel());
+    RowCell path = RowParts::textCell(Platform::shownPath(item.path), ThemeFont::mono(10), ThemeColors::secondaryLabel());
     path.elide = Qt::ElideMiddle;
     return RowCells{.cells = {
                         RowParts::textCell(rawValue(item.level), ThemeFont::system(11, QFont::Bold), levelColor(item.level)),
@@ -104,7 +105,8 @@ PrivacyConfirmPanel::PrivacyConfirmPanel(const QList<PrivacyRiskItem>& items, st
     lines->setContentsMargins(10, 10, 10, 10);
     lines->setSpacing(6);
     for (const PrivacyRiskItem& item : items) {
-        const QString text = QStringLiteral("· [") + rawValue(item.level) + QStringLiteral("] ") + item.path;
+        // A byte of the path that is not text reads as "\xNN", as on the rows.
+        const QString text = QStringLiteral("· [") + rawValue(item.level) + QStringLiteral("] ") + Platform::shownPath(item.path);
         m_lines << text;
         QLabel* line = Theme::plainLabel(text, ThemeFont::system(12, QFont::Medium), ThemeColors::primaryLabel(), box);
         line->setWordWrap(true);
