@@ -79,11 +79,22 @@ int main(int argc, char** argv)
         {"SVG at the icon byte cap (12,000 shapes)", {QStringLiteral("b.svg"), heavySvg(12000)}},
         {"SVG using one shape 10^6 times", {QStringLiteral("c.svg"), multipliedSvg(6, 10)}},
         {"busy real-sized SVG icon (800 shapes)", {QStringLiteral("d.svg"), heavySvg(800)}},
+        {"SVG text of 170,000 characters", {QStringLiteral("t.svg"), longTextSvg(170000)}},
+        {"SVG text of 10,000 characters", {QStringLiteral("t2.svg"), longTextSvg(10000)}},
+        {"SVG text of mixed scripts, 500 KB", {QStringLiteral("u.svg"), longTextSvg(200000, true)}},
+        {"SVG text of mixed scripts, 20,000 chars", {QStringLiteral("u2.svg"), longTextSvg(20000, true)}},
+        {"SVG path of 90,000 segments, stroke 40", {QStringLiteral("p.svg"), longPathSvg(90000, 40)}},
+        {"SVG path of 10,000 segments, stroke 40", {QStringLiteral("p2.svg"), longPathSvg(10000, 40)}},
+        {"SVG of 19,990 paths", {QStringLiteral("q.svg"), manyPathsSvg(19990)}},
+        {"SVG of 3,000 paths", {QStringLiteral("q2.svg"), manyPathsSvg(3000)}},
+        {"progressive JPEG claiming 16000x16000", {QStringLiteral("j.jpg"), jpegClaiming(16000, true)}},
+        {"progressive JPEG claiming 4096x4096", {QStringLiteral("k.jpg"), jpegClaiming(4096, true)}},
+        {"baseline JPEG claiming 16000x16000", {QStringLiteral("l.jpg"), jpegClaiming(16000, false)}},
         {"blank SVG (text alone)", {QStringLiteral("e.svg"), blankSvg()}},
         {"empty file", {QStringLiteral("f.png"), QByteArray()}},
         {"honest 5790x5790 PNG", {QStringLiteral("g.png"), plainPng(5790)}},
     };
-    std::printf("%-44s %-8s %8s %9s   %-8s %8s %9s\n", "case", "icon", "ms", "peak MiB", "preview", "ms", "peak MiB");
+    std::printf("%-46s %-8s %8s %9s   %-8s %8s %9s\n", "case", "icon", "ms", "peak MiB", "preview", "ms", "peak MiB");
     int over = 0;
     for (int i = 0; i < cases.size(); ++i) {
         const QString path = dir.filePath(cases[i].second.first);
@@ -97,7 +108,7 @@ int main(int argc, char** argv)
         });
         if (icon.ms > 100 || icon.peakMiB >= 16 || preview.ms > 1000 || preview.peakMiB >= 128)
             ++over;
-        std::printf("%-44s %-8s %8lld %9.1f   %-8s %8lld %9.1f\n", cases[i].first, icon.verdict.constData(), icon.ms,
+        std::printf("%-46s %-8s %8lld %9.1f   %-8s %8lld %9.1f\n", cases[i].first, icon.verdict.constData(), icon.ms,
                     icon.peakMiB, preview.verdict.constData(), preview.ms, preview.peakMiB);
     }
 
@@ -119,7 +130,7 @@ int main(int argc, char** argv)
     });
     if (lookup.ms > 1000 || lookup.peakMiB >= 64)
         ++over;
-    std::printf("%-44s %-8s %8lld %9.1f   (%d folders, %lld entries)\n", "20 names, 15 themes x 4096 folders",
+    std::printf("%-46s %-8s %8lld %9.1f   (%d folders, %lld entries)\n", "20 names, 15 themes x 4096 folders",
                 lookup.verdict.constData(), lookup.ms, lookup.peakMiB, stats.foldersVisited, stats.entriesRead);
     return over == 0 ? 0 : 1;
 }

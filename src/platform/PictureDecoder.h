@@ -30,8 +30,13 @@ struct Caps {
     qint64 maxPixels = 4096 * 4096;           // a raster picture with more is refused
     qint64 maxWholePixels = 2048 * 2048;      // ... in a format that cannot decode smaller
     qint64 svgBytes = 512 * 1024;             // the most bytes of an SVG
-    int svgElements = 20000;                  // the most elements an SVG draws
+    int svgCost = 5000;                       // the most an SVG may draw, in svgUnits
 };
+
+// What an SVG is charged: one unit an element, one a character of text,
+// one for every four points of a path's or a polyline's data. A unit
+// costs about as much to draw as a small shape: 1-5 µs and up to 4 KiB.
+inline constexpr int svgUnitsPerPoint = 4; // points per unit
 
 // The caps of an application icon `side` pixels square, and of a picture
 // in the preview at most `side` pixels on a side.

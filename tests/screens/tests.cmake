@@ -60,9 +60,11 @@ sweep_add_test(NAME tst_app_icons
   LIBS sweep_screens)
 # What a picture in a user's reach costs and shows, as an icon and in the
 # preview; the icon theme lookup bounded as a whole.
+find_package(ZLIB REQUIRED)
 sweep_add_test(NAME tst_picture_costs
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_picture_costs.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/PictureFixtures.h
-  LIBS sweep_screens)
+          ${CMAKE_CURRENT_SOURCE_DIR}/support/PdfFixtures.h ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
+  LIBS sweep_screens ZLIB::ZLIB)
 sweep_add_test(NAME tst_app_screens_snapshot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h
   LIBS sweep_ui)
