@@ -1,8 +1,10 @@
 // The one picture decoder and the icon theme lookup on pictures that claim
-// less than they cost: the time of one decode (or one lookup of a
-// listing's icon names) and the resident memory it adds at its peak,
-// against the targets (100 ms, 16 MiB for an icon; 1 s, 128 MiB for the
-// preview, which decodes at most 2400 pixels on a side).
+// less than they cost (or just within the caps): the time of one decode
+// (or one lookup of a listing's icon names) and the resident memory it
+// adds at its peak, against the targets (100 ms, 16 MiB for an icon; 1 s,
+// 128 MiB for the preview, which decodes at most 2400 pixels on a side).
+// An SVG is charged for its elements, its text and its path points; a
+// progressive JPEG for its whole picture.
 //
 //   build-bench/bench_pictures [PARENT_FOLDER]
 //
@@ -83,10 +85,13 @@ int main(int argc, char** argv)
         {"SVG text of 10,000 characters", {QStringLiteral("t2.svg"), longTextSvg(10000)}},
         {"SVG text of mixed scripts, 500 KB", {QStringLiteral("u.svg"), longTextSvg(200000, true)}},
         {"SVG text of mixed scripts, 20,000 chars", {QStringLiteral("u2.svg"), longTextSvg(20000, true)}},
+        {"SVG text of mixed scripts, 4,900 chars", {QStringLiteral("u3.svg"), longTextSvg(4900, true)}},
         {"SVG path of 90,000 segments, stroke 40", {QStringLiteral("p.svg"), longPathSvg(90000, 40)}},
         {"SVG path of 10,000 segments, stroke 40", {QStringLiteral("p2.svg"), longPathSvg(10000, 40)}},
         {"SVG of 19,990 paths", {QStringLiteral("q.svg"), manyPathsSvg(19990)}},
         {"SVG of 3,000 paths", {QStringLiteral("q2.svg"), manyPathsSvg(3000)}},
+        {"SVG of 2,450 paths", {QStringLiteral("q3.svg"), manyPathsSvg(2450)}},
+        {"SVG of 12,000 paths", {QStringLiteral("q4.svg"), manyPathsSvg(12000)}},
         {"progressive JPEG claiming 16000x16000", {QStringLiteral("j.jpg"), jpegClaiming(16000, true)}},
         {"progressive JPEG claiming 4096x4096", {QStringLiteral("k.jpg"), jpegClaiming(4096, true)}},
         {"baseline JPEG claiming 16000x16000", {QStringLiteral("l.jpg"), jpegClaiming(16000, false)}},
@@ -132,5 +137,35 @@ int main(int argc, char** argv)
         ++over;
     std::printf("%-46s %-8s %8lld %9.1f   (%d folders, %lld entries)\n", "20 names, 15 themes x 4096 folders",
                 lookup.verdict.constData(), lookup.ms, lookup.peakMiB, stats.foldersVisited, stats.entriesRead);
+
+    // The same names where every folder the indexes list exists and holds
+    // icons: 5 themes of 950 folders of 8 icons each (about 4,750 folders
+    // listed, as a desktop with several large themes installed has).
+    const QString real = dir.filePath(QStringLiteral("real"));
+    if (!makeMultiplyingThemes(real, 5, 950, QStringLiteral("wide")))
+        return 3;
+    for (int t = 0; t < 5; ++t) {
+        for (int f = 0; f < 950; ++f) {
+            const QString folder = real + QStringLiteral("/Wide%1/s%2/apps").arg(t).arg(f);
+            for (int i = 0; i < 8; ++i) {
+                if (!writeFile(folder + QStringLiteral("/other-%1.png").arg(i), QByteArray()))
+                    return 3;
+            }
+        }
+    }
+    qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("none"))));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.path()));
+    QDir().rename(base, dir.filePath(QStringLiteral("icons-wide")));
+    QDir().rename(real, base);
+    Platform::IconThemes::LookupStats realStats;
+    const Measured realLookup = measure([&] {
+        const auto found = Platform::IconThemes::findIcons(names, 52, {QStringLiteral("Mine")}, &realStats);
+        return QByteArray::number(found.size()) + " found";
+    });
+    if (realLookup.ms > 1000 || realLookup.peakMiB >= 64)
+        ++over;
+    std::printf("%-46s %-8s %8lld %9.1f   (%d folders, %lld entries)\n", "20 names, 5 themes x 950 folders of icons",
+                realLookup.verdict.constData(), realLookup.ms, realLookup.peakMiB, realStats.foldersVisited,
+                realStats.entriesRead);
     return over == 0 ? 0 : 1;
 }

@@ -412,9 +412,4 @@ QHash<QString, QString> findIcons(const QStringList& names, int pixels, const QS
     return found;
 }
 
-QString findIcon(const QString& name, int pixels, const QString& theme)
-{
-    return findIcons({name}, pixels, {theme}).value(name);
-}
-
 } // namespace Platform::IconThemes
