@@ -73,9 +73,9 @@ bool isTextElement(QStringView name)
         || name == QLatin1String("textPath") || name == QLatin1String("tref");
 }
 
-// What drawing an SVG costs, in svgUnits, counted before the plugin parses
-// it: every element, every character of its text and every four points of
-// its data once, and each <use> once more for all it draws (so a chain of
+// What drawing an SVG costs, in units, counted before the plugin parses
+// it: every element, every character of its text and every point of its
+// data once, and each <use> once more for all it draws (so a chain of
 // groups that use each other ten times over counts the shapes it really
 // draws). False when the document costs more than `maxCost`, nests deeper
 // than a renderer should recurse, draws a picture or a part of a document
@@ -103,7 +103,7 @@ bool svgWithinCaps(const QByteArray& bytes, int maxCost)
             continue;
         }
         if (token == QXmlStreamReader::Characters && !open.empty() && openText.back()) {
-            const qint64 chars = xml.text().size();
+            const qint64 chars = xml.text().size() * svgUnitsPerChar;
             nodes[open.back()].weight += chars;
             total += chars;
             if (total > maxCost)
@@ -135,7 +135,7 @@ bool svgWithinCaps(const QByteArray& bytes, int maxCost)
         // The points of a shape's data: a path of a hundred thousand
         // segments costs as much to draw as as many shapes.
         const qint64 points = pointsIn(attributes.value(QLatin1String("d"))) + pointsIn(attributes.value(QLatin1String("points")));
-        node.weight += (points + svgUnitsPerPoint - 1) / svgUnitsPerPoint;
+        node.weight += (points + svgPointsPerUnit - 1) / svgPointsPerUnit;
         total += node.weight;
         if (total > maxCost)
             return false;
@@ -328,7 +328,7 @@ Caps previewCaps(int side)
     caps.maxPixels = 16384LL * 16384;
     caps.maxWholePixels = 5000LL * 4000;
     caps.svgBytes = 4 * 1024 * 1024;
-    caps.svgCost = 25000;
+    caps.svgCost = 30000;
     return caps;
 }
 

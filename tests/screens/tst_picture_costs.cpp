@@ -94,7 +94,9 @@ void TestPictureCosts::pictureShowsWhatItHolds_data()
     QTest::newRow("SVG: 1,000 characters of mixed scripts") << QStringLiteral("app.svg") << longTextSvg(1000, true) << true
                                                             << K::Image << none;
     QTest::newRow("SVG: one path of 90,000 segments, stroke 40")
-        << QStringLiteral("app.svg") << longPathSvg(90000, 40) << false << K::Image << none;
+        << QStringLiteral("app.svg") << longPathSvg(90000, 40) << false << K::Generic << refusedPicture;
+    QTest::newRow("SVG: one path of 2,000 segments, stroke 40")
+        << QStringLiteral("app.svg") << longPathSvg(2000, 40) << true << K::Image << none;
     QTest::newRow("SVG: 19,990 paths") << QStringLiteral("app.svg") << manyPathsSvg(19990) << false << K::Generic
                                        << refusedPicture;
     QTest::newRow("SVG: 1,000 paths") << QStringLiteral("app.svg") << manyPathsSvg(1000) << true << K::Image << none;
