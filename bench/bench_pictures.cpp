@@ -11,10 +11,12 @@
 // The files go to a temporary folder under PARENT_FOLDER (default: the real
 // home folder) and are removed afterwards.
 
+#include "support/PdfFixtures.h"
 #include "support/PeakMemory.h"
 #include "support/PictureFixtures.h"
 
 #include "platform/IconThemes.h"
+#include "platform/PdfPage.h"
 #include "platform/PictureDecoder.h"
 
 #include <QDir>
@@ -24,6 +26,10 @@
 
 #include <cstdio>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace PictureFixtures;
 using Platform::Pictures::Status;
@@ -117,6 +123,39 @@ int main(int argc, char** argv)
             ++over;
         std::printf("%-46s %-8s %8lld %9.1f   %-8s %8lld %9.1f\n", cases[i].first, icon.verdict.constData(), icon.ms,
                     icon.peakMiB, preview.verdict.constData(), preview.ms, preview.peakMiB);
+    }
+
+    // The first page of PDFs, as the preview renders it in its helper: the
+    // time until the answer, and the helper's peak resident memory.
+    const QList<std::pair<const char*, QByteArray>> pdfs = {
+        {"PDF: one ordinary page", PdfFixtures::pdfOf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"})},
+        {"PDF: content inflating to 1 GiB of paths", PdfFixtures::flateBombPdf(1024LL * 1024 * 1024)},
+        {"PDF: page tree 1,100 levels deep", PdfFixtures::deepPageTreePdf(1100)},
+    };
+    for (const auto& [name, bytes] : pdfs) {
+        const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+        if (!writeFile(path, bytes))
+            return 3;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return 3;
+        QElapsedTimer timer;
+        timer.start();
+        const Platform::PdfPage::Rendered page = Platform::PdfPage::renderFirstPage(fd);
+        const qint64 ms = timer.elapsed();
+        ::close(fd);
+        struct rusage usage {};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        const char* end = page.end == Platform::PdfPage::End::page ? "page"
+            : page.end == Platform::PdfPage::End::tooLarge         ? "memory"
+            : page.end == Platform::PdfPage::End::tooSlow          ? "deadline"
+                                                                   : "failed";
+        // The largest helper so far (each case is larger than the last).
+        if (ms > 6000)
+            ++over;
+        std::printf("%-46s %-8s %8lld %9.1f   (helper's peak so far)\n", name, end, ms, double(usage.ru_maxrss) / 1024.0);
     }
 
     // One listing's lookup of 20 icon names in a theme inheriting 15
