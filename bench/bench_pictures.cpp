@@ -1,18 +1,22 @@
 // The one picture decoder and the icon theme lookup on pictures that claim
-// less than they cost: the time of one decode (or one lookup of a
-// listing's icon names) and the resident memory it adds at its peak,
-// against the targets (100 ms, 16 MiB for an icon; 1 s, 128 MiB for the
-// preview, which decodes at most 2400 pixels on a side).
+// less than they cost (or just within the caps): the time of one decode
+// (or one lookup of a listing's icon names) and the resident memory it
+// adds at its peak, against the targets (100 ms, 16 MiB for an icon; 1 s,
+// 128 MiB for the preview, which decodes at most 2400 pixels on a side).
+// An SVG is charged for its elements, its text and its path points; a
+// progressive JPEG for its whole picture.
 //
 //   build-bench/bench_pictures [PARENT_FOLDER]
 //
 // The files go to a temporary folder under PARENT_FOLDER (default: the real
 // home folder) and are removed afterwards.
 
+#include "support/PdfFixtures.h"
 #include "support/PeakMemory.h"
 #include "support/PictureFixtures.h"
 
 #include "platform/IconThemes.h"
+#include "platform/PdfPage.h"
 #include "platform/PictureDecoder.h"
 
 #include <QDir>
@@ -22,6 +26,10 @@
 
 #include <cstdio>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace PictureFixtures;
 using Platform::Pictures::Status;
@@ -79,11 +87,27 @@ int main(int argc, char** argv)
         {"SVG at the icon byte cap (12,000 shapes)", {QStringLiteral("b.svg"), heavySvg(12000)}},
         {"SVG using one shape 10^6 times", {QStringLiteral("c.svg"), multipliedSvg(6, 10)}},
         {"busy real-sized SVG icon (800 shapes)", {QStringLiteral("d.svg"), heavySvg(800)}},
+        {"SVG text of 170,000 characters", {QStringLiteral("t.svg"), longTextSvg(170000)}},
+        {"SVG text of 10,000 characters", {QStringLiteral("t2.svg"), longTextSvg(10000)}},
+        {"SVG text of mixed scripts, 500 KB", {QStringLiteral("u.svg"), longTextSvg(200000, true)}},
+        {"SVG text of mixed scripts, 20,000 chars", {QStringLiteral("u2.svg"), longTextSvg(20000, true)}},
+        {"SVG text of mixed scripts, 2,400 chars", {QStringLiteral("u3.svg"), longTextSvg(2400, true)}},
+        {"SVG text of mixed scripts, 14,900 chars", {QStringLiteral("u4.svg"), longTextSvg(14900, true)}},
+        {"SVG path of 90,000 segments, stroke 40", {QStringLiteral("p.svg"), longPathSvg(90000, 40)}},
+        {"SVG path of 4,900 segments, stroke 40", {QStringLiteral("p2.svg"), longPathSvg(4900, 40)}},
+        {"SVG path of 29,900 segments, stroke 40", {QStringLiteral("p3.svg"), longPathSvg(29900, 40)}},
+        {"SVG of 19,990 paths", {QStringLiteral("q.svg"), manyPathsSvg(19990)}},
+        {"SVG of 3,000 paths", {QStringLiteral("q2.svg"), manyPathsSvg(3000)}},
+        {"SVG of 2,450 paths", {QStringLiteral("q3.svg"), manyPathsSvg(2450)}},
+        {"SVG of 14,900 paths", {QStringLiteral("q4.svg"), manyPathsSvg(14900)}},
+        {"progressive JPEG claiming 16000x16000", {QStringLiteral("j.jpg"), jpegClaiming(16000, true)}},
+        {"progressive JPEG claiming 4096x4096", {QStringLiteral("k.jpg"), jpegClaiming(4096, true)}},
+        {"baseline JPEG claiming 16000x16000", {QStringLiteral("l.jpg"), jpegClaiming(16000, false)}},
         {"blank SVG (text alone)", {QStringLiteral("e.svg"), blankSvg()}},
         {"empty file", {QStringLiteral("f.png"), QByteArray()}},
         {"honest 5790x5790 PNG", {QStringLiteral("g.png"), plainPng(5790)}},
     };
-    std::printf("%-44s %-8s %8s %9s   %-8s %8s %9s\n", "case", "icon", "ms", "peak MiB", "preview", "ms", "peak MiB");
+    std::printf("%-46s %-8s %8s %9s   %-8s %8s %9s\n", "case", "icon", "ms", "peak MiB", "preview", "ms", "peak MiB");
     int over = 0;
     for (int i = 0; i < cases.size(); ++i) {
         const QString path = dir.filePath(cases[i].second.first);
@@ -97,8 +121,41 @@ int main(int argc, char** argv)
         });
         if (icon.ms > 100 || icon.peakMiB >= 16 || preview.ms > 1000 || preview.peakMiB >= 128)
             ++over;
-        std::printf("%-44s %-8s %8lld %9.1f   %-8s %8lld %9.1f\n", cases[i].first, icon.verdict.constData(), icon.ms,
+        std::printf("%-46s %-8s %8lld %9.1f   %-8s %8lld %9.1f\n", cases[i].first, icon.verdict.constData(), icon.ms,
                     icon.peakMiB, preview.verdict.constData(), preview.ms, preview.peakMiB);
+    }
+
+    // The first page of PDFs, as the preview renders it in its helper: the
+    // time until the answer, and the helper's peak resident memory.
+    const QList<std::pair<const char*, QByteArray>> pdfs = {
+        {"PDF: one ordinary page", PdfFixtures::pdfOf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"})},
+        {"PDF: content inflating to 1 GiB of paths", PdfFixtures::flateBombPdf(1024LL * 1024 * 1024)},
+        {"PDF: page tree 1,100 levels deep", PdfFixtures::deepPageTreePdf(1100)},
+    };
+    for (const auto& [name, bytes] : pdfs) {
+        const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+        if (!writeFile(path, bytes))
+            return 3;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return 3;
+        QElapsedTimer timer;
+        timer.start();
+        const Platform::PdfPage::Rendered page = Platform::PdfPage::renderFirstPage(fd);
+        const qint64 ms = timer.elapsed();
+        ::close(fd);
+        struct rusage usage {};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        const char* end = page.end == Platform::PdfPage::End::page ? "page"
+            : page.end == Platform::PdfPage::End::tooLarge         ? "memory"
+            : page.end == Platform::PdfPage::End::tooSlow          ? "deadline"
+                                                                   : "failed";
+        // The largest helper so far (each case is larger than the last).
+        if (ms > 6000)
+            ++over;
+        std::printf("%-46s %-8s %8lld %9.1f   (helper's peak so far)\n", name, end, ms, double(usage.ru_maxrss) / 1024.0);
     }
 
     // One listing's lookup of 20 icon names in a theme inheriting 15
@@ -119,7 +176,37 @@ int main(int argc, char** argv)
     });
     if (lookup.ms > 1000 || lookup.peakMiB >= 64)
         ++over;
-    std::printf("%-44s %-8s %8lld %9.1f   (%d folders, %lld entries)\n", "20 names, 15 themes x 4096 folders",
+    std::printf("%-46s %-8s %8lld %9.1f   (%d folders, %lld entries)\n", "20 names, 15 themes x 4096 folders",
                 lookup.verdict.constData(), lookup.ms, lookup.peakMiB, stats.foldersVisited, stats.entriesRead);
+
+    // The same names where every folder the indexes list exists and holds
+    // icons: 5 themes of 950 folders of 8 icons each (about 4,750 folders
+    // listed, as a desktop with several large themes installed has).
+    const QString real = dir.filePath(QStringLiteral("real"));
+    if (!makeMultiplyingThemes(real, 5, 950, QStringLiteral("wide")))
+        return 3;
+    for (int t = 0; t < 5; ++t) {
+        for (int f = 0; f < 950; ++f) {
+            const QString folder = real + QStringLiteral("/Wide%1/s%2/apps").arg(t).arg(f);
+            for (int i = 0; i < 8; ++i) {
+                if (!writeFile(folder + QStringLiteral("/other-%1.png").arg(i), QByteArray()))
+                    return 3;
+            }
+        }
+    }
+    qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("none"))));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.path()));
+    QDir().rename(base, dir.filePath(QStringLiteral("icons-wide")));
+    QDir().rename(real, base);
+    Platform::IconThemes::LookupStats realStats;
+    const Measured realLookup = measure([&] {
+        const auto found = Platform::IconThemes::findIcons(names, 52, {QStringLiteral("Mine")}, &realStats);
+        return QByteArray::number(found.size()) + " found";
+    });
+    if (realLookup.ms > 1000 || realLookup.peakMiB >= 64)
+        ++over;
+    std::printf("%-46s %-8s %8lld %9.1f   (%d folders, %lld entries)\n", "20 names, 5 themes x 950 folders of icons",
+                realLookup.verdict.constData(), realLookup.ms, realLookup.peakMiB, realStats.foldersVisited,
+                realStats.entriesRead);
     return over == 0 ? 0 : 1;
 }

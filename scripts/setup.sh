@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev qt6-multimedia-dev
   qt6-image-formats-plugins libqt6svg6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev
-  libplist-dev libsodium-dev
+  libplist-dev libsodium-dev zlib1g-dev
   fonts-noto-cjk fonts-symbola
   lsof procps coreutils util-linux python3
   xvfb xauth

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -183,7 +184,9 @@ struct Wanted {
 // One lookup's reading of theme folders: each listed once, its entries
 // kept where they name a wanted file, within the lookup's caps.
 struct FolderReader {
-    const QSet<QString>& wantedFiles;
+    // The wanted file names by their bytes: a folder's entries are matched
+    // as they are read, no entry made into text.
+    const QHash<QByteArray, QString>& wantedFiles;
     LookupStats& stats;
     int visitsLeft = maxLookupFolders;
 
@@ -207,9 +210,9 @@ struct FolderReader {
             if (!entry)
                 break;
             ++stats.entriesRead;
-            const QString name = Platform::pathFromBytes(entry->d_name);
-            if (wantedFiles.contains(name))
-                present.insert(name);
+            const auto match = wantedFiles.constFind(QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name))));
+            if (match != wantedFiles.constEnd())
+                present.insert(*match);
         }
         ::closedir(dir);
         return present;
@@ -342,7 +345,7 @@ QHash<QString, QString> findIcons(const QStringList& names, int pixels, const QS
     if (pixels <= 0)
         return found;
     QList<Wanted> wanted;
-    QSet<QString> wantedFiles;
+    QHash<QByteArray, QString> wantedFiles;
     for (const QString& name : names) {
         if (!isPlainComponent(name) || std::any_of(wanted.cbegin(), wanted.cend(), [&](const Wanted& w) { return w.name == name; }))
             continue;
@@ -359,7 +362,7 @@ QHash<QString, QString> findIcons(const QStringList& names, int pixels, const QS
                 w.files.append(stem + QLatin1String(ext));
         }
         for (const QString& file : std::as_const(w.files))
-            wantedFiles.insert(file);
+            wantedFiles.insert(Platform::pathBytes(file), file);
         wanted.append(w);
     }
     if (wanted.isEmpty())
@@ -410,11 +413,6 @@ QHash<QString, QString> findIcons(const QStringList& names, int pixels, const QS
         }
     }
     return found;
-}
-
-QString findIcon(const QString& name, int pixels, const QString& theme)
-{
-    return findIcons({name}, pixels, {theme}).value(name);
 }
 
 } // namespace Platform::IconThemes

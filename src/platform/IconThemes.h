@@ -57,9 +57,6 @@ struct LookupStats {
 QHash<QString, QString> findIcons(const QStringList& names, int pixels, const QStringList& themes,
                                   LookupStats* stats = nullptr);
 
-// The same for one name in one theme; empty when there is none.
-QString findIcon(const QString& name, int pixels, const QString& theme);
-
 // The base folders as they are now.
 QStringList baseFolders();
 

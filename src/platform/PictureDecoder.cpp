@@ -37,32 +37,82 @@ bool looksLikeSvg(const QByteArray& bytes, const QByteArray& hint)
     return head.startsWith('<') && head.contains("<svg");
 }
 
-// What drawing an SVG costs, counted before the plugin parses it: every
-// element once, and each <use> once more for all it draws (so a chain of
+// The points in a path's data or a polyline's list: its numbers, two a
+// point (a curve's control points count as points too).
+qint64 pointsIn(QStringView data)
+{
+    qint64 numbers = 0;
+    bool inNumber = false;
+    bool afterExponent = false;
+    for (const QChar c : data) {
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || u == u'.') {
+            if (!inNumber)
+                ++numbers;
+            inNumber = true;
+            afterExponent = false;
+        } else if ((u == u'e' || u == u'E') && inNumber) {
+            afterExponent = true;
+        } else if (u == u'-' || u == u'+') {
+            // A sign starts a number, but for an exponent's ("1e-5").
+            if (!afterExponent)
+                ++numbers;
+            inNumber = true;
+            afterExponent = false;
+        } else {
+            inNumber = false;
+            afterExponent = false;
+        }
+    }
+    return (numbers + 1) / 2;
+}
+
+bool isTextElement(QStringView name)
+{
+    return name == QLatin1String("text") || name == QLatin1String("tspan") || name == QLatin1String("textArea")
+        || name == QLatin1String("textPath") || name == QLatin1String("tref");
+}
+
+// What drawing an SVG costs, in units, counted before the plugin parses
+// it: every element, every character of its text and every point of its
+// data once, and each <use> once more for all it draws (so a chain of
 // groups that use each other ten times over counts the shapes it really
-// draws). False when the document exceeds `maxElements`, nests deeper than
-// a renderer should recurse, draws a picture or a part of a document from
-// elsewhere, or is no well-formed XML.
-bool svgWithinCaps(const QByteArray& bytes, int maxElements)
+// draws). False when the document costs more than `maxCost`, nests deeper
+// than a renderer should recurse, draws a picture or a part of a document
+// from elsewhere, or is no well-formed XML.
+bool svgWithinCaps(const QByteArray& bytes, int maxCost)
 {
     struct Node {
         int parent = -1;
-        QString use; // the id a <use> draws
+        qint64 weight = 1; // the element itself, its text and its points
+        QString use;       // the id a <use> draws
     };
     std::vector<Node> nodes;
     QHash<QString, int> ids;
     std::vector<int> open;
+    std::vector<char> openText; // whether each open element is text
+    qint64 total = 0;           // the weights so far, each once
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::EndElement) {
-            if (!open.empty())
+            if (!open.empty()) {
                 open.pop_back();
+                openText.pop_back();
+            }
+            continue;
+        }
+        if (token == QXmlStreamReader::Characters && !open.empty() && openText.back()) {
+            const qint64 chars = xml.text().size() * svgUnitsPerChar;
+            nodes[open.back()].weight += chars;
+            total += chars;
+            if (total > maxCost)
+                return false;
             continue;
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
-        if (int(nodes.size()) >= maxElements || int(open.size()) >= maxSvgDepth)
+        if (total >= maxCost || int(open.size()) >= maxSvgDepth)
             return false;
         const QStringView name = xml.name();
         // A picture drawn from a file or a data address is decoded by the
@@ -82,12 +132,20 @@ bool svgWithinCaps(const QByteArray& bytes, int maxElements)
                 return false;
             node.use = target.mid(1).toString();
         }
+        // The points of a shape's data: a path of a hundred thousand
+        // segments costs as much to draw as as many shapes.
+        const qint64 points = pointsIn(attributes.value(QLatin1String("d"))) + pointsIn(attributes.value(QLatin1String("points")));
+        node.weight += (points + svgPointsPerUnit - 1) / svgPointsPerUnit;
+        total += node.weight;
+        if (total > maxCost)
+            return false;
         const QStringView id = attributes.value(QLatin1String("id"));
         const int index = int(nodes.size());
         if (!id.isEmpty())
             ids.insert(id.toString(), index);
         nodes.push_back(std::move(node));
         open.push_back(index);
+        openText.push_back(isTextElement(name) || (!openText.empty() && openText.back()) ? 1 : 0);
     }
     if (xml.hasError())
         return false;
@@ -95,7 +153,7 @@ bool svgWithinCaps(const QByteArray& bytes, int maxElements)
     // What each element draws: itself, its children, and for a <use> all
     // its target draws, worked out once per element (memoised); a cycle or
     // a chain of uses deeper than a renderer recurses is refused.
-    const qint64 cap = maxElements;
+    const qint64 cap = maxCost;
     std::vector<int> firstChild(nodes.size(), -1);
     std::vector<int> nextSibling(nodes.size(), -1);
     for (int i = int(nodes.size()) - 1; i > 0; --i) {
@@ -113,7 +171,7 @@ bool svgWithinCaps(const QByteArray& bytes, int maxElements)
         if (visiting[i] || depth > 2 * maxSvgDepth)
             return cap + 1;
         visiting[i] = 1;
-        qint64 sum = 1;
+        qint64 sum = nodes[i].weight;
         for (int c = firstChild[i]; c >= 0 && sum <= cap; c = nextSibling[c])
             sum += cost(c, depth + 1);
         if (!nodes[i].use.isEmpty() && sum <= cap) {
@@ -135,17 +193,61 @@ bool needsLookInside(const QByteArray& format)
     return format == "svg" || format == "svgz" || format == "ico" || format == "cur";
 }
 
+// Whether a JPEG whose first bytes are `head` is coded in one sequential
+// pass: its frame header (the first SOFn marker) says so. A progressive
+// one (SOF2, SOF6, SOF10, SOF14) is decoded by holding every coefficient of
+// the whole picture, whatever size it is decoded at; a frame header not
+// found in `head` counts as progressive.
+bool sequentialJpeg(const QByteArray& head)
+{
+    const auto byte = [&](qsizetype i) { return uchar(head.at(i)); };
+    if (head.size() < 4 || byte(0) != 0xff || byte(1) != 0xd8)
+        return false;
+    qsizetype at = 2;
+    while (at + 1 < head.size()) {
+        if (byte(at) != 0xff)
+            return false;
+        const uchar marker = byte(at + 1);
+        if (marker == 0xff) { // fill byte
+            ++at;
+            continue;
+        }
+        switch (marker) {
+        case 0xc0: case 0xc1: case 0xc3: case 0xc5: case 0xc7: case 0xc9: case 0xcb: case 0xcd: case 0xcf:
+            return true;
+        case 0xc2: case 0xc6: case 0xca: case 0xce:
+        case 0xd9: case 0xda: // no frame before the image data
+            return false;
+        default:
+            break;
+        }
+        if ((marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        if (at + 3 >= head.size())
+            return false;
+        at += 2 + ((qsizetype(byte(at + 2)) << 8) | byte(at + 3));
+    }
+    return false;
+}
+
+// The most bytes looked at for a JPEG's frame header.
+constexpr qsizetype jpegHeadBytes = 1024 * 1024;
+
 // Whether the reader's format decodes at a smaller size without holding
-// the whole picture first (JPEG and WebP scale while decoding; the PNG
-// plugin takes the option but decodes whole and scales afterwards).
-bool decodesSmaller(QImageReader& reader)
+// the whole picture first: a JPEG coded in one pass (`sequential`) does.
+// The PNG plugin takes the option but decodes whole and scales afterwards,
+// and Qt's WebP plugin cannot decode smaller at all.
+bool decodesSmaller(QImageReader& reader, bool sequential)
 {
     const QByteArray format = reader.format();
-    return (format == "jpeg" || format == "jpg" || format == "webp") && reader.supportsOption(QImageIOHandler::ScaledSize);
+    return (format == "jpeg" || format == "jpg") && sequential && reader.supportsOption(QImageIOHandler::ScaledSize);
 }
 
 // A picture decoded by `reader`, at most `caps.side` on a side.
-Picture readPicture(QImageReader& reader, const Caps& caps, bool vector)
+// `sequential`: for a JPEG, whether it is coded in one pass.
+Picture readPicture(QImageReader& reader, const Caps& caps, bool vector, bool sequential = false)
 {
     Picture out;
     out.status = Status::unreadable;
@@ -159,7 +261,7 @@ Picture readPicture(QImageReader& reader, const Caps& caps, bool vector)
         else
             reader.setScaledSize(declared);
     } else {
-        const bool scalesWhileDecoding = decodesSmaller(reader);
+        const bool scalesWhileDecoding = decodesSmaller(reader, sequential);
         if (size.isValid() && !size.isEmpty()) {
             const qint64 pixelCount = qint64(size.width()) * size.height();
             if (pixelCount > caps.maxPixels || (!scalesWhileDecoding && pixelCount > caps.maxWholePixels)) {
@@ -226,7 +328,7 @@ Caps previewCaps(int side)
     caps.maxPixels = 16384LL * 16384;
     caps.maxWholePixels = 5000LL * 4000;
     caps.svgBytes = 4 * 1024 * 1024;
-    caps.svgElements = 50000;
+    caps.svgCost = 30000;
     return caps;
 }
 
@@ -301,7 +403,7 @@ Picture decodeBytes(QByteArray bytes, const QByteArray& formatHint, const Caps& 
         hint = picture->format;
         lookedInside = true;
     } else if (looksLikeSvg(bytes, hint)) {
-        if (bytes.size() > caps.svgBytes || !svgWithinCaps(bytes, caps.svgElements))
+        if (bytes.size() > caps.svgBytes || !svgWithinCaps(bytes, caps.svgCost))
             return refused();
         hint = "svg";
         vector = true;
@@ -318,7 +420,7 @@ Picture decodeBytes(QByteArray bytes, const QByteArray& formatHint, const Caps& 
     // (an .ico directory of more entries than are looked at, say).
     if (!lookedInside && needsLookInside(reader.format()))
         return refused();
-    return readPicture(reader, caps, vector);
+    return readPicture(reader, caps, vector, sequentialJpeg(bytes.left(jpegHeadBytes)));
 }
 
 Picture decodeFile(const QString& path, const Caps& caps)
@@ -369,7 +471,10 @@ Picture decodeFd(int fd, const QString& path, const Caps& caps, const QByteArray
         return Picture();
     if (needsLookInside(reader.format()) || reader.format() == "icns")
         return refused();
-    return readPicture(reader, caps, false);
+    QByteArray jpegHead(jpegHeadBytes, Qt::Uninitialized);
+    const ssize_t got = ::pread(fd, jpegHead.data(), size_t(jpegHead.size()), 0);
+    jpegHead.truncate(got > 0 ? got : 0);
+    return readPicture(reader, caps, false, sequentialJpeg(jpegHead));
 }
 
 void setDecodeHookForTesting(std::function<void()> hook)

@@ -30,8 +30,15 @@ struct Caps {
     qint64 maxPixels = 4096 * 4096;           // a raster picture with more is refused
     qint64 maxWholePixels = 2048 * 2048;      // ... in a format that cannot decode smaller
     qint64 svgBytes = 512 * 1024;             // the most bytes of an SVG
-    int svgElements = 20000;                  // the most elements an SVG draws
+    int svgCost = 5000;                       // the most an SVG may draw, in units (below)
 };
+
+// What an SVG is charged: one unit an element, two a character of text
+// (shaping text of mixed scripts costs about twice a small shape), one for
+// every two points of a path's or a polyline's data. A unit costs about as
+// much to draw as a small shape: up to some 7 µs and 4 KiB.
+inline constexpr int svgUnitsPerChar = 2;
+inline constexpr int svgPointsPerUnit = 2;
 
 // The caps of an application icon `side` pixels square, and of a picture
 // in the preview at most `side` pixels on a side.

@@ -14,14 +14,20 @@
 #include <QProcess>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
+#include "platform/PdfPage.h"
 #include "support/FixtureHome.h"
 #include "support/LimitedChild.h"
+#include "support/PdfFixtures.h"
 #include "support/Settle.h"
 
 using namespace Sweep;
@@ -125,6 +131,8 @@ private slots:
     void hugeSparseFileShowsNameAndSize_data();
     void hugeSparseFileShowsNameAndSize();
     void mimeCacheIsNeverOpened();
+    void leavingThePreviewEndsThePdfHelper_data();
+    void leavingThePreviewEndsThePdfHelper();
 };
 
 void TestPreviewKinds::kindFromNameAndBytes_data()
@@ -243,6 +251,52 @@ void TestPreviewKinds::hugeSparseFileShowsNameAndSize()
     QCOMPARE(child.status, QProcess::NormalExit);
     QCOMPARE(child.exitCode, 0);
     QCOMPARE(child.output, QByteArray::number(int(PreviewPanel::Kind::Generic)));
+}
+
+void TestPreviewKinds::leavingThePreviewEndsThePdfHelper_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("panel closed") << QStringLiteral("close");
+    QTest::newRow("another file previewed") << QStringLiteral("another");
+    QTest::newRow("panel gone") << QStringLiteral("delete");
+}
+
+// A PDF whose page never finishes is being rendered when the user leaves
+// it: its helper is killed and waited for at once, long before its
+// deadline, and a new file shows as usual.
+void TestPreviewKinds::leavingThePreviewEndsThePdfHelper()
+{
+    QFETCH(QString, how);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString pdf = home.makeFileWithContent(QStringLiteral("deep.pdf"), PdfFixtures::deepPageTreePdf(1100));
+    const QString text = home.makeFileWithContent(QStringLiteral("notes.txt"), "plain words\n");
+    std::atomic<pid_t> helper{0};
+    Platform::PdfPage::setStartedHookForTesting([&helper](pid_t pid) { helper = pid; });
+    auto panel = std::make_unique<PreviewPanel>();
+    panel->show();
+    panel->showFile(QUrl::fromLocalFile(pdf));
+    const bool started = SweepTest::waitFor([&] { return helper != 0; });
+    Platform::PdfPage::setStartedHookForTesting({});
+    QVERIFY(started);
+
+    if (how == QLatin1String("close"))
+        panel->orderOut();
+    else if (how == QLatin1String("another"))
+        panel->showFile(QUrl::fromLocalFile(text));
+    else
+        panel.reset();
+    // Gone (killed and waited for), well before the helper's deadline.
+    const auto gone = [&] {
+        errno = 0;
+        return ::kill(helper, 0) != 0 && errno == ESRCH;
+    };
+    QVERIFY(QTest::qWaitFor(gone, Platform::PdfPage::deadlineMs / 2));
+    if (how == QLatin1String("another")) {
+        QVERIFY(SweepTest::waitFor([&] { return !panel->isLoading(); }));
+        QCOMPARE(panel->kind(), PreviewPanel::Kind::Text);
+    }
+    QVERIFY(SweepTest::backgroundDone());
 }
 
 int main(int argc, char** argv)

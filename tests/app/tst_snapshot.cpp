@@ -8,6 +8,7 @@
 #include "app/VoiceBar.h"
 #include "app/components/ConfirmPanel.h"
 #include "app/components/PreviewPanel.h"
+#include "support/PdfFixtures.h"
 #include "app/components/Theme.h"
 #include "fixture_app.h"
 #include "layout_fixtures.h"
@@ -240,6 +241,19 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      auto* panel = new PreviewPanel();
                      panel->showFile(QUrl::fromLocalFile(path));
                      // A preview still loading is no picture of it.
+                     t.keep(panel);
+                     if (!SweepTest::waitFor([panel] { return !panel->isLoading(); }))
+                         return static_cast<QWidget*>(nullptr);
+                     panel->show();
+                     return static_cast<QWidget*>(panel);
+                 }});
+    // A PDF whose page never finishes: its helper killed at the deadline,
+    // the generic page with the reason.
+    list.append({QStringLiteral("preview-pdf-refused"), [](TstSnapshot& t) {
+                     const QString path = t.m_home->makeFileWithContent(QStringLiteral("合同扫描件.pdf"),
+                                                                        PdfFixtures::deepPageTreePdf(1100));
+                     auto* panel = new PreviewPanel();
+                     panel->showFile(QUrl::fromLocalFile(path));
                      t.keep(panel);
                      if (!SweepTest::waitFor([panel] { return !panel->isLoading(); }))
                          return static_cast<QWidget*>(nullptr);

@@ -6,9 +6,14 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 set(SWEEP_FUZZ_SECONDS 60 CACHE STRING "Seconds each fuzz target runs under CTest")
 
-# sweep_add_fuzz(NAME name SOURCE file CORPUS folder LIBS lib ...)
+# sweep_add_fuzz(NAME name SOURCE file CORPUS folder [MAX_LEN bytes] LIBS lib ...)
+# MAX_LEN: the longest input tried (64 KiB unless told), as long as the
+# reader under test accepts.
 function(sweep_add_fuzz)
-  cmake_parse_arguments(F "" "NAME;SOURCE;CORPUS" "LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;SOURCE;CORPUS;MAX_LEN" "LIBS" ${ARGN})
+  if(NOT F_MAX_LEN)
+    set(F_MAX_LEN 65536)
+  endif()
   add_executable(${F_NAME} ${F_SOURCE})
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
@@ -17,7 +22,7 @@ function(sweep_add_fuzz)
   add_test(NAME ${F_NAME}
     COMMAND ${CMAKE_COMMAND} -E env ${SWEEP_SANITIZER_ENV}
       $<TARGET_FILE:${F_NAME}> -max_total_time=${SWEEP_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
-      -max_len=65536 -print_final_stats=1 -artifact_prefix=${work}/crash-
+      -max_len=${F_MAX_LEN} -print_final_stats=1 -artifact_prefix=${work}/crash-
       ${work}/corpus ${F_CORPUS})
   set_tests_properties(${F_NAME} PROPERTIES TIMEOUT 600)
   file(MAKE_DIRECTORY ${work}/corpus)
@@ -32,5 +37,7 @@ if(NOT APPLE)
   sweep_add_fuzz(NAME fuzz_desktop_files
     SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz_desktop_files.cpp
     CORPUS ${CMAKE_CURRENT_LIST_DIR}/corpus/desktop_files
+    # An index.theme is read up to 1 MiB (the user folders file, 64 KiB).
+    MAX_LEN 1048576
     LIBS sweep_base sweep_warnings)
 endif()

@@ -18,6 +18,12 @@ using Platform::IconThemes::ThemeFolder;
 
 namespace {
 
+// One name looked up alone, through the lookup the listings use.
+QString findIcon(const QString& name, int pixels, const QString& theme)
+{
+    return Platform::IconThemes::findIcons({name}, pixels, {theme}).value(name);
+}
+
 constexpr qint64 mib = 1024 * 1024;
 
 const QByteArray hicolorIndex = "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,48x48/apps,scalable/apps\n\n"
@@ -93,7 +99,6 @@ void TestIconThemes::closestSizeInTheThemeThenItsParents()
     h.put(h.system(QStringLiteral("hicolor/48x48/apps/term.png")));
     const QString user = h.put(h.user(QStringLiteral("hicolor/48x48/apps/viewer.png")));
 
-    using Platform::IconThemes::findIcon;
     // The size shown where there is one, else the folder that covers it.
     QCOMPARE(findIcon(QStringLiteral("editor"), 48, QStringLiteral("hicolor")), fixed);
     QCOMPARE(findIcon(QStringLiteral("editor"), 17, QStringLiteral("hicolor")), small);
@@ -127,7 +132,7 @@ void TestIconThemes::namesThatAreNoIconNames()
     h.put(h.system(QStringLiteral("hicolor/index.theme")), hicolorIndex);
     h.put(h.system(QStringLiteral("hicolor/48x48/apps/editor.png")));
     h.put(h.home.filePath(QStringLiteral("secret.png")));
-    QCOMPARE(Platform::IconThemes::findIcon(name, 48, QStringLiteral("hicolor")), QString());
+    QCOMPARE(findIcon(name, 48, QStringLiteral("hicolor")), QString());
 }
 
 void TestIconThemes::specialIndexFilesAreNoIndex_data()
@@ -164,8 +169,7 @@ void TestIconThemes::specialIndexFilesAreNoIndex()
 
     const LimitedChild::Outcome out = LimitedChild::run(
         [] {
-            using Platform::IconThemes::findIcon;
-            return (findIcon(QStringLiteral("editor"), 48, QStringLiteral("hicolor")) + QLatin1Char('\n')
+                    return (findIcon(QStringLiteral("editor"), 48, QStringLiteral("hicolor")) + QLatin1Char('\n')
                     + findIcon(QStringLiteral("editor"), 48, QStringLiteral("Planted")))
                 .toUtf8();
         },

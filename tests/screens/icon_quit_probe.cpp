@@ -7,12 +7,16 @@
 // the window closes and the program quits; a decode that would go on
 // after the application object is gone ends the program with status 3
 // (it would touch Qt's image readers as they go). Exits 0 when the quit
-// completes.
+// completes. In "pdf" mode the file is a PDF whose page never finishes
+// rendering: the window closes once the page's helper runs, and the quit
+// must end it and be over within a second (status 4 otherwise; status 5
+// when the helper is still there afterwards).
 
 #include "app/ContentView.h"
 #include "app/ScanMode.h"
 #include "app/SweepbarrowApp.h"
 #include "app/components/PreviewPanel.h"
+#include "platform/PdfPage.h"
 #include "platform/PictureDecoder.h"
 
 #include <QApplication>
@@ -22,6 +26,8 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 
 #include <unistd.h>
 
@@ -42,25 +48,39 @@ int main(int argc, char** argv)
         if (!QCoreApplication::instance())
             ::_exit(3);
     });
+    std::atomic<pid_t> helper{0};
+    Platform::PdfPage::setStartedHookForTesting([&helper](pid_t pid) { helper = pid; });
+    const bool pdf = mode == "pdf";
+    QElapsedTimer sinceClose;
     int status = 0;
     {
         QApplication app(argc, argv);
         SweepbarrowApp sweepbarrow(app);
         sweepbarrow.show();
-        if (mode == "preview")
+        if (mode == "preview" || pdf)
             PreviewPanel::shared()->showFile(QUrl::fromLocalFile(file));
         else
             sweepbarrow.window()->contentView()->tapMode(ScanMode::installedApps);
         // The window closes as the user would close it, once a decode runs.
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (decoding)
+            if ((pdf ? helper != 0 : bool(decoding)) && !sinceClose.isValid()) {
+                sinceClose.start();
                 sweepbarrow.window()->close();
+            }
         });
         poll.start(1);
         QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(2); });
         status = app.exec();
     }
     Platform::Pictures::setDecodeHookForTesting({});
+    Platform::PdfPage::setStartedHookForTesting({});
+    if (status == 0 && pdf) {
+        if (!sinceClose.isValid() || sinceClose.elapsed() > 1000)
+            return 4;
+        errno = 0;
+        if (::kill(helper, 0) == 0 || errno != ESRCH)
+            return 5;
+    }
     return status;
 }

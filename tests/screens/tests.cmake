@@ -17,9 +17,10 @@ add_executable(quit_probe ${CMAKE_CURRENT_LIST_DIR}/quit_probe.cpp)
 target_link_libraries(quit_probe PRIVATE sweep_ui sweep_warnings)
 add_dependencies(tst_file_screens_shell quit_probe)
 # Closing the window while an icon or a preview is decoded, many times.
+find_package(ZLIB REQUIRED)
 sweep_add_test(NAME tst_quit_while_decoding
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_quit_while_decoding.cpp
-  LIBS Qt6::Gui)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_quit_while_decoding.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/PdfFixtures.h
+  LIBS Qt6::Gui ZLIB::ZLIB)
 add_executable(icon_quit_probe ${CMAKE_CURRENT_LIST_DIR}/icon_quit_probe.cpp)
 target_link_libraries(icon_quit_probe PRIVATE sweep_ui sweep_warnings)
 add_dependencies(tst_quit_while_decoding icon_quit_probe)
@@ -62,7 +63,8 @@ sweep_add_test(NAME tst_app_icons
 # preview; the icon theme lookup bounded as a whole.
 sweep_add_test(NAME tst_picture_costs
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_picture_costs.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/PictureFixtures.h
-  LIBS sweep_screens)
+          ${CMAKE_CURRENT_SOURCE_DIR}/support/PdfFixtures.h ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
+  LIBS sweep_screens ZLIB::ZLIB)
 sweep_add_test(NAME tst_app_screens_snapshot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_app_screens_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h
   LIBS sweep_ui)

@@ -2,21 +2,30 @@
 // reach that claims less than it costs (or shows nothing), judged by what
 // the application rows and the preview make of it. An icon refused for its
 // cost or blank shows the letter tile; the preview shows such a picture as
-// the generic page (icon, name, size), and so an empty file. The theme row
-// is an index inheriting many themes of many folders: the icon in hicolor
-// is still found, visiting no more folders than one lookup may.
+// the generic page (icon, name, size) with the reason, and so an empty
+// file. A PDF's page is rendered by a helper process: one that runs out of
+// its memory or its time is killed and waited for (no process is left),
+// and the preview says why it shows the generic page. The theme row is an
+// index inheriting many themes of many folders: the icon in hicolor is
+// still found, visiting no more folders than one lookup may.
 
 #include "support/FixtureHome.h"
+#include "support/LimitedChild.h"
+#include "support/PdfFixtures.h"
 #include "support/PictureFixtures.h"
 #include "support/Settle.h"
 
 #include "app/components/PreviewPanel.h"
 #include "platform/IconThemes.h"
+#include "platform/PdfPage.h"
 #include "model/NumberText.h"
 #include "screens/apps/AppIcons.h"
 
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <thread>
 
 using namespace Sweep;
@@ -27,6 +36,11 @@ Q_DECLARE_METATYPE(Sweep::PreviewPanel::Kind)
 namespace {
 
 constexpr int shown = 26; // drawn at twice the size
+
+const QString refusedPicture = QStringLiteral("图片过大或过于复杂，未生成预览");
+const QString blankPicture = QStringLiteral("图片没有可见的内容");
+const QString pdfTooLarge = Platform::PdfPage::reasonText(Platform::PdfPage::End::tooLarge);
+const QString pdfTooSlow = Platform::PdfPage::reasonText(Platform::PdfPage::End::tooSlow);
 
 } // namespace
 
@@ -44,33 +58,66 @@ void TestPictureCosts::pictureShowsWhatItHolds_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("icon");                  // the row shows a picture (else the tile)
     QTest::addColumn<PreviewPanel::Kind>("preview"); // what the preview shows
+    QTest::addColumn<QString>("reason");             // and why it shows no more
     using K = PreviewPanel::Kind;
+    const QString none;
     QTest::newRow("lying .ico: 16 x 16 claimed, 5790 x 5790 held") << QStringLiteral("app.ico") << lyingIco() << false
-                                                                    << K::Generic;
+                                                                    << K::Generic << refusedPicture;
     QTest::newRow("lying .ico of a bitmap: 16 x 16 claimed, 5790 x 5790 in its header")
-        << QStringLiteral("app.ico") << lyingBitmapIco() << false << K::Generic;
+        << QStringLiteral("app.ico") << lyingBitmapIco() << false << K::Generic << refusedPicture;
     QTest::newRow(".ico with an honest entry beside the lying one")
-        << QStringLiteral("app.ico") << icoOf({plainPng(5790), plainPng(32)}, 16) << true << K::Image;
+        << QStringLiteral("app.ico") << icoOf({plainPng(5790), plainPng(32)}, 16) << true << K::Image << none;
     QTest::newRow(".ico listing more entries than are looked at")
-        << QStringLiteral("app.ico") << icoOf(QList<QByteArray>(257, plainPng(16)), 16) << false << K::Generic;
+        << QStringLiteral("app.ico") << icoOf(QList<QByteArray>(257, plainPng(16)), 16) << false << K::Generic << refusedPicture;
     QTest::newRow("heavy SVG: 200000 shapes declared 48 x 48") << QStringLiteral("app.svg") << heavySvg(200000) << false
-                                                               << K::Generic;
+                                                               << K::Generic << refusedPicture;
     QTest::newRow("SVG that uses one shape a million times")
-        << QStringLiteral("app.svg") << multipliedSvg(6, 10) << false << K::Generic;
+        << QStringLiteral("app.svg") << multipliedSvg(6, 10) << false << K::Generic << refusedPicture;
     QTest::newRow("SVG that draws a picture from elsewhere")
         << QStringLiteral("app.svg")
         << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
                       "<image href=\"/dev/zero\" width=\"48\" height=\"48\"/></svg>")
-        << false << K::Generic;
+        << false << K::Generic << refusedPicture;
     QTest::newRow("SVG that uses a part of another file")
         << QStringLiteral("app.svg")
         << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
                       "<use href=\"other.svg#shape\"/><rect width=\"8\" height=\"8\"/></svg>")
-        << false << K::Generic;
-    QTest::newRow("blank SVG: text alone, nothing visible") << QStringLiteral("app.svg") << blankSvg() << false << K::Image;
-    QTest::newRow("empty file") << QStringLiteral("empty.zip") << QByteArray() << false << K::Generic;
-    QTest::newRow("ordinary SVG icon") << QStringLiteral("app.svg") << plainSvg() << true << K::Image;
-    QTest::newRow("multiplying theme index") << QStringLiteral("index.theme") << QByteArray() << true << K::None;
+        << false << K::Generic << refusedPicture;
+    QTest::newRow("blank SVG: text alone, nothing visible")
+        << QStringLiteral("app.svg") << blankSvg() << false << K::Generic << blankPicture;
+    QTest::newRow("empty file") << QStringLiteral("empty.zip") << QByteArray() << false << K::Generic << none;
+    // Within the caps on elements and bytes, but not on what they draw.
+    QTest::newRow("SVG: one <text> of 170,000 characters")
+        << QStringLiteral("app.svg") << longTextSvg(170000) << false << K::Generic << refusedPicture;
+    QTest::newRow("SVG: 500 KB <text> of mixed scripts")
+        << QStringLiteral("app.svg") << longTextSvg(200000, true) << false << K::Generic << refusedPicture;
+    QTest::newRow("SVG: 1,000 characters of mixed scripts") << QStringLiteral("app.svg") << longTextSvg(1000, true) << true
+                                                            << K::Image << none;
+    QTest::newRow("SVG: one path of 90,000 segments, stroke 40")
+        << QStringLiteral("app.svg") << longPathSvg(90000, 40) << false << K::Generic << refusedPicture;
+    QTest::newRow("SVG: one path of 2,000 segments, stroke 40")
+        << QStringLiteral("app.svg") << longPathSvg(2000, 40) << true << K::Image << none;
+    QTest::newRow("SVG: 19,990 paths") << QStringLiteral("app.svg") << manyPathsSvg(19990) << false << K::Generic
+                                       << refusedPicture;
+    QTest::newRow("SVG: 1,000 paths") << QStringLiteral("app.svg") << manyPathsSvg(1000) << true << K::Image << none;
+    // A progressive JPEG is decoded holding its whole picture: it is
+    // charged for all of it; a baseline one decodes at the size shown.
+    QTest::newRow("progressive JPEG of 16000 x 16000")
+        << QStringLiteral("app.jpg") << jpegClaiming(16000, true) << false << K::Generic << refusedPicture;
+    QTest::newRow("progressive JPEG of 4096 x 4096") << QStringLiteral("app.jpg") << jpegClaiming(4096, true) << false
+                                                     << K::Image << none;
+    QTest::newRow("baseline JPEG of 4096 x 4096") << QStringLiteral("app.jpg") << jpegClaiming(4096, false) << true
+                                                  << K::Image << none;
+    // A PDF's page: its helper killed at the memory limit (at the deadline
+    // where the sanitizers leave the address space unlimited), or at the
+    // deadline.
+    QTest::newRow("PDF whose content inflates to 1 GiB of path operators")
+        << QStringLiteral("report.pdf") << PdfFixtures::flateBombPdf(1024LL * 1024 * 1024) << false << K::Generic
+        << (LimitedChild::limitsAddressSpace ? pdfTooLarge : pdfTooSlow);
+    QTest::newRow("PDF whose page tree is 1,100 levels deep")
+        << QStringLiteral("report.pdf") << PdfFixtures::deepPageTreePdf(1100) << false << K::Generic << pdfTooSlow;
+    QTest::newRow("ordinary SVG icon") << QStringLiteral("app.svg") << plainSvg() << true << K::Image << none;
+    QTest::newRow("multiplying theme index") << QStringLiteral("index.theme") << QByteArray() << true << K::None << none;
 }
 
 void TestPictureCosts::pictureShowsWhatItHolds()
@@ -79,6 +126,7 @@ void TestPictureCosts::pictureShowsWhatItHolds()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, icon);
     QFETCH(PreviewPanel::Kind, preview);
+    QFETCH(QString, reason);
     FixtureHome home;
     QVERIFY(home.isValid());
 
@@ -103,12 +151,22 @@ void TestPictureCosts::pictureShowsWhatItHolds()
     const QPixmap pixmap = AppIcons::pixmap(bundle, shown);
     QCOMPARE(!pixmap.isNull(), icon);
 
-    // The preview.
+    // The preview (a PDF's helper, when one runs, is looked at after).
     const QString path = bundle + QStringLiteral("/Contents/Resources/") + file;
+    std::atomic<pid_t> helper{0};
+    Platform::PdfPage::setStartedHookForTesting([&helper](pid_t pid) { helper = pid; });
     PreviewPanel panel;
     panel.showFile(QUrl::fromLocalFile(path));
-    QVERIFY(SweepTest::waitFor([&] { return !panel.isLoading(); }));
+    const bool loaded = SweepTest::waitFor([&] { return !panel.isLoading(); });
+    Platform::PdfPage::setStartedHookForTesting({});
+    QVERIFY(loaded);
     QCOMPARE(panel.kind(), preview);
+    QCOMPARE(panel.reasonText(), reason);
+    if (helper != 0) {
+        // Killed and waited for: its pid names no process any more.
+        errno = 0;
+        QVERIFY(::kill(helper, 0) != 0 && errno == ESRCH);
+    }
     if (preview == PreviewPanel::Kind::Generic)
         QCOMPARE(panel.infoText(), NumberText::humanSize(bytes.size()));
     if (preview == PreviewPanel::Kind::Image)

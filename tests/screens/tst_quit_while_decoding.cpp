@@ -2,9 +2,12 @@
 // application icon or a preview is being decoded on a worker, many times
 // over, each in a child running the real window; every child ends
 // normally (a job that outlived the application object would fault in
-// Qt's image readers as they go).
+// Qt's image readers as they go). Quitting never waits on a PDF: closed
+// while the helper renders a page that never finishes, the program ends
+// the helper and is gone within a second.
 
 #include "support/FixtureHome.h"
+#include "support/PdfFixtures.h"
 #include "support/PictureFixtures.h"
 
 #include <QProcess>
@@ -23,6 +26,7 @@ void TestQuitWhileDecoding::closingWhileDecodingEnds_data()
     QTest::addColumn<QString>("mode");
     QTest::newRow("installed applications") << QStringLiteral("apps");
     QTest::newRow("preview") << QStringLiteral("preview");
+    QTest::newRow("preview of a PDF that never finishes") << QStringLiteral("pdf");
 }
 
 void TestQuitWhileDecoding::closingWhileDecodingEnds()
@@ -37,7 +41,9 @@ void TestQuitWhileDecoding::closingWhileDecodingEnds()
         QVERIFY(!PictureFixtures::bundleWithIcon(home.filePath(QStringLiteral("Applications")), QStringLiteral("Viewer%1").arg(i),
                                                  QStringLiteral("icon.png"), png)
                      .isEmpty());
-    const QString picture = home.makeFileWithContent(QStringLiteral("photo.png"), png);
+    const QString picture = mode == QLatin1String("pdf")
+        ? home.makeFileWithContent(QStringLiteral("deep.pdf"), PdfFixtures::deepPageTreePdf(1100))
+        : home.makeFileWithContent(QStringLiteral("photo.png"), png);
 
     const QString probe = qEnvironmentVariable("SWEEP_BUILD_DIR") + QStringLiteral("/tests/icon_quit_probe");
     constexpr int rounds = 10;
@@ -53,6 +59,8 @@ void TestQuitWhileDecoding::closingWhileDecodingEnds()
         QVERIFY2(ended, qPrintable(QStringLiteral("round %1: quitting hung").arg(round)));
         QVERIFY2(child.exitStatus() == QProcess::NormalExit,
                  qPrintable(QStringLiteral("round %1: the program died (signal %2)").arg(round).arg(child.exitCode())));
+        QVERIFY2(child.exitCode() != 4, qPrintable(QStringLiteral("round %1: quitting waited on the PDF").arg(round)));
+        QVERIFY2(child.exitCode() != 5, qPrintable(QStringLiteral("round %1: the PDF's helper outlived the quit").arg(round)));
         QCOMPARE(child.exitCode(), 0);
     }
 }

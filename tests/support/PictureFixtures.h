@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QString>
 
 namespace PictureFixtures {
@@ -104,6 +105,73 @@ inline QByteArray blankSvg()
 {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
            "<text x=\"4\" y=\"30\" fill=\"none\" font-size=\"20\">xterm</text></svg>\n";
+}
+
+// An SVG whose one <text> holds `chars` characters: Latin letters, or
+// with `mixed`, Latin, Chinese, Arabic, Japanese, Cyrillic, Greek and Hebrew in
+// turn (each script drawn with its own font).
+inline QByteArray longTextSvg(int chars, bool mixed = false)
+{
+    const QString latin = QStringLiteral("Lorem ipsum dolor sit amet ");
+    const QString scripts = QStringLiteral("Lorem 清理磁盘空间 مرحبا بالعالم こんにちは世界 Привет мир Γειά σου שלום עולם ");
+    const QString& unit = mixed ? scripts : latin;
+    QString text;
+    text.reserve(chars + unit.size());
+    while (text.size() < chars)
+        text += unit;
+    text.truncate(chars);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
+           "<text x=\"0\" y=\"24\" font-size=\"4\" fill=\"#2E86DE\">"
+        + text.toUtf8() + "</text></svg>\n";
+}
+
+// An SVG of one path of `segments` short line segments, stroked `stroke`
+// wide.
+inline QByteArray longPathSvg(int segments, int stroke)
+{
+    QByteArray d = "M2 2";
+    d.reserve(qsizetype(segments) * 5 + 8);
+    for (int i = 0; i < segments; ++i)
+        d += (i % 2 ? " l3 -3" : " l3 3");
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\"><path fill=\"none\" stroke=\"#2E86DE\" "
+           "stroke-width=\""
+        + QByteArray::number(stroke) + "\" d=\"" + d + "\"/></svg>\n";
+}
+
+// An SVG of `paths` small paths (about 23 bytes each).
+inline QByteArray manyPathsSvg(int paths)
+{
+    QByteArray out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">\n";
+    out.reserve(out.size() + qsizetype(paths) * 24);
+    for (int i = 0; i < paths; ++i)
+        out += "<path d=\"M" + QByteArray::number(i % 48) + " " + QByteArray::number((i / 48) % 48) + "h1v1z\"/>\n";
+    return out + "</svg>\n";
+}
+
+// A JPEG that says it is `side` pixels square (progressive or baseline)
+// and holds the coded data of a small picture: its header is what the
+// decoder goes by.
+inline QByteArray jpegClaiming(int side, bool progressive)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(QColor(0x2E, 0x86, 0xDE));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    if (!writer.write(image))
+        return QByteArray();
+    // The start of frame: FF C0 (baseline) or FF C2 (progressive), a
+    // length, the precision, then the height and the width.
+    const qsizetype sof = bytes.indexOf(progressive ? QByteArray("\xff\xc2", 2) : QByteArray("\xff\xc0", 2));
+    if (sof < 0)
+        return QByteArray();
+    for (const qsizetype at : {sof + 5, sof + 7}) {
+        bytes[at] = char((side >> 8) & 0xff);
+        bytes[at + 1] = char(side & 0xff);
+    }
+    return bytes;
 }
 
 // An ordinary SVG icon.

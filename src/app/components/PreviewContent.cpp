@@ -2,12 +2,10 @@
 
 #include "platform/PathBytes.h"
 #include "platform/BoundedRead.h"
+#include "platform/PdfPage.h"
 #include "platform/PictureDecoder.h"
 #include "model/NumberText.h"
 
-#include <QFile>
-#include <QPainter>
-#include <QPdfDocument>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -46,30 +44,6 @@ bool isTextSuffix(const QString& suffix)
     return known.contains(suffix);
 }
 
-QImage renderFirstPdfPage(int fd, int* pageCount)
-{
-    QFile file;
-    if (::lseek(fd, 0, SEEK_SET) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return QImage();
-    QPdfDocument doc;
-    doc.load(&file);
-    if (doc.status() != QPdfDocument::Status::Ready || doc.pageCount() < 1)
-        return QImage();
-    *pageCount = doc.pageCount();
-    const QSizeF points = doc.pagePointSize(0);
-    if (points.isEmpty())
-        return QImage();
-    const QSize target = points.scaled(QSizeF(1200, 1200), Qt::KeepAspectRatio).toSize();
-    QImage page = doc.render(0, target);
-    if (page.isNull())
-        return page;
-    // Pages are transparent where nothing is drawn: put them on white.
-    QImage flat(page.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter(&flat).drawImage(0, 0, page);
-    return flat;
-}
-
 // The first 64 KiB of a text file (`head` holds one byte more when the
 // file is longer), or nothing when the file is not text: no NUL byte, and
 // clean UTF-8 unless the name says text.
@@ -91,7 +65,7 @@ std::optional<QString> textOf(const QString& path, const QByteArray& head, bool*
 namespace {
 
 // What the file at the open `fd` shows as; `size`: its size as shown.
-Content readOpen(int fd, const QString& path, const QString& size)
+Content readOpen(int fd, const QString& path, const QString& size, const Platform::ScanStop& stop)
 {
     Content c;
     c.info = size;
@@ -106,12 +80,20 @@ Content readOpen(int fd, const QString& path, const QString& size)
         return c;
 
     if (looksLikePdf(head.data)) {
-        int pages = 0;
-        QImage page = renderFirstPdfPage(fd, &pages);
-        if (!page.isNull()) {
+        // Rendered in the helper, which gets this open file and no name:
+        // whatever is put at the path meanwhile, it reads this file.
+        Platform::PdfPage::Rendered page = Platform::PdfPage::renderFirstPage(fd, stop);
+        if (page.end == Platform::PdfPage::End::page) {
             c.kind = Kind::Pdf;
-            c.image = std::move(page);
-            c.info = QStringLiteral("PDF · 共 %1 页 · %2").arg(pages).arg(size);
+            c.image = std::move(page.image);
+            c.info = QStringLiteral("PDF · 共 %1 页 · %2").arg(page.pages).arg(size);
+            return c;
+        }
+        // A page refused for its cost or a fault, or not waited for, is
+        // nothing else either; one the reader takes for no PDF may be
+        // text that holds the PDF mark.
+        if (page.end != Platform::PdfPage::End::notPdf) {
+            c.reason = Platform::PdfPage::reasonText(page.end);
             return c;
         }
     }
@@ -119,15 +101,22 @@ Content readOpen(int fd, const QString& path, const QString& size)
     if (Platform::Pictures::looksLikePicture(path, head.data)) {
         Platform::Pictures::Picture picture
             = Platform::Pictures::decodeFd(fd, path, Platform::Pictures::previewCaps(maxPictureSide), head.data);
-        if (!picture.image.isNull()) {
+        if (picture.status == Platform::Pictures::Status::picture && !picture.image.isNull()) {
             c.kind = Kind::Image;
             c.image = std::move(picture.image);
             c.info = QStringLiteral("图片 · %1 × %2 · %3").arg(c.image.width()).arg(c.image.height()).arg(size);
             return c;
         }
-        // A picture refused for what it would cost is no text either.
-        if (picture.status == Platform::Pictures::Status::refused)
+        // A picture refused for what it would cost, or with not one
+        // visible pixel, is no text either.
+        if (picture.status == Platform::Pictures::Status::refused) {
+            c.reason = QStringLiteral("图片过大或过于复杂，未生成预览");
             return c;
+        }
+        if (picture.status == Platform::Pictures::Status::blank) {
+            c.reason = QStringLiteral("图片没有可见的内容");
+            return c;
+        }
     }
     bool truncated = false;
     if (const std::optional<QString> text = textOf(path, head.data, &truncated)) {
@@ -140,7 +129,7 @@ Content readOpen(int fd, const QString& path, const QString& size)
 
 } // namespace
 
-Content read(const QString& path)
+Content read(const QString& path, const Platform::ScanStop& stop)
 {
     // One open serves the kind, the picture, the page and the text: all
     // are of the same file, whatever is put at the path meanwhile.
@@ -154,7 +143,7 @@ Content read(const QString& path)
         c.info = NumberText::humanSize(::stat(Platform::pathBytes(path).constData(), &st) == 0 ? qint64(st.st_size) : 0);
         return c;
     }
-    Content c = readOpen(fd, path, NumberText::humanSize(st.st_size));
+    Content c = readOpen(fd, path, NumberText::humanSize(st.st_size), stop);
     ::close(fd);
     return c;
 }

@@ -3,10 +3,13 @@
 // the kind told from the name and the first bytes read through the
 // bounded reader (the system's MIME database is never asked: it would open
 // files the user can write, unchecked), then the picture through the one
-// picture decoder, the first page of a PDF, or the first 64 KiB of text.
+// picture decoder, the first page of a PDF (rendered in a helper process
+// under a memory limit and a deadline), or the first 64 KiB of text.
 
 #include <QImage>
 #include <QString>
+
+#include "platform/ScanStop.h"
 
 namespace Sweep::PreviewContent {
 
@@ -21,11 +24,13 @@ struct Content {
     QImage image; // Image, Pdf
     QString text; // Text
     QString info; // the line under the title (Generic: the file's size)
+    QString reason; // Generic: why a picture or a page is not shown, if it is for its cost or a fault
 };
 
 // Reads and decodes the file at `path`, named by its bytes (any thread; a
 // worker, never the GUI thread). Anything but a non-empty regular file it
-// can read shows as Generic.
-Content read(const QString& path);
+// can read shows as Generic. Stopping `stop` ends a PDF's helper at once
+// (the answer is then Generic).
+Content read(const QString& path, const Platform::ScanStop& stop = Platform::ScanStop());
 
 } // namespace Sweep::PreviewContent

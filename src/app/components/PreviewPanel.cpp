@@ -123,9 +123,18 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
     m_genericSize->setAlignment(Qt::AlignCenter);
     m_genericSize->setFont(ThemeFont::body(12));
     Theme::setTextColor(m_genericSize, ThemeColors::ink2());
+    m_genericReason = new QLabel(m_genericPage);
+    m_genericReason->setObjectName(QStringLiteral("genericReason"));
+    m_genericReason->setTextFormat(Qt::PlainText);
+    m_genericReason->setAlignment(Qt::AlignCenter);
+    m_genericReason->setWordWrap(true);
+    m_genericReason->setFont(ThemeFont::body(12));
+    Theme::setTextColor(m_genericReason, ThemeColors::ink3());
+    m_genericReason->hide();
     g->addWidget(m_genericIcon);
     g->addWidget(m_genericName);
     g->addWidget(m_genericSize);
+    g->addWidget(m_genericReason);
     g->addStretch(1);
     m_stack->addWidget(m_genericPage);
 
@@ -134,6 +143,7 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Win
 
 PreviewPanel::~PreviewPanel()
 {
+    m_stop.requestStop();
     QuickLookPanelController::shared().panelDestroyed(this);
 }
 
@@ -192,8 +202,7 @@ void PreviewPanel::orderOut()
 void PreviewPanel::showFile(const std::optional<QUrl>& url)
 {
     // A file still being read for an earlier call is no longer wanted.
-    ++m_generation;
-    m_loading = false;
+    stopLoading();
     m_emptyLabel->setVisible(true);
     m_image = QImage();
     m_imageLabel->clear();
@@ -227,9 +236,11 @@ void PreviewPanel::showFile(const std::optional<QUrl>& url)
     m_stack->setCurrentIndex(EmptyPage);
     const quint64 generation = m_generation;
     const QString path = m_path;
+    m_stop = Platform::ScanStop::make();
+    const Platform::ScanStop stop = m_stop;
     QPointer<PreviewPanel> self(this);
-    QThreadPool::globalInstance()->start([self, generation, path] {
-        PreviewContent::Content decoded = PreviewContent::read(path);
+    QThreadPool::globalInstance()->start([self, generation, path, stop] {
+        PreviewContent::Content decoded = PreviewContent::read(path, stop);
         Platform::postToMain([self, generation, decoded = std::move(decoded)] {
             if (self && self->m_generation == generation)
                 self->showDecoded(decoded);
@@ -255,7 +266,7 @@ void PreviewPanel::showDecoded(const PreviewContent::Content& decoded)
         m_stack->setCurrentIndex(TextPage);
         break;
     default:
-        showGeneric(false, decoded.info);
+        showGeneric(false, decoded.info, decoded.reason);
         break;
     }
     emit shown();
@@ -282,7 +293,15 @@ void PreviewPanel::fitPixmap()
     m_imageLabel->setPixmap(QPixmap::fromImage(shown));
 }
 
-void PreviewPanel::showGeneric(bool folder, const QString& sizeText)
+void PreviewPanel::stopLoading()
+{
+    m_stop.requestStop();
+    m_stop = Platform::ScanStop();
+    ++m_generation;
+    m_loading = false;
+}
+
+void PreviewPanel::showGeneric(bool folder, const QString& sizeText, const QString& reason)
 {
     m_kind = Kind::Generic;
     // Our own symbols, so the panel looks the same on every desktop.
@@ -290,6 +309,8 @@ void PreviewPanel::showGeneric(bool folder, const QString& sizeText)
                                                  ThemeColors::ink3(), 64, devicePixelRatioF()));
     m_genericName->setText(Platform::shownPath(fileNameOf(m_path)));
     m_genericSize->setText(sizeText);
+    m_genericReason->setText(reason);
+    m_genericReason->setVisible(!reason.isEmpty());
     m_info->setText(sizeText);
     m_stack->setCurrentIndex(GenericPage);
 }
@@ -309,6 +330,11 @@ QString PreviewPanel::infoText() const
     return m_info->text();
 }
 
+QString PreviewPanel::reasonText() const
+{
+    return m_kind == Kind::Generic ? m_genericReason->text() : QString();
+}
+
 void PreviewPanel::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Space) {
@@ -323,6 +349,14 @@ void PreviewPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     fitPixmap();
+}
+
+void PreviewPanel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Shown again, the panel reads its file again (makeKeyAndOrderFront).
+    if (m_loading)
+        stopLoading();
 }
 
 void PreviewPanel::resizeEvent(QResizeEvent* event)

@@ -1,7 +1,8 @@
 #pragma once
 // The floating preview window: the file's name on top, then a picture,
 // the first page of a PDF, the first 64 KiB of a text file, or else the
-// file's icon, name and size. Escape or Space closes it. One shared
+// file's icon, name and size (and why a picture or a page is not shown,
+// when that is for its cost or a fault). Escape or Space closes it. One shared
 // instance serves the whole application. What a file shows as is worked
 // out on a worker (PreviewContent.h); the panel holds its pages only.
 
@@ -51,6 +52,7 @@ public:
     QString shownText() const;          // Text: the text shown
     QSize shownImageSize() const;       // Image/Pdf: the pixmap's size
     QString infoText() const;           // the line under the title
+    QString reasonText() const;         // Generic: why nothing more is shown ("" when nothing says)
     WrapAnywhereLabel* titleLabel() const { return m_title; }
     WrapAnywhereLabel* genericNameLabel() const { return m_genericName; }
 
@@ -60,6 +62,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A file still being read is no longer wanted (a PDF's helper ends).
+    void hideEvent(QHideEvent* event) override;
 
 signals:
     // The contents of the file asked for last are on show.
@@ -68,13 +72,15 @@ signals:
 private:
     void showDecoded(const PreviewContent::Content& decoded);
     void showImage(const QImage& image);
-    void showGeneric(bool folder, const QString& sizeText);
+    void showGeneric(bool folder, const QString& sizeText, const QString& reason = QString());
+    void stopLoading();
     void fitPixmap();
 
     PreviewPanelDataSource* m_source = nullptr;
     Kind m_kind = Kind::None;
     bool m_loading = false;
     quint64 m_generation = 0;
+    Platform::ScanStop m_stop; // of the file being read
     QString m_path;
     QImage m_image;
     WrapAnywhereLabel* m_title;
@@ -85,6 +91,7 @@ private:
     QLabel* m_genericIcon;
     WrapAnywhereLabel* m_genericName;
     QLabel* m_genericSize;
+    QLabel* m_genericReason;
     QWidget* m_genericPage;
     QLabel* m_emptyLabel;
 };

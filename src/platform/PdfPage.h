@@ -1,0 +1,64 @@
+#pragma once
+// The first page of a PDF, rendered in a child process: the program's
+// small helper (sweepbarrow-pdf-page) reads the PDF from the open file it
+// is handed, under an address-space limit, and hands back the page as raw
+// pixels over a pipe. The child is killed (SIGKILL, then reaped) when it
+// passes its deadline, when it ends any other way than with a page, or
+// when the caller's stop token is stopped (the preview is left, the
+// program quits); the token is looked at every few milliseconds, so
+// nobody waits on a PDF. What comes back is checked before anything is
+// allocated for it: a page of at most `maxSide` pixels on a side.
+//
+// Call from a worker thread.
+
+#include "platform/ScanStop.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+#include <sys/types.h>
+
+namespace Platform::PdfPage {
+
+// The most pixels on a side of a page handed back, the child's address
+// space beyond what it holds once started, and its deadline.
+inline constexpr int maxSide = 1200;
+inline constexpr qint64 memoryLimit = 1024LL * 1024 * 1024;
+inline constexpr int deadlineMs = 5000;
+
+enum class End {
+    page,       // the page is in `image`
+    notPdf,     // the reader took it for no PDF, or it has no page to show
+    tooLarge,   // the child ran out of the memory it is allowed
+    tooSlow,    // the child passed its deadline and was killed
+    failed,     // the child died or handed back no valid page
+    stopped,    // the caller stopped it
+    noHelper,   // the helper could not be started
+};
+
+struct Rendered {
+    End end = End::failed;
+    QImage image;  // RGB32, on white
+    int pages = 0; // the document's page count
+};
+
+// Renders the first page of the PDF open at `fd` (a regular file; read
+// from its start by the child, which gets a copy of the descriptor and
+// nothing else of the caller).
+Rendered renderFirstPage(int fd, const ScanStop& stop = ScanStop());
+
+// A short reason for the user when a page is not shown for its cost or a
+// fault of the file ("" for page and notPdf).
+QString reasonText(End end);
+
+// Where the helper is: beside the running program, else where the build
+// put it.
+QString helperPath();
+
+// For tests: called on the worker with the child's pid once it runs.
+void setStartedHookForTesting(std::function<void(pid_t)> hook);
+
+
+} // namespace Platform::PdfPage
