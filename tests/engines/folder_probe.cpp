@@ -89,6 +89,9 @@ int main(int argc, char** argv)
             const TrashScanResult shown = TrashService::scan();
             const TrashService::EmptyResult r = TrashService::emptyTrash(AsListed::of(shown.roots, shown.items));
             out.insert(QStringLiteral("freed"), double(r.freed));
+            out.insert(QStringLiteral("results"), lines(r.results));
+            out.insert(QStringLiteral("remaining"), double(r.remaining));
+            out.insert(QStringLiteral("readAfter"), r.readAfter);
         } else {
             return 2;
         }
