@@ -323,21 +323,25 @@ void TstTrashScreen::emptyAllReportsWhatIsGone_data()
 {
     QTest::addColumn<int>("failed");         // listed entries that stay, each with its reason
     QTest::addColumn<int>("later");          // entries that came after the listing (they stay)
+    QTest::addColumn<bool>("readAfter");     // the Trash could be read once done
     QTest::addColumn<BarMessage>("message");
     const QString p1 = resultOf(3).items.at(1).path;
     const QString p2 = resultOf(3).items.at(2).path;
-    QTest::newRow("all gone") << 0 << 0 << BarMessage{QStringLiteral("✓ 回收站已清空（释放 6.00 MB）"), BarKind::ok};
+    QTest::newRow("all gone") << 0 << 0 << true << BarMessage{QStringLiteral("✓ 回收站已清空（释放 6.00 MB）"), BarKind::ok};
     QTest::newRow("all listed gone, a later entry stays")
-        << 0 << 1
+        << 0 << 1 << true
         << BarMessage{QStringLiteral("已永久删除 3 个条目（释放 6.00 MB）；回收站未清空：另有 1 个条目不在确认的列表中，未删除"),
                       BarKind::warn};
+    QTest::newRow("all listed gone, the Trash unreadable afterwards")
+        << 0 << 0 << false
+        << BarMessage{QStringLiteral("已永久删除 3 个条目（释放 6.00 MB）；无法读取回收站，不能确认已清空"), BarKind::warn};
     QTest::newRow("one stays, with the system's reason in Chinese")
-        << 1 << 0
+        << 1 << 0 << true
         << BarMessage{QStringLiteral("成功 2 / 失败 1（释放 3.00 MB）：删除失败（没有权限）：") + p2
                           + QStringLiteral("；回收站未清空：仍有 1 个条目"),
                       BarKind::err};
     QTest::newRow("two stay, each with its reason, and a later entry")
-        << 2 << 1
+        << 2 << 1 << true
         << BarMessage{QStringLiteral("成功 1 / 失败 2（释放 1.00 MB）：删除失败（系统不允许此操作）：") + p1
                           + QStringLiteral("；删除失败（没有权限）：") + p2 + QStringLiteral("；回收站未清空：仍有 3 个条目"),
                       BarKind::err};
@@ -347,6 +351,7 @@ void TstTrashScreen::emptyAllReportsWhatIsGone()
 {
     QFETCH(int, failed);
     QFETCH(int, later);
+    QFETCH(bool, readAfter);
     QFETCH(BarMessage, message);
     Screen s;
     const TrashScanResult listed = resultOf(3);
@@ -354,7 +359,9 @@ void TstTrashScreen::emptyAllReportsWhatIsGone()
     const QStringList reasons = {QStringLiteral("删除失败（没有权限）："), QStringLiteral("删除失败（系统不允许此操作）：")};
     for (int i = 0; i < failed; ++i)
         failures << ReportItem(listed.items.at(2 - i).path, 0, false, reasons.at(i) + listed.items.at(2 - i).path);
-    const TrashService::EmptyResult answer = emptied(listed, failures, failed + later);
+    TrashService::EmptyResult answer = emptied(listed, failures, failed + later);
+    answer.readAfter = readAfter;
+    answer.after.permissionDenied = !readAfter;
     s.empty = [answer] { return answer; };
     TrashTabView* view = s.open();
     QVERIFY(view && s.settle());
