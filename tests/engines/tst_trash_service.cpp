@@ -144,6 +144,7 @@ private slots:
     void deepEntriesNeedNoDescriptorPerLevel();
     void unreadableTrash_data();
     void unreadableTrash();
+    void entriesThatCannotBeLookedAtAreNeverGone();
     void remainingCountsEveryNameLeft();
     void entryMadeAgainOnItsInodeStays_data();
     void entryMadeAgainOnItsInodeStays();
@@ -672,6 +673,37 @@ void TrashServiceTest::unreadableTrash()
     QVERIFY(lexists(Platform::trashInfoFileFor(t + QStringLiteral("/b.bin"))));
     // Read as it can be read, nothing was lost.
     QCOMPARE(TrashService::scan().count, qint64(2));
+}
+
+// The Trash folder can no longer be entered while it is emptied (its mode
+// changed by another program): the entries that can no longer be looked at
+// stay, each line says why, none is said to be gone, and the Trash is not
+// called empty. Run as an ordinary user would.
+void TrashServiceTest::entriesThatCannotBeLookedAtAreNeverGone()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString t = Platform::trashFilesPath();
+    putInTrash(QStringLiteral("a.bin"), 10);
+    putInTrash(QStringLiteral("b.bin"), 20);
+    const QJsonObject emptied = FolderTest::runProbe({QStringLiteral("trash-empty-barred-midway"), QStringLiteral("444")});
+    QVERIFY(FolderTest::chmodPath(t, 0700));
+    QVERIFY2(!emptied.isEmpty(), "the probe ran");
+    QCOMPARE(emptied.value(QStringLiteral("listed")).toInt(), 2);
+    QVERIFY(emptied.value(QStringLiteral("barred")).toBool());
+    QCOMPARE(emptied.value(QStringLiteral("gone")).toArray().size(), 0);
+    const QJsonArray lines = emptied.value(QStringLiteral("results")).toArray();
+    QCOMPARE(lines.size(), 2);
+    for (const QJsonValue& v : lines) {
+        const QJsonObject line = v.toObject();
+        QCOMPARE(line.value(QStringLiteral("ok")).toBool(), false);
+        QVERIFY2(line.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("删除失败（没有权限）：")),
+                 qPrintable(line.value(QStringLiteral("error")).toString()));
+    }
+    QCOMPARE(emptied.value(QStringLiteral("readAfter")).toBool(), false);
+    QCOMPARE(trashNames(), (QStringList{QStringLiteral("a.bin"), QStringLiteral("b.bin")}));
+    QVERIFY(lexists(Platform::trashInfoFileFor(t + QStringLiteral("/a.bin"))));
+    QVERIFY(lexists(Platform::trashInfoFileFor(t + QStringLiteral("/b.bin"))));
 }
 
 // Once done, emptying counts every name left in the Trash folder, not the
