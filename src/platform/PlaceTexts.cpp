@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -71,7 +72,10 @@ std::optional<std::pair<QString, int>> blockedOnTheWay(const QString& from, cons
     QString at = from == QLatin1String("/") ? QString() : from;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         at += QLatin1Char('/') + parts.at(i);
-        if (::access(Platform::pathBytes(at).constData(), X_OK) != 0)
+        // Looking up "." in it asks to enter it, with the rights this
+        // thread holds now.
+        struct stat st;
+        if (::stat(Platform::pathBytes(at + QStringLiteral("/.")).constData(), &st) != 0)
             return std::pair<QString, int>(at, errno);
     }
     if (const std::optional<int> error = readError(folder))
