@@ -15,8 +15,9 @@
 // inode numbers, and new ones once the kernel has forgotten an item),
 // the inode number names nothing across time: an entry is the one listed
 // when, looked up by its name in its held folder, it lies on the same
-// device with the same kind, birth time where both know one, and (a file)
-// size, modification and change time, (a folder) change time; the
+// device with the same kind, permissions, owner, birth time where both
+// know one, and (a file) size, modification and change time, (a folder)
+// change time; the
 // engine's folder is the same device and real path. Plain values; an
 // all-zero identity is unknown and never matches anything.
 
@@ -37,6 +38,8 @@ struct EntryIdentity {
     int handleType = 0;     // the file system's handle for the item (empty where it gives none)
     QByteArray handle;
     bool lastingInode = true; // the inode number stays with the item (not on FUSE)
+    quint32 mode = 0;       // type and permission bits
+    quint32 owner = 0;      // the owner's user id
 
     bool hasHandle() const { return !handle.isEmpty(); }
 

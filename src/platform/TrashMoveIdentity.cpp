@@ -34,6 +34,8 @@ EntryIdentity entryIdentity(const struct stat& st)
     id.folder = S_ISDIR(st.st_mode);
     id.ctimeNs = ctimeNs(st);
     id.birthNs = birthNsOf(st);
+    id.mode = quint32(st.st_mode);
+    id.owner = quint32(st.st_uid);
     return id;
 }
 
@@ -100,12 +102,14 @@ bool sameIncarnation(const EntryIdentity& a, const EntryIdentity& b)
 namespace {
 
 // The item found now may be the one listed where inode numbers do not
-// last (FUSE): the same device and kind, and the same birth time where both
-// know one. The caller looked it up by its name in the folder it holds,
-// and compares what else the item keeps.
+// last (FUSE): the same device, kind, permissions and owner (such a file
+// system may not move the change time for them), and the same birth time
+// where both know one. The caller looked it up by its name in the folder
+// it holds, and compares what else the item keeps.
 bool mayBeSameWithoutInode(const EntryIdentity& a, const EntryIdentity& b)
 {
-    if (!a.known() || !b.known() || a.device != b.device || a.folder != b.folder)
+    if (!a.known() || !b.known() || a.device != b.device || a.folder != b.folder || a.mode != b.mode
+        || a.owner != b.owner)
         return false;
     return !(a.birthNs && b.birthNs) || *a.birthNs == *b.birthNs;
 }

@@ -196,12 +196,14 @@ private slots:
 
     // With no inode number to go by, an entry changed since the listing,
     // or another item under its name, is still refused wherever the file
-    // system shows it: a size, a modification time, a folder's change time.
+    // system shows it: a size, a modification time, permissions, a
+    // folder's change time.
     void changedEntriesAreStillRefused_data()
     {
         QTest::addColumn<QString>("change");
         QTest::newRow("a file rewritten at another size") << QStringLiteral("size");
         QTest::newRow("a file rewritten at its size") << QStringLiteral("rewritten");
+        QTest::newRow("a file given other permissions") << QStringLiteral("permissions");
         QTest::newRow("another file made under its name") << QStringLiteral("file made again");
         QTest::newRow("another folder made under its name") << QStringLiteral("folder made again");
         QTest::newRow("the Downloads folder made again") << QStringLiteral("root made again");
@@ -229,6 +231,9 @@ private slots:
             QVERIFY(TestFiles::writeFile(file, QByteArray(3001, 's')));
         } else if (change == QLatin1String("rewritten")) {
             QVERIFY(TestFiles::writeFile(file, QByteArray(3000, 's')));
+        } else if (change == QLatin1String("permissions")) {
+            // The change time the file system gives does not move for it.
+            QVERIFY(::chmod(QFile::encodeName(file).constData(), 0604) == 0);
         } else if (change == QLatin1String("file made again")) {
             QVERIFY(QFile::remove(file));
             QVERIFY(TestFiles::writeFile(file, QByteArray(3000, 'n')));
