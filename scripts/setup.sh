@@ -14,7 +14,7 @@ PACKAGES=(
   lsof procps coreutils util-linux python3
   xvfb xauth
   desktop-file-utils appstream
-  bindfs fuse3
+  bindfs fuse3 libfuse3-dev
 )
 
 missing=()

@@ -98,23 +98,62 @@ bool sameTrashAsListed(const AsListed& listed, const QString& root, int folderFd
 QString removeIfUnchanged(int folderFd, int infoFd, const QString& root, const QByteArray& name,
                           const EntryIdentity& expected, const QString& shown)
 {
-    if (!TrashRemoval::exists(folderFd, name) || TrashRemoval::isHeld(folderFd, name))
+    // Only "not there" is gone: an entry that cannot be looked at stays,
+    // and its line says why.
+    const int lookup = TrashRemoval::lookupError(folderFd, name);
+    if (lookup == ENOENT || (lookup == 0 && TrashRemoval::isHeld(folderFd, name)))
         return TrashRemoval::goneText(shown);
+    if (lookup != 0)
+        return TrashRemoval::failureText(Platform::TreeRemoval{.firstError = lookup}, shown);
     const EntryIdentity now = Platform::entryIdentityAt(folderFd, name);
-    if (!Platform::matchesListed(expected, now)) // or taken away meanwhile
-        return TrashRemoval::exists(folderFd, name) ? TrashRemoval::changedText(shown) : TrashRemoval::goneText(shown);
+    if (!now.known() && errno != ENOENT)
+        return TrashRemoval::failureText(Platform::TreeRemoval{.firstError = errno != 0 ? errno : EIO}, shown);
+    if (!Platform::matchesListed(expected, now)) { // or taken away meanwhile
+        const int after = TrashRemoval::lookupError(folderFd, name);
+        return after == ENOENT ? TrashRemoval::goneText(shown) : TrashRemoval::changedText(shown);
+    }
     if (g_beforeRemoval)
         g_beforeRemoval(pathIn(root, name));
     return TrashRemoval::removeAsJudged(folderFd, infoFd, root, name, now, shown);
 }
 
-// Opens a folder of the Trash (never through a link); -1 when it is not
-// there or the path is empty.
+// Opens a folder of the Trash (never through a link); -1 with errno set
+// when it cannot be opened (ENOENT for an empty path).
 int openTrashFolder(const QString& path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        errno = ENOENT;
         return -1;
+    }
     return ::open(Platform::pathBytes(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Whether the entries of the open folder can be looked at, not only its
+// names listed (a folder that may be read but not searched lists names
+// nothing can be learnt of). errno set when not.
+bool canEnter(int folderFd)
+{
+    struct stat st;
+    return ::fstatat(folderFd, ".", &st, 0) == 0;
+}
+
+// Opens the info folder of the Trash into `info`. False (errno set) when
+// it is there but cannot be read or entered: the .trashinfo files it holds
+// could then be neither read nor removed. One that is missing, a link or
+// no folder at all is never entered: `info` stays closed, and that is no
+// failure.
+bool openInfoFolder(OwnedFd& info)
+{
+    info.reset(openTrashFolder(Platform::trashInfoPath()));
+    if (!info.valid())
+        return errno == ENOENT || errno == ELOOP || errno == ENOTDIR;
+    if (!canEnter(info.get())) {
+        const int code = errno;
+        info.reset();
+        errno = code;
+        return false;
+    }
+    return true;
 }
 
 // The raw names of an open folder's entries ("." and ".." left out), also
@@ -180,18 +219,20 @@ QList<QByteArray> listedNames(const AsListed& listed, const QString& root)
     return names;
 }
 
-// Every name the open folder holds, hidden ones and records included.
-qint64 namesIn(int folderFd)
+// Every name the open folder holds, hidden ones and records included;
+// nothing when it cannot be read to the end.
+std::optional<qint64> namesIn(int folderFd)
 {
     qint64 count = 0;
-    Platform::forEachEntryAt(folderFd, [&count](const char*, unsigned char) { ++count; });
+    if (!Platform::forEachEntryAt(folderFd, [&count](const char*, unsigned char) { ++count; }))
+        return std::nullopt;
     return count;
 }
 
 // The Trash folder as emptying finds it, opened into `folder`; left
 // closed when nothing in it goes, with the line that says why in outcome.
-// Throws noAccess when it is there but cannot be opened; a missing Trash
-// is simply empty.
+// Throws noAccess when it is there but cannot be read (every failure but
+// "not there", also of a folder above it); a missing Trash is simply empty.
 void openForEmptying(const QString& root, const AsListed& listed, OwnedFd& folder, EmptyResult& outcome)
 {
     // A Trash folder that is a link leads elsewhere: nothing there is emptied.
@@ -202,13 +243,13 @@ void openForEmptying(const QString& root, const AsListed& listed, OwnedFd& folde
     }
     folder.reset(openTrashFolder(root));
     if (!folder.valid()) {
-        if (targetStat(root) || existsNoFollow(root))
+        if (errno != ENOENT)
             throw TrashServiceError::noAccess();
         return;
     }
     // The listing made just before read this folder: one it could not
-    // read is not emptied.
-    if (outcome.before.permissionDenied)
+    // read (nor its info folder) is not emptied.
+    if (outcome.before.permissionDenied || !canEnter(folder.get()))
         throw TrashServiceError::noAccess();
     if (listed.inForce() && !sameTrashAsListed(listed, root, folder.get())) {
         outcome.results.append(ReportItem(root, 0, false, trashFolderReplacedText(root)));
@@ -220,7 +261,10 @@ void openForEmptying(const QString& root, const AsListed& listed, OwnedFd& folde
 // order: a line each, the sizes from the listing made before.
 void removeListed(int folderFd, const QString& root, const AsListed& listed, EmptyResult& outcome)
 {
-    const OwnedFd info(openTrashFolder(Platform::trashInfoPath()));
+    OwnedFd info;
+    // An info folder that became unreadable since the listing: no entry
+    // goes without its .trashinfo.
+    const int infoError = openInfoFolder(info) ? 0 : (errno != 0 ? errno : EACCES);
     QHash<QString, const TrashItem*> measured;
     for (const TrashItem& item : outcome.before.items)
         measured.insert(item.path, &item);
@@ -228,7 +272,9 @@ void removeListed(int folderFd, const QString& root, const AsListed& listed, Emp
         const QString path = pathIn(root, name);
         const QString shown = Platform::shownPath(path);
         const EntryIdentity expected = listed.entryFor(path).value_or(EntryIdentity());
-        const QString failure = removeIfUnchanged(folderFd, info.get(), root, name, expected, shown);
+        const QString failure = infoError != 0
+            ? TrashRemoval::failureText(Platform::TreeRemoval{.firstError = infoError}, shown)
+            : removeIfUnchanged(folderFd, info.get(), root, name, expected, shown);
         if (failure == TrashRemoval::goneText(shown)) {
             outcome.gone.append(shown);
             continue;
@@ -269,11 +315,20 @@ TrashScanResult scan()
                                         : ::open(Platform::pathBytes(root).constData(),
                                                  O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
     if (!folder.valid()) {
-        // A missing Trash is empty; one that is there but cannot be read says so.
-        result.permissionDenied = errno != ENOENT && (targetStat(root) || existsNoFollow(root));
+        // A missing Trash is empty. Any other failure (no permission on it
+        // or on a folder above it, owned by another user, no folder) is a
+        // Trash that cannot be read, never an empty one.
+        result.permissionDenied = !root.isEmpty() && errno != ENOENT;
         return result;
     }
-    const OwnedFd info(openTrashFolder(Platform::trashInfoPath()));
+    // A folder whose names can be listed but whose entries cannot be
+    // looked at, or whose .trashinfo files cannot be read: nothing in it
+    // can be identified, measured or removed whole. Nothing is touched.
+    OwnedFd info;
+    if (!canEnter(folder.get()) || !openInfoFolder(info)) {
+        result.permissionDenied = true;
+        return result;
+    }
     std::optional<QList<QByteArray>> names = rawNamesAt(folder.get());
     // An entry whose removal was cut short is listed under its own name
     // again: the folder is read once more only when one was met.
@@ -311,6 +366,9 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
     // Resolved once for the batch; each entry's own folder is resolved only
     // when it is not the Trash folder as named.
     const QString realRoot = Platform::FileWalker::realPath(root);
+    // Why the Trash folder could not be resolved: only "not there" makes
+    // its entries missing.
+    const int rootError = realRoot.isEmpty() ? (errno != 0 ? errno : ENOENT) : 0;
     DeleteResult outcome;
     for (const QString& path : paths) {
         ReportItem item(path, 0, false, std::nullopt);
@@ -330,6 +388,10 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             const QString name = Platform::lastPathComponent(standardized);
             const QString parent = standardized.left(standardized.size() - name.size() - 1);
             const QString realParent = parent == root ? realRoot : Platform::FileWalker::realPath(parent);
+            if (realRoot.isEmpty() && rootError != ENOENT) {
+                item.error = TrashRemoval::failureText(Platform::TreeRemoval{.firstError = rootError}, shown);
+                return;
+            }
             if (realParent.isEmpty() || realRoot.isEmpty())
                 return fail(TrashServiceError::notExists(shown));
             if (!isRealFolder(root)) {
@@ -340,16 +402,26 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
                 return fail(TrashServiceError::outsideTrash(shown));
 
             const OwnedFd folder(openTrashFolder(realRoot));
-            if (!folder.valid()) {
+            if (!folder.valid() || !canEnter(folder.get())) {
                 item.error = TrashRemoval::failureText(Platform::TreeRemoval{.firstError = errno}, shown);
                 return;
             }
-            // Acted on by its bytes, whatever text they make.
+            // Acted on by its bytes, whatever text they make. Only "not
+            // there" is missing: an entry that cannot be looked at is not.
             const QByteArray raw = Platform::pathBytes(name);
-            if (!TrashRemoval::exists(folder.get(), raw))
+            if (const int lookup = TrashRemoval::lookupError(folder.get(), raw); lookup == ENOENT)
                 return fail(TrashServiceError::notExists(shown));
-            // Read while the entry's .trashinfo is still there.
-            const OwnedFd info(openTrashFolder(Platform::trashInfoPath()));
+            else if (lookup != 0) {
+                item.error = TrashRemoval::failureText(Platform::TreeRemoval{.firstError = lookup}, shown);
+                return;
+            }
+            // Read while the entry's .trashinfo is still there; an entry
+            // whose .trashinfo cannot be removed along with it stays.
+            OwnedFd info;
+            if (!openInfoFolder(info)) {
+                item.error = TrashRemoval::failureText(Platform::TreeRemoval{.firstError = errno}, shown);
+                return;
+            }
             const TrashItem found = entryAt(folder.get(), info.get(), root, raw);
             // The entry must still be what the scan listed (in the Trash
             // folder it listed), or without a listing what was looked at above.
@@ -397,8 +469,11 @@ EmptyResult emptyTrash(const AsListed& listed)
 
     QThread::msleep(300);
     outcome.after = scan();
-    // What stays: every name in the Trash folder.
-    outcome.remaining = folder.valid() ? namesIn(folder.get()) : outcome.after.count + outcome.after.inRemoval;
+    // What stays: every name in the Trash folder. A Trash that cannot be
+    // read afterwards is not known to be empty.
+    const std::optional<qint64> left = folder.valid() ? namesIn(folder.get()) : std::optional<qint64>();
+    outcome.remaining = left ? *left : outcome.after.count + outcome.after.inRemoval;
+    outcome.readAfter = !outcome.after.permissionDenied && (left.has_value() || !folder.valid());
     return outcome;
 }
 

@@ -65,6 +65,9 @@ struct EmptyResult {
     // Every name left in the Trash folder afterwards: also entries that
     // came after the listing, and hidden names of removals still running.
     qint64 remaining = 0;
+    // The Trash could be read once done (its folders, and every name left):
+    // only then does remaining 0 say it is empty.
+    bool readAfter = true;
     bool complete() const { return failures.isEmpty(); }
 };
 
@@ -75,7 +78,9 @@ struct EmptyResult {
 // them as "\xNN" (TrashServiceNames.h). Removals cut short are put back
 // first; only the names of removals running right now are left out
 // (counted in inRemoval). A missing Trash reads as empty; one that is
-// there but cannot be read as empty with permissionDenied. Never throws.
+// there but cannot be read (no permission on it or on a folder above it,
+// entries that cannot be looked at, an info folder that cannot be read)
+// as empty with permissionDenied, with nothing touched. Never throws.
 TrashScanResult scan();
 
 // Removes 1 to maxBatch direct entries of the Trash for good (on Linux with
@@ -96,8 +101,8 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed = {
 // and counts every name left in it. An entry that came into the Trash
 // after the listing stays (it is counted in remaining); one another
 // program removed meanwhile is gone, not failed; a listing not in force
-// removes nothing. Throws noAccess when the Trash folder exists but cannot
-// be listed; a missing Trash removes nothing.
+// removes nothing. Throws noAccess when the Trash cannot be read (every
+// failure but "not there"); a missing Trash removes nothing.
 EmptyResult emptyTrash(const AsListed& listed);
 
 // Tests: called with the entry's path in the Trash folder once an entry

@@ -321,10 +321,20 @@ QString pathIn(const QString& root, const QByteArray& name)
     return root + QLatin1Char('/') + Platform::pathFromBytes(name);
 }
 
-bool exists(int folderFd, const QByteArray& name)
+int lookupError(int folderFd, const QByteArray& name)
 {
     struct stat st;
-    return ::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return 0;
+    return errno != 0 ? errno : EIO;
+}
+
+bool exists(int folderFd, const QByteArray& name)
+{
+    const int code = lookupError(folderFd, name);
+    errno = code;
+    // A name longer than any the file system holds names nothing.
+    return code != ENOENT && code != ENAMETOOLONG;
 }
 
 QByteArray originalNameBytesOf(const QByteArray& trashInfo)

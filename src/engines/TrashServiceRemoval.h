@@ -22,7 +22,13 @@ namespace TrashRemoval {
 
 // The path text of the entry `name` of the Trash folder root.
 QString pathIn(const QString& root, const QByteArray& name);
-// Something lies under `name` in the open folder (a link as itself).
+// Why `name` in the open folder cannot be looked at (a link as itself):
+// 0 when something lies there, ENOENT when nothing does, else the error
+// (no permission to enter the folder, say), which tells nothing of the entry.
+int lookupError(int folderFd, const QByteArray& name);
+// Something may lie under `name` in the open folder: true unless it is
+// known that nothing does (not there, or a name too long to be one); an
+// entry that cannot be looked at is not gone.
 bool exists(int folderFd, const QByteArray& name);
 
 // How a .trashinfo is read: a plain file, never through a link, its first

@@ -9,7 +9,16 @@
 // one, else its change time. A file also keeps its size, modification and
 // change time (its contents must not change); a folder is the same folder
 // while its handle (or birth time) is, whatever it holds. The engine's
-// folder is compared by device, inode and real path. Plain values; an
+// folder is compared by device, inode and real path.
+//
+// Where inode numbers do not last (FUSE: sshfs hands out its node ids as
+// inode numbers, and new ones once the kernel has forgotten an item),
+// the inode number names nothing across time: an entry is the one listed
+// when, looked up by its name in its held folder, it lies on the same
+// device with the same kind, permissions, owner, birth time where both
+// know one, and (a file) size, modification and change time, (a folder)
+// change time; the
+// engine's folder is the same device and real path. Plain values; an
 // all-zero identity is unknown and never matches anything.
 
 #include <QHash>
@@ -28,6 +37,9 @@ struct EntryIdentity {
     std::optional<qint64> birthNs; // birth time, ns since the epoch, where the file system keeps one
     int handleType = 0;     // the file system's handle for the item (empty where it gives none)
     QByteArray handle;
+    bool lastingInode = true; // the inode number stays with the item (not on FUSE)
+    quint32 mode = 0;       // type and permission bits
+    quint32 owner = 0;      // the owner's user id
 
     bool hasHandle() const { return !handle.isEmpty(); }
 
@@ -41,6 +53,7 @@ struct FolderIdentity {
     quint64 device = 0;
     quint64 inode = 0;
     QString realPath;       // every link resolved
+    bool lastingInode = true; // the inode number stays with the folder (not on FUSE)
 
     bool known() const { return device != 0 || inode != 0; }
     bool operator==(const FolderIdentity&) const = default;

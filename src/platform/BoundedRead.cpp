@@ -100,19 +100,6 @@ int openRegularFd(const QString& path)
     return fd;
 }
 
-bool openRegularFile(const QString& path, QFile& file)
-{
-    const int fd = openRegularFd(path);
-    if (fd < 0)
-        return false;
-    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
-
 FileRead readBoundedFile(const QByteArray& nativePath, const BoundedReadOptions& options)
 {
     if (nativePath.isEmpty())

@@ -41,11 +41,8 @@ FileRead readBoundedFd(int fd, const BoundedReadOptions& options);
 
 // Opens a regular file (links followed) for a reader that streams it and
 // bounds what it takes itself, such as an image or PDF decoder: the open
-// never waits on a FIFO and never reaches a device. False, with `file`
-// left closed, for anything else.
-bool openRegularFile(const QString& path, QFile& file);
-// The same as a bare descriptor (links followed): -1 for anything but a
-// regular file. The caller closes it.
+// never waits on a FIFO and never reaches a device. The descriptor is
+// non-blocking; -1 for anything but a regular file. The caller closes it.
 int openRegularFd(const QString& path);
 
 } // namespace Platform

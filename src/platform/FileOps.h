@@ -44,6 +44,26 @@ int openEntryAt(int dirFd, const QByteArray& name);
 // where the file system gives none, and always on macOS.
 bool fileHandleOf(int fd, int& type, QByteArray& bytes);
 
+// Whether the inode numbers of a file system of this type (statfs's
+// f_type) stay with their items for as long as they live. Not on FUSE
+// (sshfs, rclone, gocryptfs, bindfs, ntfs-3g ...): its inode numbers are
+// whatever the daemon hands the kernel (sshfs: its node ids), and an
+// unchanged item may get another once the kernel has forgotten it; a
+// number met again may be another item. Every other type answers true
+// (always true on macOS, where FUSE is told by its name: see lastingIdsOf).
+bool inodeNumbersLast(quint32 type);
+
+// What the file system of the open item fd gives that names the item for
+// good, read with one look at the file system: whether its inode number
+// stays with it (inodeNumbersLast; true where the file system cannot be
+// read) and its handle (fileHandleOf).
+struct LastingIds {
+    bool inodeLasts = true;
+    int handleType = 0;
+    QByteArray handle;
+};
+LastingIds lastingIdsOf(int fd);
+
 // Whether a handle of the file system of this type (statfs's f_type, the
 // file system's magic number) names one item for as long as it lives.
 // Only the types known to do so answer true; FUSE and every type not known

@@ -106,12 +106,17 @@ bool fileSystemKeepsHandles(quint32 type)
     return false;
 }
 
-bool fileHandleOf(int fd, int& type, QByteArray& bytes)
+namespace {
+
+// FUSE and fuseblk share one magic number.
+constexpr quint32 fuseMagic = 0x65735546u;
+
+// The handle of the open item fd on a file system of the given type.
+bool handleOn(int fd, quint32 fsType, int& type, QByteArray& bytes)
 {
     type = 0;
     bytes.clear();
-    struct statfs fs {};
-    if (fd < 0 || ::fstatfs(fd, &fs) != 0 || !fileSystemKeepsHandles(quint32(fs.f_type)))
+    if (fd < 0 || !fileSystemKeepsHandles(fsType))
         return false;
     alignas(struct file_handle) unsigned char room[sizeof(struct file_handle) + MAX_HANDLE_SZ] = {};
     auto* handle = reinterpret_cast<struct file_handle*>(room);
@@ -123,6 +128,35 @@ bool fileHandleOf(int fd, int& type, QByteArray& bytes)
     type = handle->handle_type;
     bytes = QByteArray(reinterpret_cast<const char*>(room + offsetof(struct file_handle, f_handle)), int(handle->handle_bytes));
     return true;
+}
+
+} // namespace
+
+bool fileHandleOf(int fd, int& type, QByteArray& bytes)
+{
+    struct statfs fs {};
+    if (fd < 0 || ::fstatfs(fd, &fs) != 0) {
+        type = 0;
+        bytes.clear();
+        return false;
+    }
+    return handleOn(fd, quint32(fs.f_type), type, bytes);
+}
+
+bool inodeNumbersLast(quint32 type)
+{
+    return type != fuseMagic;
+}
+
+LastingIds lastingIdsOf(int fd)
+{
+    LastingIds ids;
+    struct statfs fs {};
+    if (fd < 0 || ::fstatfs(fd, &fs) != 0)
+        return ids;
+    ids.inodeLasts = inodeNumbersLast(quint32(fs.f_type));
+    handleOn(fd, quint32(fs.f_type), ids.handleType, ids.handle);
+    return ids;
 }
 
 } // namespace Platform

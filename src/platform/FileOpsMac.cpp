@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace Platform {
@@ -57,6 +58,23 @@ bool fileHandleOf(int, int& type, QByteArray& bytes)
 bool fileSystemKeepsHandles(quint32)
 {
     return false;
+}
+
+bool inodeNumbersLast(quint32)
+{
+    return true;
+}
+
+LastingIds lastingIdsOf(int fd)
+{
+    // macFUSE mounts name their file system "macfuse" (formerly "osxfuse").
+    LastingIds ids;
+    struct statfs fs {};
+    if (fd >= 0 && ::fstatfs(fd, &fs) == 0) {
+        const QByteArray name(fs.f_fstypename);
+        ids.inodeLasts = !name.contains("fuse");
+    }
+    return ids;
 }
 
 } // namespace Platform

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -56,6 +57,32 @@ std::optional<int> readError(const QString& folder)
     return std::nullopt;
 }
 
+// Where reading `folder` fails: the first folder on the way down from
+// `from` (one that can be entered) that cannot be entered, else the folder
+// itself when it cannot be read; with the errno. Nothing when it can be
+// read.
+std::optional<std::pair<QString, int>> blockedOnTheWay(const QString& from, const QString& folder)
+{
+    if (!isAtOrBelow(folder, from) || folder == from) {
+        if (const std::optional<int> error = readError(folder))
+            return std::pair<QString, int>(folder, *error);
+        return std::nullopt;
+    }
+    const QStringList parts = folder.mid(from.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at = from == QLatin1String("/") ? QString() : from;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        at += QLatin1Char('/') + parts.at(i);
+        // Looking up "." in it asks to enter it, with the rights this
+        // thread holds now.
+        struct stat st;
+        if (::stat(Platform::pathBytes(at + QStringLiteral("/.")).constData(), &st) != 0)
+            return std::pair<QString, int>(at, errno);
+    }
+    if (const std::optional<int> error = readError(folder))
+        return std::pair<QString, int>(folder, *error);
+    return std::nullopt;
+}
+
 QString lineFor(const QString& shown, int error)
 {
     return QStringLiteral("无法读取：") + shown + QStringLiteral("（") + systemErrorText(error) + QStringLiteral("）");
@@ -86,10 +113,12 @@ QStringList unreadableFolderLines(const QStringList& folders)
             if (isHome)
                 continue;
         }
-        const std::optional<int> error = readError(folder);
-        if (!error || *error == ENOENT)
+        // The folder that cannot be entered is named: the folder itself,
+        // or the first one above it that bars the way.
+        const auto blocked = blockedOnTheWay(belowHome ? standardizePath(home) : QStringLiteral("/"), folder);
+        if (!blocked || blocked->second == ENOENT)
             continue;
-        const QString line = lineFor(homeForm(folder), *error);
+        const QString line = lineFor(homeForm(blocked->first), blocked->second);
         if (!lines.contains(line))
             lines.append(line);
     }

@@ -54,10 +54,13 @@ enum class AccessPlace {
 std::optional<QStringList> foldersOf(AccessPlace place);
 
 // One line for each of the folders that cannot be read now, with the
-// reason in the system's error words: "无法读取：~/X（没有权限）". Home is
-// named by its full path; a folder below an unreadable home is covered by
-// home's line; a missing folder other than home is simply empty, not
-// unreadable. Opening a folder never blocks (a FIFO in its place fails).
+// reason in the system's error words: "无法读取：~/X（没有权限）". The line
+// names the folder that cannot be entered: the folder itself, or the first
+// folder above it that bars the way (one line for several folders behind
+// it). Home is named by its full path; a folder below an unreadable home
+// is covered by home's line; a missing folder other than home is simply
+// empty, not unreadable. Opening a folder never blocks (a FIFO in its
+// place fails).
 QStringList unreadableFolderLines(const QStringList& folders);
 
 } // namespace PlaceTexts

@@ -165,7 +165,7 @@ std::optional<QStringList> foldersOf(AccessPlace place)
     case AccessPlace::applications:
         return QStringList{systemFolder(SystemFolder::Applications), appImagesFolder()};
     case AccessPlace::trash:
-        return QStringList{trashFilesPath()};
+        return QStringList{trashFilesPath(), trashInfoPath()};
     }
     return QStringList();
 }

@@ -34,6 +34,8 @@ EntryIdentity entryIdentity(const struct stat& st)
     id.folder = S_ISDIR(st.st_mode);
     id.ctimeNs = ctimeNs(st);
     id.birthNs = birthNsOf(st);
+    id.mode = quint32(st.st_mode);
+    id.owner = quint32(st.st_uid);
     return id;
 }
 
@@ -45,7 +47,10 @@ EntryIdentity entryIdentityOfOpen(int fd, struct stat* own)
         return EntryIdentity();
     EntryIdentity id = entryIdentity(st);
     id.birthNs = birth;
-    fileHandleOf(fd, id.handleType, id.handle);
+    LastingIds lasting = lastingIdsOf(fd);
+    id.lastingInode = lasting.inodeLasts;
+    id.handleType = lasting.handleType;
+    id.handle = std::move(lasting.handle);
     if (own)
         *own = st;
     return id;
@@ -72,6 +77,7 @@ EntryIdentity entryIdentityAt(int dirFd, const QByteArray& name, struct stat* ow
         return EntryIdentity();
     EntryIdentity id = entryIdentity(st);
     id.birthNs = birth;
+    id.lastingInode = lastingIdsOf(dirFd).inodeLasts; // the folder's file system
     if (own)
         *own = st;
     return id;
@@ -93,9 +99,27 @@ bool sameIncarnation(const EntryIdentity& a, const EntryIdentity& b)
     return !(a.hasHandle() && b.hasHandle()) || (a.handleType == b.handleType && a.handle == b.handle);
 }
 
+namespace {
+
+// The item found now may be the one listed where inode numbers do not
+// last (FUSE): the same device, kind, permissions and owner (such a file
+// system may not move the change time for them), and the same birth time
+// where both know one. The caller looked it up by its name in the folder
+// it holds, and compares what else the item keeps.
+bool mayBeSameWithoutInode(const EntryIdentity& a, const EntryIdentity& b)
+{
+    if (!a.known() || !b.known() || a.device != b.device || a.folder != b.folder || a.mode != b.mode
+        || a.owner != b.owner)
+        return false;
+    return !(a.birthNs && b.birthNs) || *a.birthNs == *b.birthNs;
+}
+
+} // namespace
+
 bool matchesListed(const EntryIdentity& listed, const EntryIdentity& now)
 {
-    if (!sameIncarnation(listed, now))
+    const bool byInode = listed.lastingInode && now.lastingInode;
+    if (byInode ? !sameIncarnation(listed, now) : !mayBeSameWithoutInode(listed, now))
         return false;
     const bool bothBorn = listed.birthNs && now.birthNs;
     const bool bothHandled = listed.hasHandle() && now.hasHandle();
@@ -126,6 +150,7 @@ FolderIdentity folderIdentityOfOpen(const QString& path, int dirFd)
     id.device = quint64(st.st_dev);
     id.inode = quint64(st.st_ino);
     id.realPath = pathOfOpenFolder(dirFd);
+    id.lastingInode = lastingIdsOf(dirFd).inodeLasts;
     return id;
 }
 
@@ -142,8 +167,12 @@ FolderIdentity folderIdentityOf(const QString& path)
 
 bool sameFolder(const FolderIdentity& listed, const FolderIdentity& now)
 {
-    return listed.known() && now.known() && now.device == listed.device && now.inode == listed.inode
-        && (listed.realPath.isEmpty() || now.realPath == listed.realPath);
+    if (!listed.known() || !now.known() || now.device != listed.device)
+        return false;
+    // Where inode numbers do not last, the real path alone tells the folder.
+    if (!listed.lastingInode || !now.lastingInode)
+        return !listed.realPath.isEmpty() && now.realPath == listed.realPath;
+    return now.inode == listed.inode && (listed.realPath.isEmpty() || now.realPath == listed.realPath);
 }
 
 } // namespace Platform

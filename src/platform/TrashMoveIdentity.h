@@ -31,16 +31,21 @@ EntryIdentity entryIdentityOf(const QString& path);
 
 // The same incarnation of an inode, whatever it holds now: its handle and
 // birth time where both sides have them (a file's contents may have gone
-// in part, as in a removal cut short).
+// in part, as in a removal cut short). By inode number on every file
+// system: for the checks made within one removal or move, while the kernel
+// still knows the item (a FUSE item forgotten meanwhile is refused, never
+// taken for another).
 bool sameIncarnation(const EntryIdentity& a, const EntryIdentity& b);
 
 // Whether the entry found now is still the one listed. Always: the same
-// device and inode and the same kind (folder or not). Where both carry the
-// file system's handle, the same handle (a folder is then the same folder
-// whatever it holds). Else the same birth time when both know one; a
-// folder without either: the same change time. A file (or link) also
-// keeps its size, modification time and change time. An unknown listed
-// identity never matches.
+// device and the same kind (folder or not), and the same inode where inode
+// numbers last (not on FUSE, where the entry is known by the name it is
+// looked up by in its held folder and what it keeps below). Where both
+// carry the file system's handle, the same handle (a folder is then the
+// same folder whatever it holds). Else the same birth time when both know
+// one; a folder without either: the same change time. A file (or link)
+// also keeps its size, modification time and change time. An unknown
+// listed identity never matches.
 bool matchesListed(const EntryIdentity& listed, const EntryIdentity& now);
 // The same for the entry `name` of the open folder dirFd, read there
 // (entryIdentityAt); false when it cannot be read.
@@ -57,7 +62,8 @@ FolderIdentity folderIdentityOf(const QString& path);
 FolderIdentity folderIdentityOfOpen(const QString& path, int dirFd);
 
 // The folder found now is the one the scan found: the same device and
-// inode, and the same real path when the scan could tell it.
+// inode, and the same real path when the scan could tell it. Where inode
+// numbers do not last (FUSE): the same device and real path.
 bool sameFolder(const FolderIdentity& listed, const FolderIdentity& now);
 
 // The texts of the two refusals.

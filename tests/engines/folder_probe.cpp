@@ -9,6 +9,7 @@
 #include "engines/TrashServiceRemoval.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -17,6 +18,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +91,25 @@ int main(int argc, char** argv)
             const TrashScanResult shown = TrashService::scan();
             const TrashService::EmptyResult r = TrashService::emptyTrash(AsListed::of(shown.roots, shown.items));
             out.insert(QStringLiteral("freed"), double(r.freed));
+            out.insert(QStringLiteral("results"), lines(r.results));
+            out.insert(QStringLiteral("remaining"), double(r.remaining));
+            out.insert(QStringLiteral("readAfter"), r.readAfter);
+        } else if (op == QLatin1String("trash-empty-barred-midway")) {
+            // The Trash folder can no longer be entered once the first
+            // listed entry is on its way out (its mode becomes rest[0], octal).
+            const TrashScanResult shown = TrashService::scan();
+            const mode_t mode = mode_t(rest.value(0).toUInt(nullptr, 8));
+            bool barred = false;
+            TrashService::setBeforeRemovalForTesting([&barred, mode](const QString&) {
+                if (!barred)
+                    barred = ::chmod(QFile::encodeName(TrashService::trashRoot()).constData(), mode) == 0;
+            });
+            const TrashService::EmptyResult r = TrashService::emptyTrash(AsListed::of(shown.roots, shown.items));
+            out.insert(QStringLiteral("listed"), double(shown.count));
+            out.insert(QStringLiteral("barred"), barred);
+            out.insert(QStringLiteral("results"), lines(r.results));
+            out.insert(QStringLiteral("gone"), QJsonArray::fromStringList(r.gone));
+            out.insert(QStringLiteral("readAfter"), r.readAfter);
         } else {
             return 2;
         }

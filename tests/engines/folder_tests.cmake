@@ -28,3 +28,19 @@ sweep_add_test(NAME tst_identity_fuse
 sweep_add_test(NAME tst_identity_no_birth
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_identity_no_birth.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_support.h
   LIBS sweep_core)
+
+# A FUSE file system whose inode numbers change once the kernel forgets an
+# item, as sshfs's do (libfuse 3). Built where libfuse 3 is there; the test
+# that mounts it skips without it.
+pkg_check_modules(FUSE3 QUIET IMPORTED_TARGET fuse3)
+if(FUSE3_FOUND)
+  enable_language(C)
+  add_executable(renumbering_fuse ${CMAKE_CURRENT_LIST_DIR}/renumbering_fuse.c)
+  target_link_libraries(renumbering_fuse PRIVATE PkgConfig::FUSE3)
+endif()
+sweep_add_test(NAME tst_identity_renumbered
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_identity_renumbered.cpp
+  LIBS sweep_core)
+if(FUSE3_FOUND)
+  add_dependencies(tst_identity_renumbered renumbering_fuse)
+endif()

@@ -14,6 +14,7 @@
 #include "platform/Trash.h"
 #include "platform/TrashMoveIdentity.h"
 #include "support/FixtureHome.h"
+#include "support/FuseMount.h"
 #include "support/MountedHome.h"
 #include "support/TestFiles.h"
 #include "support/TrashByPath.h"
@@ -37,68 +38,12 @@ using TestFiles::lexists;
 
 namespace {
 
-constexpr quint32 fuseType = 0x65735546u;
+constexpr quint32 fuseType = FuseMount::fuseType;
 
 quint32 fileSystemTypeOf(const QString& path)
 {
-    struct statfs fs {};
-    return ::statfs(QFile::encodeName(path).constData(), &fs) == 0 ? quint32(fs.f_type) : 0;
+    return FuseMount::fileSystemTypeOf(path);
 }
-
-// bindfs in the foreground as a child of the test (it ends with the test
-// whatever happens), its mount taken down first.
-class BindMount {
-public:
-    ~BindMount() { takeDown(); }
-
-    // Empty when mounted, else why not.
-    QString setUp(const QString& source, const QString& mountPoint)
-    {
-        m_mountPoint = mountPoint;
-        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
-        if (bindfs.isEmpty())
-            return QStringLiteral("bindfs is not installed");
-        if (!QDir().mkpath(mountPoint))
-            return QStringLiteral("no mount point");
-        m_process = std::make_unique<QProcess>();
-        m_process->setProgram(bindfs);
-        m_process->setArguments({QStringLiteral("-f"), source, mountPoint});
-        m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_process->setStandardOutputFile(QProcess::nullDevice());
-        m_process->setStandardErrorFile(QProcess::nullDevice());
-        m_process->start();
-        if (!m_process->waitForStarted(5000))
-            return QStringLiteral("bindfs does not start");
-        const bool mounted = QTest::qWaitFor(
-            [&] { return m_process->state() == QProcess::Running && fileSystemTypeOf(mountPoint) == fuseType; },
-            10000);
-        if (!mounted)
-            return QStringLiteral("bindfs could not mount (no FUSE here, or mounting is not allowed)");
-        m_mounted = true;
-        return QString();
-    }
-
-    void takeDown()
-    {
-        if (m_mounted) {
-            const QByteArray point = QFile::encodeName(m_mountPoint);
-            m_mounted = ::umount(point.constData()) != 0 && ::umount2(point.constData(), MNT_DETACH) != 0;
-        }
-        if (m_process && m_process->state() != QProcess::NotRunning) {
-            m_process->terminate();
-            if (!m_process->waitForFinished(5000)) {
-                m_process->kill();
-                m_process->waitForFinished(5000);
-            }
-        }
-        m_process.reset();
-    }
-
-private:
-    QString m_mountPoint;
-    std::unique_ptr<QProcess> m_process;
-    bool m_mounted = false;
-};
 
 // Makes the kernel forget the dentries and inodes it is not using, as
 // memory pressure does. False where the test may not.
@@ -143,8 +88,11 @@ private slots:
         m_source = m_home->filePath(QStringLiteral("source"));
         QVERIFY(QDir().mkpath(m_source));
         m_root = m_home->filePath(QStringLiteral("fuse"));
-        m_mount = std::make_unique<BindMount>();
-        const QString why = m_mount->setUp(m_source, m_root);
+        m_mount = std::make_unique<FuseMount>();
+        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+        if (bindfs.isEmpty())
+            QSKIP("bindfs is not installed");
+        const QString why = m_mount->setUp(bindfs, {QStringLiteral("-f"), m_source, m_root}, m_root);
         if (!why.isEmpty())
             QSKIP(qPrintable(why));
         // The FUSE mount is the home folder, with its Downloads and Trash
@@ -234,7 +182,7 @@ private slots:
 
 private:
     std::unique_ptr<FixtureHome> m_home;
-    std::unique_ptr<BindMount> m_mount; // taken down before the home goes
+    std::unique_ptr<FuseMount> m_mount; // taken down before the home goes
     QString m_source;
     QString m_root;
 };

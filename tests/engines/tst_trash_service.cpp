@@ -76,6 +76,12 @@ bool madeLaterThan(const QString& path, const QString& probe)
     return passed;
 }
 
+// Every name in the Trash folder, hidden ones included.
+QStringList trashNames()
+{
+    return QDir(Platform::trashFilesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 const TrashItem* find(const TrashScanResult& r, const QString& name)
 {
     for (const TrashItem& item : r.items)
@@ -136,7 +142,10 @@ private slots:
     void emptyTrashOnMissingTrash();
     void emptyTrashRemovesNamesThatAreNotText();
     void deepEntriesNeedNoDescriptorPerLevel();
+    void unreadableTrash_data();
     void unreadableTrash();
+    void entriesThatCannotBeLookedAtAreNeverGone();
+    void remainingCountsEveryNameLeft();
     void entryMadeAgainOnItsInodeStays_data();
     void entryMadeAgainOnItsInodeStays();
     void staleRowNeverDeletesALaterEntry();
@@ -600,26 +609,148 @@ void TrashServiceTest::emptyTrashOnMissingTrash()
     QCOMPARE(r.freed, qint64(0));
 }
 
+void TrashServiceTest::unreadableTrash_data()
+{
+    QTest::addColumn<QString>("barred"); // the folder made unreadable, below the fixture home
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("foreign");   // owned by another user
+    QTest::newRow("the entries' folder at 000") << QStringLiteral(".local/share/Trash/files") << 0 << false;
+    QTest::newRow("the Trash folder at 000") << QStringLiteral(".local/share/Trash") << 0 << false;
+    QTest::newRow("the Trash folder another user's, 0700 (left by sudo)") << QStringLiteral(".local/share/Trash") << 0700
+                                                                         << true;
+    QTest::newRow("a folder above it not searchable") << QStringLiteral(".local/share") << 0600 << false;
+    QTest::newRow("the entries' folder listable, not searchable") << QStringLiteral(".local/share/Trash/files") << 0444
+                                                                 << false;
+    QTest::newRow("the info folder at 000") << QStringLiteral(".local/share/Trash/info") << 0 << false;
+}
+
+// A Trash the program cannot read is never read as empty, and nothing in
+// it is touched: the scan says so (no entries, however many names it could
+// list), emptying refuses, and deleting an entry says why it stayed,
+// never that it is missing. Run as an ordinary user would (without the
+// rights that let root read anything).
 void TrashServiceTest::unreadableTrash()
+{
+    QFETCH(QString, barred);
+    QFETCH(int, mode);
+    QFETCH(bool, foreign);
+    if (foreign && ::geteuid() != 0)
+        QSKIP("making another user's folder needs root");
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString t = Platform::trashFilesPath();
+    QVERIFY(t.startsWith(home.path() + QStringLiteral("/.local/share/Trash/")));
+    const QString a = putInTrash(QStringLiteral("a.bin"), 100);
+    putInTrash(QStringLiteral("b.bin"), 200);
+    const QString folder = home.filePath(barred);
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat before {};
+    QVERIFY(::stat(native.constData(), &before) == 0);
+    const auto restore = [&] {
+        return ::chown(native.constData(), before.st_uid, before.st_gid) == 0
+            && ::chmod(native.constData(), before.st_mode & 07777) == 0;
+    };
+    const auto restored = qScopeGuard(restore);
+    if (foreign)
+        QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
+    QVERIFY(FolderTest::chmodPath(folder, mode_t(mode)));
+
+    const QJsonObject scanned = FolderTest::runProbe({QStringLiteral("trash-scan")});
+    const QJsonObject emptied = FolderTest::runProbe({QStringLiteral("trash-empty")});
+    const QJsonObject deleted = FolderTest::runProbe({QStringLiteral("trash-delete"), a});
+    QVERIFY(restore());
+    QVERIFY2(!scanned.isEmpty() && !emptied.isEmpty() && !deleted.isEmpty(), "the probe ran");
+    QCOMPARE(scanned.value(QStringLiteral("count")).toInt(), 0);
+    QCOMPARE(scanned.value(QStringLiteral("denied")).toBool(), true);
+    QCOMPARE(emptied.value(QStringLiteral("thrown")).toString(),
+             Platform::placeText(QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」")));
+    const QJsonObject line = deleted.value(QStringLiteral("results")).toArray().first().toObject();
+    QCOMPARE(line.value(QStringLiteral("ok")).toBool(), false);
+    QCOMPARE(line.value(QStringLiteral("error")).toString(), QStringLiteral("删除失败（没有权限）：") + a);
+    // Everything stays, .trashinfo files included.
+    QCOMPARE(trashNames(), (QStringList{QStringLiteral("a.bin"), QStringLiteral("b.bin")}));
+    QVERIFY(lexists(Platform::trashInfoFileFor(a)));
+    QVERIFY(lexists(Platform::trashInfoFileFor(t + QStringLiteral("/b.bin"))));
+    // Read as it can be read, nothing was lost.
+    QCOMPARE(TrashService::scan().count, qint64(2));
+}
+
+// The Trash folder can no longer be entered while it is emptied (its mode
+// changed by another program): the entries that can no longer be looked at
+// stay, each line says why, none is said to be gone, and the Trash is not
+// called empty. Run as an ordinary user would.
+void TrashServiceTest::entriesThatCannotBeLookedAtAreNeverGone()
 {
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString t = Platform::trashFilesPath();
-    putInTrash(QStringLiteral("a.bin"), 100);
-    QVERIFY(FolderTest::chmodPath(t, 0));
-    const QJsonObject scanned = FolderTest::runProbe({QStringLiteral("trash-scan")});
-    const QJsonObject emptied = FolderTest::runProbe({QStringLiteral("trash-empty")});
+    putInTrash(QStringLiteral("a.bin"), 10);
+    putInTrash(QStringLiteral("b.bin"), 20);
+    const QJsonObject emptied = FolderTest::runProbe({QStringLiteral("trash-empty-barred-midway"), QStringLiteral("444")});
     QVERIFY(FolderTest::chmodPath(t, 0700));
-    QVERIFY2(!scanned.isEmpty() && !emptied.isEmpty(), "the probe ran");
-    QCOMPARE(scanned.value(QStringLiteral("count")).toInt(), 0);
-    // Read as empty, and said to be unreadable: the screen shows why.
-    QCOMPARE(scanned.value(QStringLiteral("denied")).toBool(), true);
-    QCOMPARE(TrashService::scan().permissionDenied, false);
-    QCOMPARE(emptied.value(QStringLiteral("thrown")).toString(),
-             Platform::placeText(QStringLiteral("没有权限访问回收站，请在系统设置中开启「完全磁盘访问」")));
-    QVERIFY(lexists(t + QStringLiteral("/a.bin")));
+    QVERIFY2(!emptied.isEmpty(), "the probe ran");
+    QCOMPARE(emptied.value(QStringLiteral("listed")).toInt(), 2);
+    QVERIFY(emptied.value(QStringLiteral("barred")).toBool());
+    QCOMPARE(emptied.value(QStringLiteral("gone")).toArray().size(), 0);
+    const QJsonArray lines = emptied.value(QStringLiteral("results")).toArray();
+    QCOMPARE(lines.size(), 2);
+    for (const QJsonValue& v : lines) {
+        const QJsonObject line = v.toObject();
+        QCOMPARE(line.value(QStringLiteral("ok")).toBool(), false);
+        QVERIFY2(line.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("删除失败（没有权限）：")),
+                 qPrintable(line.value(QStringLiteral("error")).toString()));
+    }
+    QCOMPARE(emptied.value(QStringLiteral("readAfter")).toBool(), false);
+    QCOMPARE(trashNames(), (QStringList{QStringLiteral("a.bin"), QStringLiteral("b.bin")}));
+    QVERIFY(lexists(Platform::trashInfoFileFor(t + QStringLiteral("/a.bin"))));
+    QVERIFY(lexists(Platform::trashInfoFileFor(t + QStringLiteral("/b.bin"))));
 }
 
+// Once done, emptying counts every name left in the Trash folder, not the
+// listed names it could not remove: an entry that came after the listing,
+// and one a removal running in another process holds (hidden, with its
+// record) are both left, and the Trash is not called empty.
+void TrashServiceTest::remainingCountsEveryNameLeft()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString t = Platform::trashFilesPath();
+    putInTrash(QStringLiteral("shown.bin"), 10);
+    putInTrash(QStringLiteral("held/a.bin"), 10);
+    const TrashScanResult shown = TrashService::scan();
+    QCOMPARE(shown.count, qint64(2));
+
+    // Another copy's removal takes "held" out of its name and holds it.
+    QProcess removal;
+    removal.start(QCoreApplication::applicationDirPath() + QStringLiteral("/folder_probe"),
+                  {QStringLiteral("trash-delete-held"), t + QStringLiteral("/held")});
+    QVERIFY(removal.waitForStarted());
+    const auto end = qScopeGuard([&removal] {
+        removal.kill();
+        removal.waitForFinished();
+    });
+    QByteArray said;
+    QVERIFY(waitUntil([&] {
+        removal.waitForReadyRead(100);
+        said += removal.readAllStandardOutput();
+        return said.contains("held") || removal.state() == QProcess::NotRunning;
+    }));
+    QVERIFY2(said.contains("held"), said.constData());
+    // An entry arrives while the listed one is removed.
+    TrashService::setBeforeRemovalForTesting(
+        [](const QString&) { putInTrash(QStringLiteral("later.bin"), 5); });
+    const TrashService::EmptyResult r = TrashService::emptyTrash(AsListed::of(shown.roots, shown.items));
+    TrashService::setBeforeRemovalForTesting({});
+
+    QVERIFY(r.complete());
+    QCOMPARE(r.removed.size(), 1);
+    QCOMPARE(r.gone, QStringList{t + QStringLiteral("/held")});
+    QVERIFY(r.readAfter);
+    QCOMPARE(r.after.count, qint64(1));
+    QCOMPARE(r.after.inRemoval, qint64(2));
+    // later.bin, and the held entry's hidden name and record.
+    QCOMPARE(r.remaining, qint64(3));
+}
 
 void TrashServiceTest::entryMadeAgainOnItsInodeStays_data()
 {
@@ -834,11 +965,6 @@ bool writeInfo(const QString& entry, const QString& original)
     return TestFiles::writeFile(Platform::trashInfoPath() + QLatin1Char('/') + entry + QStringLiteral(".trashinfo"),
                                 "[Trash Info]\nPath=/home/u/" + QUrl::toPercentEncoding(original, "/")
                                     + "\nDeletionDate=2026-01-01T00:00:00\n");
-}
-
-QStringList trashNames()
-{
-    return QDir(Platform::trashFilesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace

@@ -152,8 +152,15 @@ void TestBoundedRead::streamingOpenTakesRegularFilesOnly()
     const QByteArray answers = inChild([&] {
         QByteArray answers;
         for (const QString& path : {fifo, zero, folder, home.filePath(QStringLiteral("missing.png")), file, link}) {
-            QFile opened;
-            answers += Platform::openRegularFile(path, opened) ? opened.readAll() : QByteArray("-");
+            const int fd = Platform::openRegularFd(path);
+            QByteArray read("-");
+            if (fd >= 0) {
+                char buffer[64];
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                read = n >= 0 ? QByteArray(buffer, qsizetype(n)) : QByteArray("!");
+                ::close(fd);
+            }
+            answers += read;
             answers += ';';
         }
         return answers;

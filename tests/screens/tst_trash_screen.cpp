@@ -9,6 +9,7 @@
 #include "app/components/InlineMarks.h"
 #include "app/MarkdownReportWriter.h"
 #include "app/ReportTexts.h"
+#include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "support/FixtureHome.h"
 #include "support/TrashByPath.h"
@@ -18,7 +19,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Sweep;
 using ScreenTest::Gate;
@@ -128,6 +134,8 @@ private slots:
     void realRoadEmptiesOnlyWhatWasShown();
     void realRoadLaterEntryIsNotCalledEmptied();
     void unreadableTrashShowsTheAccessBanner();
+    void realRoadUnreadableTrashIsNeverCalledEmpty_data();
+    void realRoadUnreadableTrashIsNeverCalledEmpty();
     void noTickWhileTheTrashHoldsAnything();
     void entryAnotherCopyTookIsNotAFailure();
 };
@@ -315,21 +323,25 @@ void TstTrashScreen::emptyAllReportsWhatIsGone_data()
 {
     QTest::addColumn<int>("failed");         // listed entries that stay, each with its reason
     QTest::addColumn<int>("later");          // entries that came after the listing (they stay)
+    QTest::addColumn<bool>("readAfter");     // the Trash could be read once done
     QTest::addColumn<BarMessage>("message");
     const QString p1 = resultOf(3).items.at(1).path;
     const QString p2 = resultOf(3).items.at(2).path;
-    QTest::newRow("all gone") << 0 << 0 << BarMessage{QStringLiteral("✓ 回收站已清空（释放 6.00 MB）"), BarKind::ok};
+    QTest::newRow("all gone") << 0 << 0 << true << BarMessage{QStringLiteral("✓ 回收站已清空（释放 6.00 MB）"), BarKind::ok};
     QTest::newRow("all listed gone, a later entry stays")
-        << 0 << 1
+        << 0 << 1 << true
         << BarMessage{QStringLiteral("已永久删除 3 个条目（释放 6.00 MB）；回收站未清空：另有 1 个条目不在确认的列表中，未删除"),
                       BarKind::warn};
+    QTest::newRow("all listed gone, the Trash unreadable afterwards")
+        << 0 << 0 << false
+        << BarMessage{QStringLiteral("已永久删除 3 个条目（释放 6.00 MB）；无法读取回收站，不能确认已清空"), BarKind::warn};
     QTest::newRow("one stays, with the system's reason in Chinese")
-        << 1 << 0
+        << 1 << 0 << true
         << BarMessage{QStringLiteral("成功 2 / 失败 1（释放 3.00 MB）：删除失败（没有权限）：") + p2
                           + QStringLiteral("；回收站未清空：仍有 1 个条目"),
                       BarKind::err};
     QTest::newRow("two stay, each with its reason, and a later entry")
-        << 2 << 1
+        << 2 << 1 << true
         << BarMessage{QStringLiteral("成功 1 / 失败 2（释放 1.00 MB）：删除失败（系统不允许此操作）：") + p1
                           + QStringLiteral("；删除失败（没有权限）：") + p2 + QStringLiteral("；回收站未清空：仍有 3 个条目"),
                       BarKind::err};
@@ -339,6 +351,7 @@ void TstTrashScreen::emptyAllReportsWhatIsGone()
 {
     QFETCH(int, failed);
     QFETCH(int, later);
+    QFETCH(bool, readAfter);
     QFETCH(BarMessage, message);
     Screen s;
     const TrashScanResult listed = resultOf(3);
@@ -346,7 +359,9 @@ void TstTrashScreen::emptyAllReportsWhatIsGone()
     const QStringList reasons = {QStringLiteral("删除失败（没有权限）："), QStringLiteral("删除失败（系统不允许此操作）：")};
     for (int i = 0; i < failed; ++i)
         failures << ReportItem(listed.items.at(2 - i).path, 0, false, reasons.at(i) + listed.items.at(2 - i).path);
-    const TrashService::EmptyResult answer = emptied(listed, failures, failed + later);
+    TrashService::EmptyResult answer = emptied(listed, failures, failed + later);
+    answer.readAfter = readAfter;
+    answer.after.permissionDenied = !readAfter;
     s.empty = [answer] { return answer; };
     TrashTabView* view = s.open();
     QVERIFY(view && s.settle());
@@ -731,7 +746,7 @@ void TstTrashScreen::unreadableTrashShowsTheAccessBanner()
     // Where no settings pane grants access, the banner names the folder
     // the screen reads, with why it cannot be read.
     if (const auto folders = Platform::PlaceTexts::foldersOf(TCCBanner::AccessPlace::trash))
-        QCOMPARE(*folders, QStringList{Platform::trashFilesPath()});
+        QCOMPARE(*folders, (QStringList{Platform::trashFilesPath(), Platform::trashInfoPath()}));
     QCOMPARE(statValue(view, QStringLiteral("条目数")), QStringLiteral("0"));
     QCOMPARE(s.button("emptyAllButton")->text(), QStringLiteral(" 立即清除回收站（全部）"));
     QVERIFY(!s.button("emptyAllButton")->isEnabled());
@@ -745,6 +760,93 @@ void TstTrashScreen::unreadableTrashShowsTheAccessBanner()
     QVERIFY(s.settle());
     QCOMPARE(view->content(), ScreenFrame::Content::list);
     QCOMPARE(view->model().rowCount(), 1);
+}
+
+void TstTrashScreen::realRoadUnreadableTrashIsNeverCalledEmpty_data()
+{
+    QTest::addColumn<QString>("barred"); // made unreadable, below the home folder
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("foreign");   // owned by another user
+    QTest::newRow("trash-000") << QStringLiteral(".local/share/Trash") << 0 << false;
+    QTest::newRow("trash-of-another-user-0700") << QStringLiteral(".local/share/Trash") << 0700 << true;
+    QTest::newRow("folder-above-not-searchable") << QStringLiteral(".local/share") << 0600 << false;
+    QTest::newRow("files-listable-not-searchable") << QStringLiteral(".local/share/Trash/files") << 0444 << false;
+    QTest::newRow("info-000") << QStringLiteral(".local/share/Trash/info") << 0 << false;
+}
+
+// The real engine on a Trash the program cannot read, as an ordinary user
+// runs it (a child of the test without the rights that let root read
+// anything): the access banner names the folder that cannot be entered,
+// the count is not offered as a listing, and no ✓; the entries stay.
+void TstTrashScreen::realRoadUnreadableTrashIsNeverCalledEmpty()
+{
+    QFETCH(QString, barred);
+    QFETCH(int, mode);
+    QFETCH(bool, foreign);
+    const char* const childMark = "SWEEP_TEST_WITHOUT_DAC";
+    if (qEnvironmentVariableIsSet(childMark)) {
+        // The child: the fixture is the parent's (HOME points into it).
+        Screen s;
+        TrashTabView* view = s.FileHarness::open(TrashTabView::enginePorts());
+        QVERIFY(view && s.settle());
+        QCOMPARE(view->content(), ScreenFrame::Content::banner);
+        auto* banner = view->findChild<TCCBanner*>(QStringLiteral("permissionBanner"));
+        QVERIFY(banner && banner->isVisible());
+        const QString shown = Platform::PlaceTexts::homeForm(Platform::homePath() + QLatin1Char('/') + barred);
+        QCOMPARE(banner->unreadableLines(), QStringList{QStringLiteral("无法读取：") + shown + QStringLiteral("（没有权限）")});
+        QVERIFY(!view->listPanel()->isVisible());
+        QCOMPARE(statValue(view, QStringLiteral("条目数")), QStringLiteral("0"));
+        QCOMPARE(s.button("emptyAllButton")->text(), QStringLiteral(" 立即清除回收站（全部）"));
+        QVERIFY(!s.button("emptyAllButton")->isEnabled());
+        const QString dir = qEnvironmentVariable("SWEEP_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/snapshots/screens");
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(SweepTest::timersDueBy(50)); // the banner's lines laid out
+        QVERIFY(view->window()->grab().save(dir + QStringLiteral("/trash-unreadable-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
+        return;
+    }
+    if (::geteuid() == 0 && !QFileInfo::exists(QStringLiteral("/usr/bin/setpriv")))
+        QSKIP("running without root's rights needs setpriv");
+    if (foreign && ::geteuid() != 0)
+        QSKIP("making another user's folder needs root");
+
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(TrashByPath::moveToTrash(home.makeFile(QStringLiteral("a.txt"), 100)).ok);
+    QVERIFY(TrashByPath::moveToTrash(home.makeFile(QStringLiteral("b.txt"), 200)).ok);
+    const QByteArray native = QFile::encodeName(home.filePath(barred));
+    struct stat before {};
+    QVERIFY(::stat(native.constData(), &before) == 0);
+    const auto restore = [&] {
+        return ::chown(native.constData(), before.st_uid, before.st_gid) == 0
+            && ::chmod(native.constData(), before.st_mode & 07777) == 0;
+    };
+    const auto restored = qScopeGuard(restore);
+    if (foreign)
+        QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(native.constData(), mode_t(mode)) == 0);
+
+    // The same test function and row, in a child without those rights.
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(childMark), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString which = QStringLiteral("realRoadUnreadableTrashIsNeverCalledEmpty:") + QString::fromLatin1(QTest::currentDataTag());
+    if (::geteuid() == 0)
+        child.start(QStringLiteral("/usr/bin/setpriv"), {QStringLiteral("--bounding-set"),
+                                                          QStringLiteral("-dac_override,-dac_read_search,-fowner"),
+                                                          QStringLiteral("--"), self, which});
+    else
+        child.start(self, {which});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray said = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, said.constData());
+    QVERIFY2(said.contains("PASS   : TstTrashScreen::realRoadUnreadableTrashIsNeverCalledEmpty(") && said.contains(" 0 failed"),
+             said.constData());
+
+    QVERIFY(restore());
+    QCOMPARE(QDir(Platform::trashFilesPath()).entryList(QDir::Files), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
 }
 
 // An entry a running removal holds is not listed, but the Trash is not

@@ -50,12 +50,14 @@ BarMessage emptyMessage(const TrashService::EmptyResult& r)
     // Entries another program removed first: neither removed nor failed.
     const QString gone = r.gone.isEmpty() ? QString()
                                           : QStringLiteral("；%1 个条目已不在回收站中").arg(r.gone.size());
-    if (failed == 0 && r.remaining == 0)
+    if (failed == 0 && r.remaining == 0 && r.readAfter)
         return {QStringLiteral("✓ 回收站已清空（释放 %1）").arg(freedText(r.freed)) + gone, BarKind::ok};
     QString text = failed > 0 ? MoveResultText::partial(ok, failed, r.freed, r.results, MoveResultText::Reasons::distinct)
                               : QStringLiteral("已永久删除 %1 个条目（释放 %2）").arg(ok).arg(freedText(r.freed));
     text += gone;
-    if (failed == 0)
+    if (!r.readAfter)
+        text += QStringLiteral("；无法读取回收站，不能确认已清空");
+    else if (failed == 0)
         text += QStringLiteral("；回收站未清空：另有 %1 个条目不在确认的列表中，未删除").arg(r.remaining);
     else if (r.remaining > 0)
         text += QStringLiteral("；回收站未清空：仍有 %1 个条目").arg(r.remaining);

@@ -4,8 +4,10 @@
 // confirmation: delete the ticked entries (in batches of the engine's
 // largest batch, like every other screen), or empty the whole Trash of
 // what the listing shows (only once a listing is on show). A Trash that
-// cannot be read shows the access banner naming the folder and why;
-// "✓ 回收站已清空" shows only when the Trash folder holds nothing. Both leave to
+// cannot be read (whatever the failure but "not there": its folder, a
+// folder above it, its entries or its .trashinfo files) shows the access
+// banner naming the folder that cannot be entered and why; "✓ 回收站已清空"
+// shows only when the Trash was read and holds nothing. Both leave to
 // the engine the one judgement of whether an entry is still the one
 // listed. Each ends with the outcome in the result bar (every reason a
 // line failed; a Trash not empty afterwards is said so), a report to the
