@@ -179,6 +179,13 @@ void TestSessionPlaces::listeningSockets_data()
                     "0000000000000000: 00000002 00000000 00010000 0001 01 888 @x\n"
                     "0000000000000000: 00000002 00000000 00010000 0001 01 888 @/tmp/.X11-unix/X0\n"
         << QList<quint64>{};
+    // The kernel prints inode 0 for every connection not yet accepted: two
+    // of them are no duplicate.
+    QTest::newRow("connections not yet accepted")
+        << header + "0000000000000000: 00000002 00000000 00010000 0001 01 111 /x11/X0\n"
+                    "0000000000000000: 00000003 00000000 00000000 0001 03     0 /x11/X0\n"
+                    "0000000000000000: 00000003 00000000 00000000 0001 03     0 /x11/X0\n"
+        << QList<quint64>{111};
     QTest::newRow("no header") << QByteArray("0000000000000000: 00000002 00000000 00010000 0001 01 111 /x11/X0\n")
                                << QList<quint64>{};
 }

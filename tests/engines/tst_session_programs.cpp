@@ -10,6 +10,7 @@
 // roads that end processes.
 
 #include "app_test_support.h"
+#include "session_batch.h"
 #include "session_cgroup.h"
 #include "session_standins.h"
 #include "support/FixtureHome.h"
@@ -26,6 +27,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <list>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -115,8 +117,44 @@ int forgingSocket(int number)
 
 } // namespace
 
+// A stand-in for a program of the session: the name it goes by, the
+// program it is a copy of, its arguments, whether it is started by its
+// full path (else by its bare name through PATH), and whether it must be
+// protected.
+struct NamedProgram {
+    QString name;
+    QString original;
+    QStringList args;
+    bool fullPath = true;
+    bool expectProtected = false;
+    // The folder of the home it lies in: each instance of one program
+    // gets a copy of its own, as the running applications list one
+    // process per program file.
+    QString folder = QStringLiteral("bin");
+};
+
+// One autostart case of autostartPrograms_data().
+struct AutostartCase {
+    QString entry;
+    QString userEntry;
+    QString rc;
+    QString rcFolder;
+    QString original;
+    QStringList args;
+    QString how;
+    QString desktop;
+    bool expectProtected = false;
+    int index = 0;
+};
+
 class TestSessionPrograms : public QObject {
     Q_OBJECT
+
+    SessionBatch::Table<NamedProgram> m_named;
+    int m_namedCount = 0;
+    SessionBatch::Table<AutostartCase> m_autostart;
+    int m_autostartCount = 0;
+    QStringList m_autostartTags;
 
 private slots:
     void namedPrograms_data();
@@ -140,14 +178,17 @@ private slots:
 
 void TestSessionPrograms::namedPrograms_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("original");
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<bool>("fullPath");
-    QTest::addColumn<bool>("expectProtected");
+    QTest::addColumn<QString>("row");
     const QString sleep = QStringLiteral("/bin/sleep");
     const QStringList thirty{QStringLiteral("30")};
+    const QString all = QStringLiteral("all");
     bool fullPath = true;
+    const auto add = [&](const QString& name, const QString& original, const QStringList& args, bool byPath,
+                         bool expectProtected, const QString& what = QString()) {
+        m_named.add(what.isEmpty() ? name + (byPath ? QStringLiteral(" by path") : QString()) : what, all,
+                    NamedProgram{name, original, args, byPath, expectProtected,
+                                 QStringLiteral("bin%1").arg(m_namedCount++)});
+    };
     // Idle and lock, wallpaper, display setup and desktop services, the
     // session and its window managers: every other one started by its
     // full path, the rest by their bare name.
@@ -156,16 +197,14 @@ void TestSessionPrograms::namedPrograms_data()
           "swaybg", "hyprpaper", "kanshi", "kscreen_backend_launcher", "ksystemstats", "gmenudbusmenuproxy",
           "lxqt-runner", "blueman-applet", "evolution-source-registry", "goa-daemon", "wl-paste", "start-hyprland",
           "i3", "bspwm", "awesome", "sxhkd", "xmonad", "herbstluftwm", "i3lock"}) {
-        QTest::addRow("%s%s", name, fullPath ? " by path" : "")
-            << QString::fromLatin1(name) << sleep << thirty << fullPath << true;
+        add(QString::fromLatin1(name), sleep, thirty, fullPath, true);
         fullPath = !fullPath;
     }
     // Ordinary windows stay endable, the settings windows that prefix
     // entries used to catch among them.
     for (const char* name : {"firefox", "code", "chromium", "thunar", "konsole", "gdmap", "ibus-setup",
                              "gnome-session-properties", "xscreensaver-settings", "i3-nagbar", "awesome-client"}) {
-        QTest::addRow("%s%s", name, fullPath ? " by path" : "")
-            << QString::fromLatin1(name) << sleep << thirty << fullPath << false;
+        add(QString::fromLatin1(name), sleep, thirty, fullPath, false);
         fullPath = !fullPath;
     }
     // One program, two jobs: it draws the desktop only with --desktop. (A
@@ -173,30 +212,38 @@ void TestSessionPrograms::namedPrograms_data()
     // argument.)
     const QString sh = QStringLiteral("/bin/sh");
     const QStringList waits{QStringLiteral("-c"), QStringLiteral("read line")};
+    const QString pcmanfm = QStringLiteral("pcmanfm-qt");
     for (bool byPath : {true, false}) {
-        const char* how = byPath ? " by path" : "";
-        QTest::addRow("pcmanfm-qt --desktop%s", how)
-            << QStringLiteral("pcmanfm-qt") << sh << waits + QStringList{QStringLiteral("--desktop")} << byPath << true;
-        QTest::addRow("pcmanfm-qt%s", how) << QStringLiteral("pcmanfm-qt") << sh << waits << byPath << false;
-        QTest::addRow("pcmanfm-qt --desktop-pref%s", how)
-            << QStringLiteral("pcmanfm-qt") << sh << waits + QStringList{QStringLiteral("--desktop-pref")} << byPath
-            << false;
+        const QString how = byPath ? QStringLiteral(" by path") : QString();
+        add(pcmanfm, sh, waits + QStringList{QStringLiteral("--desktop")}, byPath, true,
+            QStringLiteral("pcmanfm-qt --desktop") + how);
+        add(pcmanfm, sh, waits, byPath, false, pcmanfm + how);
+        add(pcmanfm, sh, waits + QStringList{QStringLiteral("--desktop-pref")}, byPath, false,
+            QStringLiteral("pcmanfm-qt --desktop-pref") + how);
     }
 }
 
 void TestSessionPrograms::namedPrograms()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, original);
-    QFETCH(QStringList, args);
-    QFETCH(bool, fullPath);
-    QFETCH(bool, expectProtected);
-    FixtureHome home;
-    const QString program = SessionStandIns::make(home, name, original);
-    QVERIFY(!program.isEmpty());
-    AppTest::Child child;
-    QVERIFY(SessionStandIns::start(child, program, args, fullPath));
-    checkEverywhere(child, expectProtected, fullPath, fullPath);
+    // Every row's stand-in runs at once; the roads read them together.
+    const QString verdict = m_named.verdict([](const SessionBatch::Table<NamedProgram>::Rows& rows) {
+        FixtureHome home;
+        std::list<AppTest::Child> children;
+        QList<SessionBatch::Judged> cases;
+        QHash<QString, QString> verdicts;
+        for (const auto& [row, spec] : rows) {
+            const QString program = SessionStandIns::make(home, spec.name, spec.original, spec.folder);
+            AppTest::Child& child = children.emplace_back();
+            if (program.isEmpty() || !SessionStandIns::start(child, program, spec.args, spec.fullPath)) {
+                verdicts.insert(row, QStringLiteral("not started"));
+                continue;
+            }
+            cases.append({row, &child, spec.expectProtected, spec.fullPath, spec.fullPath});
+        }
+        verdicts.insert(SessionBatch::judgeAll(cases));
+        return verdicts;
+    });
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 }
 
 void TestSessionPrograms::scriptsGoByTheirName_data()
@@ -417,44 +464,52 @@ void TestSessionPrograms::autostartPrograms_data()
     // The system autostart entry (in the second folder of
     // $XDG_CONFIG_DIRS; {program}: the stand-in's path, {name}: its name,
     // {other}: another program of that name elsewhere, {alias}: a link of
-    // another name to the stand-in), the user's own entry of the same name
-    // ("" for none), the user's rc file ~/.config/testrc ("" for none), the
-    // program the stand-in is a copy of, the arguments it is started with,
-    // how ("path": by its full path; "name": by its bare name through
-    // PATH; "alias": through the link; "updated": by its full path, its
-    // file then replaced by a new one), and whether it is protected. The
-    // desktop is "TestDesk:Other"; the stand-in's folder is on PATH.
-    QTest::addColumn<QString>("entry");
-    QTest::addColumn<QString>("userEntry");
-    QTest::addColumn<QString>("rc");
-    QTest::addColumn<QString>("original");
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("expectProtected");
+    // another name to the stand-in; "testrc" names the row's own rc file),
+    // the user's own entry of the same name ("" for none), the rc file
+    // ("" for none) and the folder it lies in ("home": $XDG_CONFIG_HOME,
+    // "first" and "second": the folders of $XDG_CONFIG_DIRS), the program
+    // the stand-in is a copy of, the arguments it is started with, how
+    // ("path": by its full path; "name": by its bare name through PATH;
+    // "alias": through the link; "updated": by its full path, its file then
+    // replaced by a new one), the desktop, and whether it is protected. The
+    // stand-ins' folder is on PATH.
+    QTest::addColumn<QString>("row");
     const QString head = QStringLiteral("[Desktop Entry]\nType=Application\nName=Helper\n");
     const QString exec = QStringLiteral("Exec={program} 30 1 %U\n");
     const QString sleep = QStringLiteral("/bin/sleep");
     const QString sh = QStringLiteral("/bin/sh");
     const QString path = QStringLiteral("path");
+    const QString testDesk = QStringLiteral("TestDesk:Other");
+    const QString kde = QStringLiteral("KDE");
     const QStringList given{QStringLiteral("30"), QStringLiteral("1")};
     const QStringList without{QStringLiteral("30")};
     const QString no;
     const auto row = [&](const char* what, const QString& entry, const QStringList& args, bool expected,
                          const QString& user = QString(), const QString& rc = QString(), const QString& how = QString(),
-                         const QString& original = QString()) {
-        QTest::newRow(what) << entry << user << rc << (original.isEmpty() ? sleep : original) << args
-                            << (how.isEmpty() ? path : how) << expected;
+                         const QString& original = QString(), const QString& desktop = QString(),
+                         const QString& rcFolder = QString()) {
+        AutostartCase c{entry, user, rc, rcFolder.isEmpty() ? QStringLiteral("home") : rcFolder,
+                        original.isEmpty() ? sleep : original, args, how.isEmpty() ? path : how,
+                        desktop.isEmpty() ? testDesk : desktop, expected, m_autostartCount++};
+        // Each desktop is one reading of the session; a program replaced
+        // on disk is judged on its own.
+        m_autostart.add(QString::fromUtf8(what), c.how == QLatin1String("updated") ? c.how : c.desktop, c);
     };
 
-    // What the entry starts: its file with its arguments first.
+    // What the entry starts: its file with exactly its arguments.
     row("its program with its arguments", head + exec, given, true);
-    row("its arguments and more", head + exec, given + QStringList{QStringLiteral("2")}, true);
+    row("its arguments and more", head + exec, given + QStringList{QStringLiteral("2")}, false);
     // Its file replaced by an update (a new file on that path) since the
     // process started: the process still runs the entry's program.
     row("its program updated on disk since", head + exec, given, true, no, no, QStringLiteral("updated"));
     row("without its arguments", head + exec, without, false);
     row("other arguments", head + exec, {QStringLiteral("31"), QStringLiteral("1")}, false);
-    row("no arguments given", head + QStringLiteral("Exec={program}\n"), without, true);
+    // An entry that gives no arguments: the instance with none is its, a
+    // run with arguments is the user's. (A copy of sh waits on its input
+    // with none.)
+    row("no arguments given, none used", head + QStringLiteral("Exec={program}\n"), {}, true, no, no, path, sh);
+    row("no arguments given, some used", head + QStringLiteral("Exec={program}\n"),
+        {QStringLiteral("-c"), QStringLiteral("read line")}, false, no, no, path, sh);
     row("quoted path and a field code", head + QStringLiteral("Exec=\"{program}\" %F 30 %u 1\n"), given, true);
     row("by its bare name", head + QStringLiteral("Exec={name} 30 1\n"), given, true);
     row("started by its bare name", head + exec, given, true, no, no, QStringLiteral("name"));
@@ -479,21 +534,36 @@ void TestSessionPrograms::autostartPrograms_data()
     row("not in this desktop", head + exec + QStringLiteral("NotShowIn=TestDesk;\n"), given, false);
     row("hidden", head + exec + QStringLiteral("Hidden=true\n"), given, false);
     row("turned off", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=false\n"), given, false);
+    row("turned off as GLib reads 0", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=0\n"), given, false);
+    row("turned on as GLib reads 1", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=1\n"), given, true);
     row("its TryExec there", head + exec + QStringLiteral("TryExec={program}\n"), given, true);
     row("its TryExec on PATH", head + exec + QStringLiteral("TryExec={name}\n"), given, true);
     row("its TryExec missing", head + exec + QStringLiteral("TryExec=/nonexistent/helper\n"), given, false);
     row("its TryExec not on PATH", head + exec + QStringLiteral("TryExec=no-such-helper-anywhere\n"), given, false);
     row("a GSettings condition", head + exec + QStringLiteral("AutostartCondition=GSettings org.example enabled\n"),
         given, true);
+    // The KDE condition is Plasma's: another desktop starts the entry
+    // whatever it says; KDE reads the rc file through its cascade.
     const QString offByDefault = QStringLiteral("X-KDE-autostart-condition=testrc:Reusing:PreloadOnStartup:false\n");
     const QString onByDefault = QStringLiteral("X-KDE-autostart-condition=testrc:General:AutoStart:true\n");
-    row("a KDE condition off by default, no rc file", head + exec + offByDefault, given, false);
-    row("a KDE condition off by default, on in the rc file", head + exec + offByDefault, given, true, no,
-        QStringLiteral("[General]\nPreloadOnStartup=false\n[Reusing]\nPreloadOnStartup=true\n"));
-    row("a KDE condition on by default, no such key", head + exec + onByDefault, given, true, no,
-        QStringLiteral("[General]\nOther=false\n"));
-    row("a KDE condition on by default, off in the rc file", head + exec + onByDefault, given, false, no,
-        QStringLiteral("[General]\nAutoStart[$i]=false\n"));
+    const QString preload = QStringLiteral("[General]\nPreloadOnStartup=false\n[Reusing]\nPreloadOnStartup=true\n");
+    const QString autoStartOff = QStringLiteral("[General]\nAutoStart[$i]=false\n");
+    row("a KDE condition off by default, no rc file, on another desktop", head + exec + offByDefault, given, true);
+    row("a KDE condition on by default, off in the rc file, on another desktop", head + exec + onByDefault, given,
+        true, no, autoStartOff);
+    row("a KDE condition off by default, no rc file, on KDE", head + exec + offByDefault, given, false, no, no, path,
+        sleep, kde);
+    for (const char* folder : {"home", "first", "second"}) {
+        const QString f = QString::fromLatin1(folder);
+        m_autostartTags.append(QStringLiteral("a KDE condition off by default, on in the %1 rc file, on KDE").arg(f));
+        row(m_autostartTags.constLast().toUtf8().constData(), head + exec + offByDefault, given, true, no, preload,
+            path, sleep, kde, f);
+        m_autostartTags.append(QStringLiteral("a KDE condition on by default, off in the %1 rc file, on KDE").arg(f));
+        row(m_autostartTags.constLast().toUtf8().constData(), head + exec + onByDefault, given, false, no,
+            autoStartOff, path, sleep, kde, f);
+    }
+    row("a KDE condition on by default, no such key, on KDE", head + exec + onByDefault, given, true, no,
+        QStringLiteral("[General]\nOther=false\n"), path, sleep, kde);
     row("the user's entry turns it off", head + exec, given, false, head + QStringLiteral("Hidden=true\n"));
     row("the user's entry takes its place", head + exec, given, false,
         head + QStringLiteral("Exec=true\nHidden=false\n"));
@@ -506,9 +576,10 @@ void TestSessionPrograms::autostartPrograms_data()
                                  "systemd-run --user --scope -u helper", "dbus-launch --exit-with-session",
                                  "kstart5 --windowclass helper --", "xterm -title helper -e", "env nice -n 5"}) {
         const QString entry = head + QStringLiteral("Exec=%1 {program} 30 1\n").arg(QLatin1String(launcher));
-        QTest::addRow("through %s", launcher) << entry << no << no << sleep << given << path << true;
-        QTest::addRow("through %s, other arguments", launcher) << entry << no << no << sleep << without << path
-                                                               << false;
+        m_autostartTags.append(QStringLiteral("through %1").arg(QLatin1String(launcher)));
+        row(m_autostartTags.constLast().toUtf8().constData(), entry, given, true);
+        m_autostartTags.append(QStringLiteral("through %1, other arguments").arg(QLatin1String(launcher)));
+        row(m_autostartTags.constLast().toUtf8().constData(), entry, without, false);
     }
     row("env with nothing to run", head + QStringLiteral("Exec=env A=1\n"), given, false);
     row("through a shell", head + QStringLiteral("Exec=sh -c \"{program} 30 1\"\n"), given, false);
@@ -517,63 +588,71 @@ void TestSessionPrograms::autostartPrograms_data()
 
 void TestSessionPrograms::autostartPrograms()
 {
-    QFETCH(QString, entry);
-    QFETCH(QString, userEntry);
-    QFETCH(QString, rc);
-    QFETCH(QString, original);
-    QFETCH(QStringList, args);
-    QFETCH(QString, how);
-    QFETCH(bool, expectProtected);
-    FixtureHome home;
-    const QString name = QStringLiteral("autostart-helper");
-    const QString program = SessionStandIns::make(home, name, original);
-    QVERIFY(!program.isEmpty());
-    const QString other = home.filePath(QStringLiteral("opt/") + name);
-    QDir().mkpath(QFileInfo(other).path());
-    QVERIFY(QFile::copy(original, other));
-    QVERIFY(QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const QString alias = home.makeSymlink(program, QStringLiteral("links/helper-alias"));
-    ScopedEnv configDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg-empty")) + QLatin1Char(':')
-                                                  + home.filePath(QStringLiteral("xdg"))));
-    ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("TestDesk:Other"));
-    ScopedEnv path("PATH", bytes(QFileInfo(program).path()) + ':' + qgetenv("PATH"));
-    entry.replace(QStringLiteral("{program}"), program)
-        .replace(QStringLiteral("{name}"), name)
-        .replace(QStringLiteral("{other}"), other)
-        .replace(QStringLiteral("{alias}"), alias);
-    home.makeFileWithContent(QStringLiteral("xdg/autostart/org.example.helper.desktop"), entry.toUtf8());
-    if (!userEntry.isEmpty())
-        home.makeFileWithContent(QStringLiteral(".config/autostart/org.example.helper.desktop"), userEntry.toUtf8());
-    if (!rc.isEmpty())
-        home.makeFileWithContent(QStringLiteral(".config/testrc"), rc.toUtf8());
-    AppTest::Child child;
-    if (how == QLatin1String("alias")) {
-        QVERIFY(child.start(alias, args));
-        QVERIFY(AppTest::waitExe(child.pid(), program));
-    } else {
-        QVERIFY(SessionStandIns::start(child, program, args, how != QLatin1String("name")));
-    }
-    if (how == QLatin1String("updated")) {
-        QCOMPARE(SessionStandIns::make(home, name, original), program);
-        QVERIFY(AppTest::waitExe(child.pid(), program + QStringLiteral(" (deleted)")));
-    }
-    // The guard the four roads share, on one reading of the session; then
-    // each road.
-    QCOMPARE(Platform::processGuard(child.pid(), Platform::readLoginSessions()).isProtected, expectProtected);
-    if (how == QLatin1String("updated")) {
-        // No application runs from the replaced file any more: only the
-        // process roads list it, and they end nothing.
-        const auto process = AppTest::itemWithPid(MonitorService::scan().items, child.pid());
-        QVERIFY(process.has_value());
-        QCOMPARE(process->isProtected, expectProtected);
-        ProcessPortItem stale = *process;
-        stale.isProtected = false;
-        QVERIFY(!MonitorService::terminate(stale));
-        QVERIFY(SessionCgroup::leftUnended(child.pid()));
-        QVERIFY(child.running());
-        return;
-    }
-    checkEverywhere(child, expectProtected, how != QLatin1String("name"), how != QLatin1String("name"));
+    const QString verdict = m_autostart.verdict([](const SessionBatch::Table<AutostartCase>::Rows& rows) {
+        QHash<QString, QString> verdicts;
+        if (rows.isEmpty())
+            return verdicts;
+        FixtureHome home;
+        const AutostartCase& first = rows.first().second;
+        ScopedEnv configDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg-first")) + QLatin1Char(':')
+                                                      + home.filePath(QStringLiteral("xdg"))));
+        ScopedEnv desktop("XDG_CURRENT_DESKTOP", first.desktop.toUtf8());
+        ScopedEnv path("PATH", bytes(home.filePath(QStringLiteral("bin"))) + ':' + qgetenv("PATH"));
+        std::list<AppTest::Child> children;
+        QList<SessionBatch::Judged> cases;
+        for (const auto& [row, c] : rows) {
+            const QString name = QStringLiteral("autostart-helper-%1").arg(c.index);
+            const QString program = SessionStandIns::make(home, name, c.original);
+            const QString other = home.filePath(QStringLiteral("opt/") + name);
+            QDir().mkpath(QFileInfo(other).path());
+            const QString alias = home.makeSymlink(program, QStringLiteral("links/helper-alias-%1").arg(c.index));
+            if (program.isEmpty() || !QFile::copy(c.original, other)
+                || !QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::ExeOwner)) {
+                verdicts.insert(row, QStringLiteral("no stand-in"));
+                continue;
+            }
+            const QString rcName = QStringLiteral("testrc%1").arg(c.index);
+            QString entry = c.entry;
+            entry.replace(QStringLiteral("{program}"), program)
+                .replace(QStringLiteral("{name}"), name)
+                .replace(QStringLiteral("{other}"), other)
+                .replace(QStringLiteral("{alias}"), alias)
+                .replace(QStringLiteral("testrc:"), rcName + QLatin1Char(':'));
+            const QString file = QStringLiteral("org.example.helper%1.desktop").arg(c.index);
+            home.makeFileWithContent(QStringLiteral("xdg/autostart/") + file, entry.toUtf8());
+            if (!c.userEntry.isEmpty())
+                home.makeFileWithContent(QStringLiteral(".config/autostart/") + file, c.userEntry.toUtf8());
+            if (!c.rc.isEmpty()) {
+                const QString folder = c.rcFolder == QLatin1String("first") ? QStringLiteral("xdg-first/")
+                    : c.rcFolder == QLatin1String("second")                 ? QStringLiteral("xdg/")
+                                                                            : QStringLiteral(".config/");
+                home.makeFileWithContent(folder + rcName, c.rc.toUtf8());
+            }
+            AppTest::Child& child = children.emplace_back();
+            bool started = false;
+            if (c.how == QLatin1String("alias"))
+                started = child.start(alias, c.args) && AppTest::waitExe(child.pid(), program);
+            else
+                started = SessionStandIns::start(child, program, c.args, c.how != QLatin1String("name"));
+            if (started && c.how == QLatin1String("updated")) {
+                started = SessionStandIns::make(home, name, c.original) == program
+                    && AppTest::waitExe(child.pid(), program + QStringLiteral(" (deleted)"));
+            }
+            if (!started) {
+                verdicts.insert(row, QStringLiteral("not started"));
+                continue;
+            }
+            const bool byName = c.how == QLatin1String("name");
+            SessionBatch::Judged judged{row, &child, c.expectProtected, !byName, !byName};
+            // No application runs from a replaced file any more: only the
+            // process roads list it.
+            judged.listedAsApp = c.how != QLatin1String("updated");
+            cases.append(judged);
+        }
+        verdicts.insert(SessionBatch::judgeAll(cases));
+        return verdicts;
+    });
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 }
 
 void TestSessionPrograms::autostartScripts_data()
