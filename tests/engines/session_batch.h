@@ -41,13 +41,36 @@ struct Judged {
     // Listed by the running-applications engine as well (a program with
     // an application entry).
     bool listedAsApp = true;
+    // The process judged, where it is not the child itself (the program a
+    // launcher runs).
+    qint32 pid = 0;
+
+    qint32 judgedPid() const { return pid > 0 ? pid : child->pid(); }
 };
+
+// Whether the process has ended (gone, or a zombie awaiting its parent).
+inline bool processEnded(qint32 pid)
+{
+    const char state = SessionCgroup::processState(pid);
+    return state == 0 || state == 'Z' || state == 'X';
+}
 
 inline void fail(QHash<QString, QString>& verdicts, const QString& row, const QString& what)
 {
     QString& v = verdicts[row];
     if (v.isEmpty())
         v = what;
+}
+
+// Adds verdicts to those already given: a row's first fault stands.
+inline void merge(QHash<QString, QString>& verdicts, const QHash<QString, QString>& more)
+{
+    for (auto it = more.cbegin(); it != more.cend(); ++it) {
+        if (it.value().isEmpty())
+            verdicts.insert(it.key(), verdicts.value(it.key()));
+        else
+            fail(verdicts, it.key(), it.value());
+    }
 }
 
 // Judges every child on one reading of each engine; the verdicts by row.
@@ -59,7 +82,7 @@ inline QHash<QString, QString> judgeAll(const QList<Judged>& cases)
     // The guard the four roads share, on one reading of the session.
     const Platform::LoginSessions sessions = Platform::readLoginSessions();
     for (const Judged& c : cases) {
-        if (Platform::processGuard(c.child->pid(), sessions).isProtected != c.expectProtected)
+        if (Platform::processGuard(c.judgedPid(), sessions).isProtected != c.expectProtected)
             fail(verdicts, c.row, QStringLiteral("guard: protected %1").arg(!c.expectProtected));
     }
     const MonitorScanResult processes = MonitorService::scan();
@@ -68,7 +91,7 @@ inline QHash<QString, QString> judgeAll(const QList<Judged>& cases)
     QList<ProcessPortItem> staleProcesses, asListed, endProcesses;
     QList<const Judged*> protectedOnes, staleAppOnes, endAppOnes, endProcessOnes;
     for (const Judged& c : cases) {
-        const qint32 pid = c.child->pid();
+        const qint32 pid = c.judgedPid();
         const auto process = AppTest::itemWithPid(processes.items, pid);
         if (!process) {
             fail(verdicts, c.row, QStringLiteral("not on the processes list"));
@@ -128,10 +151,11 @@ inline QHash<QString, QString> judgeAll(const QList<Judged>& cases)
     for (const Judged& c : cases) {
         if (!verdicts.value(c.row).isEmpty())
             continue;
+        const qint32 pid = c.judgedPid();
         if (c.expectProtected) {
-            if (!SessionCgroup::leftUnended(c.child->pid()) || !c.child->running())
+            if (!SessionCgroup::leftUnended(pid) || processEnded(pid))
                 fail(verdicts, c.row, QStringLiteral("a protected process was ended"));
-        } else if (!c.child->waitEnded(SessionCgroup::patience)) {
+        } else if (!AppTest::waitFor([pid] { return processEnded(pid); }, SessionCgroup::patience)) {
             fail(verdicts, c.row, QStringLiteral("an endable process still runs"));
         }
     }

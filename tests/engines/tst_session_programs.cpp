@@ -18,6 +18,8 @@
 #include "engines/AppUsageScanner.h"
 #include "engines/InstalledAppScanner.h"
 #include "engines/MonitorService.h"
+#include "platform/DesktopAutostart.h"
+#include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/ProcessProtection.h"
 #include "platform/SessionPlaces_linux.h"
@@ -147,6 +149,19 @@ struct AutostartCase {
     int index = 0;
 };
 
+// One case of sessionStartedInstances_data(): the kind of entry, the
+// desktop, how its program is started, which process is judged, whether
+// the entry starts here and whether that process is protected.
+struct InstanceCase {
+    QString entry;
+    QString desktop;
+    QString start;
+    bool judgeLauncher = false;
+    bool startsHere = true;
+    bool expectProtected = false;
+    int index = 0;
+};
+
 class TestSessionPrograms : public QObject {
     Q_OBJECT
 
@@ -155,6 +170,8 @@ class TestSessionPrograms : public QObject {
     SessionBatch::Table<AutostartCase> m_autostart;
     int m_autostartCount = 0;
     QStringList m_autostartTags;
+    SessionBatch::Table<InstanceCase> m_instances;
+    int m_instanceCount = 0;
 
 private slots:
     void namedPrograms_data();
@@ -168,6 +185,8 @@ private slots:
     void displayServer();
     void autostartPrograms_data();
     void autostartPrograms();
+    void sessionStartedInstances_data();
+    void sessionStartedInstances();
     void autostartScripts_data();
     void autostartScripts();
     void graphicalSessionServices_data();
@@ -240,7 +259,7 @@ void TestSessionPrograms::namedPrograms()
             }
             cases.append({row, &child, spec.expectProtected, spec.fullPath, spec.fullPath});
         }
-        verdicts.insert(SessionBatch::judgeAll(cases));
+        SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
         return verdicts;
     });
     QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
@@ -649,9 +668,251 @@ void TestSessionPrograms::autostartPrograms()
             judged.listedAsApp = c.how != QLatin1String("updated");
             cases.append(judged);
         }
-        verdicts.insert(SessionBatch::judgeAll(cases));
+        SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
         return verdicts;
     });
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
+}
+
+namespace {
+
+// The children of a process (the kernel's list of them), by pid.
+QList<qint32> childrenOf(qint32 pid)
+{
+    QList<qint32> children;
+    const QByteArray text = readAll(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    for (const QByteArray& word : text.simplified().split(' ')) {
+        if (const qint32 child = word.toInt(); child > 0)
+            children.append(child);
+    }
+    return children;
+}
+
+} // namespace
+
+void TestSessionPrograms::sessionStartedInstances_data()
+{
+    // The system's autostart entries ("bare": the program alone; "args":
+    // with arguments; "wrapper": a script that execs the program;
+    // "launcher": timeout in front, which stays the program's parent;
+    // "kde-*": a KDE condition, off by default, on in the rc file of the
+    // folder named (or none); "off": X-GNOME-Autostart-enabled=0), on GNOME
+    // or KDE, the program started as the session starts it ("session":
+    // with GLib's launch marks; "unit": in the entry's own unit of
+    // systemd's generator; "other-unit": in another entry's) or as a user
+    // would (the entry's command line itself, "user"; with other
+    // arguments, "user-other"). For "launcher" either the program or
+    // timeout is judged.
+    QTest::addColumn<QString>("row");
+    const auto row = [this](const QString& entry, const QString& desktop, const QString& start, bool startsHere,
+                            bool expectProtected, bool judgeLauncher = false) {
+        const QString tag = QStringLiteral("%1 on %2, %3%4")
+                                .arg(entry, desktop, start, judgeLauncher ? QStringLiteral(", timeout") : QString());
+        m_instances.add(tag, desktop,
+                        InstanceCase{entry, desktop, start, judgeLauncher, startsHere, expectProtected,
+                                     m_instanceCount++});
+    };
+    const QString gnome = QStringLiteral("GNOME");
+    const QString kde = QStringLiteral("KDE");
+    for (const QString& desktop : {gnome, kde}) {
+        for (const char* entry : {"bare", "args"}) {
+            const QString e = QString::fromLatin1(entry);
+            row(e, desktop, QStringLiteral("session"), true, true);
+            row(e, desktop, QStringLiteral("user"), true, true);
+            // orca --replace, caffeine with an argument: the user's own.
+            row(e, desktop, QStringLiteral("user-other"), true, false);
+        }
+        row(QStringLiteral("wrapper"), desktop, QStringLiteral("session"), true, true);
+        row(QStringLiteral("wrapper"), desktop, QStringLiteral("user"), true, false);
+        for (bool launcher : {false, true}) {
+            row(QStringLiteral("launcher"), desktop, QStringLiteral("session"), true, true, launcher);
+            row(QStringLiteral("launcher"), desktop, QStringLiteral("user"), true, true, launcher);
+        }
+        row(QStringLiteral("launcher"), desktop, QStringLiteral("user-other"), true, false);
+        row(QStringLiteral("off"), desktop, QStringLiteral("session"), false, false);
+        row(QStringLiteral("off"), desktop, QStringLiteral("user"), false, false);
+    }
+    // Plasma runs each entry in a unit of its own.
+    row(QStringLiteral("bare"), kde, QStringLiteral("unit"), true, true);
+    row(QStringLiteral("launcher"), kde, QStringLiteral("unit"), true, true);
+    row(QStringLiteral("launcher"), kde, QStringLiteral("unit"), true, true, true);
+    row(QStringLiteral("bare"), kde, QStringLiteral("other-unit"), true, false);
+    // The KDE condition: GNOME starts the entry whatever it says; KDE reads
+    // the rc file through its cascade.
+    for (const char* start : {"session", "user"}) {
+        const QString st = QString::fromLatin1(start);
+        row(QStringLiteral("kde-none"), gnome, st, true, true);
+        row(QStringLiteral("kde-none"), kde, st, false, false);
+        for (const char* folder : {"kde-home", "kde-first", "kde-second"})
+            row(QString::fromLatin1(folder), kde, st, true, true);
+    }
+}
+
+void TestSessionPrograms::sessionStartedInstances()
+{
+    const QString verdict = m_instances.verdict([](const SessionBatch::Table<InstanceCase>::Rows& rows) {
+        QHash<QString, QString> verdicts;
+        if (rows.isEmpty())
+            return verdicts;
+        FixtureHome home;
+        const QString sysroot = home.filePath(QStringLiteral("sysroot"));
+        Platform::setSystemRootForTesting(sysroot);
+        auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
+        ScopedEnv configDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg-first")) + QLatin1Char(':')
+                                                      + sysroot + QStringLiteral("/etc/xdg")));
+        ScopedEnv desktop("XDG_CURRENT_DESKTOP", rows.first().second.desktop.toUtf8());
+        ScopedEnv noLaunch("GIO_LAUNCHED_DESKTOP_FILE", std::nullopt);
+        ScopedEnv noLaunchPid("GIO_LAUNCHED_DESKTOP_FILE_PID", std::nullopt);
+        const QString sh = QStringLiteral("/bin/sh");
+        const QStringList waits{QStringLiteral("-c"), QStringLiteral("read line")};
+        // The cgroups outlive the children: each is removed once its
+        // processes have ended.
+        std::list<SessionCgroup::TestCgroup> cgroups;
+        std::list<AppTest::Child> children;
+        QList<SessionBatch::Judged> cases;
+        QHash<QString, const InstanceCase*> byRow;
+        QHash<QString, QString> entries;   // by row: the system entry's file name
+        for (const auto& [row, c] : rows) {
+            byRow.insert(row, &c);
+            const QString name = QStringLiteral("instance-helper-%1").arg(c.index);
+            // A copy of sh waits on its input, with no arguments or with
+            // "-c 'read line'".
+            const QString program = SessionStandIns::make(home, name, sh);
+            const QString file = QStringLiteral("org.example.instance%1.desktop").arg(c.index);
+            const QString entryPath = sysroot + QStringLiteral("/etc/xdg/autostart/") + file;
+            entries.insert(row, file);
+            QString exec = QStringLiteral("\"%1\" -c \"read line\"").arg(program);
+            QStringList sessionArgs = waits;   // what the session starts the program with
+            QString extra;
+            const QString rcName = QStringLiteral("konqrc%1").arg(c.index);
+            if (c.entry == QLatin1String("bare")) {
+                exec = QStringLiteral("\"%1\"").arg(program);
+                sessionArgs = {};
+            } else if (c.entry == QLatin1String("args")) {
+                exec += QStringLiteral(" --watch");
+                sessionArgs += QStringLiteral("--watch");
+            } else if (c.entry == QLatin1String("wrapper")) {
+                const QString wrapper = home.makeFileWithContent(
+                    QStringLiteral("bin/instance-wrapper-%1").arg(c.index),
+                    QStringLiteral("#!/bin/sh\nexec \"%1\" -c \"read line\"\n").arg(program).toUtf8());
+                QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                exec = QStringLiteral("\"%1\"").arg(wrapper);
+            } else if (c.entry == QLatin1String("launcher")) {
+                exec = QStringLiteral("timeout 900 ") + exec;
+            } else if (c.entry == QLatin1String("off")) {
+                extra = QStringLiteral("X-GNOME-Autostart-enabled=0\n");
+            } else if (c.entry.startsWith(QLatin1String("kde-"))) {
+                extra = QStringLiteral("X-KDE-autostart-condition=%1:Reusing:PreloadOnStartup:false\n").arg(rcName);
+                const QString rc = QStringLiteral("[Reusing]\nPreloadOnStartup=true\n");
+                if (c.entry == QLatin1String("kde-home"))
+                    home.makeFileWithContent(QStringLiteral(".config/") + rcName, rc.toUtf8());
+                else if (c.entry == QLatin1String("kde-first"))
+                    home.makeFileWithContent(QStringLiteral("xdg-first/") + rcName, rc.toUtf8());
+                else if (c.entry == QLatin1String("kde-second"))
+                    home.makeFileWithContent(QStringLiteral("sysroot/etc/xdg/") + rcName, rc.toUtf8());
+            }
+            const QByteArray content =
+                "[Desktop Entry]\nType=Application\nName=Instance\nExec=" + exec.toUtf8() + '\n' + extra.toUtf8();
+            home.makeFileWithContent(QStringLiteral("sysroot/etc/xdg/autostart/") + file, content);
+            // The user's dot-named copy: listed (and judged) as the
+            // system's is.
+            home.makeFileWithContent(QStringLiteral(".config/autostart/.") + file, content);
+
+            // How it is started.
+            QStringList words = QProcess::splitCommand(exec);
+            if (c.entry == QLatin1String("bare") || c.entry.startsWith(QLatin1String("kde-"))
+                || c.entry == QLatin1String("off"))
+                words = QStringList{program} + sessionArgs;
+            // Other arguments; for the entry of none, the ones that keep
+            // the copy of sh waiting (also where only the unit tells).
+            if (c.entry == QLatin1String("bare")
+                && (c.start == QLatin1String("user-other") || c.start.endsWith(QLatin1String("unit"))))
+                words += waits;
+            else if (c.start == QLatin1String("user-other"))
+                words += QStringLiteral("--other");
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            AppTest::Child& child = children.emplace_back();
+            bool started = false;
+            if (c.start == QLatin1String("session")) {
+                // As GLib's launch does: the entry's path, and the pid the
+                // process was started as, which survive exec.
+                env.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"), entryPath);
+                started = child.start(sh, QStringList{QStringLiteral("-c"),
+                                                      QStringLiteral("export GIO_LAUNCHED_DESKTOP_FILE_PID=$$; "
+                                                                     "exec \"$0\" \"$@\"")}
+                                              + words,
+                                      env);
+            } else {
+                started = child.start(words.first(), words.mid(1), env);
+            }
+            const bool launcher = c.entry == QLatin1String("launcher");
+            started = started && AppTest::waitExe(child.pid(), launcher ? AppTest::exeOf(child.pid()) : program);
+            qint32 programPid = child.pid();
+            if (started && launcher) {
+                started = AppTest::waitFor([&] {
+                    for (qint32 p : childrenOf(child.pid())) {
+                        if (AppTest::exeOf(p) == program) {
+                            programPid = p;
+                            return true;
+                        }
+                    }
+                    return false;
+                });
+            }
+            if (!started) {
+                verdicts.insert(row, QStringLiteral("not started"));
+                continue;
+            }
+            if (c.start.endsWith(QLatin1String("unit"))) {
+                const QString id = c.start == QLatin1String("unit") ? file : QStringLiteral("org.example.other.desktop");
+                const QString unit = QStringLiteral("user.slice/user-1000.slice/user@1000.service/app.slice/")
+                    + Platform::SessionPlacesLinux::autostartUnitName(id);
+                if (!cgroups.emplace_back().place(child.pid(), unit)) {
+                    verdicts.insert(row, QStringLiteral("SKIP no cgroup can be made here"));
+                    continue;
+                }
+                // The launcher's program, started before the move, joins
+                // the unit as well (a cgroup of the same unit's name).
+                if (launcher && !cgroups.emplace_back().place(programPid, unit)) {
+                    verdicts.insert(row, QStringLiteral("SKIP no cgroup can be made here"));
+                    continue;
+                }
+            }
+            SessionBatch::Judged judged{row, &child, c.expectProtected, !c.judgeLauncher, !c.judgeLauncher};
+            if (!c.judgeLauncher)
+                judged.pid = programPid;
+            judged.listedAsApp = !c.judgeLauncher;
+            cases.append(judged);
+        }
+
+        // The autostart list and the privacy check give the answer the
+        // guard's reading of the session gives.
+        const QList<Platform::DesktopAutostart::Entry> system = Platform::DesktopAutostart::systemAgentEntries();
+        const QList<Platform::DesktopAutostart::Entry> own = Platform::DesktopAutostart::userAutostartFiles();
+        const QStringList startingHere = Platform::DesktopAutostart::userEntriesStartingHere();
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            const bool startsHere = byRow.value(it.key())->startsHere;
+            const auto listed = [&](const QList<Platform::DesktopAutostart::Entry>& list, const QString& name) {
+                for (const auto& e : list) {
+                    if (Platform::lastPathComponent(e.path) == name)
+                        return std::optional<bool>(e.enabled);
+                }
+                return std::optional<bool>();
+            };
+            if (listed(system, it.value()) != std::optional<bool>(startsHere))
+                SessionBatch::fail(verdicts, it.key(), QStringLiteral("the system's list disagrees"));
+            if (listed(own, QLatin1Char('.') + it.value()) != std::optional<bool>(startsHere))
+                SessionBatch::fail(verdicts, it.key(), QStringLiteral("the user's list disagrees"));
+            const bool found = startingHere.contains(home.filePath(QStringLiteral(".config/autostart/."))
+                                                     + it.value());
+            if (found != startsHere)
+                SessionBatch::fail(verdicts, it.key(), QStringLiteral("the privacy check disagrees"));
+        }
+        SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
+        return verdicts;
+    });
+    if (verdict.startsWith(QLatin1String("SKIP ")))
+        QSKIP(qPrintable(verdict.mid(5)));
     QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 }
 
