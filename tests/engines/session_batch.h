@@ -200,6 +200,17 @@ public:
         return m_verdicts.value(row);
     }
 
+    // The current row's spec.
+    Spec spec() const
+    {
+        const QString row = QString::fromUtf8(QTest::currentDataTag());
+        for (const auto& r : m_rows) {
+            if (r.first == row)
+                return r.second;
+        }
+        return Spec();
+    }
+
 private:
     Rows m_rows;
     QHash<QString, QString> m_groupOf;

@@ -162,6 +162,16 @@ struct InstanceCase {
     int index = 0;
 };
 
+// One case of graphicalSessionServices_data().
+struct UnitCase {
+    QString unit;
+    QString content;
+    QString wanted;
+    QString cgroup;
+    bool expectProtected = false;
+    int index = 0;
+};
+
 class TestSessionPrograms : public QObject {
     Q_OBJECT
 
@@ -172,6 +182,8 @@ class TestSessionPrograms : public QObject {
     QStringList m_autostartTags;
     SessionBatch::Table<InstanceCase> m_instances;
     int m_instanceCount = 0;
+    SessionBatch::Table<UnitCase> m_units;
+    int m_unitCount = 0;
 
 private slots:
     void namedPrograms_data();
@@ -959,68 +971,100 @@ void TestSessionPrograms::autostartScripts()
 
 void TestSessionPrograms::graphicalSessionServices_data()
 {
-    // The user's unit file, the kind of link of graphical-session.target to
-    // it ("" for none), the cgroup the stand-in runs in, and whether it is
-    // protected.
-    QTest::addColumn<QString>("unit");
-    QTest::addColumn<QString>("content");
-    QTest::addColumn<QString>("wanted");
-    QTest::addColumn<QString>("cgroup");
-    QTest::addColumn<bool>("expectProtected");
+    // The user's unit file ({n} stands for the row's own number in its
+    // name), the kind of link of graphical-session.target to it ("" for
+    // none), the cgroup the stand-in runs in, and whether it is protected.
+    QTest::addColumn<QString>("row");
     const QString manager = QStringLiteral("user.slice/user-1000.slice/user@1000.service/");
     const QString service = QStringLiteral("[Service]\nExecStart=/usr/bin/helper\n");
     const QString plain = QStringLiteral("[Unit]\nDescription=Helper\n") + service;
-    const QString inApp = manager + QStringLiteral("app.slice/helper.service");
+    const QString inApp = manager + QStringLiteral("app.slice/helper{n}.service");
     const QString no;
     const QString wants = QStringLiteral("wants");
-    QTest::newRow("wanted by the graphical session") << "helper.service" << plain << wants << inApp << true;
-    QTest::newRow("required by the graphical session") << "helper.service" << plain << "requires" << inApp << true;
-    QTest::newRow("part of the graphical session")
-        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << no << inApp
-        << true;
-    QTest::newRow("bound to it among others")
-        << "helper.service"
-        << QStringLiteral("[Unit]\nAfter=x.target\nBindsTo=x.target  graphical-session.target\n") + service << no
-        << inApp << true;
-    QTest::newRow("an instance of a bound template")
-        << "helper@.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << no
-        << manager + QStringLiteral("app.slice/helper@1.service") << true;
-    QTest::newRow("an ordinary service") << "helper.service" << plain << no << inApp << false;
-    QTest::newRow("only installed for it")
-        << "helper.service" << plain + QStringLiteral("[Install]\nWantedBy=graphical-session.target\n") << no
-        << inApp << false;
-    QTest::newRow("bound to another target")
-        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session-x.target\n") + service << no
-        << inApp << false;
-    QTest::newRow("another service runs it") << "helper.service" << plain << wants
-                                             << manager + QStringLiteral("app.slice/other.service") << false;
-    QTest::newRow("a system service of that name")
-        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << no
-        << QStringLiteral("system.slice/helper.service") << false;
+    const QString helper = QStringLiteral("helper{n}.service");
+    const auto row = [&](const char* what, const QString& unit, const QString& content, const QString& wanted,
+                         const QString& cgroup, bool expectProtected) {
+        m_units.add(QString::fromUtf8(what), QStringLiteral("all"),
+                    UnitCase{unit, content, wanted, cgroup, expectProtected, m_unitCount++});
+    };
+    row("wanted by the graphical session", helper, plain, wants, inApp, true);
+    row("required by the graphical session", helper, plain, QStringLiteral("requires"), inApp, true);
+    row("part of the graphical session", helper, QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service,
+        no, inApp, true);
+    row("bound to it among others", helper,
+        QStringLiteral("[Unit]\nAfter=x.target\nBindsTo=x.target  graphical-session.target\n") + service, no, inApp,
+        true);
+    row("an instance of a bound template", QStringLiteral("helper{n}@.service"),
+        QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service, no,
+        manager + QStringLiteral("app.slice/helper{n}@1.service"), true);
+    row("an ordinary service", helper, plain, no, inApp, false);
+    row("only installed for it", helper, plain + QStringLiteral("[Install]\nWantedBy=graphical-session.target\n"), no,
+        inApp, false);
+    row("bound to another target", helper,
+        QStringLiteral("[Unit]\nPartOf=graphical-session-x.target\n") + service, no, inApp, false);
+    row("another service runs it", helper, plain, wants, manager + QStringLiteral("app.slice/other{n}.service"),
+        false);
+    row("a system service of that name", helper,
+        QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service, no,
+        QStringLiteral("system.slice/helper{n}.service"), false);
 }
 
 void TestSessionPrograms::graphicalSessionServices()
 {
-    QFETCH(QString, unit);
-    QFETCH(QString, content);
-    QFETCH(QString, wanted);
-    QFETCH(QString, cgroup);
-    QFETCH(bool, expectProtected);
+    // Every row's stand-in runs in a real cgroup of its own, judged on one
+    // reading; where no cgroup can be made, each row is judged alone
+    // through a fake /proc.
+    const auto unitOf = [](const UnitCase& c, const QString& text) {
+        return QString(text).replace(QStringLiteral("{n}"), QString::number(c.index));
+    };
+    const auto writeUnit = [&unitOf](const FixtureHome& home, const UnitCase& c) {
+        const QString unit = unitOf(c, c.unit);
+        home.makeFileWithContent(QStringLiteral(".config/systemd/user/") + unit, c.content.toUtf8());
+        if (!c.wanted.isEmpty())
+            home.makeSymlink(home.filePath(QStringLiteral(".config/systemd/user/")) + unit,
+                             QStringLiteral(".config/systemd/user/graphical-session.target.%1/").arg(c.wanted) + unit);
+    };
+    const QString verdict = m_units.verdict([&](const SessionBatch::Table<UnitCase>::Rows& rows) {
+        QHash<QString, QString> verdicts;
+        FixtureHome home;
+        std::list<SessionCgroup::TestCgroup> cgroups;   // outlive the children
+        std::list<AppTest::Child> children;
+        QList<SessionBatch::Judged> cases;
+        for (const auto& [row, c] : rows) {
+            writeUnit(home, c);
+            // A program file of its own for each row: the running
+            // applications list one process per program.
+            const QString program = SessionStandIns::make(home, QStringLiteral("session-service"),
+                                                          QStringLiteral("/bin/sleep"),
+                                                          QStringLiteral("bin%1").arg(c.index));
+            AppTest::Child& child = children.emplace_back();
+            if (program.isEmpty() || !SessionStandIns::start(child, program, {QStringLiteral("30")}, true)) {
+                verdicts.insert(row, QStringLiteral("not started"));
+                continue;
+            }
+            if (!cgroups.emplace_back().place(child.pid(), unitOf(c, c.cgroup))) {
+                verdicts.insert(row, QStringLiteral("ALONE"));
+                continue;
+            }
+            cases.append({row, &child, c.expectProtected, true, true});
+        }
+        SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
+        return verdicts;
+    });
+    if (verdict != QLatin1String("ALONE")) {
+        QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
+        return;
+    }
+    const UnitCase& c = m_units.spec();
     FixtureHome home;
     const QString program = SessionStandIns::make(home, QStringLiteral("session-service"));
     QVERIFY(!program.isEmpty());
-    const QString units = home.filePath(QStringLiteral(".config/systemd/user/"));
-    home.makeFileWithContent(QStringLiteral(".config/systemd/user/") + unit, content.toUtf8());
-    if (!wanted.isEmpty())
-        home.makeSymlink(units + unit,
-                         QStringLiteral(".config/systemd/user/graphical-session.target.%1/").arg(wanted) + unit);
-    SessionCgroup::TestCgroup real;   // outlives the child: removed once it has ended
+    writeUnit(home, c);
     SessionCgroup::FakeProcRoot fakeRoot;
     AppTest::Child child;
     QVERIFY(SessionStandIns::start(child, program, {QStringLiteral("30")}, true));
-    if (!real.place(child.pid(), cgroup))
-        QVERIFY(fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(), cgroup));
-    checkEverywhere(child, expectProtected, true);
+    QVERIFY(fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(), unitOf(c, c.cgroup)));
+    checkEverywhere(child, c.expectProtected, true);
 }
 
 void TestSessionPrograms::installedAppQuit_data()
