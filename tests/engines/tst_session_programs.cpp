@@ -4,10 +4,12 @@
 // wallpaper, display setup, desktop services, window managers; one program
 // by its argument), and known by their place in the session whatever their
 // name (this program's own parent, the server listening on the display's
-// socket, the very programs the system's autostart starts in this session:
-// the entry's file with the entry's arguments, where the entry would
-// start; the user services bound to the graphical session), on the four
-// roads that end processes.
+// socket, the very instances the system's autostart started in this
+// session: the entry's file with exactly the entry's arguments, or one the
+// session marked as the entry's, where the entry would start; the user
+// services bound to the graphical session), on the four roads that end
+// processes, with the autostart list giving the answer the guard gives.
+// Each table's children run at once and are read together.
 
 #include "app_test_support.h"
 #include "session_batch.h"
@@ -1083,6 +1085,8 @@ void TestSessionPrograms::installedAppQuit_data()
         << QStringLiteral("agent") << QStringLiteral("{other} 30") << false;
     QTest::newRow("the image with its arguments started by autostart")
         << QStringLiteral("agent") << QStringLiteral("{image} 30") << true;
+    QTest::newRow("the image without arguments in the entry, run with some")
+        << QStringLiteral("agent") << QStringLiteral("{image}") << false;
     QTest::newRow("the image with other arguments in the entry")
         << QStringLiteral("agent") << QStringLiteral("{image} 40") << false;
 }
