@@ -85,7 +85,9 @@ QStringList currentDesktops()
 
 bool turnedOff(const QHash<QString, QString>& values)
 {
-    if (DesktopEntries::isTrue(values, QStringLiteral("Hidden")))
+    // Hidden is a boolean too: GLib reads "1" as true.
+    if (DesktopEntries::isTrue(values, QStringLiteral("Hidden"))
+        || glibBoolean(values.value(QStringLiteral("Hidden"))).value_or(false))
         return true;
     // gnome-session turns an entry off when the key is there and does not
     // read as true: a value that is no boolean turns it off as well.

@@ -99,7 +99,7 @@ QStringList currentDesktops();
 // true. An AutostartCondition (GSettings and the like, which need the
 // settings database) counts as met.
 bool startsInThisSession(const QHash<QString, QString>& values);
-// Whether the entry is turned off: Hidden=true, or
+// Whether the entry is turned off: Hidden=true (or 1), or
 // X-GNOME-Autostart-enabled there and not true as GLib reads a boolean
 // ("true" or "1"; gnome-session reads "false", "0" and a value that is no
 // boolean alike).

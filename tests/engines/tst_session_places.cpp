@@ -37,6 +37,8 @@ private slots:
     void listeningSockets_data();
     void listeningSockets();
     void listeningSocketsFromTheKernel();
+    void autostartUnitName_data();
+    void autostartUnitName();
     void unitsOfCgroups_data();
     void unitsOfCgroups();
 };
@@ -228,6 +230,25 @@ void TestSessionPlaces::listeningSocketsFromTheKernel()
         QSKIP("the kernel offers no sock_diag reading of Unix sockets here");
     QCOMPARE(*found, (QSet<quint64>{inode(listening), inode(onDisk)}));
     QCOMPARE(Platform::SessionPlacesLinux::listeningSockets("/proc", paths), *found);
+}
+
+void TestSessionPlaces::autostartUnitName_data()
+{
+    // The entry's file name and the unit systemd's generator runs it in.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("dots and letters") << "org.kde.kgpg.desktop" << "app-org.kde.kgpg@autostart.service";
+    QTest::newRow("a dash") << "kde-bar.desktop" << "app-kde\\x2dbar@autostart.service";
+    QTest::newRow("a leading dot") << ".agent.desktop" << "app-\\x2eagent@autostart.service";
+    QTest::newRow("a blank and a non-ASCII letter")
+        << QStringLiteral("my app\u00e9.desktop") << "app-my\\x20app\\xc3\\xa9@autostart.service";
+}
+
+void TestSessionPlaces::autostartUnitName()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, unit);
+    QCOMPARE(Platform::SessionPlacesLinux::autostartUnitName(file), unit);
 }
 
 void TestSessionPlaces::unitsOfCgroups_data()

@@ -566,6 +566,7 @@ void TestSessionPrograms::autostartPrograms_data()
     row("only in a desktop of another case", head + exec + QStringLiteral("OnlyShowIn=testdesk;\n"), given, false);
     row("not in this desktop", head + exec + QStringLiteral("NotShowIn=TestDesk;\n"), given, false);
     row("hidden", head + exec + QStringLiteral("Hidden=true\n"), given, false);
+    row("hidden as GLib reads 1", head + exec + QStringLiteral("Hidden=1\n"), given, false);
     row("turned off", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=false\n"), given, false);
     row("turned off as GLib reads 0", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=0\n"), given, false);
     row("turned on as GLib reads 1", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=1\n"), given, true);
