@@ -20,6 +20,7 @@
 #include "engines/AppUsageScanner.h"
 #include "engines/InstalledAppScanner.h"
 #include "engines/MonitorService.h"
+#include "engines/PrivacyService.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
@@ -922,6 +923,21 @@ void TestSessionPrograms::sessionStartedInstances()
                                                      + it.value());
             if (found != startsHere)
                 SessionBatch::fail(verdicts, it.key(), QStringLiteral("the privacy check disagrees"));
+        }
+        // The privacy check's summary counts the system's entries that
+        // would start here.
+        qsizetype startingCount = 0;
+        for (const auto& r : rows)
+            startingCount += r.second.startsHere ? 1 : 0;
+        QStringList summaries;
+        for (const PrivacyRiskItem& item : PrivacyService::scan().items) {
+            if (item.category == QLatin1String("autostart") && item.level == RiskLevel::low)
+                summaries.append(item.detail);
+        }
+        const QStringList expected{QStringLiteral("系统级自启程序 %1 个（多为厂商安装，需管理员权限）").arg(startingCount)};
+        if (summaries != expected) {
+            for (const auto& r : rows)
+                SessionBatch::fail(verdicts, r.first, QStringLiteral("privacy summary: ") + summaries.join(u'|'));
         }
         SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
         return verdicts;
