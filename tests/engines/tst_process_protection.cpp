@@ -78,12 +78,21 @@ struct CgroupCase {
     bool expectProtected = false;
 };
 
+// One case of logindSessionLeader_data(): logind's session file, whether
+// the child is started by setsid, and whether it is protected.
+struct LogindCase {
+    QString session;
+    bool setsid = false;
+    bool expectProtected = false;
+};
+
 class TestProcessProtection : public QObject {
     Q_OBJECT
 
     // The stand-ins by name, each with whether it must be protected.
     SessionBatch::Table<bool> m_named;
     SessionBatch::Table<CgroupCase> m_cgroups;
+    SessionBatch::Table<LogindCase> m_logind;
 
 private slots:
     void sessionProgramsInBothEngines_data();
@@ -259,39 +268,58 @@ void TestProcessProtection::logindSessionLeader_data()
 {
     // What logind's session file says ({child} is the test child's pid,
     // {test} the test's own), and whether the child leads a login session.
-    QTest::addColumn<QString>("session");
-    QTest::addColumn<bool>("setsid");
-    QTest::addColumn<bool>("expectProtected");
+    // Every row has a session file of its own in one folder, read
+    // together; a pid with a digit added could be another row's child, so
+    // that row is read alone.
+    QTest::addColumn<QString>("row");
     const QString head = QStringLiteral("# This is private data. Do not parse.\nUID=1000\nUSER=someone\nACTIVE=1\n"
                                         "STATE=active\nTYPE=x11\nCLASS=user\nSCOPE=session-3.scope\n");
-    QTest::newRow("named leader") << head + QStringLiteral("LEADER={child}\nAUDIT=3\n") << false << true;
-    QTest::newRow("named leader of its own session") << head + QStringLiteral("LEADER={child}\n") << true << true;
-    QTest::newRow("leader without a line end") << head + QStringLiteral("LEADER={child}") << false << true;
-    QTest::newRow("another process leads") << head + QStringLiteral("LEADER={test}\n") << false << false;
-    QTest::newRow("another session leader leads") << head + QStringLiteral("LEADER={test}\n") << true << false;
-    QTest::newRow("longer pid") << head + QStringLiteral("LEADER={child}0\n") << false << false;
-    QTest::newRow("other key") << head + QStringLiteral("XLEADER={child}\nAUDIT={child}\nLEADER={test}\n") << false
-                               << false;
+    const auto row = [&](const char* what, const QString& session, bool setsid, bool expectProtected,
+                         bool alone = false) {
+        const QString tag = QString::fromUtf8(what);
+        m_logind.add(tag, alone ? tag : QStringLiteral("together"), LogindCase{session, setsid, expectProtected});
+    };
+    row("named leader", head + QStringLiteral("LEADER={child}\nAUDIT=3\n"), false, true);
+    row("named leader of its own session", head + QStringLiteral("LEADER={child}\n"), true, true);
+    row("leader without a line end", head + QStringLiteral("LEADER={child}"), false, true);
+    row("another process leads", head + QStringLiteral("LEADER={test}\n"), false, false);
+    row("another session leader leads", head + QStringLiteral("LEADER={test}\n"), true, false);
+    row("longer pid", head + QStringLiteral("LEADER={child}0\n"), false, false, true);
+    row("other key", head + QStringLiteral("XLEADER={child}\nAUDIT={child}\nLEADER={test}\n"), false, false);
 }
 
 void TestProcessProtection::logindSessionLeader()
 {
-    QFETCH(QString, session);
-    QFETCH(bool, setsid);
-    QFETCH(bool, expectProtected);
-    FixtureHome home;
-    const QString program = SessionStandIns::make(home, QStringLiteral("login-leader"));
-    SessionCgroup::LoginSessions sessions(home.filePath(QStringLiteral("sessions")));
-    AppTest::Child child;
-    if (setsid)
-        QVERIFY(child.start(QStringLiteral("/usr/bin/setsid"), {program, QStringLiteral("30")}));
-    else
-        QVERIFY(child.start(program, {QStringLiteral("30")}));
-    QVERIFY(AppTest::waitExe(child.pid(), program));
-    session.replace(QStringLiteral("{child}"), QString::number(child.pid()));
-    session.replace(QStringLiteral("{test}"), QString::number(::getpid()));
-    QVERIFY(sessions.add(QStringLiteral("3"), session.toUtf8()));
-    checkBothEngines(child, expectProtected);
+    const QString verdict = m_logind.verdict([](const SessionBatch::Table<LogindCase>::Rows& rows) {
+        QHash<QString, QString> verdicts;
+        FixtureHome home;
+        SessionCgroup::LoginSessions sessions(home.filePath(QStringLiteral("sessions")));
+        std::list<AppTest::Child> children;
+        QList<SessionBatch::Judged> cases;
+        int n = 0;
+        for (const auto& [row, c] : rows) {
+            // A program file of its own for each row: the running
+            // applications list one process per program.
+            const QString program = SessionStandIns::make(home, QStringLiteral("login-leader"),
+                                                          QStringLiteral("/bin/sleep"), QStringLiteral("bin%1").arg(n));
+            AppTest::Child& child = children.emplace_back();
+            const bool started = !program.isEmpty()
+                && (c.setsid ? child.start(QStringLiteral("/usr/bin/setsid"), {program, QStringLiteral("30")})
+                             : child.start(program, {QStringLiteral("30")}))
+                && AppTest::waitExe(child.pid(), program);
+            QString session = c.session;
+            session.replace(QStringLiteral("{child}"), QString::number(child.pid()));
+            session.replace(QStringLiteral("{test}"), QString::number(::getpid()));
+            if (!started || !sessions.add(QString::number(3 + n++), session.toUtf8())) {
+                verdicts.insert(row, QStringLiteral("not started"));
+                continue;
+            }
+            cases.append({row, &child, c.expectProtected, true, true});
+        }
+        SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
+        return verdicts;
+    });
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 }
 
 void TestProcessProtection::auditSessionLeader_data()
