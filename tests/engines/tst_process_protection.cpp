@@ -86,6 +86,14 @@ struct LogindCase {
     bool expectProtected = false;
 };
 
+// One case of auditSessionLeader_data().
+struct AuditCase {
+    QByteArray own;
+    QByteArray parent;
+    bool emptyFolder = false;
+    bool expectProtected = false;
+};
+
 class TestProcessProtection : public QObject {
     Q_OBJECT
 
@@ -93,6 +101,7 @@ class TestProcessProtection : public QObject {
     SessionBatch::Table<bool> m_named;
     SessionBatch::Table<CgroupCase> m_cgroups;
     SessionBatch::Table<LogindCase> m_logind;
+    SessionBatch::Table<AuditCase> m_audit;
 
 private slots:
     void sessionProgramsInBothEngines_data();
@@ -326,46 +335,66 @@ void TestProcessProtection::auditSessionLeader_data()
 {
     // Without logind's sessions (no folder, or an empty one): the audit
     // sessions of the child and of its parent (this test), "" for none.
-    QTest::addColumn<QByteArray>("own");
-    QTest::addColumn<QByteArray>("parent");
-    QTest::addColumn<bool>("emptyFolder");
-    QTest::addColumn<bool>("expectProtected");
+    // The rows that share the parent's session and the folder are read
+    // together, each child mirrored into one fake /proc.
+    QTest::addColumn<QString>("row");
     const QByteArray unset = "4294967295";
-    QTest::newRow("first of its session") << QByteArray("3") << unset << false << true;
-    QTest::newRow("first of its session, logind knows none") << QByteArray("3\n") << unset << true << true;
-    QTest::newRow("under another session") << QByteArray("7") << QByteArray("3") << false << true;
-    QTest::newRow("parent unreadable") << QByteArray("3") << QByteArray() << false << true;
-    QTest::newRow("parent's session") << QByteArray("3") << QByteArray("3\n") << false << false;
-    QTest::newRow("unset") << unset << QByteArray("3") << false << false;
-    QTest::newRow("unset as -1") << QByteArray("-1") << QByteArray("3") << false << false;
-    QTest::newRow("both unset") << unset << unset << false << false;
-    QTest::newRow("no audit") << QByteArray() << QByteArray() << false << false;
-    QTest::newRow("not a number") << QByteArray("x") << QByteArray("3") << false << false;
+    const auto row = [this](const char* what, const QByteArray& own, const QByteArray& parent, bool emptyFolder,
+                            bool expectProtected) {
+        const QString group = QString::fromLatin1(parent.toHex()) + (emptyFolder ? QStringLiteral("/empty") : QString());
+        m_audit.add(QString::fromUtf8(what), group, AuditCase{own, parent, emptyFolder, expectProtected});
+    };
+    row("first of its session", "3", unset, false, true);
+    row("first of its session, logind knows none", "3\n", unset, true, true);
+    row("under another session", "7", "3", false, true);
+    row("parent unreadable", "3", QByteArray(), false, true);
+    row("parent's session", "3", "3\n", false, false);
+    row("unset", unset, "3", false, false);
+    row("unset as -1", "-1", "3", false, false);
+    row("both unset", unset, unset, false, false);
+    row("no audit", QByteArray(), QByteArray(), false, false);
+    row("not a number", "x", "3", false, false);
 }
 
 void TestProcessProtection::auditSessionLeader()
 {
-    QFETCH(QByteArray, own);
-    QFETCH(QByteArray, parent);
-    QFETCH(bool, emptyFolder);
-    QFETCH(bool, expectProtected);
-    FixtureHome home;
-    const QString program = SessionStandIns::make(home, QStringLiteral("audit-leader"));
-    const QString folder = home.filePath(QStringLiteral("sessions"));
-    if (emptyFolder)
-        QVERIFY(QDir().mkpath(folder));
-    SessionCgroup::LoginSessions sessions(folder);
-    SessionCgroup::FakeProcRoot fakeRoot;
-    AppTest::Child child;
-    QVERIFY(child.start(program, {QStringLiteral("30")}));
-    QVERIFY(AppTest::waitExe(child.pid(), program));
-    QVERIFY(fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(),
-                            QStringLiteral("user.slice/user-1000.slice/session-3.scope")));
-    if (!own.isEmpty())
-        QVERIFY(fakeRoot.write(child.pid(), QStringLiteral("sessionid"), own));
-    if (!parent.isEmpty())
-        QVERIFY(fakeRoot.write(::getpid(), QStringLiteral("sessionid"), parent));
-    checkBothEngines(child, expectProtected);
+    const QString verdict = m_audit.verdict([](const SessionBatch::Table<AuditCase>::Rows& rows) {
+        QHash<QString, QString> verdicts;
+        if (rows.isEmpty())
+            return verdicts;
+        FixtureHome home;
+        const AuditCase& first = rows.first().second;
+        const QString folder = home.filePath(QStringLiteral("sessions"));
+        if (first.emptyFolder)
+            QDir().mkpath(folder);
+        SessionCgroup::LoginSessions sessions(folder);
+        SessionCgroup::FakeProcRoot fakeRoot;
+        std::list<AppTest::Child> children;
+        QList<SessionBatch::Judged> cases;
+        int n = 0;
+        for (const auto& [row, c] : rows) {
+            // A program file of its own for each row: the running
+            // applications list one process per program.
+            const QString program = SessionStandIns::make(home, QStringLiteral("audit-leader"),
+                                                          QStringLiteral("/bin/sleep"),
+                                                          QStringLiteral("bin%1").arg(n++));
+            AppTest::Child& child = children.emplace_back();
+            const bool ready = !program.isEmpty() && child.start(program, {QStringLiteral("30")})
+                && AppTest::waitExe(child.pid(), program)
+                && fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(),
+                                   QStringLiteral("user.slice/user-1000.slice/session-3.scope"))
+                && (c.own.isEmpty() || fakeRoot.write(child.pid(), QStringLiteral("sessionid"), c.own))
+                && (c.parent.isEmpty() || fakeRoot.write(::getpid(), QStringLiteral("sessionid"), c.parent));
+            if (!ready) {
+                verdicts.insert(row, QStringLiteral("not started"));
+                continue;
+            }
+            cases.append({row, &child, c.expectProtected, true, true});
+        }
+        SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
+        return verdicts;
+    });
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 }
 
 void TestProcessProtection::realAuditSession()
