@@ -571,6 +571,10 @@ void TestSessionPrograms::autostartPrograms_data()
     row("turned off", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=false\n"), given, false);
     row("turned off as GLib reads 0", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=0\n"), given, false);
     row("turned on as GLib reads 1", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=1\n"), given, true);
+    row("turned on, a blank after", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=true \n"), given, true);
+    // gnome-session reads a value that is no boolean as not true.
+    row("a value that is no boolean", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=yes\n"), given, false);
+    row("true in capitals", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=True\n"), given, false);
     row("its TryExec there", head + exec + QStringLiteral("TryExec={program}\n"), given, true);
     row("its TryExec on PATH", head + exec + QStringLiteral("TryExec={name}\n"), given, true);
     row("its TryExec missing", head + exec + QStringLiteral("TryExec=/nonexistent/helper\n"), given, false);
