@@ -322,6 +322,9 @@ private slots:
         QTest::newRow("255 bytes") << QString(247, QLatin1Char('c')) + QStringLiteral(".desktop");
         // 82 three-byte characters and ".desktop": 254 bytes.
         QTest::newRow("254 bytes, Chinese") << QString(82, QChar(u'启')) + QStringLiteral(".desktop");
+        // The desktop starts a dot-named entry too: it is listed, and can
+        // be disabled.
+        QTest::newRow("dot-named") << QStringLiteral(".agent.desktop");
     }
 
     // Disabling writes Hidden=true through a temporary file of its own
