@@ -30,6 +30,7 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <list>
@@ -790,6 +791,15 @@ void TestSessionPrograms::sessionStartedInstances()
         std::list<SessionCgroup::TestCgroup> cgroups;
         std::list<AppTest::Child> children;
         QList<SessionBatch::Judged> cases;
+        // The programs the launchers run: ended here once judged, so no
+        // cgroup waits on one the launcher's end left running.
+        QList<std::pair<qint32, QString>> grandchildren;
+        auto endGrandchildren = qScopeGuard([&grandchildren] {
+            for (const auto& [pid, program] : std::as_const(grandchildren)) {
+                if (AppTest::exeOf(pid) == program)
+                    ::kill(pid, SIGKILL);
+            }
+        });
         QHash<QString, const InstanceCase*> byRow;
         QHash<QString, QString> entries;   // by row: the system entry's file name
         for (const auto& [row, c] : rows) {
@@ -883,6 +893,8 @@ void TestSessionPrograms::sessionStartedInstances()
                 verdicts.insert(row, QStringLiteral("not started"));
                 continue;
             }
+            if (launcher)
+                grandchildren.append({programPid, program});
             if (c.start.endsWith(QLatin1String("unit"))) {
                 const QString id = c.start == QLatin1String("unit") ? file : QStringLiteral("org.example.other.desktop");
                 const QString unit = QStringLiteral("user.slice/user-1000.slice/user@1000.service/app.slice/")
