@@ -78,8 +78,9 @@ struct SessionPlaces {
     // socket of $DISPLAY (/tmp/.X11-unix/X<n>, and the abstract one of the
     // same name) and the Wayland socket of $WAYLAND_DISPLAY.
     QSet<quint64> displaySockets;
-    // What the system's autostart entries start in this session, one
-    // program each (SessionStarts_linux.cpp says which entries count).
+    // What the system's autostart entries start in this session: each
+    // entry's program, and a launcher that stays in front of it
+    // (SessionEntryConditions_linux.cpp says which entries count).
     QList<AutostartStart> autostart;
     // The same entries by their paths (what GLib's launch marks a process
     // with) and by the units systemd's autostart generator runs them in.
