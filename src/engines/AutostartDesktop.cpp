@@ -48,13 +48,15 @@ UserItem userItemKind(const AutostartItem& item)
     const QString path = Platform::standardizePath(item.path);
     const QString name = Platform::lastPathComponent(path);
     const QString parent = path.left(path.lastIndexOf(QLatin1Char('/')));
-    if (name.startsWith(QLatin1Char('.')) || !AutostartScanner::entryFolderIsSafe(path))
+    if (name == QLatin1String(".") || name == QLatin1String("..") || !AutostartScanner::entryFolderIsSafe(path))
         return UserItem::none;
+    // The desktop starts a dot-named entry as any other: it is the user's
+    // to disable or remove.
     const QString autostart = Platform::standardizePath(Platform::DesktopAutostart::userAutostartFolder());
     if (!autostart.isEmpty() && parent == autostart && name.endsWith(QLatin1String(".desktop")))
         return UserItem::autostartFile;
     const QString units = Platform::standardizePath(Platform::DesktopAutostart::userUnitFolder());
-    if (units.isEmpty() || name != item.label)
+    if (units.isEmpty() || name.startsWith(QLatin1Char('.')) || name != item.label)
         return UserItem::none;
     if (parent == units)
         return UserItem::unit;

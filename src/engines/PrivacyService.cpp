@@ -170,8 +170,8 @@ PrivacyScanResult scan()
     } else {
         // 3 and 4 on a freedesktop desktop: the user's autostart entries
         // that would start in this session, one finding each (every name
-        // ending in ".desktop", dot-named ones too), and the system's, one
-        // summary finding. An entry disabled (Hidden=true, also when this
+        // ending in ".desktop", dot-named ones too), and the system's that
+        // would start here, one summary finding. An entry disabled (Hidden=true, also when this
         // program just wrote it, or X-GNOME-Autostart-enabled=false), one
         // for another desktop, one whose TryExec or KDE condition fails
         // starts nothing here and is no resident program; one that leads
@@ -179,7 +179,9 @@ PrivacyScanResult scan()
         const QString userAutostart = Platform::DesktopAutostart::userAutostartFolder();
         for (const QString& path : Platform::DesktopAutostart::userEntriesStartingHere())
             items.append(userAutostartFinding(userAutostart, Platform::lastPathComponent(path)));
-        const qsizetype systemEntries = Platform::DesktopAutostart::systemAgentEntries().size();
+        const QList<Platform::DesktopAutostart::Entry> system = Platform::DesktopAutostart::systemAgentEntries();
+        const qsizetype systemEntries = std::count_if(system.cbegin(), system.cend(),
+                                                      [](const auto& e) { return e.enabled; });
         if (systemEntries > 0)
             items.append(systemAutostartFinding(Platform::systemFolder(Platform::SystemFolder::XdgAutostart),
                                                 systemEntries));

@@ -28,7 +28,10 @@ struct Entry {
 QString userAutostartFolder();
 QString userUnitFolder();
 
-// The user's autostart entries (by file name), then the user's enabled
+// The user's autostart entries (by file name, every name ending in
+// ".desktop", dot-named ones too), each enabled when it would start in
+// this session (SessionPlacesLinux::startsInThisSession, the answer the
+// process guard and the privacy check give), then the user's enabled
 // units (by name, running ones enabled). A readable file without a
 // "[Desktop Entry]" group is no autostart entry and is not listed.
 QList<Entry> userEntries();
@@ -43,7 +46,9 @@ QList<Entry> userAutostartFiles();
 // dangling or looping link) starts nothing; one that cannot be read is
 // counted, as it cannot be told off.
 QStringList userEntriesStartingHere();
-// /etc/xdg/autostart entries (under the test root when set), all enabled.
+// /etc/xdg/autostart entries (under the test root when set) that the
+// user's own do not replace, each enabled when it would start in this
+// session.
 QList<Entry> systemAgentEntries();
 // Units enabled in /etc/systemd/system (under the test root when set).
 QList<Entry> systemDaemonEntries();

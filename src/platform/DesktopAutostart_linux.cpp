@@ -34,7 +34,8 @@ QList<Entry> readAutostartFolder(const QString& folder, Kind kind)
         return entries;
     std::sort(names->begin(), names->end());
     for (const QString& name : *names) {
-        if (!name.endsWith(QLatin1String(".desktop")) || name.startsWith(QLatin1Char('.')))
+        // Every name the session reads, dot-named ones too.
+        if (!name.endsWith(QLatin1String(".desktop")))
             continue;
         Entry entry;
         entry.path = folder + QLatin1Char('/') + name;
@@ -49,7 +50,8 @@ QList<Entry> readAutostartFolder(const QString& folder, Kind kind)
         if (values) {
             entry.name = DesktopEntries::localizedName(*values);
             entry.detail = values->value(QStringLiteral("Exec")).trimmed();
-            entry.enabled = !SessionPlacesLinux::turnedOff(*values);
+            // The one answer the guard and the privacy check give too.
+            entry.enabled = SessionPlacesLinux::startsInThisSession(*values);
         }
         // A link that leads nowhere (dangling, or looping) starts nothing.
         if (!values && !existsFollowingLinks(entry.path))
@@ -143,8 +145,7 @@ QList<Entry> systemAgentEntries()
     for (Entry& e : readAutostartFolder(systemFolder(SystemFolder::XdgAutostart), Kind::systemFile)) {
         if (own && own->contains(lastPathComponent(e.path)))
             continue;
-        // Listed as they start for everyone, read-only.
-        e.enabled = true;
+        // Read-only, each as it starts in this session.
         entries.append(e);
     }
     return entries;

@@ -14,10 +14,11 @@
 // session-critical programs of sessionProcessNames() and
 // sessionProgramArguments() (SessionPrograms_linux.cpp), and what the
 // session says of itself (SessionPlaces): this program's own ancestors,
-// the servers of the display, the very programs the desktop's own
-// autostart starts (the entry's executable with the entry's arguments,
-// where the entry starts in this session) and the user services bound to
-// the graphical session.
+// the servers of the display, the very instances the desktop's own
+// autostart started (the entry's command line exactly, or marked as the
+// entry's by the session's launch; a launcher that stays in front of one
+// with it), where the entry starts in this session, and the user services
+// bound to the graphical session.
 // macOS: nothing beyond the monitor's own names.
 
 #include "platform/Processes.h"
@@ -48,8 +49,8 @@ struct ProcessStart {
 
 // One program that an autostart entry starts: a process is that program's
 // instance when its executable is this file (its device and inode, taken
-// when the session was read) and its command line begins with these
-// arguments; for a script, when an interpreter runs this file with them.
+// when the session was read) and its arguments are exactly these; for a
+// script, when an interpreter runs this file with exactly them.
 struct AutostartStart {
     QString entry;          // the entry's file
     QString program;        // the real path of the file Exec= names (links resolved)
@@ -77,9 +78,14 @@ struct SessionPlaces {
     // socket of $DISPLAY (/tmp/.X11-unix/X<n>, and the abstract one of the
     // same name) and the Wayland socket of $WAYLAND_DISPLAY.
     QSet<quint64> displaySockets;
-    // What the system's autostart entries start in this session, one
-    // program each (SessionStarts_linux.cpp says which entries count).
+    // What the system's autostart entries start in this session: each
+    // entry's program, and a launcher that stays in front of it
+    // (SessionEntryConditions_linux.cpp says which entries count).
     QList<AutostartStart> autostart;
+    // The same entries by their paths (what GLib's launch marks a process
+    // with) and by the units systemd's autostart generator runs them in.
+    QSet<QString> autostartEntries;
+    QSet<QString> autostartUnits;
     // The user units bound to the graphical session ("foo.service"): the
     // ones graphical-session.target wants or requires, and the ones that
     // say they are PartOf, BindsTo or Requisite of it.

@@ -113,39 +113,6 @@ QStringList namesOf(qint32 pid, const QStringList& args)
     return names;
 }
 
-// The program a process runs, as an autostart entry is matched against
-// it: the file its exe link leads to (stat through the link: the very
-// file the process runs, even when a file of that name has replaced it
-// since), the link's text and its command line.
-SessionPlacesLinux::ProcessProgram programOf(qint32 pid, const QStringList& args)
-{
-    SessionPlacesLinux::ProcessProgram program;
-    struct stat st {};
-    if (::stat(procPath(pid, "exe").constData(), &st) == 0 && S_ISREG(st.st_mode))
-        program.exe = std::pair<quint64, quint64>(quint64(st.st_dev), quint64(st.st_ino));
-    program.exePath = readProcExecutable(procRoot(), pid).value_or(QString());
-    program.argv = args;
-    return program;
-}
-
-// What the session says of the process: one of this program's ancestors
-// (by pid and start time), a program its autostart started (that very
-// program with the entry's arguments), a service bound to the graphical
-// session, a server of its display.
-bool isSessionPlace(qint32 pid, quint64 start, const QStringList& args, const QList<QByteArray>& cgroups,
-                    const SessionPlaces& places)
-{
-    if (places.ancestors.contains(ProcessStart{pid, start}))
-        return true;
-    if (SessionPlacesLinux::startedByAutostart(places.autostart, programOf(pid, args)))
-        return true;
-    for (const QString& unit : SessionPlacesLinux::unitsOfCgroups(cgroups)) {
-        if (places.graphicalUnits.contains(unit))
-            return true;
-    }
-    return SessionPlacesLinux::holdsSocket(procRoot(), pid, places.displaySockets);
-}
-
 // The cgroup paths of a process, one per hierarchy ("0::/user.slice/...").
 QList<QByteArray> cgroupPaths(qint32 pid)
 {
@@ -158,6 +125,73 @@ QList<QByteArray> cgroupPaths(qint32 pid)
             paths.append(line.mid(second + 1));
     }
     return paths;
+}
+
+// The marks GLib's launch leaves in a process's environment: the entry it
+// was started from and the pid it was started as.
+void readLaunchMarks(qint32 pid, SessionPlacesLinux::ProcessProgram& program)
+{
+    // An environment is a few KiB; the marks are read from what fits.
+    const QByteArray environ = readProcFile(procPath(pid, "environ"), 1 << 20);
+    for (const QByteArray& pair : environ.split('\0')) {
+        if (pair.startsWith("GIO_LAUNCHED_DESKTOP_FILE="))
+            program.launchedEntry = Platform::pathFromBytes(pair.mid(26));
+        else if (pair.startsWith("GIO_LAUNCHED_DESKTOP_FILE_PID="))
+            program.launchedPid = pair.mid(30).toInt();
+    }
+}
+
+// The program a process runs, as an autostart entry is matched against
+// it: the file its exe link leads to (stat through the link: the very
+// file the process runs, even when a file of that name has replaced it
+// since), the link's text, its command line, its parent, the marks of the
+// session's launch and the units it runs in.
+SessionPlacesLinux::ProcessProgram programOf(qint32 pid, qint32 parent, const QStringList& args,
+                                             const QList<QByteArray>& cgroups)
+{
+    SessionPlacesLinux::ProcessProgram program;
+    struct stat st {};
+    if (::stat(procPath(pid, "exe").constData(), &st) == 0 && S_ISREG(st.st_mode))
+        program.exe = std::pair<quint64, quint64>(quint64(st.st_dev), quint64(st.st_ino));
+    program.exePath = readProcExecutable(procRoot(), pid).value_or(QString());
+    program.argv = args;
+    program.pid = pid;
+    program.parent = parent;
+    readLaunchMarks(pid, program);
+    program.units = SessionPlacesLinux::unitsOfCgroups(cgroups);
+    return program;
+}
+
+// Another process read as programOf() reads one (a parent, for the
+// program a launcher runs); nullopt when it is gone.
+std::optional<SessionPlacesLinux::ProcessProgram> programOfPid(qint32 pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = statFields(pid);
+    bool ok = false;
+    const qint32 parent = fields.value(1).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return programOf(pid, parent, argumentsOf(readProcFile(procPath(pid, "cmdline"), 65536)), cgroupPaths(pid));
+}
+
+// What the session says of the process: one of this program's ancestors
+// (by pid and start time), an instance its autostart started, a service
+// bound to the graphical session, a server of its display.
+bool isSessionPlace(qint32 pid, qint32 parent, quint64 start, const QStringList& args,
+                    const QList<QByteArray>& cgroups, const SessionPlaces& places)
+{
+    if (places.ancestors.contains(ProcessStart{pid, start}))
+        return true;
+    if ((!places.autostart.isEmpty() || !places.autostartEntries.isEmpty())
+        && SessionPlacesLinux::startedByAutostart(places, programOf(pid, parent, args, cgroups), programOfPid))
+        return true;
+    for (const QString& unit : SessionPlacesLinux::unitsOfCgroups(cgroups)) {
+        if (places.graphicalUnits.contains(unit))
+            return true;
+    }
+    return SessionPlacesLinux::holdsSocket(procRoot(), pid, places.displaySockets);
 }
 
 // Where the session's own services live: the user manager's
@@ -308,7 +342,8 @@ ProcessGuard processGuard(qint32 pid, const LoginSessions& sessions)
     const QStringList names = namesOf(pid, args);
     const QList<QByteArray> cgroups = cgroupPaths(pid);
     guard.isProtected = isSessionProgram(names, args.mid(1)) || inSessionCgroup(cgroups) || isUserManager(args)
-        || isSessionPlace(pid, fields.value(19).toULongLong(), args, cgroups, sessions.session);
+        || isSessionPlace(pid, fields.value(1).toInt(), fields.value(19).toULongLong(), args, cgroups,
+                          sessions.session);
     return guard;
 }
 

@@ -118,7 +118,10 @@ SessionPlaces read(const QByteArray& procRoot, const QByteArray& x11Folder)
     const QList<QByteArray> paths = displaySocketPaths(x11Folder);
     if (!paths.isEmpty())
         places.displaySockets = listeningSockets(procRoot, paths);
-    places.autostart = autostartStarts();
+    AutostartReading autostart = readAutostart();
+    places.autostart = std::move(autostart.starts);
+    places.autostartEntries = std::move(autostart.entries);
+    places.autostartUnits = std::move(autostart.units);
     places.graphicalUnits = graphicalSessionUnits();
     return places;
 }
@@ -268,7 +271,11 @@ QSet<quint64> listeningSocketsInNetUnix(const QByteArray& netUnix, const QList<Q
         // Num RefCount Protocol Flags Type St Inode Path
         quint64 flags = 0, inode = 0;
         QByteArray path;
-        if (!parseUnixLine(lines.at(i), flags, inode, path) || seen.contains(inode))
+        if (!parseUnixLine(lines.at(i), flags, inode, path))
+            return {};
+        // Inode 0 is every connection not yet accepted: no socket of its
+        // own, and never one that listens.
+        if (inode > 0 && seen.contains(inode))
             return {};
         seen.insert(inode);
         if ((flags & listeningFlag) && inode > 0 && paths.contains(path))

@@ -3,7 +3,8 @@
 // program's ancestors and the servers of the display (from /proc, the
 // kernel's sock_diag and the environment, SessionPlaces_linux.cpp), the
 // programs the system's autostart entries start in this session and the
-// user units bound to the graphical session (SessionStarts_linux.cpp).
+// user units bound to the graphical session (SessionStarts_linux.cpp and
+// the Session*_linux.cpp files beside it).
 // Every file is read through the bounded reader; nothing here runs a
 // program.
 
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -46,7 +48,8 @@ std::optional<QSet<quint64>> listeningSocketsByNetlink(const QList<QByteArray>& 
 // The same from a /proc/net/unix text. That text prints names unescaped:
 // a name holding a newline could write a line of its own. The whole text
 // is refused (nothing found) unless it is the kernel's header followed by
-// lines that each parse whole, and no inode is on two lines.
+// lines that each parse whole, and no inode is on two lines (inode 0, a
+// connection not yet accepted, may be on many).
 QSet<quint64> listeningSocketsInNetUnix(const QByteArray& netUnix, const QList<QByteArray>& paths);
 
 // Whether the process holds one of these sockets (its fd links read
@@ -55,48 +58,88 @@ bool holdsSocket(const QByteArray& procRoot, qint32 pid, const QSet<quint64>& so
 
 // What the system's autostart entries ($XDG_CONFIG_DIRS, default /etc/xdg,
 // each with /autostart; the first folder that holds a name wins) start in
-// this session: one program each, from the entries that
-// startsInThisSession() and that the user's own entry of the same name
-// ($XDG_CONFIG_HOME/autostart) does not replace. An entry counts only when
-// its program is there: an absolute path, or a name found on PATH. The
-// launchers env, timeout, nice, ionice, firejail, systemd-run,
-// dbus-launch, kstart5 and xterm -e are looked through to the program they
-// start; an entry that starts a shell or an interpreter (sh -c, python3
-// script, flatpak run) names no program of its own and counts for none.
+// this session, from the entries that startsInThisSession() and that the
+// user's own entry of the same name ($XDG_CONFIG_HOME/autostart) does not
+// replace: their paths (what GLib's launch marks a process with), the
+// units systemd's autostart generator runs them in, and the programs they
+// start (AutostartStart). An entry gives a program only when it is there:
+// an absolute path, or a name found on PATH. The launchers env, timeout,
+// nice, ionice, firejail, systemd-run, dbus-launch, kstart5 and xterm -e
+// are looked through to the program they start, and a launcher that stays
+// (timeout, firejail, xterm) is a program of the entry too, with the whole
+// command; an entry that starts a shell or an interpreter (sh -c, python3
+// script, flatpak run) names no program of its own.
+struct AutostartReading {
+    QSet<QString> entries;
+    QSet<QString> units;
+    QList<AutostartStart> starts;
+};
+AutostartReading readAutostart();
 QList<AutostartStart> autostartStarts();
 
+// The words an entry's Exec= runs (field codes removed: %k is the entry's
+// path, %i the --icon of its Icon; the words stop at a code that cannot
+// be known here, such as %c), launchers included.
+QStringList execWordsOf(const QHash<QString, QString>& values, const QString& entryPath);
 // The program and arguments an autostart entry's Exec= starts, launchers
-// looked through and field codes removed (%k is the entry's path, %i the
-// --icon of its Icon; the arguments stop at a code that cannot be known
-// here, such as %c); empty when it names no program of its own.
+// looked through; empty when it names no program of its own.
 QStringList startedWords(const QHash<QString, QString>& values, const QString& entryPath);
 
-// Whether an autostart entry would start in this session: an application
-// entry, not Hidden, not X-GNOME-Autostart-enabled=false, shown on
-// $XDG_CURRENT_DESKTOP (a colon-separated list) by OnlyShowIn and
-// NotShowIn, its TryExec present (an absolute path, or on PATH), and its
+// The desktops of this session, from $XDG_CURRENT_DESKTOP (a
+// colon-separated list).
+QStringList currentDesktops();
+
+// Whether an autostart entry would start in this session, the one answer
+// the guard, the autostart list and the privacy check share: an
+// application entry, not turnedOff(), shown on currentDesktops() by
+// OnlyShowIn and NotShowIn, its TryExec present (an absolute path, or on
+// PATH) and, where KDE starts the entries (a desktop named "KDE"), its
 // X-KDE-autostart-condition ("rcfile:group:key:default", the rc file read
-// from $XDG_CONFIG_HOME through the bounded reader) true. An
-// AutostartCondition (GSettings and the like, which need the settings
-// database) counts as met.
+// through KConfig's cascade of $XDG_CONFIG_DIRS and $XDG_CONFIG_HOME)
+// true. An AutostartCondition (GSettings and the like, which need the
+// settings database) counts as met.
 bool startsInThisSession(const QHash<QString, QString>& values);
-// Whether the entry is turned off: Hidden=true, or
-// X-GNOME-Autostart-enabled=false.
+// Whether the entry is turned off: Hidden=true (or 1), or
+// X-GNOME-Autostart-enabled there and not true as GLib reads a boolean
+// ("true" or "1"; gnome-session reads "false", "0" and a value that is no
+// boolean alike).
 bool turnedOff(const QHash<QString, QString>& values);
 
-// Whether a process is one of the programs an autostart entry starts,
-// from its executable (exe: the device and inode /proc/PID/exe leads to;
-// exePath: the link's text) and its command line (argv, the program as
-// started first): the executable is the entry's file and the entry's
-// arguments begin the rest of the command line; for a script's entry, an
-// interpreter runs that file (its first or second argument) with the
-// entry's arguments after it.
+// The unit systemd's autostart generator runs the entry of that file name
+// in: "app-<name, escaped as a unit name>@autostart.service".
+QString autostartUnitName(const QString& entryFileName);
+
+// A process as the match reads it: its executable (exe: the device and
+// inode /proc/PID/exe leads to; exePath: the link's text), its command
+// line (argv, the program as started first), its pid and parent, the
+// marks of GLib's launch in its environment (GIO_LAUNCHED_DESKTOP_FILE and
+// GIO_LAUNCHED_DESKTOP_FILE_PID) and the user units it runs in
+// (unitsOfCgroups).
 struct ProcessProgram {
     std::optional<std::pair<quint64, quint64>> exe;
     QString exePath;
     QStringList argv;
+    qint32 pid = 0;
+    qint32 parent = 0;
+    QString launchedEntry;
+    qint32 launchedPid = 0;
+    QStringList units;
 };
-bool startedByAutostart(const QList<AutostartStart>& starts, const ProcessProgram& process);
+// Reads another process (a parent) the same way; nullopt when it is gone
+// or cannot be read.
+using ProcessReader = std::function<std::optional<ProcessProgram>(qint32 pid)>;
+
+// Whether a process is the very instance the session started of an
+// autostart entry that starts here:
+// - marked so by GLib's launch: the entry's path, with the process's own
+//   pid (what a wrapper script exec's keeps both);
+// - the first process of the entry's unit of systemd's generator;
+// - for either mark, the program a marked launcher that stays runs as its
+//   child;
+// - or its command line is the entry's, exactly: the entry's program with
+//   the entry's arguments and no others (a launcher that stays with the
+//   entry's whole command), not merely a command line that begins so.
+bool startedByAutostart(const SessionPlaces& places, const ProcessProgram& process, const ProcessReader& readProcess);
 
 // The user units bound to the graphical session, from the unit files of
 // the user unit folders; empty where there are none (no systemd).

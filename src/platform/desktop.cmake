@@ -45,7 +45,12 @@ else()
     ${CMAKE_SOURCE_DIR}/src/platform/SessionPrograms_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/SessionPlaces_linux.h
     ${CMAKE_SOURCE_DIR}/src/platform/SessionPlaces_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/SessionStartsParts_linux.h
     ${CMAKE_SOURCE_DIR}/src/platform/SessionStarts_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/SessionEntryConditions_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/SessionRcFiles_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/SessionExec_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/SessionUnits_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/PlaceTexts_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProtectedPlaces_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/InstallerFormats_linux.cpp

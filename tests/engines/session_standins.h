@@ -27,18 +27,20 @@
 
 namespace SessionStandIns {
 
-// A copy of `original` at ~/bin/<name>, executable, named as the program
-// of an application entry. Returns its path.
+// A copy of `original` at ~/<folder>/<name> (~/bin by default),
+// executable, named as the program of an application entry. Returns its
+// path.
 inline QString make(const FixtureHome& home, const QString& name,
-                    const QString& original = QStringLiteral("/bin/sleep"))
+                    const QString& original = QStringLiteral("/bin/sleep"),
+                    const QString& folder = QStringLiteral("bin"))
 {
-    const QString program = home.filePath(QStringLiteral("bin/") + name);
+    const QString program = home.filePath(folder + QLatin1Char('/') + name);
     QDir().mkpath(QFileInfo(program).path());
     QFile::remove(program);
     if (!QFile::copy(original, program)
         || !QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         return QString();
-    QString id = name;
+    QString id = folder == QLatin1String("bin") ? name : folder + QLatin1Char('.') + name;
     id.replace(QLatin1Char('-'), QLatin1Char('_'));
     AppTest::writeFile(home.filePath(QStringLiteral(".local/share/applications/org.example.%1.desktop").arg(id)),
                        QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\"\n")

@@ -153,7 +153,8 @@ private slots:
     {
         // The entry's file name, its main-group lines after Exec, the
         // user's rc file ~/.config/testrc ("" for none), and whether it is
-        // a finding. The desktop is GNOME.
+        // a finding. The desktop is GNOME, or KDE where the entry says
+        // X-Test-Desktop=KDE.
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("extra");
         QTest::addColumn<QByteArray>("rc");
@@ -166,11 +167,19 @@ private slots:
         QTest::newRow("its TryExec missing") << agent << QByteArray("TryExec=/nonexistent/agent\n") << QByteArray()
                                              << false;
         QTest::newRow("its TryExec there") << agent << QByteArray("TryExec=/bin/sh\n") << QByteArray() << true;
-        QTest::newRow("a KDE condition that fails")
-            << agent << QByteArray("X-KDE-autostart-condition=testrc:General:Start:false\n") << QByteArray() << false;
-        QTest::newRow("a KDE condition that holds")
-            << agent << QByteArray("X-KDE-autostart-condition=testrc:General:Start:false\n")
+        // The KDE condition is Plasma's alone: GNOME starts the entry.
+        QTest::newRow("a KDE condition that fails, on GNOME")
+            << agent << QByteArray("X-KDE-autostart-condition=testrc:General:Start:false\n") << QByteArray() << true;
+        QTest::newRow("a KDE condition that fails, on KDE")
+            << agent << QByteArray("X-KDE-autostart-condition=testrc:General:Start:false\nX-Test-Desktop=KDE\n")
+            << QByteArray() << false;
+        QTest::newRow("a KDE condition that holds, on KDE")
+            << agent << QByteArray("X-KDE-autostart-condition=testrc:General:Start:false\nX-Test-Desktop=KDE\n")
             << QByteArray("[General]\nStart=true\n") << true;
+        QTest::newRow("turned off as GLib reads 0")
+            << agent << QByteArray("X-GNOME-Autostart-enabled=0\n") << QByteArray() << false;
+        QTest::newRow("turned on as GLib reads 1")
+            << agent << QByteArray("X-GNOME-Autostart-enabled=1\n") << QByteArray() << true;
         QTest::newRow("a GSettings condition")
             << agent << QByteArray("AutostartCondition=GSettings org.example start\n") << QByteArray() << true;
         QTest::newRow("dot-named") << QStringLiteral(".agent.desktop") << QByteArray() << QByteArray() << true;
@@ -188,7 +197,8 @@ private slots:
         QFETCH(QByteArray, extra);
         QFETCH(QByteArray, rc);
         QFETCH(bool, finding);
-        const ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("GNOME"));
+        const ScopedEnv desktop("XDG_CURRENT_DESKTOP",
+                                extra.contains("X-Test-Desktop=KDE") ? QByteArray("KDE") : QByteArray("GNOME"));
         const QString entry = home->makeFileWithContent(
             QStringLiteral(".config/autostart/") + name,
             "[Desktop Entry]\nType=Application\nName=Agent\nExec=/usr/bin/agent\n" + extra);
@@ -312,6 +322,9 @@ private slots:
         QTest::newRow("255 bytes") << QString(247, QLatin1Char('c')) + QStringLiteral(".desktop");
         // 82 three-byte characters and ".desktop": 254 bytes.
         QTest::newRow("254 bytes, Chinese") << QString(82, QChar(u'启')) + QStringLiteral(".desktop");
+        // The desktop starts a dot-named entry too: it is listed, and can
+        // be disabled.
+        QTest::newRow("dot-named") << QStringLiteral(".agent.desktop");
     }
 
     // Disabling writes Hidden=true through a temporary file of its own

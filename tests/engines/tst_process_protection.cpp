@@ -9,6 +9,7 @@
 // bundle runs.
 
 #include "app_test_support.h"
+#include "session_batch.h"
 #include "session_cgroup.h"
 #include "session_standins.h"
 #include "support/FixtureHome.h"
@@ -24,6 +25,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <list>
 
 namespace {
 
@@ -68,8 +70,38 @@ void checkBothEngines(AppTest::Child& child, bool expectProtected)
 
 } // namespace
 
+// One case of sessionCgroups_data(): the cgroup, whether it is read
+// through the fake /proc, and whether the process is protected.
+struct CgroupCase {
+    QString cgroup;
+    bool fake = false;
+    bool expectProtected = false;
+};
+
+// One case of logindSessionLeader_data(): logind's session file, whether
+// the child is started by setsid, and whether it is protected.
+struct LogindCase {
+    QString session;
+    bool setsid = false;
+    bool expectProtected = false;
+};
+
+// One case of auditSessionLeader_data().
+struct AuditCase {
+    QByteArray own;
+    QByteArray parent;
+    bool emptyFolder = false;
+    bool expectProtected = false;
+};
+
 class TestProcessProtection : public QObject {
     Q_OBJECT
+
+    // The stand-ins by name, each with whether it must be protected.
+    SessionBatch::Table<bool> m_named;
+    SessionBatch::Table<CgroupCase> m_cgroups;
+    SessionBatch::Table<LogindCase> m_logind;
+    SessionBatch::Table<AuditCase> m_audit;
 
 private slots:
     void sessionProgramsInBothEngines_data();
@@ -91,14 +123,14 @@ private slots:
 
 void TestProcessProtection::sessionProgramsInBothEngines_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("expectProtected");
+    QTest::addColumn<QString>("row");
+    const QString all = QStringLiteral("all");
     for (const char* name :
          {"Xvfb", "Xorg", "gnome-shell", "dbus-broker-launch", "at-spi-bus-launcher", "at-spi2-registryd",
           "ibus-daemon", "ibus-x11", "ibus-engine-simple", "fcitx", "fcitx5", "gsd-foo", "gsd-power",
           "xdg-desktop-portal", "xdg-desktop-portal-gtk", "xdg-permission-store", "gvfsd", "gvfsd-fuse",
           "ksmserver", "kded5", "kded6", "sway", "Hyprland", "weston", "labwc", "wayfire"})
-        QTest::newRow(name) << QString::fromLatin1(name) << true;
+        m_named.add(QString::fromLatin1(name), all, true);
     // Each desktop's keyrings, agents, session managers, shortcuts,
     // portals, power, activities, settings, indexers, notifications,
     // panels, tray proxies and applets.
@@ -111,69 +143,114 @@ void TestProcessProtection::sessionProgramsInBothEngines_data()
           "tracker-extract-3", "localsearch-3", "baloo_file", "baloo_file_extractor", "xfce4-notifyd",
           "lxqt-notificationd", "mako", "dunst", "xfce4-panel", "lxqt-panel", "waybar", "openbox",
           "mutter-x11-frames", "gvfs-udisks2-volume-monitor", "nm-applet"})
-        QTest::newRow(name) << QString::fromLatin1(name) << true;
+        m_named.add(QString::fromLatin1(name), all, true);
     // Near misses stay endable.
     for (const char* name : {"gsd", "ibus", "hyprland", "swayimg", "fcitx-config", "kded", "westonx", "my-gvfsd"})
-        QTest::newRow(name) << QString::fromLatin1(name) << false;
+        m_named.add(QString::fromLatin1(name), all, false);
     // So do ordinary programs, the desktops' own applications among them.
     for (const char* name : {"firefox", "gedit", "kate", "vlc", "backup.sh", "ssh", "gpg", "kwalletmanager5",
                              "nm-connection-editor", "xfce4-terminal", "lxqt-config", "systemsettings",
                              "dunstify", "tracker3"})
-        QTest::newRow(name) << QString::fromLatin1(name) << false;
+        m_named.add(QString::fromLatin1(name), all, false);
 }
 
 void TestProcessProtection::sessionProgramsInBothEngines()
 {
-    QFETCH(QString, name);
-    QFETCH(bool, expectProtected);
-    FixtureHome home;
-    const QString program = SessionStandIns::make(home, name);
-    AppTest::Child child;
-    QVERIFY(child.start(program, {QStringLiteral("30")}));
-    QVERIFY(AppTest::waitExe(child.pid(), program));
-    checkBothEngines(child, expectProtected);
+    // Every row's stand-in runs at once; both engines read them together.
+    const QString verdict = m_named.verdict([](const SessionBatch::Table<bool>::Rows& rows) {
+        QHash<QString, QString> verdicts;
+        FixtureHome home;
+        std::list<AppTest::Child> children;
+        QList<SessionBatch::Judged> cases;
+        for (const auto& [name, expectProtected] : rows) {
+            const QString program = SessionStandIns::make(home, name);
+            AppTest::Child& child = children.emplace_back();
+            if (program.isEmpty() || !child.start(program, {QStringLiteral("30")})
+                || !AppTest::waitExe(child.pid(), program)) {
+                verdicts.insert(name, QStringLiteral("not started"));
+                continue;
+            }
+            cases.append({name, &child, expectProtected, true, true});
+        }
+        SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
+        return verdicts;
+    });
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 }
 
 void TestProcessProtection::sessionCgroups_data()
 {
-    QTest::addColumn<QString>("cgroup");
-    QTest::addColumn<bool>("fake");
-    QTest::addColumn<bool>("expectProtected");
+    QTest::addColumn<QString>("row");
     const QString userService = QStringLiteral("user.slice/user-1000.slice/user@1000.service/");
-    QTest::newRow("session.slice") << QStringLiteral("session.slice") << false << true;
-    QTest::newRow("session service") << userService + QStringLiteral("session.slice/pipewire.service") << false << true;
-    QTest::newRow("user manager's init.scope") << userService + QStringLiteral("init.scope") << false << true;
-    QTest::newRow("init.scope") << QStringLiteral("init.scope") << false << true;
-    QTest::newRow("application scope") << userService + QStringLiteral("app.slice/app-editor-1.scope") << false << false;
+    // Real cgroups, all judged on one reading (each row alone through the
+    // fake /proc where none can be made), and the fake /proc's reading,
+    // one row at a time.
+    const auto row = [this](const char* what, const QString& cgroup, bool fake, bool expectProtected) {
+        const QString tag = QString::fromUtf8(what);
+        m_cgroups.add(tag, fake ? tag : QStringLiteral("real"), CgroupCase{cgroup, fake, expectProtected});
+    };
+    row("session.slice", QStringLiteral("session.slice"), false, true);
+    row("session service", userService + QStringLiteral("session.slice/pipewire.service"), false, true);
+    row("user manager's init.scope", userService + QStringLiteral("init.scope"), false, true);
+    row("init.scope", QStringLiteral("init.scope"), false, true);
+    row("application scope", userService + QStringLiteral("app.slice/app-editor-1.scope"), false, false);
     // A login scope holds every program of a session started without
     // systemd, the browser among them: being there protects nothing.
-    QTest::newRow("login scope") << QStringLiteral("user.slice/user-1000.slice/session-3.scope") << false << false;
-    QTest::newRow("near miss") << QStringLiteral("my-session.slice/init.scoped") << false << false;
+    row("login scope", QStringLiteral("user.slice/user-1000.slice/session-3.scope"), false, false);
+    row("near miss", QStringLiteral("my-session.slice/init.scoped"), false, false);
     // The same through the fake /proc, wherever real cgroups can be made.
-    QTest::newRow("fake session service") << userService + QStringLiteral("session.slice/x.service") << true << true;
-    QTest::newRow("fake init.scope") << userService + QStringLiteral("init.scope") << true << true;
-    QTest::newRow("fake application scope") << userService + QStringLiteral("app.slice/a.scope") << true << false;
-    QTest::newRow("fake login scope") << QStringLiteral("user.slice/user-1000.slice/session-3.scope") << true << false;
+    row("fake session service", userService + QStringLiteral("session.slice/x.service"), true, true);
+    row("fake init.scope", userService + QStringLiteral("init.scope"), true, true);
+    row("fake application scope", userService + QStringLiteral("app.slice/a.scope"), true, false);
+    row("fake login scope", QStringLiteral("user.slice/user-1000.slice/session-3.scope"), true, false);
 }
 
 void TestProcessProtection::sessionCgroups()
 {
-    QFETCH(QString, cgroup);
-    QFETCH(bool, fake);
-    QFETCH(bool, expectProtected);
+    const CgroupCase c = m_cgroups.spec();
+    if (!c.fake) {
+        const QString verdict = m_cgroups.verdict([](const SessionBatch::Table<CgroupCase>::Rows& rows) {
+            QHash<QString, QString> verdicts;
+            FixtureHome home;
+            std::list<SessionCgroup::TestCgroup> cgroups;   // outlive the children
+            std::list<AppTest::Child> children;
+            QList<SessionBatch::Judged> cases;
+            int n = 0;
+            for (const auto& [row, spec] : rows) {
+                // A program file of its own for each row: the running
+                // applications list one process per program.
+                const QString program = SessionStandIns::make(home, QStringLiteral("session-helper"),
+                                                              QStringLiteral("/bin/sleep"),
+                                                              QStringLiteral("bin%1").arg(n++));
+                AppTest::Child& child = children.emplace_back();
+                if (program.isEmpty() || !child.start(program, {QStringLiteral("30")})
+                    || !AppTest::waitExe(child.pid(), program)) {
+                    verdicts.insert(row, QStringLiteral("not started"));
+                    continue;
+                }
+                if (!cgroups.emplace_back().place(child.pid(), spec.cgroup)) {
+                    verdicts.insert(row, QStringLiteral("ALONE"));
+                    continue;
+                }
+                cases.append({row, &child, spec.expectProtected, true, true});
+            }
+            SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
+            return verdicts;
+        });
+        if (verdict != QLatin1String("ALONE")) {
+            QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
+            return;
+        }
+        qInfo("no cgroup could be made here: the fake /proc reader stands in");
+    }
     FixtureHome home;
     const QString program = SessionStandIns::make(home, QStringLiteral("session-helper"));
-    SessionCgroup::TestCgroup real;   // outlives the child: removed once it has ended
     SessionCgroup::FakeProcRoot fakeRoot;
     AppTest::Child child;
     QVERIFY(child.start(program, {QStringLiteral("30")}));
     QVERIFY(AppTest::waitExe(child.pid(), program));
-    if (fake || !real.place(child.pid(), cgroup)) {
-        QVERIFY(fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(), cgroup));
-        if (!fake)
-            qInfo("no cgroup could be made here: the fake /proc reader stands in");
-    }
-    checkBothEngines(child, expectProtected);
+    QVERIFY(fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(), c.cgroup));
+    checkBothEngines(child, c.expectProtected);
 }
 
 void TestProcessProtection::sessionLeader()
@@ -200,85 +277,124 @@ void TestProcessProtection::logindSessionLeader_data()
 {
     // What logind's session file says ({child} is the test child's pid,
     // {test} the test's own), and whether the child leads a login session.
-    QTest::addColumn<QString>("session");
-    QTest::addColumn<bool>("setsid");
-    QTest::addColumn<bool>("expectProtected");
+    // Every row has a session file of its own in one folder, read
+    // together; a pid with a digit added could be another row's child, so
+    // that row is read alone.
+    QTest::addColumn<QString>("row");
     const QString head = QStringLiteral("# This is private data. Do not parse.\nUID=1000\nUSER=someone\nACTIVE=1\n"
                                         "STATE=active\nTYPE=x11\nCLASS=user\nSCOPE=session-3.scope\n");
-    QTest::newRow("named leader") << head + QStringLiteral("LEADER={child}\nAUDIT=3\n") << false << true;
-    QTest::newRow("named leader of its own session") << head + QStringLiteral("LEADER={child}\n") << true << true;
-    QTest::newRow("leader without a line end") << head + QStringLiteral("LEADER={child}") << false << true;
-    QTest::newRow("another process leads") << head + QStringLiteral("LEADER={test}\n") << false << false;
-    QTest::newRow("another session leader leads") << head + QStringLiteral("LEADER={test}\n") << true << false;
-    QTest::newRow("longer pid") << head + QStringLiteral("LEADER={child}0\n") << false << false;
-    QTest::newRow("other key") << head + QStringLiteral("XLEADER={child}\nAUDIT={child}\nLEADER={test}\n") << false
-                               << false;
+    const auto row = [&](const char* what, const QString& session, bool setsid, bool expectProtected,
+                         bool alone = false) {
+        const QString tag = QString::fromUtf8(what);
+        m_logind.add(tag, alone ? tag : QStringLiteral("together"), LogindCase{session, setsid, expectProtected});
+    };
+    row("named leader", head + QStringLiteral("LEADER={child}\nAUDIT=3\n"), false, true);
+    row("named leader of its own session", head + QStringLiteral("LEADER={child}\n"), true, true);
+    row("leader without a line end", head + QStringLiteral("LEADER={child}"), false, true);
+    row("another process leads", head + QStringLiteral("LEADER={test}\n"), false, false);
+    row("another session leader leads", head + QStringLiteral("LEADER={test}\n"), true, false);
+    row("longer pid", head + QStringLiteral("LEADER={child}0\n"), false, false, true);
+    row("other key", head + QStringLiteral("XLEADER={child}\nAUDIT={child}\nLEADER={test}\n"), false, false);
 }
 
 void TestProcessProtection::logindSessionLeader()
 {
-    QFETCH(QString, session);
-    QFETCH(bool, setsid);
-    QFETCH(bool, expectProtected);
-    FixtureHome home;
-    const QString program = SessionStandIns::make(home, QStringLiteral("login-leader"));
-    SessionCgroup::LoginSessions sessions(home.filePath(QStringLiteral("sessions")));
-    AppTest::Child child;
-    if (setsid)
-        QVERIFY(child.start(QStringLiteral("/usr/bin/setsid"), {program, QStringLiteral("30")}));
-    else
-        QVERIFY(child.start(program, {QStringLiteral("30")}));
-    QVERIFY(AppTest::waitExe(child.pid(), program));
-    session.replace(QStringLiteral("{child}"), QString::number(child.pid()));
-    session.replace(QStringLiteral("{test}"), QString::number(::getpid()));
-    QVERIFY(sessions.add(QStringLiteral("3"), session.toUtf8()));
-    checkBothEngines(child, expectProtected);
+    const QString verdict = m_logind.verdict([](const SessionBatch::Table<LogindCase>::Rows& rows) {
+        QHash<QString, QString> verdicts;
+        FixtureHome home;
+        SessionCgroup::LoginSessions sessions(home.filePath(QStringLiteral("sessions")));
+        std::list<AppTest::Child> children;
+        QList<SessionBatch::Judged> cases;
+        int n = 0;
+        for (const auto& [row, c] : rows) {
+            // A program file of its own for each row: the running
+            // applications list one process per program.
+            const QString program = SessionStandIns::make(home, QStringLiteral("login-leader"),
+                                                          QStringLiteral("/bin/sleep"), QStringLiteral("bin%1").arg(n));
+            AppTest::Child& child = children.emplace_back();
+            const bool started = !program.isEmpty()
+                && (c.setsid ? child.start(QStringLiteral("/usr/bin/setsid"), {program, QStringLiteral("30")})
+                             : child.start(program, {QStringLiteral("30")}))
+                && AppTest::waitExe(child.pid(), program);
+            QString session = c.session;
+            session.replace(QStringLiteral("{child}"), QString::number(child.pid()));
+            session.replace(QStringLiteral("{test}"), QString::number(::getpid()));
+            if (!started || !sessions.add(QString::number(3 + n++), session.toUtf8())) {
+                verdicts.insert(row, QStringLiteral("not started"));
+                continue;
+            }
+            cases.append({row, &child, c.expectProtected, true, true});
+        }
+        SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
+        return verdicts;
+    });
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 }
 
 void TestProcessProtection::auditSessionLeader_data()
 {
     // Without logind's sessions (no folder, or an empty one): the audit
     // sessions of the child and of its parent (this test), "" for none.
-    QTest::addColumn<QByteArray>("own");
-    QTest::addColumn<QByteArray>("parent");
-    QTest::addColumn<bool>("emptyFolder");
-    QTest::addColumn<bool>("expectProtected");
+    // The rows that share the parent's session and the folder are read
+    // together, each child mirrored into one fake /proc.
+    QTest::addColumn<QString>("row");
     const QByteArray unset = "4294967295";
-    QTest::newRow("first of its session") << QByteArray("3") << unset << false << true;
-    QTest::newRow("first of its session, logind knows none") << QByteArray("3\n") << unset << true << true;
-    QTest::newRow("under another session") << QByteArray("7") << QByteArray("3") << false << true;
-    QTest::newRow("parent unreadable") << QByteArray("3") << QByteArray() << false << true;
-    QTest::newRow("parent's session") << QByteArray("3") << QByteArray("3\n") << false << false;
-    QTest::newRow("unset") << unset << QByteArray("3") << false << false;
-    QTest::newRow("unset as -1") << QByteArray("-1") << QByteArray("3") << false << false;
-    QTest::newRow("both unset") << unset << unset << false << false;
-    QTest::newRow("no audit") << QByteArray() << QByteArray() << false << false;
-    QTest::newRow("not a number") << QByteArray("x") << QByteArray("3") << false << false;
+    const auto row = [this](const char* what, const QByteArray& own, const QByteArray& parent, bool emptyFolder,
+                            bool expectProtected) {
+        const QString group = QString::fromLatin1(parent.toHex()) + (emptyFolder ? QStringLiteral("/empty") : QString());
+        m_audit.add(QString::fromUtf8(what), group, AuditCase{own, parent, emptyFolder, expectProtected});
+    };
+    row("first of its session", "3", unset, false, true);
+    row("first of its session, logind knows none", "3\n", unset, true, true);
+    row("under another session", "7", "3", false, true);
+    row("parent unreadable", "3", QByteArray(), false, true);
+    row("parent's session", "3", "3\n", false, false);
+    row("unset", unset, "3", false, false);
+    row("unset as -1", "-1", "3", false, false);
+    row("both unset", unset, unset, false, false);
+    row("no audit", QByteArray(), QByteArray(), false, false);
+    row("not a number", "x", "3", false, false);
 }
 
 void TestProcessProtection::auditSessionLeader()
 {
-    QFETCH(QByteArray, own);
-    QFETCH(QByteArray, parent);
-    QFETCH(bool, emptyFolder);
-    QFETCH(bool, expectProtected);
-    FixtureHome home;
-    const QString program = SessionStandIns::make(home, QStringLiteral("audit-leader"));
-    const QString folder = home.filePath(QStringLiteral("sessions"));
-    if (emptyFolder)
-        QVERIFY(QDir().mkpath(folder));
-    SessionCgroup::LoginSessions sessions(folder);
-    SessionCgroup::FakeProcRoot fakeRoot;
-    AppTest::Child child;
-    QVERIFY(child.start(program, {QStringLiteral("30")}));
-    QVERIFY(AppTest::waitExe(child.pid(), program));
-    QVERIFY(fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(),
-                            QStringLiteral("user.slice/user-1000.slice/session-3.scope")));
-    if (!own.isEmpty())
-        QVERIFY(fakeRoot.write(child.pid(), QStringLiteral("sessionid"), own));
-    if (!parent.isEmpty())
-        QVERIFY(fakeRoot.write(::getpid(), QStringLiteral("sessionid"), parent));
-    checkBothEngines(child, expectProtected);
+    const QString verdict = m_audit.verdict([](const SessionBatch::Table<AuditCase>::Rows& rows) {
+        QHash<QString, QString> verdicts;
+        if (rows.isEmpty())
+            return verdicts;
+        FixtureHome home;
+        const AuditCase& first = rows.first().second;
+        const QString folder = home.filePath(QStringLiteral("sessions"));
+        if (first.emptyFolder)
+            QDir().mkpath(folder);
+        SessionCgroup::LoginSessions sessions(folder);
+        SessionCgroup::FakeProcRoot fakeRoot;
+        std::list<AppTest::Child> children;
+        QList<SessionBatch::Judged> cases;
+        int n = 0;
+        for (const auto& [row, c] : rows) {
+            // A program file of its own for each row: the running
+            // applications list one process per program.
+            const QString program = SessionStandIns::make(home, QStringLiteral("audit-leader"),
+                                                          QStringLiteral("/bin/sleep"),
+                                                          QStringLiteral("bin%1").arg(n++));
+            AppTest::Child& child = children.emplace_back();
+            const bool ready = !program.isEmpty() && child.start(program, {QStringLiteral("30")})
+                && AppTest::waitExe(child.pid(), program)
+                && fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(),
+                                   QStringLiteral("user.slice/user-1000.slice/session-3.scope"))
+                && (c.own.isEmpty() || fakeRoot.write(child.pid(), QStringLiteral("sessionid"), c.own))
+                && (c.parent.isEmpty() || fakeRoot.write(::getpid(), QStringLiteral("sessionid"), c.parent));
+            if (!ready) {
+                verdicts.insert(row, QStringLiteral("not started"));
+                continue;
+            }
+            cases.append({row, &child, c.expectProtected, true, true});
+        }
+        SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
+        return verdicts;
+    });
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 }
 
 void TestProcessProtection::realAuditSession()

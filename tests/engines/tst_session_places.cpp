@@ -37,6 +37,8 @@ private slots:
     void listeningSockets_data();
     void listeningSockets();
     void listeningSocketsFromTheKernel();
+    void autostartUnitName_data();
+    void autostartUnitName();
     void unitsOfCgroups_data();
     void unitsOfCgroups();
 };
@@ -179,6 +181,13 @@ void TestSessionPlaces::listeningSockets_data()
                     "0000000000000000: 00000002 00000000 00010000 0001 01 888 @x\n"
                     "0000000000000000: 00000002 00000000 00010000 0001 01 888 @/tmp/.X11-unix/X0\n"
         << QList<quint64>{};
+    // The kernel prints inode 0 for every connection not yet accepted: two
+    // of them are no duplicate.
+    QTest::newRow("connections not yet accepted")
+        << header + "0000000000000000: 00000002 00000000 00010000 0001 01 111 /x11/X0\n"
+                    "0000000000000000: 00000003 00000000 00000000 0001 03     0 /x11/X0\n"
+                    "0000000000000000: 00000003 00000000 00000000 0001 03     0 /x11/X0\n"
+        << QList<quint64>{111};
     QTest::newRow("no header") << QByteArray("0000000000000000: 00000002 00000000 00010000 0001 01 111 /x11/X0\n")
                                << QList<quint64>{};
 }
@@ -221,6 +230,25 @@ void TestSessionPlaces::listeningSocketsFromTheKernel()
         QSKIP("the kernel offers no sock_diag reading of Unix sockets here");
     QCOMPARE(*found, (QSet<quint64>{inode(listening), inode(onDisk)}));
     QCOMPARE(Platform::SessionPlacesLinux::listeningSockets("/proc", paths), *found);
+}
+
+void TestSessionPlaces::autostartUnitName_data()
+{
+    // The entry's file name and the unit systemd's generator runs it in.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("dots and letters") << "org.kde.kgpg.desktop" << "app-org.kde.kgpg@autostart.service";
+    QTest::newRow("a dash") << "kde-bar.desktop" << "app-kde\\x2dbar@autostart.service";
+    QTest::newRow("a leading dot") << ".agent.desktop" << "app-\\x2eagent@autostart.service";
+    QTest::newRow("a blank and a non-ASCII letter")
+        << QStringLiteral("my app\u00e9.desktop") << "app-my\\x20app\\xc3\\xa9@autostart.service";
+}
+
+void TestSessionPlaces::autostartUnitName()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, unit);
+    QCOMPARE(Platform::SessionPlacesLinux::autostartUnitName(file), unit);
 }
 
 void TestSessionPlaces::unitsOfCgroups_data()

@@ -4,12 +4,15 @@
 // wallpaper, display setup, desktop services, window managers; one program
 // by its argument), and known by their place in the session whatever their
 // name (this program's own parent, the server listening on the display's
-// socket, the very programs the system's autostart starts in this session:
-// the entry's file with the entry's arguments, where the entry would
-// start; the user services bound to the graphical session), on the four
-// roads that end processes.
+// socket, the very instances the system's autostart started in this
+// session: the entry's file with exactly the entry's arguments, or one the
+// session marked as the entry's, where the entry would start; the user
+// services bound to the graphical session), on the four roads that end
+// processes, with the autostart list giving the answer the guard gives.
+// Each table's children run at once and are read together.
 
 #include "app_test_support.h"
+#include "session_batch.h"
 #include "session_cgroup.h"
 #include "session_standins.h"
 #include "support/FixtureHome.h"
@@ -17,6 +20,9 @@
 #include "engines/AppUsageScanner.h"
 #include "engines/InstalledAppScanner.h"
 #include "engines/MonitorService.h"
+#include "engines/PrivacyService.h"
+#include "platform/DesktopAutostart.h"
+#include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/ProcessProtection.h"
 #include "platform/SessionPlaces_linux.h"
@@ -24,8 +30,10 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <list>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -115,8 +123,71 @@ int forgingSocket(int number)
 
 } // namespace
 
+// A stand-in for a program of the session: the name it goes by, the
+// program it is a copy of, its arguments, whether it is started by its
+// full path (else by its bare name through PATH), and whether it must be
+// protected.
+struct NamedProgram {
+    QString name;
+    QString original;
+    QStringList args;
+    bool fullPath = true;
+    bool expectProtected = false;
+    // The folder of the home it lies in: each instance of one program
+    // gets a copy of its own, as the running applications list one
+    // process per program file.
+    QString folder = QStringLiteral("bin");
+};
+
+// One autostart case of autostartPrograms_data().
+struct AutostartCase {
+    QString entry;
+    QString userEntry;
+    QString rc;
+    QString rcFolder;
+    QString original;
+    QStringList args;
+    QString how;
+    QString desktop;
+    bool expectProtected = false;
+    int index = 0;
+};
+
+// One case of sessionStartedInstances_data(): the kind of entry, the
+// desktop, how its program is started, which process is judged, whether
+// the entry starts here and whether that process is protected.
+struct InstanceCase {
+    QString entry;
+    QString desktop;
+    QString start;
+    bool judgeLauncher = false;
+    bool startsHere = true;
+    bool expectProtected = false;
+    int index = 0;
+};
+
+// One case of graphicalSessionServices_data().
+struct UnitCase {
+    QString unit;
+    QString content;
+    QString wanted;
+    QString cgroup;
+    bool expectProtected = false;
+    int index = 0;
+};
+
 class TestSessionPrograms : public QObject {
     Q_OBJECT
+
+    SessionBatch::Table<NamedProgram> m_named;
+    int m_namedCount = 0;
+    SessionBatch::Table<AutostartCase> m_autostart;
+    int m_autostartCount = 0;
+    QStringList m_autostartTags;
+    SessionBatch::Table<InstanceCase> m_instances;
+    int m_instanceCount = 0;
+    SessionBatch::Table<UnitCase> m_units;
+    int m_unitCount = 0;
 
 private slots:
     void namedPrograms_data();
@@ -130,6 +201,8 @@ private slots:
     void displayServer();
     void autostartPrograms_data();
     void autostartPrograms();
+    void sessionStartedInstances_data();
+    void sessionStartedInstances();
     void autostartScripts_data();
     void autostartScripts();
     void graphicalSessionServices_data();
@@ -140,14 +213,17 @@ private slots:
 
 void TestSessionPrograms::namedPrograms_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("original");
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<bool>("fullPath");
-    QTest::addColumn<bool>("expectProtected");
+    QTest::addColumn<QString>("row");
     const QString sleep = QStringLiteral("/bin/sleep");
     const QStringList thirty{QStringLiteral("30")};
+    const QString all = QStringLiteral("all");
     bool fullPath = true;
+    const auto add = [&](const QString& name, const QString& original, const QStringList& args, bool byPath,
+                         bool expectProtected, const QString& what = QString()) {
+        m_named.add(what.isEmpty() ? name + (byPath ? QStringLiteral(" by path") : QString()) : what, all,
+                    NamedProgram{name, original, args, byPath, expectProtected,
+                                 QStringLiteral("bin%1").arg(m_namedCount++)});
+    };
     // Idle and lock, wallpaper, display setup and desktop services, the
     // session and its window managers: every other one started by its
     // full path, the rest by their bare name.
@@ -156,16 +232,14 @@ void TestSessionPrograms::namedPrograms_data()
           "swaybg", "hyprpaper", "kanshi", "kscreen_backend_launcher", "ksystemstats", "gmenudbusmenuproxy",
           "lxqt-runner", "blueman-applet", "evolution-source-registry", "goa-daemon", "wl-paste", "start-hyprland",
           "i3", "bspwm", "awesome", "sxhkd", "xmonad", "herbstluftwm", "i3lock"}) {
-        QTest::addRow("%s%s", name, fullPath ? " by path" : "")
-            << QString::fromLatin1(name) << sleep << thirty << fullPath << true;
+        add(QString::fromLatin1(name), sleep, thirty, fullPath, true);
         fullPath = !fullPath;
     }
     // Ordinary windows stay endable, the settings windows that prefix
     // entries used to catch among them.
     for (const char* name : {"firefox", "code", "chromium", "thunar", "konsole", "gdmap", "ibus-setup",
                              "gnome-session-properties", "xscreensaver-settings", "i3-nagbar", "awesome-client"}) {
-        QTest::addRow("%s%s", name, fullPath ? " by path" : "")
-            << QString::fromLatin1(name) << sleep << thirty << fullPath << false;
+        add(QString::fromLatin1(name), sleep, thirty, fullPath, false);
         fullPath = !fullPath;
     }
     // One program, two jobs: it draws the desktop only with --desktop. (A
@@ -173,30 +247,38 @@ void TestSessionPrograms::namedPrograms_data()
     // argument.)
     const QString sh = QStringLiteral("/bin/sh");
     const QStringList waits{QStringLiteral("-c"), QStringLiteral("read line")};
+    const QString pcmanfm = QStringLiteral("pcmanfm-qt");
     for (bool byPath : {true, false}) {
-        const char* how = byPath ? " by path" : "";
-        QTest::addRow("pcmanfm-qt --desktop%s", how)
-            << QStringLiteral("pcmanfm-qt") << sh << waits + QStringList{QStringLiteral("--desktop")} << byPath << true;
-        QTest::addRow("pcmanfm-qt%s", how) << QStringLiteral("pcmanfm-qt") << sh << waits << byPath << false;
-        QTest::addRow("pcmanfm-qt --desktop-pref%s", how)
-            << QStringLiteral("pcmanfm-qt") << sh << waits + QStringList{QStringLiteral("--desktop-pref")} << byPath
-            << false;
+        const QString how = byPath ? QStringLiteral(" by path") : QString();
+        add(pcmanfm, sh, waits + QStringList{QStringLiteral("--desktop")}, byPath, true,
+            QStringLiteral("pcmanfm-qt --desktop") + how);
+        add(pcmanfm, sh, waits, byPath, false, pcmanfm + how);
+        add(pcmanfm, sh, waits + QStringList{QStringLiteral("--desktop-pref")}, byPath, false,
+            QStringLiteral("pcmanfm-qt --desktop-pref") + how);
     }
 }
 
 void TestSessionPrograms::namedPrograms()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, original);
-    QFETCH(QStringList, args);
-    QFETCH(bool, fullPath);
-    QFETCH(bool, expectProtected);
-    FixtureHome home;
-    const QString program = SessionStandIns::make(home, name, original);
-    QVERIFY(!program.isEmpty());
-    AppTest::Child child;
-    QVERIFY(SessionStandIns::start(child, program, args, fullPath));
-    checkEverywhere(child, expectProtected, fullPath, fullPath);
+    // Every row's stand-in runs at once; the roads read them together.
+    const QString verdict = m_named.verdict([](const SessionBatch::Table<NamedProgram>::Rows& rows) {
+        FixtureHome home;
+        std::list<AppTest::Child> children;
+        QList<SessionBatch::Judged> cases;
+        QHash<QString, QString> verdicts;
+        for (const auto& [row, spec] : rows) {
+            const QString program = SessionStandIns::make(home, spec.name, spec.original, spec.folder);
+            AppTest::Child& child = children.emplace_back();
+            if (program.isEmpty() || !SessionStandIns::start(child, program, spec.args, spec.fullPath)) {
+                verdicts.insert(row, QStringLiteral("not started"));
+                continue;
+            }
+            cases.append({row, &child, spec.expectProtected, spec.fullPath, spec.fullPath});
+        }
+        SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
+        return verdicts;
+    });
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 }
 
 void TestSessionPrograms::scriptsGoByTheirName_data()
@@ -417,44 +499,52 @@ void TestSessionPrograms::autostartPrograms_data()
     // The system autostart entry (in the second folder of
     // $XDG_CONFIG_DIRS; {program}: the stand-in's path, {name}: its name,
     // {other}: another program of that name elsewhere, {alias}: a link of
-    // another name to the stand-in), the user's own entry of the same name
-    // ("" for none), the user's rc file ~/.config/testrc ("" for none), the
-    // program the stand-in is a copy of, the arguments it is started with,
-    // how ("path": by its full path; "name": by its bare name through
-    // PATH; "alias": through the link; "updated": by its full path, its
-    // file then replaced by a new one), and whether it is protected. The
-    // desktop is "TestDesk:Other"; the stand-in's folder is on PATH.
-    QTest::addColumn<QString>("entry");
-    QTest::addColumn<QString>("userEntry");
-    QTest::addColumn<QString>("rc");
-    QTest::addColumn<QString>("original");
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("expectProtected");
+    // another name to the stand-in; "testrc" names the row's own rc file),
+    // the user's own entry of the same name ("" for none), the rc file
+    // ("" for none) and the folder it lies in ("home": $XDG_CONFIG_HOME,
+    // "first" and "second": the folders of $XDG_CONFIG_DIRS), the program
+    // the stand-in is a copy of, the arguments it is started with, how
+    // ("path": by its full path; "name": by its bare name through PATH;
+    // "alias": through the link; "updated": by its full path, its file then
+    // replaced by a new one), the desktop, and whether it is protected. The
+    // stand-ins' folder is on PATH.
+    QTest::addColumn<QString>("row");
     const QString head = QStringLiteral("[Desktop Entry]\nType=Application\nName=Helper\n");
     const QString exec = QStringLiteral("Exec={program} 30 1 %U\n");
     const QString sleep = QStringLiteral("/bin/sleep");
     const QString sh = QStringLiteral("/bin/sh");
     const QString path = QStringLiteral("path");
+    const QString testDesk = QStringLiteral("TestDesk:Other");
+    const QString kde = QStringLiteral("KDE");
     const QStringList given{QStringLiteral("30"), QStringLiteral("1")};
     const QStringList without{QStringLiteral("30")};
     const QString no;
     const auto row = [&](const char* what, const QString& entry, const QStringList& args, bool expected,
                          const QString& user = QString(), const QString& rc = QString(), const QString& how = QString(),
-                         const QString& original = QString()) {
-        QTest::newRow(what) << entry << user << rc << (original.isEmpty() ? sleep : original) << args
-                            << (how.isEmpty() ? path : how) << expected;
+                         const QString& original = QString(), const QString& desktop = QString(),
+                         const QString& rcFolder = QString()) {
+        AutostartCase c{entry, user, rc, rcFolder.isEmpty() ? QStringLiteral("home") : rcFolder,
+                        original.isEmpty() ? sleep : original, args, how.isEmpty() ? path : how,
+                        desktop.isEmpty() ? testDesk : desktop, expected, m_autostartCount++};
+        // Each desktop is one reading of the session; a program replaced
+        // on disk is judged on its own.
+        m_autostart.add(QString::fromUtf8(what), c.how == QLatin1String("updated") ? c.how : c.desktop, c);
     };
 
-    // What the entry starts: its file with its arguments first.
+    // What the entry starts: its file with exactly its arguments.
     row("its program with its arguments", head + exec, given, true);
-    row("its arguments and more", head + exec, given + QStringList{QStringLiteral("2")}, true);
+    row("its arguments and more", head + exec, given + QStringList{QStringLiteral("2")}, false);
     // Its file replaced by an update (a new file on that path) since the
     // process started: the process still runs the entry's program.
     row("its program updated on disk since", head + exec, given, true, no, no, QStringLiteral("updated"));
     row("without its arguments", head + exec, without, false);
     row("other arguments", head + exec, {QStringLiteral("31"), QStringLiteral("1")}, false);
-    row("no arguments given", head + QStringLiteral("Exec={program}\n"), without, true);
+    // An entry that gives no arguments: the instance with none is its, a
+    // run with arguments is the user's. (A copy of sh waits on its input
+    // with none.)
+    row("no arguments given, none used", head + QStringLiteral("Exec={program}\n"), {}, true, no, no, path, sh);
+    row("no arguments given, some used", head + QStringLiteral("Exec={program}\n"),
+        {QStringLiteral("-c"), QStringLiteral("read line")}, false, no, no, path, sh);
     row("quoted path and a field code", head + QStringLiteral("Exec=\"{program}\" %F 30 %u 1\n"), given, true);
     row("by its bare name", head + QStringLiteral("Exec={name} 30 1\n"), given, true);
     row("started by its bare name", head + exec, given, true, no, no, QStringLiteral("name"));
@@ -478,22 +568,42 @@ void TestSessionPrograms::autostartPrograms_data()
     row("only in a desktop of another case", head + exec + QStringLiteral("OnlyShowIn=testdesk;\n"), given, false);
     row("not in this desktop", head + exec + QStringLiteral("NotShowIn=TestDesk;\n"), given, false);
     row("hidden", head + exec + QStringLiteral("Hidden=true\n"), given, false);
+    row("hidden as GLib reads 1", head + exec + QStringLiteral("Hidden=1\n"), given, false);
     row("turned off", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=false\n"), given, false);
+    row("turned off as GLib reads 0", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=0\n"), given, false);
+    row("turned on as GLib reads 1", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=1\n"), given, true);
+    row("turned on, a blank after", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=true \n"), given, true);
+    // gnome-session reads a value that is no boolean as not true.
+    row("a value that is no boolean", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=yes\n"), given, false);
+    row("true in capitals", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=True\n"), given, false);
     row("its TryExec there", head + exec + QStringLiteral("TryExec={program}\n"), given, true);
     row("its TryExec on PATH", head + exec + QStringLiteral("TryExec={name}\n"), given, true);
     row("its TryExec missing", head + exec + QStringLiteral("TryExec=/nonexistent/helper\n"), given, false);
     row("its TryExec not on PATH", head + exec + QStringLiteral("TryExec=no-such-helper-anywhere\n"), given, false);
     row("a GSettings condition", head + exec + QStringLiteral("AutostartCondition=GSettings org.example enabled\n"),
         given, true);
+    // The KDE condition is Plasma's: another desktop starts the entry
+    // whatever it says; KDE reads the rc file through its cascade.
     const QString offByDefault = QStringLiteral("X-KDE-autostart-condition=testrc:Reusing:PreloadOnStartup:false\n");
     const QString onByDefault = QStringLiteral("X-KDE-autostart-condition=testrc:General:AutoStart:true\n");
-    row("a KDE condition off by default, no rc file", head + exec + offByDefault, given, false);
-    row("a KDE condition off by default, on in the rc file", head + exec + offByDefault, given, true, no,
-        QStringLiteral("[General]\nPreloadOnStartup=false\n[Reusing]\nPreloadOnStartup=true\n"));
-    row("a KDE condition on by default, no such key", head + exec + onByDefault, given, true, no,
-        QStringLiteral("[General]\nOther=false\n"));
-    row("a KDE condition on by default, off in the rc file", head + exec + onByDefault, given, false, no,
-        QStringLiteral("[General]\nAutoStart[$i]=false\n"));
+    const QString preload = QStringLiteral("[General]\nPreloadOnStartup=false\n[Reusing]\nPreloadOnStartup=true\n");
+    const QString autoStartOff = QStringLiteral("[General]\nAutoStart[$i]=false\n");
+    row("a KDE condition off by default, no rc file, on another desktop", head + exec + offByDefault, given, true);
+    row("a KDE condition on by default, off in the rc file, on another desktop", head + exec + onByDefault, given,
+        true, no, autoStartOff);
+    row("a KDE condition off by default, no rc file, on KDE", head + exec + offByDefault, given, false, no, no, path,
+        sleep, kde);
+    for (const char* folder : {"home", "first", "second"}) {
+        const QString f = QString::fromLatin1(folder);
+        m_autostartTags.append(QStringLiteral("a KDE condition off by default, on in the %1 rc file, on KDE").arg(f));
+        row(m_autostartTags.constLast().toUtf8().constData(), head + exec + offByDefault, given, true, no, preload,
+            path, sleep, kde, f);
+        m_autostartTags.append(QStringLiteral("a KDE condition on by default, off in the %1 rc file, on KDE").arg(f));
+        row(m_autostartTags.constLast().toUtf8().constData(), head + exec + onByDefault, given, false, no,
+            autoStartOff, path, sleep, kde, f);
+    }
+    row("a KDE condition on by default, no such key, on KDE", head + exec + onByDefault, given, true, no,
+        QStringLiteral("[General]\nOther=false\n"), path, sleep, kde);
     row("the user's entry turns it off", head + exec, given, false, head + QStringLiteral("Hidden=true\n"));
     row("the user's entry takes its place", head + exec, given, false,
         head + QStringLiteral("Exec=true\nHidden=false\n"));
@@ -506,9 +616,10 @@ void TestSessionPrograms::autostartPrograms_data()
                                  "systemd-run --user --scope -u helper", "dbus-launch --exit-with-session",
                                  "kstart5 --windowclass helper --", "xterm -title helper -e", "env nice -n 5"}) {
         const QString entry = head + QStringLiteral("Exec=%1 {program} 30 1\n").arg(QLatin1String(launcher));
-        QTest::addRow("through %s", launcher) << entry << no << no << sleep << given << path << true;
-        QTest::addRow("through %s, other arguments", launcher) << entry << no << no << sleep << without << path
-                                                               << false;
+        m_autostartTags.append(QStringLiteral("through %1").arg(QLatin1String(launcher)));
+        row(m_autostartTags.constLast().toUtf8().constData(), entry, given, true);
+        m_autostartTags.append(QStringLiteral("through %1, other arguments").arg(QLatin1String(launcher)));
+        row(m_autostartTags.constLast().toUtf8().constData(), entry, without, false);
     }
     row("env with nothing to run", head + QStringLiteral("Exec=env A=1\n"), given, false);
     row("through a shell", head + QStringLiteral("Exec=sh -c \"{program} 30 1\"\n"), given, false);
@@ -517,63 +628,339 @@ void TestSessionPrograms::autostartPrograms_data()
 
 void TestSessionPrograms::autostartPrograms()
 {
-    QFETCH(QString, entry);
-    QFETCH(QString, userEntry);
-    QFETCH(QString, rc);
-    QFETCH(QString, original);
-    QFETCH(QStringList, args);
-    QFETCH(QString, how);
-    QFETCH(bool, expectProtected);
-    FixtureHome home;
-    const QString name = QStringLiteral("autostart-helper");
-    const QString program = SessionStandIns::make(home, name, original);
-    QVERIFY(!program.isEmpty());
-    const QString other = home.filePath(QStringLiteral("opt/") + name);
-    QDir().mkpath(QFileInfo(other).path());
-    QVERIFY(QFile::copy(original, other));
-    QVERIFY(QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const QString alias = home.makeSymlink(program, QStringLiteral("links/helper-alias"));
-    ScopedEnv configDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg-empty")) + QLatin1Char(':')
-                                                  + home.filePath(QStringLiteral("xdg"))));
-    ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("TestDesk:Other"));
-    ScopedEnv path("PATH", bytes(QFileInfo(program).path()) + ':' + qgetenv("PATH"));
-    entry.replace(QStringLiteral("{program}"), program)
-        .replace(QStringLiteral("{name}"), name)
-        .replace(QStringLiteral("{other}"), other)
-        .replace(QStringLiteral("{alias}"), alias);
-    home.makeFileWithContent(QStringLiteral("xdg/autostart/org.example.helper.desktop"), entry.toUtf8());
-    if (!userEntry.isEmpty())
-        home.makeFileWithContent(QStringLiteral(".config/autostart/org.example.helper.desktop"), userEntry.toUtf8());
-    if (!rc.isEmpty())
-        home.makeFileWithContent(QStringLiteral(".config/testrc"), rc.toUtf8());
-    AppTest::Child child;
-    if (how == QLatin1String("alias")) {
-        QVERIFY(child.start(alias, args));
-        QVERIFY(AppTest::waitExe(child.pid(), program));
-    } else {
-        QVERIFY(SessionStandIns::start(child, program, args, how != QLatin1String("name")));
+    const QString verdict = m_autostart.verdict([](const SessionBatch::Table<AutostartCase>::Rows& rows) {
+        QHash<QString, QString> verdicts;
+        if (rows.isEmpty())
+            return verdicts;
+        FixtureHome home;
+        const AutostartCase& first = rows.first().second;
+        ScopedEnv configDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg-first")) + QLatin1Char(':')
+                                                      + home.filePath(QStringLiteral("xdg"))));
+        ScopedEnv desktop("XDG_CURRENT_DESKTOP", first.desktop.toUtf8());
+        ScopedEnv path("PATH", bytes(home.filePath(QStringLiteral("bin"))) + ':' + qgetenv("PATH"));
+        std::list<AppTest::Child> children;
+        QList<SessionBatch::Judged> cases;
+        for (const auto& [row, c] : rows) {
+            const QString name = QStringLiteral("autostart-helper-%1").arg(c.index);
+            const QString program = SessionStandIns::make(home, name, c.original);
+            const QString other = home.filePath(QStringLiteral("opt/") + name);
+            QDir().mkpath(QFileInfo(other).path());
+            const QString alias = home.makeSymlink(program, QStringLiteral("links/helper-alias-%1").arg(c.index));
+            if (program.isEmpty() || !QFile::copy(c.original, other)
+                || !QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::ExeOwner)) {
+                verdicts.insert(row, QStringLiteral("no stand-in"));
+                continue;
+            }
+            const QString rcName = QStringLiteral("testrc%1").arg(c.index);
+            QString entry = c.entry;
+            entry.replace(QStringLiteral("{program}"), program)
+                .replace(QStringLiteral("{name}"), name)
+                .replace(QStringLiteral("{other}"), other)
+                .replace(QStringLiteral("{alias}"), alias)
+                .replace(QStringLiteral("testrc:"), rcName + QLatin1Char(':'));
+            const QString file = QStringLiteral("org.example.helper%1.desktop").arg(c.index);
+            home.makeFileWithContent(QStringLiteral("xdg/autostart/") + file, entry.toUtf8());
+            if (!c.userEntry.isEmpty())
+                home.makeFileWithContent(QStringLiteral(".config/autostart/") + file, c.userEntry.toUtf8());
+            if (!c.rc.isEmpty()) {
+                const QString folder = c.rcFolder == QLatin1String("first") ? QStringLiteral("xdg-first/")
+                    : c.rcFolder == QLatin1String("second")                 ? QStringLiteral("xdg/")
+                                                                            : QStringLiteral(".config/");
+                home.makeFileWithContent(folder + rcName, c.rc.toUtf8());
+            }
+            AppTest::Child& child = children.emplace_back();
+            bool started = false;
+            if (c.how == QLatin1String("alias"))
+                started = child.start(alias, c.args) && AppTest::waitExe(child.pid(), program);
+            else
+                started = SessionStandIns::start(child, program, c.args, c.how != QLatin1String("name"));
+            if (started && c.how == QLatin1String("updated")) {
+                started = SessionStandIns::make(home, name, c.original) == program
+                    && AppTest::waitExe(child.pid(), program + QStringLiteral(" (deleted)"));
+            }
+            if (!started) {
+                verdicts.insert(row, QStringLiteral("not started"));
+                continue;
+            }
+            const bool byName = c.how == QLatin1String("name");
+            SessionBatch::Judged judged{row, &child, c.expectProtected, !byName, !byName};
+            // No application runs from a replaced file any more: only the
+            // process roads list it.
+            judged.listedAsApp = c.how != QLatin1String("updated");
+            cases.append(judged);
+        }
+        SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
+        return verdicts;
+    });
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
+}
+
+namespace {
+
+// The children of a process (the kernel's list of them), by pid.
+QList<qint32> childrenOf(qint32 pid)
+{
+    QList<qint32> children;
+    const QByteArray text = readAll(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    for (const QByteArray& word : text.simplified().split(' ')) {
+        if (const qint32 child = word.toInt(); child > 0)
+            children.append(child);
     }
-    if (how == QLatin1String("updated")) {
-        QCOMPARE(SessionStandIns::make(home, name, original), program);
-        QVERIFY(AppTest::waitExe(child.pid(), program + QStringLiteral(" (deleted)")));
+    return children;
+}
+
+} // namespace
+
+void TestSessionPrograms::sessionStartedInstances_data()
+{
+    // The system's autostart entries ("bare": the program alone; "args":
+    // with arguments; "wrapper": a script that execs the program;
+    // "launcher": timeout in front, which stays the program's parent;
+    // "kde-*": a KDE condition, off by default, on in the rc file of the
+    // folder named (or none); "off": X-GNOME-Autostart-enabled=0), on GNOME
+    // or KDE, the program started as the session starts it ("session":
+    // with GLib's launch marks; "unit": in the entry's own unit of
+    // systemd's generator; "other-unit": in another entry's) or as a user
+    // would (the entry's command line itself, "user"; with other
+    // arguments, "user-other"). For "launcher" either the program or
+    // timeout is judged.
+    QTest::addColumn<QString>("row");
+    const auto row = [this](const QString& entry, const QString& desktop, const QString& start, bool startsHere,
+                            bool expectProtected, bool judgeLauncher = false) {
+        const QString tag = QStringLiteral("%1 on %2, %3%4")
+                                .arg(entry, desktop, start, judgeLauncher ? QStringLiteral(", timeout") : QString());
+        m_instances.add(tag, desktop,
+                        InstanceCase{entry, desktop, start, judgeLauncher, startsHere, expectProtected,
+                                     m_instanceCount++});
+    };
+    const QString gnome = QStringLiteral("GNOME");
+    const QString kde = QStringLiteral("KDE");
+    for (const QString& desktop : {gnome, kde}) {
+        for (const char* entry : {"bare", "args"}) {
+            const QString e = QString::fromLatin1(entry);
+            row(e, desktop, QStringLiteral("session"), true, true);
+            row(e, desktop, QStringLiteral("user"), true, true);
+            // orca --replace, caffeine with an argument: the user's own.
+            row(e, desktop, QStringLiteral("user-other"), true, false);
+        }
+        row(QStringLiteral("wrapper"), desktop, QStringLiteral("session"), true, true);
+        row(QStringLiteral("wrapper"), desktop, QStringLiteral("user"), true, false);
+        for (bool launcher : {false, true}) {
+            row(QStringLiteral("launcher"), desktop, QStringLiteral("session"), true, true, launcher);
+            row(QStringLiteral("launcher"), desktop, QStringLiteral("user"), true, true, launcher);
+        }
+        row(QStringLiteral("launcher"), desktop, QStringLiteral("user-other"), true, false);
+        row(QStringLiteral("off"), desktop, QStringLiteral("session"), false, false);
+        row(QStringLiteral("off"), desktop, QStringLiteral("user"), false, false);
     }
-    // The guard the four roads share, on one reading of the session; then
-    // each road.
-    QCOMPARE(Platform::processGuard(child.pid(), Platform::readLoginSessions()).isProtected, expectProtected);
-    if (how == QLatin1String("updated")) {
-        // No application runs from the replaced file any more: only the
-        // process roads list it, and they end nothing.
-        const auto process = AppTest::itemWithPid(MonitorService::scan().items, child.pid());
-        QVERIFY(process.has_value());
-        QCOMPARE(process->isProtected, expectProtected);
-        ProcessPortItem stale = *process;
-        stale.isProtected = false;
-        QVERIFY(!MonitorService::terminate(stale));
-        QVERIFY(SessionCgroup::leftUnended(child.pid()));
-        QVERIFY(child.running());
-        return;
+    // Plasma runs each entry in a unit of its own.
+    row(QStringLiteral("bare"), kde, QStringLiteral("unit"), true, true);
+    row(QStringLiteral("launcher"), kde, QStringLiteral("unit"), true, true);
+    row(QStringLiteral("launcher"), kde, QStringLiteral("unit"), true, true, true);
+    row(QStringLiteral("bare"), kde, QStringLiteral("other-unit"), true, false);
+    // The KDE condition: GNOME starts the entry whatever it says; KDE reads
+    // the rc file through its cascade.
+    for (const char* start : {"session", "user"}) {
+        const QString st = QString::fromLatin1(start);
+        row(QStringLiteral("kde-none"), gnome, st, true, true);
+        row(QStringLiteral("kde-none"), kde, st, false, false);
+        for (const char* folder : {"kde-home", "kde-first", "kde-second"})
+            row(QString::fromLatin1(folder), kde, st, true, true);
     }
-    checkEverywhere(child, expectProtected, how != QLatin1String("name"), how != QLatin1String("name"));
+}
+
+void TestSessionPrograms::sessionStartedInstances()
+{
+    const QString verdict = m_instances.verdict([](const SessionBatch::Table<InstanceCase>::Rows& rows) {
+        QHash<QString, QString> verdicts;
+        if (rows.isEmpty())
+            return verdicts;
+        FixtureHome home;
+        const QString sysroot = home.filePath(QStringLiteral("sysroot"));
+        Platform::setSystemRootForTesting(sysroot);
+        auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
+        ScopedEnv configDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg-first")) + QLatin1Char(':')
+                                                      + sysroot + QStringLiteral("/etc/xdg")));
+        ScopedEnv desktop("XDG_CURRENT_DESKTOP", rows.first().second.desktop.toUtf8());
+        ScopedEnv noLaunch("GIO_LAUNCHED_DESKTOP_FILE", std::nullopt);
+        ScopedEnv noLaunchPid("GIO_LAUNCHED_DESKTOP_FILE_PID", std::nullopt);
+        const QString sh = QStringLiteral("/bin/sh");
+        const QStringList waits{QStringLiteral("-c"), QStringLiteral("read line")};
+        // The cgroups outlive the children: each is removed once its
+        // processes have ended.
+        std::list<SessionCgroup::TestCgroup> cgroups;
+        std::list<AppTest::Child> children;
+        QList<SessionBatch::Judged> cases;
+        // The programs the launchers run: ended here once judged, so no
+        // cgroup waits on one the launcher's end left running.
+        QList<std::pair<qint32, QString>> grandchildren;
+        auto endGrandchildren = qScopeGuard([&grandchildren] {
+            for (const auto& [pid, program] : std::as_const(grandchildren)) {
+                if (AppTest::exeOf(pid) == program)
+                    ::kill(pid, SIGKILL);
+            }
+        });
+        QHash<QString, const InstanceCase*> byRow;
+        QHash<QString, QString> entries;   // by row: the system entry's file name
+        for (const auto& [row, c] : rows) {
+            byRow.insert(row, &c);
+            const QString name = QStringLiteral("instance-helper-%1").arg(c.index);
+            // A copy of sh waits on its input, with no arguments or with
+            // "-c 'read line'".
+            const QString program = SessionStandIns::make(home, name, sh);
+            const QString file = QStringLiteral("org.example.instance%1.desktop").arg(c.index);
+            const QString entryPath = sysroot + QStringLiteral("/etc/xdg/autostart/") + file;
+            entries.insert(row, file);
+            QString exec = QStringLiteral("\"%1\" -c \"read line\"").arg(program);
+            QStringList sessionArgs = waits;   // what the session starts the program with
+            QString extra;
+            const QString rcName = QStringLiteral("konqrc%1").arg(c.index);
+            if (c.entry == QLatin1String("bare")) {
+                exec = QStringLiteral("\"%1\"").arg(program);
+                sessionArgs = {};
+            } else if (c.entry == QLatin1String("args")) {
+                exec += QStringLiteral(" --watch");
+                sessionArgs += QStringLiteral("--watch");
+            } else if (c.entry == QLatin1String("wrapper")) {
+                const QString wrapper = home.makeFileWithContent(
+                    QStringLiteral("bin/instance-wrapper-%1").arg(c.index),
+                    QStringLiteral("#!/bin/sh\nexec \"%1\" -c \"read line\"\n").arg(program).toUtf8());
+                QFile::setPermissions(wrapper, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+                exec = QStringLiteral("\"%1\"").arg(wrapper);
+            } else if (c.entry == QLatin1String("launcher")) {
+                exec = QStringLiteral("timeout 900 ") + exec;
+            } else if (c.entry == QLatin1String("off")) {
+                extra = QStringLiteral("X-GNOME-Autostart-enabled=0\n");
+            } else if (c.entry.startsWith(QLatin1String("kde-"))) {
+                extra = QStringLiteral("X-KDE-autostart-condition=%1:Reusing:PreloadOnStartup:false\n").arg(rcName);
+                const QString rc = QStringLiteral("[Reusing]\nPreloadOnStartup=true\n");
+                if (c.entry == QLatin1String("kde-home"))
+                    home.makeFileWithContent(QStringLiteral(".config/") + rcName, rc.toUtf8());
+                else if (c.entry == QLatin1String("kde-first"))
+                    home.makeFileWithContent(QStringLiteral("xdg-first/") + rcName, rc.toUtf8());
+                else if (c.entry == QLatin1String("kde-second"))
+                    home.makeFileWithContent(QStringLiteral("sysroot/etc/xdg/") + rcName, rc.toUtf8());
+            }
+            const QByteArray content =
+                "[Desktop Entry]\nType=Application\nName=Instance\nExec=" + exec.toUtf8() + '\n' + extra.toUtf8();
+            home.makeFileWithContent(QStringLiteral("sysroot/etc/xdg/autostart/") + file, content);
+            // The user's dot-named copy: listed (and judged) as the
+            // system's is.
+            home.makeFileWithContent(QStringLiteral(".config/autostart/.") + file, content);
+
+            // How it is started.
+            QStringList words = QProcess::splitCommand(exec);
+            if (c.entry == QLatin1String("bare") || c.entry.startsWith(QLatin1String("kde-"))
+                || c.entry == QLatin1String("off"))
+                words = QStringList{program} + sessionArgs;
+            // Other arguments; for the entry of none, the ones that keep
+            // the copy of sh waiting (also where only the unit tells).
+            if (c.entry == QLatin1String("bare")
+                && (c.start == QLatin1String("user-other") || c.start.endsWith(QLatin1String("unit"))))
+                words += waits;
+            else if (c.start == QLatin1String("user-other"))
+                words += QStringLiteral("--other");
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            AppTest::Child& child = children.emplace_back();
+            bool started = false;
+            if (c.start == QLatin1String("session")) {
+                // As GLib's launch does: the entry's path, and the pid the
+                // process was started as, which survive exec.
+                env.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"), entryPath);
+                started = child.start(sh, QStringList{QStringLiteral("-c"),
+                                                      QStringLiteral("export GIO_LAUNCHED_DESKTOP_FILE_PID=$$; "
+                                                                     "exec \"$0\" \"$@\"")}
+                                              + words,
+                                      env);
+            } else {
+                started = child.start(words.first(), words.mid(1), env);
+            }
+            const bool launcher = c.entry == QLatin1String("launcher");
+            started = started && AppTest::waitExe(child.pid(), launcher ? AppTest::exeOf(child.pid()) : program);
+            qint32 programPid = child.pid();
+            if (started && launcher) {
+                started = AppTest::waitFor([&] {
+                    for (qint32 p : childrenOf(child.pid())) {
+                        if (AppTest::exeOf(p) == program) {
+                            programPid = p;
+                            return true;
+                        }
+                    }
+                    return false;
+                });
+            }
+            if (!started) {
+                verdicts.insert(row, QStringLiteral("not started"));
+                continue;
+            }
+            if (launcher)
+                grandchildren.append({programPid, program});
+            if (c.start.endsWith(QLatin1String("unit"))) {
+                const QString id = c.start == QLatin1String("unit") ? file : QStringLiteral("org.example.other.desktop");
+                const QString unit = QStringLiteral("user.slice/user-1000.slice/user@1000.service/app.slice/")
+                    + Platform::SessionPlacesLinux::autostartUnitName(id);
+                if (!cgroups.emplace_back().place(child.pid(), unit)) {
+                    verdicts.insert(row, QStringLiteral("SKIP no cgroup can be made here"));
+                    continue;
+                }
+                // The launcher's program, started before the move, joins
+                // the unit as well (a cgroup of the same unit's name).
+                if (launcher && !cgroups.emplace_back().place(programPid, unit)) {
+                    verdicts.insert(row, QStringLiteral("SKIP no cgroup can be made here"));
+                    continue;
+                }
+            }
+            SessionBatch::Judged judged{row, &child, c.expectProtected, !c.judgeLauncher, !c.judgeLauncher};
+            if (!c.judgeLauncher)
+                judged.pid = programPid;
+            judged.listedAsApp = !c.judgeLauncher;
+            cases.append(judged);
+        }
+
+        // The autostart list and the privacy check give the answer the
+        // guard's reading of the session gives.
+        const QList<Platform::DesktopAutostart::Entry> system = Platform::DesktopAutostart::systemAgentEntries();
+        const QList<Platform::DesktopAutostart::Entry> own = Platform::DesktopAutostart::userAutostartFiles();
+        const QStringList startingHere = Platform::DesktopAutostart::userEntriesStartingHere();
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            const bool startsHere = byRow.value(it.key())->startsHere;
+            const auto listed = [&](const QList<Platform::DesktopAutostart::Entry>& list, const QString& name) {
+                for (const auto& e : list) {
+                    if (Platform::lastPathComponent(e.path) == name)
+                        return std::optional<bool>(e.enabled);
+                }
+                return std::optional<bool>();
+            };
+            if (listed(system, it.value()) != std::optional<bool>(startsHere))
+                SessionBatch::fail(verdicts, it.key(), QStringLiteral("the system's list disagrees"));
+            if (listed(own, QLatin1Char('.') + it.value()) != std::optional<bool>(startsHere))
+                SessionBatch::fail(verdicts, it.key(), QStringLiteral("the user's list disagrees"));
+            const bool found = startingHere.contains(home.filePath(QStringLiteral(".config/autostart/."))
+                                                     + it.value());
+            if (found != startsHere)
+                SessionBatch::fail(verdicts, it.key(), QStringLiteral("the privacy check disagrees"));
+        }
+        // The privacy check's summary counts the system's entries that
+        // would start here.
+        qsizetype startingCount = 0;
+        for (const auto& r : rows)
+            startingCount += r.second.startsHere ? 1 : 0;
+        QStringList summaries;
+        for (const PrivacyRiskItem& item : PrivacyService::scan().items) {
+            if (item.category == QLatin1String("autostart") && item.level == RiskLevel::low)
+                summaries.append(item.detail);
+        }
+        const QStringList expected{QStringLiteral("系统级自启程序 %1 个（多为厂商安装，需管理员权限）").arg(startingCount)};
+        if (summaries != expected) {
+            for (const auto& r : rows)
+                SessionBatch::fail(verdicts, r.first, QStringLiteral("privacy summary: ") + summaries.join(u'|'));
+        }
+        SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
+        return verdicts;
+    });
+    if (verdict.startsWith(QLatin1String("SKIP ")))
+        QSKIP(qPrintable(verdict.mid(5)));
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 }
 
 void TestSessionPrograms::autostartScripts_data()
@@ -619,68 +1006,100 @@ void TestSessionPrograms::autostartScripts()
 
 void TestSessionPrograms::graphicalSessionServices_data()
 {
-    // The user's unit file, the kind of link of graphical-session.target to
-    // it ("" for none), the cgroup the stand-in runs in, and whether it is
-    // protected.
-    QTest::addColumn<QString>("unit");
-    QTest::addColumn<QString>("content");
-    QTest::addColumn<QString>("wanted");
-    QTest::addColumn<QString>("cgroup");
-    QTest::addColumn<bool>("expectProtected");
+    // The user's unit file ({n} stands for the row's own number in its
+    // name), the kind of link of graphical-session.target to it ("" for
+    // none), the cgroup the stand-in runs in, and whether it is protected.
+    QTest::addColumn<QString>("row");
     const QString manager = QStringLiteral("user.slice/user-1000.slice/user@1000.service/");
     const QString service = QStringLiteral("[Service]\nExecStart=/usr/bin/helper\n");
     const QString plain = QStringLiteral("[Unit]\nDescription=Helper\n") + service;
-    const QString inApp = manager + QStringLiteral("app.slice/helper.service");
+    const QString inApp = manager + QStringLiteral("app.slice/helper{n}.service");
     const QString no;
     const QString wants = QStringLiteral("wants");
-    QTest::newRow("wanted by the graphical session") << "helper.service" << plain << wants << inApp << true;
-    QTest::newRow("required by the graphical session") << "helper.service" << plain << "requires" << inApp << true;
-    QTest::newRow("part of the graphical session")
-        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << no << inApp
-        << true;
-    QTest::newRow("bound to it among others")
-        << "helper.service"
-        << QStringLiteral("[Unit]\nAfter=x.target\nBindsTo=x.target  graphical-session.target\n") + service << no
-        << inApp << true;
-    QTest::newRow("an instance of a bound template")
-        << "helper@.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << no
-        << manager + QStringLiteral("app.slice/helper@1.service") << true;
-    QTest::newRow("an ordinary service") << "helper.service" << plain << no << inApp << false;
-    QTest::newRow("only installed for it")
-        << "helper.service" << plain + QStringLiteral("[Install]\nWantedBy=graphical-session.target\n") << no
-        << inApp << false;
-    QTest::newRow("bound to another target")
-        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session-x.target\n") + service << no
-        << inApp << false;
-    QTest::newRow("another service runs it") << "helper.service" << plain << wants
-                                             << manager + QStringLiteral("app.slice/other.service") << false;
-    QTest::newRow("a system service of that name")
-        << "helper.service" << QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service << no
-        << QStringLiteral("system.slice/helper.service") << false;
+    const QString helper = QStringLiteral("helper{n}.service");
+    const auto row = [&](const char* what, const QString& unit, const QString& content, const QString& wanted,
+                         const QString& cgroup, bool expectProtected) {
+        m_units.add(QString::fromUtf8(what), QStringLiteral("all"),
+                    UnitCase{unit, content, wanted, cgroup, expectProtected, m_unitCount++});
+    };
+    row("wanted by the graphical session", helper, plain, wants, inApp, true);
+    row("required by the graphical session", helper, plain, QStringLiteral("requires"), inApp, true);
+    row("part of the graphical session", helper, QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service,
+        no, inApp, true);
+    row("bound to it among others", helper,
+        QStringLiteral("[Unit]\nAfter=x.target\nBindsTo=x.target  graphical-session.target\n") + service, no, inApp,
+        true);
+    row("an instance of a bound template", QStringLiteral("helper{n}@.service"),
+        QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service, no,
+        manager + QStringLiteral("app.slice/helper{n}@1.service"), true);
+    row("an ordinary service", helper, plain, no, inApp, false);
+    row("only installed for it", helper, plain + QStringLiteral("[Install]\nWantedBy=graphical-session.target\n"), no,
+        inApp, false);
+    row("bound to another target", helper,
+        QStringLiteral("[Unit]\nPartOf=graphical-session-x.target\n") + service, no, inApp, false);
+    row("another service runs it", helper, plain, wants, manager + QStringLiteral("app.slice/other{n}.service"),
+        false);
+    row("a system service of that name", helper,
+        QStringLiteral("[Unit]\nPartOf=graphical-session.target\n") + service, no,
+        QStringLiteral("system.slice/helper{n}.service"), false);
 }
 
 void TestSessionPrograms::graphicalSessionServices()
 {
-    QFETCH(QString, unit);
-    QFETCH(QString, content);
-    QFETCH(QString, wanted);
-    QFETCH(QString, cgroup);
-    QFETCH(bool, expectProtected);
+    // Every row's stand-in runs in a real cgroup of its own, judged on one
+    // reading; where no cgroup can be made, each row is judged alone
+    // through a fake /proc.
+    const auto unitOf = [](const UnitCase& c, const QString& text) {
+        return QString(text).replace(QStringLiteral("{n}"), QString::number(c.index));
+    };
+    const auto writeUnit = [&unitOf](const FixtureHome& home, const UnitCase& c) {
+        const QString unit = unitOf(c, c.unit);
+        home.makeFileWithContent(QStringLiteral(".config/systemd/user/") + unit, c.content.toUtf8());
+        if (!c.wanted.isEmpty())
+            home.makeSymlink(home.filePath(QStringLiteral(".config/systemd/user/")) + unit,
+                             QStringLiteral(".config/systemd/user/graphical-session.target.%1/").arg(c.wanted) + unit);
+    };
+    const QString verdict = m_units.verdict([&](const SessionBatch::Table<UnitCase>::Rows& rows) {
+        QHash<QString, QString> verdicts;
+        FixtureHome home;
+        std::list<SessionCgroup::TestCgroup> cgroups;   // outlive the children
+        std::list<AppTest::Child> children;
+        QList<SessionBatch::Judged> cases;
+        for (const auto& [row, c] : rows) {
+            writeUnit(home, c);
+            // A program file of its own for each row: the running
+            // applications list one process per program.
+            const QString program = SessionStandIns::make(home, QStringLiteral("session-service"),
+                                                          QStringLiteral("/bin/sleep"),
+                                                          QStringLiteral("bin%1").arg(c.index));
+            AppTest::Child& child = children.emplace_back();
+            if (program.isEmpty() || !SessionStandIns::start(child, program, {QStringLiteral("30")}, true)) {
+                verdicts.insert(row, QStringLiteral("not started"));
+                continue;
+            }
+            if (!cgroups.emplace_back().place(child.pid(), unitOf(c, c.cgroup))) {
+                verdicts.insert(row, QStringLiteral("ALONE"));
+                continue;
+            }
+            cases.append({row, &child, c.expectProtected, true, true});
+        }
+        SessionBatch::merge(verdicts, SessionBatch::judgeAll(cases));
+        return verdicts;
+    });
+    if (verdict != QLatin1String("ALONE")) {
+        QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
+        return;
+    }
+    const UnitCase& c = m_units.spec();
     FixtureHome home;
     const QString program = SessionStandIns::make(home, QStringLiteral("session-service"));
     QVERIFY(!program.isEmpty());
-    const QString units = home.filePath(QStringLiteral(".config/systemd/user/"));
-    home.makeFileWithContent(QStringLiteral(".config/systemd/user/") + unit, content.toUtf8());
-    if (!wanted.isEmpty())
-        home.makeSymlink(units + unit,
-                         QStringLiteral(".config/systemd/user/graphical-session.target.%1/").arg(wanted) + unit);
-    SessionCgroup::TestCgroup real;   // outlives the child: removed once it has ended
+    writeUnit(home, c);
     SessionCgroup::FakeProcRoot fakeRoot;
     AppTest::Child child;
     QVERIFY(SessionStandIns::start(child, program, {QStringLiteral("30")}, true));
-    if (!real.place(child.pid(), cgroup))
-        QVERIFY(fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(), cgroup));
-    checkEverywhere(child, expectProtected, true);
+    QVERIFY(fakeRoot.mirror(home.filePath(QStringLiteral("proc")), child.pid(), unitOf(c, c.cgroup)));
+    checkEverywhere(child, c.expectProtected, true);
 }
 
 void TestSessionPrograms::installedAppQuit_data()
@@ -699,6 +1118,8 @@ void TestSessionPrograms::installedAppQuit_data()
         << QStringLiteral("agent") << QStringLiteral("{other} 30") << false;
     QTest::newRow("the image with its arguments started by autostart")
         << QStringLiteral("agent") << QStringLiteral("{image} 30") << true;
+    QTest::newRow("the image without arguments in the entry, run with some")
+        << QStringLiteral("agent") << QStringLiteral("{image}") << false;
     QTest::newRow("the image with other arguments in the entry")
         << QStringLiteral("agent") << QStringLiteral("{image} 40") << false;
 }
