@@ -119,9 +119,13 @@ CacheScanResult scan()
         const QStringList forms = realRoot.isEmpty() ? QStringList{path}
                                                      : QStringList{path, realRoot + QLatin1Char('/') + name};
         const ProtectedBecause because = protectedBecause(name, path, forms, whitelist, places);
-        items.append(CacheItem(path, name, size, date, kind, because != ProtectedBecause::notProtected));
+        const bool isProtected = because != ProtectedBecause::notProtected;
+        items.append(CacheItem(path, name, size, date, kind, isProtected));
         items.last().identity = entry->identity;
         items.last().protectedBecause = because;
+        // A folder that cannot be read has no size to show and would not
+        // move: it is listed as such, never as cleanable.
+        items.last().isUnreadable = !isProtected && entry->isFolder() && !SweepFs::isReadableFolder(path);
     }
 
     const qint64 total = sortLargestFirst(items);

@@ -37,6 +37,8 @@ QString InstalledAppServiceError::describe(Case c, const QString& payload, qint6
         return QStringLiteral("路径不在可删除的应用目录内：") + payload;
     case Case::protectedPath:
         return QStringLiteral("系统程序受保护，禁止删除：") + payload;
+    case Case::holdsProtected:
+        return QStringLiteral("其中有受保护的文件夹，不能移入回收站：") + payload;
     case Case::runningApp:
         return QStringLiteral("程序正在运行，请先退出再删除：") + payload;
     case Case::notExists:
@@ -128,6 +130,31 @@ bool realPlaceAllowed(const QString& real)
             return true;
     }
     return false;
+}
+
+// Whether the application at path (its folder's real place, written under
+// home, is realParent; empty when unknown) is, or holds, a protected
+// folder of home or where one really lies, a user folder, home or the
+// Trash, as written or where it really lies: moving it would take that
+// folder along.
+bool holdsProtectedPlace(const QString& path, const QString& realParent, const ProtectedPaths::Resolved& places)
+{
+    if (ProtectedPaths::holdsProtected(path, places))
+        return true;
+    if (realParent.isEmpty())
+        return false;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return ProtectedPaths::holdsProtected(Platform::withoutTrailingSlash(realParent) + QLatin1Char('/') + name, places);
+}
+
+// The real place of the folder path lies in, written under home (empty
+// when it cannot be resolved).
+QString realParentOf(const QString& path, const ProtectedPaths::Resolved& places)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return QString();
+    return ProtectedPaths::homeForm(Platform::FileWalker::realPath(path.left(slash)), places);
 }
 
 // A bundle's path and its real form (every link resolved).
@@ -322,6 +349,8 @@ InstalledAppScanResult scan()
     QList<InstalledApp> items;
     QList<FolderIdentity> roots;
     qint64 permissionErrors = 0;
+    // The protected places, resolved once for the whole listing.
+    const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
     for (const QString& root : searchRoots()) {
         const FolderIdentity rootIdentity = Platform::folderIdentityOf(root);
         const std::optional<QStringList> names = Platform::listFolderNames(root);
@@ -332,17 +361,20 @@ InstalledAppScanResult scan()
             continue;
         }
         roots.append(rootIdentity);
+        const QString realRoot = ProtectedPaths::homeForm(Platform::FileWalker::realPath(root), places);
         for (const QString& name : *names) {
             const QString path = root + QLatin1Char('/') + name;
+            const bool holding = holdsProtectedPlace(path, realRoot, places);
             if (isAppImage(path)) {
                 // Identified first, then measured through what was identified.
                 const std::optional<Platform::MeasuredEntry> entry = Platform::measureEntry(path);
                 if (!entry)
                     continue; // gone meanwhile
                 const bool runs = !Platform::processesOfExecutable(path).isEmpty();
-                items.append(InstalledApp(path, appImageName(name), std::nullopt, path, entry->size,
-                                          path == ownBundle, runs));
+                const bool own = path == ownBundle;
+                items.append(InstalledApp(path, appImageName(name), std::nullopt, path, entry->size, own || holding, runs));
                 items.last().identity = entry->identity;
+                items.last().holdsProtectedPlace = holding && !own;
                 continue;
             }
             if (!SweepFs::isDirFollowing(path) || !isBundleName(name))
@@ -351,11 +383,12 @@ InstalledAppScanResult scan()
             if (!entry)
                 continue; // gone meanwhile
             const std::optional<QString> bundleID = PlistReader::bundleIdentifier(path);
-            const bool prot = isProtectedPath(path) || isSystemIdentifier(bundleID) || path == ownBundle;
+            const bool system = isProtectedPath(path) || isSystemIdentifier(bundleID) || path == ownBundle;
             const std::optional<QString> icon = path;
             const bool runs = isRunning(running, path, bundleID);
-            items.append(InstalledApp(path, name, bundleID, icon, entry->size, prot, runs));
+            items.append(InstalledApp(path, name, bundleID, icon, entry->size, system || holding, runs));
             items.last().identity = entry->identity;
+            items.last().holdsProtectedPlace = holding && !system;
         }
     }
     const qint64 total = sortLargestFirst(items);
@@ -384,6 +417,9 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         .moveFailed = [](const QString& reason) { return InstalledAppServiceError::moveFailed(reason).description(); },
     };
     const QString ownBundle = Platform::ownBundlePath();
+    // The protected places, resolved once for the whole batch: an
+    // application holding one is refused before anything is quit.
+    const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
     // The session's picture, read once for the whole move where something
     // is to be quit.
     std::optional<Platform::LoginSessions> readSessions;
@@ -404,6 +440,10 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         if (const QString refusal = Platform::asListedRefusal(applicationRootOf(path), path, listed, original);
             !refusal.isEmpty())
             return PathMove::refused(refusal);
+        // Nor for one whose move the Trash would refuse: one that holds a
+        // protected folder (or where one really lies) stays, running.
+        if (holdsProtectedPlace(path, realParentOf(path, places), places))
+            return refuse(InstalledAppServiceError::holdsProtected(original));
         // Nor for one the move would refuse anyway: a file system mounted
         // inside it keeps it where it is, running or not.
         if (const QString real = Platform::FileWalker::realPath(path); !real.isEmpty() && Platform::hasMountAtOrBelow(real))

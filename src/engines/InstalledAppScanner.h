@@ -14,7 +14,7 @@
 
 // Why a move was refused or failed. Screens show description() only.
 enum class InstalledAppServiceErrorCase {
-    batchTooLarge, outsideAllowedRoot, protectedPath, runningApp, notExists, moveFailed
+    batchTooLarge, outsideAllowedRoot, protectedPath, holdsProtected, runningApp, notExists, moveFailed
 };
 
 class InstalledAppServiceError
@@ -23,6 +23,7 @@ public:
     static InstalledAppServiceError batchTooLarge(qint64 count) { return {Case::batchTooLarge, QString(), count}; }
     static InstalledAppServiceError outsideAllowedRoot(const QString& path) { return {Case::outsideAllowedRoot, path}; }
     static InstalledAppServiceError protectedPath(const QString& path) { return {Case::protectedPath, path}; }
+    static InstalledAppServiceError holdsProtected(const QString& path) { return {Case::holdsProtected, path}; }
     static InstalledAppServiceError runningApp(const QString& path) { return {Case::runningApp, path}; }
     static InstalledAppServiceError notExists(const QString& pathOrText) { return {Case::notExists, pathOrText}; }
     static InstalledAppServiceError moveFailed(const QString& reason) { return {Case::moveFailed, reason}; }
@@ -58,7 +59,11 @@ bool isAllowedDeleteRoot(const QString& path);
 // when a process runs from that bundle, as the move would quit it, not
 // when another copy has its identifier) and the AppImages of
 // Platform::appImagesFolder() (named without ".AppImage", sized as the
-// file, running when a process runs that file), largest
+// file, running when a process runs that file). One that is or holds a
+// protected folder of home or where one really lies, a user folder, home
+// or the Trash (ProtectedPaths::holdsProtected, judged as listed and where
+// it really lies, the places resolved once per scan) is protected, with
+// holdsProtectedPlace set. Largest
 // first (equal sizes keep root order, then listing order). Never throws; a
 // root that cannot be listed counts in permissionErrors (on Linux a
 // missing one does not).
@@ -69,7 +74,9 @@ InstalledAppScanResult scan();
 using MoveResult = BatchMoveResult;
 
 // Moves 1 to maxBatch bundles to the Trash, checking each path again and
-// quitting (then waiting for) a running application first. Throws
+// quitting (then waiting for) a running application first. One that holds
+// a protected place (judged as the scan does, the places resolved once
+// per batch) is refused before anything is quit. Throws
 // InstalledAppServiceError only for an empty list or more than maxBatch
 // paths; every other fault is that path's line.
 // With listed in force, only applications listed there, in the folder the

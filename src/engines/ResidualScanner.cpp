@@ -4,7 +4,6 @@
 #include "engines/SweepFs.h"
 #include "platform/EntryMeasure.h"
 #include "platform/FileWalker.h"
-#include "platform/PathBytes.h"
 #include "platform/TrashMove.h"
 #include "platform/PathUtils.h"
 #include "platform/PlaceTexts.h"
@@ -18,9 +17,6 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 QString ResidualServiceError::describe(Case c, const QString& payload, qint64 count)
 {
@@ -107,21 +103,6 @@ ProtectedBecause protectedBecause(const QString& name, const QString& path, cons
     return ProtectedBecause::notProtected;
 }
 
-// The folder itself (never through a link) can be listed and searched.
-bool searchable(const QString& path)
-{
-    const int fd = ::open(Platform::pathBytes(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // Looking up "." in it needs the right to search it.
-    const int inside = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ::close(fd);
-    if (inside < 0)
-        return false;
-    ::close(inside);
-    return true;
-}
-
 } // namespace
 
 ResidualScanResult scan()
@@ -180,7 +161,7 @@ ResidualScanResult scan()
             const bool isProtected = because != ProtectedBecause::notProtected;
             // A folder that cannot be read has no size to show and would
             // not move: it is listed as such, never as a leftover.
-            const bool unreadable = !isProtected && entry->isFolder() && !searchable(path);
+            const bool unreadable = !isProtected && entry->isFolder() && !SweepFs::isReadableFolder(path);
             const bool isSuspect = !isProtected && !unreadable && !installed.contains(name.toLower());
             items.append(ResidualItem(path, name, size, date, isProtected, isSuspect));
             items.last().identity = entry->identity;

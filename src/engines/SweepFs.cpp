@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace SweepFs {
 
@@ -35,6 +37,20 @@ std::optional<QDateTime> mtimeOf(const struct stat& st)
 }
 
 } // namespace
+
+bool isReadableFolder(const QString& path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Looking up "." in it needs the right to search it.
+    const int inside = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    if (inside < 0)
+        return false;
+    ::close(inside);
+    return true;
+}
 
 std::optional<QStringList> listNames(const QString& folder)
 {

@@ -36,6 +36,11 @@ struct Entry {
 // The entry itself, without following a link. Absent when it cannot be read.
 std::optional<Entry> entryInfo(const QString& path);
 
+// Whether the folder at the path itself (never through a link) can be
+// listed and searched: one that cannot has no size to show and would not
+// move whole, so the scans list it as unreadable, never as cleanable.
+bool isReadableFolder(const QString& path);
+
 // Permission bits (mode & 07777) of the path, following links.
 std::optional<uint> permissions(const QString& path);
 

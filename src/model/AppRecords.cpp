@@ -21,7 +21,7 @@ QString InstalledApp::display(const QString& home) const
 std::optional<QString> InstalledApp::statusText() const
 {
     if (isProtected)
-        return QStringLiteral(" 系统");
+        return holdsProtectedPlace ? QStringLiteral(" 受保护") : QStringLiteral(" 系统");
     if (isRunning)
         return QStringLiteral(" 运行中");
     return std::nullopt;

@@ -25,6 +25,10 @@ struct InstalledApp {
     qint64 size = 0;
     bool isProtected = false;
     bool isRunning = false;
+    // Set with isProtected when that is its only reason: a protected folder
+    // of home (or where one really lies), a user folder, home or the Trash
+    // lies in it, and moving it would take that folder along.
+    bool holdsProtectedPlace = false;
 
     EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
 
@@ -40,7 +44,8 @@ struct InstalledApp {
     // The path with a leading `home` + "/" written as "~/"; any other path
     // unchanged (all of them when `home` is empty).
     QString display(const QString& home) const;
-    // " 系统" when protected, else " 运行中" when running, else absent.
+    // " 受保护" when it holds a protected place, else " 系统" when
+    // protected, else " 运行中" when running, else absent.
     std::optional<QString> statusText() const;
 };
 

@@ -31,11 +31,16 @@ struct CacheItem {
 
     EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
     ProtectedBecause protectedBecause = ProtectedBecause::notProtected; // set with isProtected
+    // The folder cannot be opened and searched: its size is unknown and it
+    // is not offered for cleaning. Never set with isProtected.
+    bool isUnreadable = false;
 
     CacheItem() = default;
     CacheItem(QString path, QString name, qint64 size, QString date, QString kind, bool isProtected)
         : path(std::move(path)), name(std::move(name)), size(size), date(std::move(date)),
           kind(std::move(kind)), isProtected(isProtected) {}
+    // Offered for cleaning: neither protected nor unreadable.
+    bool isCleanable() const { return !isProtected && !isUnreadable; }
     bool operator==(const CacheItem&) const = default;
 };
 

@@ -145,7 +145,7 @@ QList<CacheItem> OneClickScanResult::cleanableCacheItems() const
 {
     QList<CacheItem> kept;
     for (const CacheItem& item : cache.items) {
-        if (!item.isProtected)
+        if (item.isCleanable())
             kept << item;
     }
     return kept;
@@ -155,7 +155,7 @@ qint64 OneClickScanResult::cacheReclaimable() const
 {
     qint64 total = 0;
     for (const CacheItem& item : cache.items) {
-        if (!item.isProtected)
+        if (item.isCleanable())
             total += item.size;
     }
     return total;

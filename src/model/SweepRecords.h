@@ -161,7 +161,7 @@ struct OneClickScanResult {
     QDateTime finishedAt;
 
     // Every filter keeps the order of the list it filters.
-    QList<CacheItem> cleanableCacheItems() const;     // not protected
+    QList<CacheItem> cleanableCacheItems() const;     // neither protected nor unreadable
     qint64 cacheReclaimable() const;                   // sum of their sizes
     QList<ProcessPortItem> terminableProcesses(const QString& home) const; // see oneClickTerminable()
     QList<AutostartItem> operableAutostart() const;

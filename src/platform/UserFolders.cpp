@@ -83,15 +83,6 @@ bool holdsUserFolder(const QString& path)
     return false;
 }
 
-bool liesInUserFolder(const QString& path)
-{
-    for (const QString& folder : userFolderPaths()) {
-        if (path != folder && isAtOrBelow(path, folder))
-            return true;
-    }
-    return false;
-}
-
 bool isKeptCacheEntry(const QString& entryPath)
 {
     return native::isKeptCacheEntry(entryPath) || holdsUserFolder(standardizePath(entryPath));

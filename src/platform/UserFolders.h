@@ -33,8 +33,6 @@ QString userCachesFolder();
 // moved. `path` is absolute and standardised; judge it as written and as
 // it really lies (links resolved).
 bool holdsUserFolder(const QString& path);
-// True when `path` lies strictly inside a user folder of home.
-bool liesInUserFolder(const QString& path);
 
 // True for a top entry of the caches folder that must stay whatever the
 // user ticks: this program's own cache, a folder holding the Trash, and on

@@ -124,13 +124,6 @@ bool isProtected(const QString& path)
                                      trashInfo, bundle});
 }
 
-bool isProtected(const QUrl& url)
-{
-    if (!url.isLocalFile())
-        return true;
-    return isProtected(url.toLocalFile());
-}
-
 QString homeForm(const QString& realPath, const Resolved& resolved)
 {
     if (realPath.isEmpty() || resolved.realHome.isEmpty() || resolved.realHome == resolved.home

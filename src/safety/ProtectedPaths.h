@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 namespace ProtectedPaths {
 
@@ -25,7 +24,6 @@ QStringList protectedFolders();
 // program's own bundle, or equals a folder protected by itself. An empty
 // path is protected.
 bool isProtected(const QString& path);
-bool isProtected(const QUrl& url);
 
 // The protected folders of home as written and where each really lies (one
 // may be a link to another folder, of home or elsewhere), with the further

@@ -93,6 +93,8 @@ private slots:
     void aLinkPutInPlaceOfTheListedAppQuitsNothing();
     void aZombieOfTheAppIsNoRunningApp_data();
     void aZombieOfTheAppIsNoRunningApp();
+    void aBundleHoldingAProtectedPlaceStaysRunning_data();
+    void aBundleHoldingAProtectedPlaceStaysRunning();
 };
 
 void TestInstalledApps::roots()
@@ -481,6 +483,92 @@ void TestInstalledApps::aZombieOfTheAppIsNoRunningApp()
     QVERIFY(t.elapsed() < 2500);
     QVERIFY(!present(path));
     QVERIFY(parent.running());
+}
+
+void TestInstalledApps::aBundleHoldingAProtectedPlaceStaysRunning_data()
+{
+    QTest::addColumn<bool>("appsIsLink");       // ~/Applications a link to ~/apps
+    QTest::addColumn<QString>("inside");        // below the bundle: the place kept
+    QTest::addColumn<QString>("protectedLink"); // below home; empty for none
+    QTest::addColumn<QString>("target");        // the link as written; "~/" for the fixture home
+    QTest::addColumn<QByteArray>("userDirs");   // user-dirs.dirs; empty for none
+    QTest::addColumn<QString>("refusal");       // the move's line, before the path
+    const QString holds = QStringLiteral("其中有受保护的文件夹，不能移入回收站：");
+    QTest::newRow("~/.ssh to a folder deep in the bundle")
+        << false << "Contents/keys" << ".ssh" << "~/Applications/Tool.app/Contents/keys" << QByteArray() << holds;
+    // The bundle is the protected folder's real place: it lies in a
+    // protected folder, which the check of where it lies refuses first.
+    QTest::newRow("~/.gnupg, a relative link, to the bundle itself")
+        << false << "" << ".gnupg" << "Applications/Tool.app" << QByteArray()
+        << QStringLiteral("路径不在可删除的应用目录内：");
+    QTest::newRow("~/.ssh to the bundle's real folder, through a linked Applications")
+        << true << "Contents/keys" << ".ssh" << "~/apps/Tool.app/Contents/keys" << QByteArray() << holds;
+    QTest::newRow("the music folder inside the bundle")
+        << false << "Contents/Music" << "" << ""
+        << QByteArray("XDG_MUSIC_DIR=\"$HOME/Applications/Tool.app/Contents/Music\"\n") << holds;
+}
+
+void TestInstalledApps::aBundleHoldingAProtectedPlaceStaysRunning()
+{
+    // A dotfile manager's link (or the desktop's music folder) puts a kept
+    // folder inside an application bundle. The scan shows the bundle
+    // protected; its move is refused before anything is quit, so the
+    // running application is never ended for a move that cannot happen.
+    QFETCH(bool, appsIsLink);
+    QFETCH(QString, inside);
+    QFETCH(QString, protectedLink);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, userDirs);
+    QFETCH(QString, refusal);
+    Fixture f;
+    if (appsIsLink)
+        f.home.makeSymlink(f.home.makeDir(QStringLiteral("apps")), QStringLiteral("Applications"));
+    const QString bundle = f.bundle(f.userApps, QStringLiteral("Tool.app"), shape(QStringLiteral("org.example.tool"), 100),
+                                    QStringLiteral("Tool"));
+    f.bundle(f.userApps, QStringLiteral("Other.app"), shape(QStringLiteral("org.example.other"), 100));
+    const QString realBundle = appsIsLink ? f.home.filePath(QStringLiteral("apps/Tool.app")) : bundle;
+    const QString kept = inside.isEmpty() ? realBundle : realBundle + QLatin1Char('/') + inside;
+    const QByteArray secret = "-----BEGIN OPENSSH PRIVATE KEY-----\n";
+    const QString key = f.home.makeFileWithContent(kept.mid(f.home.path().size() + 1) + QStringLiteral("/id_ed25519"), secret);
+    QVERIFY(!key.isEmpty());
+    if (!protectedLink.isEmpty()) {
+        const QString written = target.startsWith(QLatin1String("~/")) ? f.home.filePath(target.mid(2)) : target;
+        QCOMPARE(::symlink(QFile::encodeName(written).constData(),
+                           QFile::encodeName(f.home.filePath(protectedLink)).constData()),
+                 0);
+        QVERIFY(QFileInfo::exists(f.home.filePath(protectedLink) + QStringLiteral("/id_ed25519")));
+    }
+    if (!userDirs.isEmpty())
+        QVERIFY(!f.home.makeFileWithContent(QStringLiteral(".config/user-dirs.dirs"), userDirs).isEmpty());
+
+    const QString exe = realBundle + QStringLiteral("/Contents/MacOS/Tool");
+    AppTest::Child child;
+    QVERIFY(child.startHoldingTerm(exe, {QStringLiteral("30")}));
+    QVERIFY(AppTest::waitExe(child.pid(), exe));
+
+    const InstalledAppScanResult r = InstalledAppScanner::scan();
+    const InstalledApp* tool = findApp(r, QStringLiteral("Tool.app"));
+    QVERIFY(tool);
+    QVERIFY(tool->isRunning);
+    QVERIFY(tool->isProtected);
+    QVERIFY(tool->holdsProtectedPlace);
+    QVERIFY(!tool->canDelete());
+    QCOMPARE(tool->statusText(), std::optional<QString>(QStringLiteral(" 受保护")));
+    QVERIFY(findApp(r, QStringLiteral("Other.app"))->canDelete());
+    QCOMPARE(r.deletableCount(), 1);
+
+    // Moved as listed, and without the listing: refused either way, and
+    // the application was sent nothing.
+    const auto listed = InstalledAppScanner::moveToTrash({bundle}, AsListed::of(r.roots, QList<InstalledApp>{*tool}));
+    QCOMPARE(listed.results.first().error, std::optional<QString>(refusal + bundle));
+    QVERIFY(AppTest::untouched(child.pid()));
+    const auto unlisted = InstalledAppScanner::moveToTrash({bundle});
+    QCOMPARE(unlisted.results.first().error, std::optional<QString>(refusal + bundle));
+    QVERIFY(AppTest::untouched(child.pid()));
+    QVERIFY(child.running());
+    QVERIFY(present(exe));
+    QCOMPARE(QFileInfo(key).size(), secret.size());
+    QVERIFY(!present(Platform::trashFilesPath() + QStringLiteral("/Tool.app")));
 }
 
 QTEST_GUILESS_MAIN(TestInstalledApps)

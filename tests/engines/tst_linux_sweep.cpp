@@ -6,6 +6,7 @@
 #include "engines/CacheScanner.h"
 #include "engines/PrivacyService.h"
 #include "engines/ResidualScanner.h"
+#include "model/SweepRecords.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
 #include "platform/UserFolders.h"
@@ -114,6 +115,7 @@ private slots:
     void plainNamesAreNeverLeftovers();
     void leftoverMoveChecksTheFolderItLiesIn();
     void unreadableLeftoverIsNotOffered();
+    void unreadableCacheIsNotOffered();
     void autostartListsEntriesAndUnits();
     void autostartDisableKeepsTheFile();
     void autostartRemoveMovesOnlyUserFiles();
@@ -371,6 +373,57 @@ void TestLinuxSweep::unreadableLeftoverIsNotOffered()
     QVERIFY(o.exited);
     // Unreadable, not suspect, not protected; the readable one is a suspect.
     QCOMPARE(o.output, QByteArray("1 100 100 100 010"));
+}
+
+void TestLinuxSweep::unreadableCacheIsNotOffered()
+{
+    // A folder not listable, not searchable, or neither; a file nobody may
+    // read (it still moves, by its name); a protected folder at 000; a
+    // readable folder.
+    struct Entry {
+        const char* name;
+        mode_t mode;
+        bool folder;
+    };
+    const Entry entries[] = {{"locked", 0, true},      {"nolist", 0300, true},     {"nosearch", 0600, true},
+                             {"sealed.bin", 0, false}, {"com.apple.x", 0, true}, {"fontconfig", 0755, true}};
+    for (const Entry& e : entries) {
+        const QString name = QString::fromUtf8(e.name);
+        if (e.folder)
+            home->makeFile(QStringLiteral(".cache/") + name + QStringLiteral("/blob"), 4096);
+        else
+            home->makeFile(QStringLiteral(".cache/") + name, 4096);
+    }
+    for (const Entry& e : entries)
+        QCOMPARE(::chmod(QFile::encodeName(path(QStringLiteral(".cache/") + QString::fromUtf8(e.name))).constData(), e.mode), 0);
+
+    const LimitedChild::Outcome o = LimitedChild::run(
+        [&] {
+            if (!dropOverrideRights())
+                return QByteArray("no-drop");
+            const CacheScanResult r = CacheScanner::scan();
+            QByteArray out;
+            for (const Entry& e : entries) {
+                const CacheItem* item = cacheItem(r, QString::fromUtf8(e.name));
+                out += item ? QByteArray::number(int(item->isUnreadable)) + QByteArray::number(int(item->isProtected))
+                                  + QByteArray::number(int(item->isCleanable()))
+                            : QByteArray("-");
+                out += ' ';
+            }
+            // The one-click scan's cache stage is this scan: what it offers
+            // and counts as cleanable.
+            OneClickScanResult oneClick;
+            oneClick.cache = r;
+            for (const CacheItem& item : oneClick.cleanableCacheItems())
+                out += item.name.toUtf8() + ' ';
+            return out + QByteArray::number(oneClick.cacheReclaimable());
+        },
+        0, 60000);
+    for (const Entry& e : entries)
+        ::chmod(QFile::encodeName(path(QStringLiteral(".cache/") + QString::fromUtf8(e.name))).constData(), 0755);
+    QVERIFY(o.exited);
+    // Unreadable and not cleanable; the file and the readable folder are.
+    QCOMPARE(o.output, QByteArray("100 100 100 001 010 001 fontconfig sealed.bin 8192"));
 }
 
 namespace {

@@ -141,6 +141,14 @@ Shown shownBy(Road road, const QString& folder)
         return !item->isSuspect && item->protectedBecause == ProtectedBecause::protectedPlace ? Shown::protectedPlace
                                                                                                 : Shown::absent;
     }
+    case Road::installedApps:
+        for (const InstalledApp& item : InstalledAppScanner::scan().items) {
+            if (item.path == folder)
+                return !item.isProtected ? Shown::cleanable
+                    : item.holdsProtectedPlace ? Shown::protectedPlace
+                                               : Shown::absent;
+        }
+        return Shown::absent;
     case Road::largeFolders:
         for (const LargeFolder& item : LargeFolderScanner::scan(1).items) {
             if (item.path == folder)
@@ -254,11 +262,9 @@ private slots:
         QTest::newRow("caches: ~/.gnupg to a Latin-1-named cache entry")
             << Road::caches << ".gnupg" << QStringLiteral("~/.cache/") + Platform::pathFromBytes("caf\xE9") + QStringLiteral("/gnupg")
             << QStringLiteral(".cache/") + Platform::pathFromBytes("caf\xE9") << Shown::protectedPlace << engine;
-        // The installed-applications scan marks only the system's bundles;
-        // the checked move refuses the bundle whatever that road checked.
         QTest::newRow("installed apps: ~/.ssh to ~/Applications/Tool.app/keys")
             << Road::installedApps << ".ssh" << "~/Applications/Tool.app/keys" << "Applications/Tool.app"
-            << Shown::notJudged << QStringLiteral("其中有受保护的文件夹，不能移入回收站：");
+            << Shown::protectedPlace << QStringLiteral("其中有受保护的文件夹，不能移入回收站：");
     }
     void aFolderHoldingTheRealPlaceIsKept()
     {
@@ -279,7 +285,9 @@ private slots:
         const QString keyThroughLink = home.filePath(protectedLink) + QStringLiteral("/id_ed25519");
         QCOMPARE(QFileInfo(keyThroughLink).size(), secret.size());
         const QString folder = home.filePath(offered);
-        const QString sibling = folder.left(folder.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/other");
+        // (An application road lists bundles only.)
+        const QString sibling = folder.left(folder.lastIndexOf(QLatin1Char('/')))
+            + (road == Road::installedApps ? QStringLiteral("/Other.app") : QStringLiteral("/other"));
         // Real data (the large-folder walk counts allocated blocks), in the
         // folder offered and in its sibling.
         for (const QString& f : {folder, sibling})

@@ -61,23 +61,27 @@ void TestAppRecords::installedAppDisplay()
 void TestAppRecords::installedAppStatus_data()
 {
     QTest::addColumn<bool>("isProtected");
+    QTest::addColumn<bool>("holding");    // holds a protected place
     QTest::addColumn<bool>("isRunning");
     QTest::addColumn<QString>("status");   // "-" for absent
 
-    QTest::newRow("protected and running") << true << true << " 系统";
-    QTest::newRow("protected") << true << false << " 系统";
-    QTest::newRow("running") << false << true << " 运行中";
-    QTest::newRow("neither") << false << false << "-";
+    QTest::newRow("protected and running") << true << false << true << " 系统";
+    QTest::newRow("protected") << true << false << false << " 系统";
+    QTest::newRow("holding a protected place, running") << true << true << true << " 受保护";
+    QTest::newRow("running") << false << false << true << " 运行中";
+    QTest::newRow("neither") << false << false << false << "-";
 }
 
 void TestAppRecords::installedAppStatus()
 {
     QFETCH(bool, isProtected);
+    QFETCH(bool, holding);
     QFETCH(bool, isRunning);
     QFETCH(QString, status);
 
-    const InstalledApp app(QStringLiteral("/Applications/A.app"), QStringLiteral("A"),
-                           QStringLiteral("com.example.a"), std::nullopt, 1, isProtected, isRunning);
+    InstalledApp app(QStringLiteral("/Applications/A.app"), QStringLiteral("A"),
+                     QStringLiteral("com.example.a"), std::nullopt, 1, isProtected, isRunning);
+    app.holdsProtectedPlace = holding;
     const auto text = app.statusText();
     if (status == QLatin1String("-"))
         QVERIFY(!text.has_value());

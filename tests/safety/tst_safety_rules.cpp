@@ -128,11 +128,8 @@ private slots:
         QCOMPARE(ProtectedPaths::isProtected(path), protectedPath);
     }
 
-    void isProtectedUrlAndFollowsHome()
+    void isProtectedFollowsHome()
     {
-        QVERIFY(ProtectedPaths::isProtected(QUrl::fromLocalFile(QStringLiteral("/usr/bin/du"))));
-        QVERIFY(!ProtectedPaths::isProtected(QUrl::fromLocalFile(home->filePath(QStringLiteral("Documents/x")))));
-        QVERIFY(ProtectedPaths::isProtected(QUrl(QStringLiteral("https://example.org/x"))));
         // The home folder is read on every call.
         const QString sshHere = home->filePath(QStringLiteral(".ssh/id"));
         QVERIFY(ProtectedPaths::isProtected(sshHere));

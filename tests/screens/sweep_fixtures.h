@@ -28,7 +28,8 @@ inline CacheScanResult caches(const QString& root = QStringLiteral("/home/demo/.
     return CacheScanResult{items.size(), total, 1.2, false, 0, items};
 }
 
-// The caches with a row kept for each reason the engine gives.
+// The caches with a row kept for each reason the engine gives, and a
+// folder that cannot be read.
 inline CacheScanResult cachesKeptForEachReason(const QString& root = QStringLiteral("/home/demo/.cache"))
 {
     CacheScanResult r = caches(root);
@@ -42,6 +43,9 @@ inline CacheScanResult cachesKeptForEachReason(const QString& root = QStringLite
     kept("gpgcache", 2 * kMiB, ProtectedBecause::protectedPlace);
     kept("ibus", 1 * kMiB, ProtectedBecause::kept);
     kept("keep-me", 512 * 1024, ProtectedBecause::whitelisted);
+    r.items << CacheItem(root + QStringLiteral("/locked"), QStringLiteral("locked"), 0, QStringLiteral("2024-02-01"),
+                         QStringLiteral("缓存目录"), false);
+    r.items.last().isUnreadable = true;
     r.count = r.items.size();
     return r;
 }

@@ -983,22 +983,29 @@ void TstAppScreens::installedStatesAndCounts()
 void TstAppScreens::installedScanWarning_data()
 {
     QTest::addColumn<int>("protectedApps");
+    QTest::addColumn<int>("holdingApps");   // protected as holding a protected folder
     QTest::addColumn<int>("runningApps");
     QTest::addColumn<QString>("bar");
-    QTest::newRow("none") << 0 << 0 << QString();
-    QTest::newRow("protected only") << 2 << 0 << QStringLiteral("2 个系统程序受保护");
-    QTest::newRow("running only") << 0 << 1 << QStringLiteral("1 个程序正在运行（将自动退出）");
-    QTest::newRow("both") << 1 << 2 << QStringLiteral("1 个系统程序受保护，2 个程序正在运行（将自动退出）");
+    QTest::newRow("none") << 0 << 0 << 0 << QString();
+    QTest::newRow("protected only") << 2 << 0 << 0 << QStringLiteral("2 个系统程序受保护");
+    QTest::newRow("running only") << 0 << 0 << 1 << QStringLiteral("1 个程序正在运行（将自动退出）");
+    QTest::newRow("both") << 1 << 0 << 2 << QStringLiteral("1 个系统程序受保护，2 个程序正在运行（将自动退出）");
+    QTest::newRow("holding a protected folder") << 0 << 1 << 0 << QStringLiteral("1 个程序中有受保护的文件夹");
+    QTest::newRow("system, holding, running")
+        << 1 << 2 << 1 << QStringLiteral("1 个系统程序受保护，2 个程序中有受保护的文件夹，1 个程序正在运行（将自动退出）");
 }
 
 void TstAppScreens::installedScanWarning()
 {
     QFETCH(int, protectedApps);
+    QFETCH(int, holdingApps);
     QFETCH(int, runningApps);
     QFETCH(QString, bar);
     QList<InstalledApp> items = apps(4, 4 - runningApps);
-    for (int i = 0; i < protectedApps; ++i)
+    for (int i = 0; i < protectedApps + holdingApps; ++i) {
         items[i].isProtected = true;
+        items[i].holdsProtectedPlace = i >= protectedApps;
+    }
     InstalledHarness h;
     h.make = [items](int) { return installedResult(items); };
     InstalledAppsTabView* view = h.open();
@@ -1021,6 +1028,7 @@ void TstAppScreens::installedTicking()
         QList<InstalledApp> all = items;
         for (InstalledApp& a : all)
             a.isProtected = true;
+        all[3].holdsProtectedPlace = true;
         return installedResult(all);
     };
     InstalledAppsTabView* view = h.open();
@@ -1035,6 +1043,13 @@ void TstAppScreens::installedTicking()
     QCOMPARE(InstalledAppRow::cells(items[0]).tickTooltip, QStringLiteral("系统程序受保护，不可删除"));
     QCOMPARE(InstalledAppRow::cells(items[2]).tickTooltip, QStringLiteral("程序正在运行，删除时将自动退出"));
     QCOMPARE(InstalledAppRow::cells(items[1]).cells.at(4).text, QStringLiteral("✓ 可删除"));
+    // One that holds a protected folder says so, as its row and as the bar.
+    InstalledApp holding = items[1];
+    holding.isProtected = holding.holdsProtectedPlace = true;
+    const QString holdingHelp = QStringLiteral("其中有受保护的文件夹（如 ~/.ssh 的实际位置、用户文件夹或回收站），不可删除");
+    QCOMPARE(InstalledAppRow::cells(holding).cells.at(4).text, QStringLiteral(" 受保护"));
+    QCOMPARE(InstalledAppRow::cells(holding).tickTooltip, holdingHelp);
+    QCOMPARE(InstalledAppRow::cells(holding).cells.at(1).badgeTooltip, holdingHelp);
 
     view->setBar(std::nullopt);
     ScreenTest::clickBox(list, 1);
@@ -1058,6 +1073,11 @@ void TstAppScreens::installedTicking()
     QVERIFY(!all->isChecked());
     QCOMPARE(view->model().tickedCount(), 0);
     QVERIFY(!view->moveButton()->isEnabled());
+    // A refused tick says why that row is kept.
+    ScreenTest::clickBox(list, 3);
+    QCOMPARE(*view->bar(), (BarMessage{holdingHelp, BarKind::warn}));
+    ScreenTest::clickBox(list, 0);
+    QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("系统程序受保护，不可删除"), BarKind::warn}));
     view->requestMove();
     QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("请先勾选要移入回收站的程序"), BarKind::warn}));
     QVERIFY(!view->isConfirmVisible());

@@ -163,6 +163,7 @@ private slots:
     void oneClickStagesInOrderWithElapsedTime();
     void oneClickTickRulesAndSelectAll();
     void oneClickRowsLookAndClicks();
+    void oneClickNeverOffersAnUnreadableCache();
     void oneClickTicksDuringRescan();
     void oneClickEmptyPressWarns_data();
     void oneClickEmptyPressWarns();
@@ -303,6 +304,36 @@ void TstSweepScreens::oneClickTickRulesAndSelectAll()
     QCOMPARE(view.content(), ScreenFrame::Content::list);
     QVERIFY(!child<QPushButton>(&view, "cacheSelectAll")->isEnabled());
     QVERIFY(scanDone(view));
+}
+
+// The cache stage's folder that cannot be read: shown so, without a size,
+// never ticked by hand or by select-all, never counted as cleanable.
+void TstSweepScreens::oneClickNeverOffersAnUnreadableCache()
+{
+    OneClickFixture fx;
+    *fx.scan.make = [] {
+        OneClickScanResult r = oneClick();
+        r.cache = cachesKeptForEachReason();
+        return r;
+    };
+    OneClickScanTabView view({}, fx.ports());
+    showScreen(&view);
+    QVERIFY(scanDone(view));
+    const QList<CacheItem>& items = view.result()->cache.items;
+    const int locked = int(items.size()) - 1;
+    QVERIFY(items.at(locked).isUnreadable);
+
+    const OneClickRowLook row = view.cacheList()->rows().at(locked);
+    QVERIFY(!row.active);
+    QCOMPARE(row.tags.size(), 1);
+    QCOMPARE(row.tags.at(0).text, QStringLiteral("无法读取"));
+    QCOMPARE(row.right.at(0).text, QStringLiteral("—"));
+    view.toggleCache(items.at(locked));
+    QVERIFY(view.selectedCache().isEmpty());
+    view.selectAllCache();
+    QCOMPARE(view.selectedCache().size(), 4);
+    QVERIFY(!view.selectedCache().contains(items.at(locked).path));
+    QCOMPARE(view.result()->cleanableCacheItems().size(), 4);
 }
 
 void TstSweepScreens::oneClickRowsLookAndClicks()
@@ -909,7 +940,20 @@ void TstSweepScreens::panesSayWhyARowIsKept()
         QCOMPARE(cache.model().tickedCount(), 0);
         QCOMPARE(*cache.bar(), (BarMessage{QString::fromUtf8(reason.sentence), BarKind::warn}));
     }
-    // Only the four rows that are not kept count as cleanable.
+    // A folder that cannot be read: no size, "无法读取", never ticked.
+    const int lockedCache = int(items.size()) - 1;
+    QVERIFY(items.at(lockedCache).isUnreadable);
+    const RowCells lockedCells = CacheRow::cells(items.at(lockedCache));
+    QCOMPARE(lockedCells.cells.at(2).text, QStringLiteral("—"));
+    QCOMPARE(lockedCells.cells.at(3).text, QStringLiteral("无法读取"));
+    QCOMPARE(lockedCells.tickTooltip, QStringLiteral("没有权限读取此目录，无法得知其大小，不可清理"));
+    cache.model().toggle(lockedCache);
+    QCOMPARE(cache.model().tickedCount(), 0);
+    QCOMPARE(*cache.bar(), (BarMessage{QStringLiteral("没有权限读取此目录，无法得知其大小，不可清理"), BarKind::warn}));
+    QTest::mouseClick(cache.listPanel()->header()->checkBox(), Qt::LeftButton);
+    QVERIFY(!cache.model().isTicked(items.at(lockedCache).id));
+    QCOMPARE(cache.model().tickedCount(), 4);
+    // Only the four rows that are neither kept nor unreadable count as cleanable.
     const QList<StatCard*> cards = cache.findChildren<StatCard*>();
     const auto cleanable = std::find_if(cards.cbegin(), cards.cend(),
                                         [](StatCard* card) { return card->title() == QStringLiteral("可清理"); });

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 using namespace Sweep;
@@ -188,7 +189,13 @@ QList<QPair<QString, TstSweepScreensSnapshot::Maker>> TstSweepScreensSnapshot::c
                      auto* view = deep(t, [] { return cachesKeptForEachReason(); }, [] { return residuals(); }, {});
                      settled(view->pane());
                      auto* pane = qobject_cast<CachePane*>(view->pane());
-                     pane->model().toggle(int(pane->result()->items.size()) - 4); // 音乐: refused, the bar says why
+                     const QList<CacheItem>& items = pane->result()->items;
+                     const auto music = std::find_if(items.cbegin(), items.cend(), [](const CacheItem& item) {
+                         return item.name == QStringLiteral("音乐");
+                     });
+                     pane->model().toggle(int(music - items.cbegin())); // refused, the bar says why
+                     // The last rows: the kept ones and the folder that cannot be read.
+                     pane->listPanel()->view()->scrollToBottom();
                      return view;
                  }});
     list.append({QStringLiteral("deep-clean-leftovers-kept"), [deep, settled](TstSweepScreensSnapshot& t) -> QWidget* {

@@ -14,6 +14,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace Sweep {
 
 namespace {
@@ -26,13 +28,26 @@ const QString kLoading = QStringLiteral("正在扫描本机已安装程序…");
 const QString kPermission = QStringLiteral(
     "部分应用目录无法访问（如 /System/Applications 无权限），当前未发现可展示的程序。请在系统设置中授权「完全磁盘访问」后重试。");
 const QString kProtectedHelp = QStringLiteral("系统程序受保护，不可删除");
+const QString kHoldsProtectedHelp =
+    QStringLiteral("其中有受保护的文件夹（如 ~/.ssh 的实际位置、用户文件夹或回收站），不可删除");
 
-// The warning after a scan: protected, then running applications.
+// Why a protected application cannot be ticked.
+QString protectedHelp(const InstalledApp& item)
+{
+    return item.holdsProtectedPlace ? kHoldsProtectedHelp : kProtectedHelp;
+}
+
+// The warning after a scan: protected (the system's, then those holding a
+// protected folder), then running applications.
 std::optional<BarMessage> scanWarning(const InstalledAppScanResult& result)
 {
+    const qint64 holding = std::count_if(result.items.cbegin(), result.items.cend(),
+                                         [](const InstalledApp& app) { return app.holdsProtectedPlace; });
     QStringList parts;
-    if (result.protectedCount >= 1)
-        parts << QStringLiteral("%1 个系统程序受保护").arg(result.protectedCount);
+    if (result.protectedCount - holding >= 1)
+        parts << QStringLiteral("%1 个系统程序受保护").arg(result.protectedCount - holding);
+    if (holding >= 1)
+        parts << QStringLiteral("%1 个程序中有受保护的文件夹").arg(holding);
     if (result.runningCount >= 1)
         parts << QStringLiteral("%1 个程序正在运行（将自动退出）").arg(result.runningCount);
     if (parts.isEmpty())
@@ -58,7 +73,7 @@ ListLayout InstalledAppRow::layout()
 RowCells InstalledAppRow::cells(const InstalledApp& item)
 {
     const RowCell icon = TabParts::iconCell(item.icon, item.name);
-    const RowCell name = TabParts::nameCell(item.name, item.bundleIdentifier, item.isProtected, kProtectedHelp);
+    const RowCell name = TabParts::nameCell(item.name, item.bundleIdentifier, item.isProtected, protectedHelp(item));
 
     const QString display = item.display(Platform::homePath());
     RowCell place = RowParts::textCell(display, ThemeFont::mono(11), ThemeColors::ink2());
@@ -72,7 +87,7 @@ RowCells InstalledAppRow::cells(const InstalledApp& item)
 
     QString tick;
     if (item.isProtected)
-        tick = kProtectedHelp;
+        tick = protectedHelp(item);
     else if (item.isRunning)
         tick = QStringLiteral("程序正在运行，删除时将自动退出");
 
@@ -127,8 +142,10 @@ InstalledAppsTabView::InstalledAppsTabView(const ScreenContext& context, Ports p
     m_model.setCheckable([this](int row) { return !m_result->items.at(row).isProtected; });
     connect(&m_model, &CheckListModel::tickedChanged, this, &InstalledAppsTabView::render);
     connect(&m_model, &CheckListModel::toggled, this, &InstalledAppsTabView::rowToggled);
-    connect(&m_model, &CheckListModel::toggleRefused, this,
-            [this] { setBar(BarMessage{kProtectedHelp, BarKind::warn}); });
+    connect(&m_model, &CheckListModel::toggleRefused, this, [this](int row) {
+        if (m_result && row >= 0 && row < m_result->items.size())
+            setBar(BarMessage{protectedHelp(m_result->items.at(row)), BarKind::warn});
+    });
 
     m_banner = Sweep::permissionBanner(TCCBanner::AccessPlace::applications, kPermission,
                                        [this] { m_ports.desktop.openSettings(); }, [this] { load(); }, this);

@@ -71,18 +71,26 @@ ListLayout CacheRow::layout()
 
 RowCells CacheRow::cells(const CacheItem& item)
 {
-    RowCell state = item.isProtected ? PaneParts::stateCell(QStringLiteral(" 受保护"), ThemeColors::secondaryLabel())
-                                     : PaneParts::stateCell(QStringLiteral("可清理"), ThemeColors::brandPrimary());
+    RowCell state;
+    RowCell size = RowParts::sizeCell(item.size);
     QString why;
     if (item.isProtected) {
+        state = PaneParts::stateCell(QStringLiteral(" 受保护"), ThemeColors::secondaryLabel());
         PaneParts::explainState(state, protectedWord(item.protectedBecause));
         why = protectedSentence(item.protectedBecause, false);
         state.tooltip = why;
+    } else if (item.isUnreadable) {
+        // Its size is not known: no figure rather than 0 B.
+        state = PaneParts::unreadableState();
+        PaneParts::unreadableSize(size);
+        why = PaneParts::unreadableSentence();
+    } else {
+        state = PaneParts::stateCell(QStringLiteral("可清理"), ThemeColors::brandPrimary());
     }
     return RowCells{.cells = {
                         PaneParts::nameCell(item.name, item.path),
                         PaneParts::stateCell(item.kind, ThemeColors::secondaryLabel()),
-                        RowParts::sizeCell(item.size),
+                        size,
                         state,
                         PaneParts::openCell(),
                     },
@@ -127,13 +135,15 @@ CachePane::CachePane(const ScreenContext& context, Ports ports, QWidget* parent)
     m_panel->setEmptyText(QStringLiteral("未发现缓存条目"));
     addPage(m_panel);
     m_model.setCells([this](int row, bool) { return CacheRow::cells(m_result->items.at(row)); });
-    m_model.setCheckable([this](int row) { return m_result && !m_result->items.at(row).isProtected; });
+    m_model.setCheckable([this](int row) { return m_result && m_result->items.at(row).isCleanable(); });
     connect(&m_model, &CheckListModel::tickedChanged, this, &CachePane::render);
     connect(&m_model, &CheckListModel::toggleRefused, this, [this](int row) {
-        const ProtectedBecause because = m_result && row >= 0 && row < m_result->items.size()
-                                             ? m_result->items.at(row).protectedBecause
-                                             : ProtectedBecause::notProtected;
-        setBar(BarMessage{protectedSentence(because, false), BarKind::warn});
+        if (!m_result || row < 0 || row >= m_result->items.size())
+            return;
+        const CacheItem& item = m_result->items.at(row);
+        setBar(BarMessage{item.isUnreadable ? PaneParts::unreadableSentence()
+                                            : protectedSentence(item.protectedBecause, false),
+                          BarKind::warn});
     });
     // Select-all replaces every tick, earlier scans' included.
     connect(m_panel->header()->checkBox(), &QCheckBox::clicked, this, [this] {
@@ -223,7 +233,7 @@ void CachePane::render()
     qint64 cleanable = 0;
     if (m_result) {
         for (const CacheItem& item : m_result->items)
-            cleanable += item.isProtected ? 0 : 1;
+            cleanable += item.isCleanable() ? 1 : 0;
     }
     m_countCard->setValue(QStringLiteral("%1 个").arg(m_result ? m_result->count : 0));
     m_sizeCard->setValue(NumberText::humanSize(m_result ? m_result->totalBytes : 0));

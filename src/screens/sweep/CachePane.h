@@ -1,7 +1,7 @@
 #pragma once
 // The cache pane of the deep clean screen: the top-level entries of the
 // user's cache folder with their kind, size and state (protected entries
-// cannot be ticked); tick, confirm, move to the Trash in batches, report to
+// and folders that cannot be read cannot be ticked); tick, confirm, move to the Trash in batches, report to
 // the main view, rescan. A row opens its entry ("打开" or a double click).
 //
 // Ticks are kept by entry identity through a rescan the user starts; the
@@ -24,7 +24,8 @@
 namespace Sweep {
 
 // One entry: name above path, kind, size, state, "打开". A protected
-// entry's state says why in a word below " 受保护".
+// entry's state says why in a word below " 受保护"; a folder that cannot be
+// read shows "无法读取" and "—" for its size.
 struct CacheRow {
     static ListLayout layout();
     static RowCells cells(const CacheItem& item);

@@ -87,11 +87,15 @@ QString OneClickRowLook::tooltip() const
 
 OneClickRowLook OneClickCacheRow::look(const CacheItem& item, bool checked)
 {
-    OneClickRowLook row{.active = !item.isProtected, .checked = checked, .title = item.name};
+    OneClickRowLook row{.active = item.isCleanable(), .checked = checked, .title = item.name};
     if (item.isProtected)
         row.tags << OneClickTag{.text = QStringLiteral("受保护"), .danger = false};
+    else if (item.isUnreadable)
+        row.tags << OneClickTag{.text = QStringLiteral("无法读取"), .danger = false};
     row.lines << OneClickLine{.text = item.path, .font = ThemeFont::mono(10), .color = ThemeColors::ink3()};
-    row.right << OneClickLine{.text = NumberText::humanSize(item.size), .font = ThemeFont::mono(11.5, QFont::DemiBold), .color = ThemeColors::ink()};
+    // A folder that cannot be read has no size to show: no figure rather than 0 B.
+    row.right << OneClickLine{.text = item.isUnreadable ? QStringLiteral("—") : NumberText::humanSize(item.size),
+                              .font = ThemeFont::mono(11.5, QFont::DemiBold), .color = ThemeColors::ink()};
     row.right << OneClickLine{.text = item.kind, .font = ThemeFont::body(10), .color = ThemeColors::ink3()};
     return row;
 }

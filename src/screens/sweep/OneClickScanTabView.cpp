@@ -140,7 +140,7 @@ QList<CacheItem> OneClickScanTabView::selectedCacheItems() const
     if (!m_result)
         return out;
     for (const CacheItem& item : m_result->cache.items) {
-        if (m_selectedCache.contains(item.path) && !item.isProtected)
+        if (m_selectedCache.contains(item.path) && item.isCleanable())
             out << item;
     }
     return out;
@@ -174,7 +174,7 @@ QList<AutostartItem> OneClickScanTabView::selectedAutostartItems() const
 
 void OneClickScanTabView::toggleCache(const CacheItem& item)
 {
-    if (item.isProtected || m_acting)
+    if (!item.isCleanable() || m_acting)
         return;
     if (!m_selectedCache.remove(item.path))
         m_selectedCache.insert(item.path);

@@ -39,6 +39,23 @@ void explainState(RowCell& state, const QString& why)
     state.subElide = Qt::ElideRight;
 }
 
+QString unreadableSentence()
+{
+    return QStringLiteral("没有权限读取此目录，无法得知其大小，不可清理");
+}
+
+RowCell unreadableState()
+{
+    RowCell state = stateCell(QStringLiteral("无法读取"), ThemeColors::secondaryLabel());
+    state.tooltip = unreadableSentence();
+    return state;
+}
+
+void unreadableSize(RowCell& size)
+{
+    size.text = QStringLiteral("—");
+}
+
 RowCell openCell()
 {
     RowCell open;

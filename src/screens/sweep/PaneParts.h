@@ -44,6 +44,13 @@ void explainState(RowCell& state, const QString& why);
 // The "打开" action of a row.
 RowCell openCell();
 
+// A folder that cannot be read: the sentence its row and the bar show
+// ("没有权限读取此目录，无法得知其大小，不可清理"), and its state and size
+// cells ("无法读取", and "—" in place of a size that is not known).
+QString unreadableSentence();
+RowCell unreadableState();
+void unreadableSize(RowCell& size);
+
 // The scan button of the action row (icon "arrow.clockwise").
 QPushButton* scanButton(const QString& text, QWidget* parent);
 

@@ -9,12 +9,6 @@
 
 namespace Sweep {
 
-namespace {
-
-const QString kUnreadable = QStringLiteral("没有权限读取此目录，无法得知其大小，不可清理");
-
-} // namespace
-
 ListLayout ResidualRow::layout()
 {
     return ListLayout{
@@ -38,9 +32,8 @@ RowCells ResidualRow::cells(const ResidualItem& item)
         why = protectedSentence(item.protectedBecause, true);
         state.tooltip = why;
     } else if (item.isUnreadable) {
-        state = PaneParts::stateCell(QStringLiteral("无法读取"), ThemeColors::secondaryLabel());
-        why = kUnreadable;
-        state.tooltip = why;
+        state = PaneParts::unreadableState();
+        why = PaneParts::unreadableSentence();
     } else if (item.isSuspect)
         state = PaneParts::stateCell(QStringLiteral("⚠ 疑似残留"), ThemeColors::systemOrange());
     else
@@ -48,7 +41,7 @@ RowCells ResidualRow::cells(const ResidualItem& item)
     // An unreadable folder's size is not known: no figure rather than 0 B.
     RowCell size = RowParts::sizeCell(item.size);
     if (item.isUnreadable)
-        size.text = QStringLiteral("—");
+        PaneParts::unreadableSize(size);
     return RowCells{.cells = {PaneParts::nameCell(item.name, item.path), size, state, PaneParts::openCell()},
                     .tickTooltip = why};
 }
@@ -104,7 +97,8 @@ ResidualPane::ResidualPane(const ScreenContext& context, Ports ports, QWidget* p
         if (!m_result || row < 0 || row >= m_result->items.size())
             return;
         const ResidualItem& item = m_result->items.at(row);
-        setBar(BarMessage{item.isProtected ? protectedSentence(item.protectedBecause, true) : kUnreadable, BarKind::warn});
+        setBar(BarMessage{item.isProtected ? protectedSentence(item.protectedBecause, true) : PaneParts::unreadableSentence(),
+                          BarKind::warn});
     });
     const auto open = [this](int row) {
         if (m_result && row >= 0 && row < m_result->items.size())
