@@ -68,7 +68,7 @@ std::optional<AutostartStart> startOfWords(const QStringList& words, const QStri
         return std::nullopt;
     AutostartStart start;
     start.entry = entryPath;
-    start.program = QFileInfo(file).canonicalFilePath();
+    start.program = Platform::realPathOf(file);
     start.name = fileNameOf(words.first());
     start.device = id->first;
     start.inode = id->second;
