@@ -1111,6 +1111,11 @@ void TstAppScreens::installedConfirmationAndBatches()
     QCOMPARE(panel->confirmButton()->text(), QStringLiteral("✔ 确认移入回收站（可恢复）"));
     QVERIFY(!panel->isDestructive());
     panel->confirmButton()->click();
+    // While it moves, the screen says what it waits for (a running program
+    // is quit first), not that it scans.
+    QCOMPARE(view->content(), ScreenFrame::Content::loading);
+    QCOMPARE(view->loadingView()->text(),
+             runningFrom >= 0 ? QStringLiteral("正在等待程序退出，随后移入回收站…") : QStringLiteral("正在移入回收站…"));
     QVERIFY(SweepTest::waitFor([&] { return h.reports.size() == 1; }));
     QCOMPARE(h.move.sizes(), batches);
     QVERIFY(!h.move.state->threads.contains(qApp->thread()));
