@@ -20,6 +20,7 @@
 #include "support/Settle.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -120,6 +121,16 @@ MonitorScanResult fourProcesses()
 QWidget* overlayOf(QWidget* view)
 {
     return view->window()->findChild<QWidget*>(QStringLiteral("confirmOverlay"));
+}
+
+// The lines of the processes screen's confirmation, as listed (plain text).
+QStringList killLines(QWidget* panel)
+{
+    QStringList lines;
+    const QAbstractItemModel* model = panel->findChild<QListView*>(QStringLiteral("killList"))->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        lines << model->index(row, 0).data(Qt::DisplayRole).toString();
+    return lines;
 }
 
 void clickBackdrop(QWidget* view)
@@ -349,10 +360,7 @@ void TstAppScreens::monitorConfirmAndEnding()
     QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("killMessage"))->text(),
              QStringLiteral("将结束以下 2 个进程（不会删除文件，但可能导致未保存内容丢失）："));
     // The engine's order, whatever the order on screen.
-    QStringList lines;
-    for (QLabel* line : panel->findChild<QWidget*>(QStringLiteral("killList"))->findChildren<QLabel*>())
-        lines << line->accessibleName();
-    QCOMPARE(lines, (QStringList{QStringLiteral("· beta（PID 10）"), QStringLiteral("· Alpha（PID 11）")}));
+    QCOMPARE(killLines(panel), (QStringList{QStringLiteral("· beta（PID 10）"), QStringLiteral("· Alpha（PID 11）")}));
     QVERIFY(!panel->findChild<QPushButton*>(QStringLiteral("confirmButton"))->isDefault());
 
     // The dimmed layer does not close it; "取消" does and changes nothing else.
@@ -635,10 +643,9 @@ void TstAppScreens::outsideTextIsNeverMarkup()
     QToolTip::hideText();
 
     view.requestKill(result.items.first());
-    for (QLabel* line : view.killPanel()->findChild<QWidget*>(QStringLiteral("killList"))->findChildren<QLabel*>()) {
-        QCOMPARE(shownText(line->text(), line->textFormat()), line->text());
-        QCOMPARE(shownText(line->toolTip()), QStringLiteral("· ") + name + QStringLiteral("（PID 50）"));
-    }
+    QCOMPARE(killLines(view.killPanel()), QStringList{QStringLiteral("· ") + name + QStringLiteral("（PID 50）")});
+    const QModelIndex line = view.killPanel()->findChild<QListView*>(QStringLiteral("killList"))->model()->index(0, 0);
+    QCOMPARE(shownText(line.data(Qt::ToolTipRole).toString()), QStringLiteral("· ") + name + QStringLiteral("（PID 50）"));
     view.cancelKill();
 
     view.showDetail(result.items.first());
