@@ -4,7 +4,8 @@
 // (with the focus on its close button) stays open; held on the report's
 // download button it saves one file. Held keys repeat as Qt marks them, or
 // as X11 sends them when Qt cannot tell: a release and a press with the
-// same time, neither marked. Escape closes the report.
+// same time, neither marked; or as presses alone, unmarked. Escape closes
+// the report.
 
 #include "app/ContentView.h"
 #include "app/ReportView.h"
@@ -28,7 +29,7 @@ namespace {
 // A key held down, sent where the focus is at each moment.
 class HeldKey {
 public:
-    enum class Repeats { marked, unmarkedPairs };
+    enum class Repeats { marked, unmarkedPairs, unmarkedPresses };
 
     HeldKey(int key, Repeats repeats) : m_key(key), m_repeats(repeats) {}
 
@@ -38,7 +39,8 @@ public:
     {
         m_time += 33;
         const bool marked = m_repeats == Repeats::marked;
-        send(QEvent::KeyRelease, marked);
+        if (m_repeats != Repeats::unmarkedPresses)
+            send(QEvent::KeyRelease, marked);
         send(QEvent::KeyPress, marked);
     }
     void release()
@@ -120,18 +122,21 @@ void TstHeldKeys::cleanup()
 void TstHeldKeys::heldKeyPressesOnce_data()
 {
     QTest::addColumn<int>("key");
-    QTest::addColumn<bool>("marked");
-    QTest::newRow("Return, repeats marked") << int(Qt::Key_Return) << true;
-    QTest::newRow("Return, repeats as unmarked pairs") << int(Qt::Key_Return) << false;
-    QTest::newRow("Enter, repeats as unmarked pairs") << int(Qt::Key_Enter) << false;
-    QTest::newRow("Space, repeats as unmarked pairs") << int(Qt::Key_Space) << false;
+    QTest::addColumn<int>("repeats");
+    const int marked = int(HeldKey::Repeats::marked);
+    const int pairs = int(HeldKey::Repeats::unmarkedPairs);
+    const int presses = int(HeldKey::Repeats::unmarkedPresses);
+    QTest::newRow("Return, repeats marked") << int(Qt::Key_Return) << marked;
+    QTest::newRow("Return, repeats as unmarked pairs") << int(Qt::Key_Return) << pairs;
+    QTest::newRow("Return, repeats as unmarked presses") << int(Qt::Key_Return) << presses;
+    QTest::newRow("Enter, repeats as unmarked pairs") << int(Qt::Key_Enter) << pairs;
+    QTest::newRow("Space, repeats as unmarked pairs") << int(Qt::Key_Space) << pairs;
 }
 
 void TstHeldKeys::heldKeyPressesOnce()
 {
     QFETCH(int, key);
-    QFETCH(bool, marked);
-    const HeldKey::Repeats repeats = marked ? HeldKey::Repeats::marked : HeldKey::Repeats::unmarkedPairs;
+    QFETCH(int, repeats);
     FixtureHome& home = m_world->home;
     constexpr qint64 mib = 1024 * 1024;
     home.makeSparseFile(QStringLiteral("Videos/a.mov"), 101 * mib);
@@ -162,7 +167,7 @@ void TstHeldKeys::heldKeyPressesOnce()
 
     // Held on the confirm button: one move, and the report that opens
     // while the key is still down stays open.
-    HeldKey held(key, repeats);
+    HeldKey held(key, HeldKey::Repeats(repeats));
     held.press();
     QVERIFY(held.holdUntil([&] { return view.reportView() != nullptr; }, 12));
     held.release();
@@ -176,7 +181,7 @@ void TstHeldKeys::heldKeyPressesOnce()
 
     // Held on the download button: one file, one reveal.
     report->downloadButton()->setFocus(Qt::TabFocusReason);
-    HeldKey again(key, repeats);
+    HeldKey again(key, HeldKey::Repeats(repeats));
     again.press();
     QVERIFY(again.holdUntil([&] { return report->message().has_value(); }, 20));
     again.release();
