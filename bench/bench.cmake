@@ -43,3 +43,7 @@ target_link_libraries(bench_pictures PRIVATE sweep_pictures ZLIB::ZLIB sweep_war
 # autostart entries: the longest stall of the GUI thread.
 add_executable(bench_process_ending EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_process_ending.cpp)
 target_link_libraries(bench_process_ending PRIVATE sweep_screens Qt6::Test sweep_warnings)
+# The longest GUI-thread turn on the long lists (25,000 duplicates, 2,700
+# processes), in the real main view.
+add_executable(bench_turns EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_turns.cpp)
+target_link_libraries(bench_turns PRIVATE sweep_ui Qt6::Test sweep_warnings)

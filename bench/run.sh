@@ -19,7 +19,8 @@
 # of 500 sets of 51 copies, PARENT_FOLDER/sweepbarrow-bench-dups-screen,
 # about 100 MiB, kept), ticking all of them and opening the confirmation
 # panel, and the large folders screen from the click until drawn, beside the
-# large-file scan of the generated home; and emptying the Trash against
+# large-file scan of the generated home, and the longest GUI-thread turn
+# on the long lists (bench_turns); and emptying the Trash against
 # rm -rf on two wide folders ("trash"): one of TRASH_KEPT subfolders none of
 # which can be removed, one of TRASH_WIDE subfolders that all go.
 #
@@ -59,7 +60,7 @@ wants() { case " $cases " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
 echo "== build ($build)"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_gen bench_gen_dups bench_driver bench_screen_move bench_screens bench_screen_clicks bench_trash bench_process_ending -j"$(nproc)" >/dev/null
+cmake --build "$build" --target bench_gen bench_gen_dups bench_driver bench_screen_move bench_screens bench_screen_clicks bench_trash bench_process_ending bench_turns -j"$(nproc)" >/dev/null
 gen="$build/bench_gen"
 gen_dups="$build/bench_gen_dups"
 driver="$build/bench_driver"
@@ -249,6 +250,15 @@ if wants screens; then
   tick_panel=$(click_field tick_panel_ms)
   notes+=("$(printf '%-28s %9s ms  %s' "  tick all 25000 + panel" "$tick_panel" \
     "$(awk -v m="$tick_panel" 'BEGIN { print (m <= 150) ? "(<= 150 ms: met)" : "(<= 150 ms: MISSED)" }')")")
+  echo "== the longest GUI-thread turn on the long lists, in the main view (worst of $runs)"
+  turns_line=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bench_turns" "$runs" 2>/dev/null | tail -5)
+  echo "$turns_line"
+  turns_last=$(tail -1 <<<"$turns_line")
+  for figure in dup_tick_all dup_confirm proc_panel oneclick_ending; do
+    ms=$(sed -n "s/.*$figure""_ms=\([0-9.]*\).*/\1/p" <<<"$turns_last")
+    notes+=("$(printf '%-28s %9s ms  %s' "  longest turn: $figure" "$ms" \
+      "$(awk -v m="$ms" 'BEGIN { print (m != "" && m < 100) ? "(< 100 ms: met)" : "(< 100 ms: MISSED)" }')")")
+  done
   folders_click=$(click_field folders_click_ms)
   large_scan=$(click_field large_scan_ms)
   folders_ratio=$(ratio "$folders_click" "$large_scan")

@@ -46,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 using namespace Sweep;
 
@@ -156,25 +157,42 @@ bool hasChildren()
     return false;
 }
 
-// What one slow event was: its type and where it went.
-QString describe(QObject* receiver, QEvent* event)
-{
-    const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
-    QString where = QString::fromLatin1(receiver->metaObject()->className());
-    if (!receiver->objectName().isEmpty())
-        where += QLatin1Char('#') + receiver->objectName();
+// What one event is: its type and where it goes. Everything is taken
+// before the event is delivered (delivering it may delete its receiver)
+// and spelt out only for a slow one.
+struct EventTag {
+    QEvent::Type type = QEvent::None;
+    const char* className = nullptr;
+    QString name;
     // The nearest named widget that holds it (a screen or a panel).
-    if (auto* widget = qobject_cast<QWidget*>(receiver)) {
-        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+    const char* holderClass = nullptr;
+    QString holderName;
+
+    EventTag(QObject* to, const QEvent* event)
+        : type(event->type()), className(to->metaObject()->className()), name(to->objectName())
+    {
+        if (!to->isWidgetType())
+            return;
+        for (QWidget* up = static_cast<QWidget*>(to)->parentWidget(); up; up = up->parentWidget()) {
             if (!up->objectName().isEmpty()) {
-                where += QStringLiteral(" in ") + QString::fromLatin1(up->metaObject()->className()) + QLatin1Char('#')
-                         + up->objectName();
+                holderClass = up->metaObject()->className();
+                holderName = up->objectName();
                 break;
             }
         }
     }
-    return (type ? QString::fromLatin1(type) : QString::number(int(event->type()))) + QStringLiteral(" to ") + where;
-}
+
+    QString text() const
+    {
+        const char* typeName = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+        QString where = QString::fromLatin1(className);
+        if (!name.isEmpty())
+            where += QLatin1Char('#') + name;
+        if (holderClass)
+            where += QStringLiteral(" in ") + QString::fromLatin1(holderClass) + QLatin1Char('#') + holderName;
+        return (typeName ? QString::fromLatin1(typeName) : QString::number(int(type))) + QStringLiteral(" to ") + where;
+    }
+};
 
 struct SlowEvent {
     qint64 endNs = 0;
@@ -226,6 +244,10 @@ public:
         if (!clock.isValid() || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         const int depth = m_depth++;
+        // Only the two outer levels are ever described.
+        std::optional<EventTag> tag;
+        if (depth <= 1)
+            tag.emplace(receiver, event);
         const qint64 start = clock.nsecsElapsed();
         if (depth == 0) {
             m_innerMs = 0;
@@ -237,10 +259,10 @@ public:
         --m_depth;
         if (depth == 1 && ms > m_innerMs) {
             m_innerMs = ms;
-            m_inner = describe(receiver, event) + QStringLiteral(" %1 ms").arg(ms, 0, 'f', 1);
+            m_inner = tag->text() + QStringLiteral(" %1 ms").arg(ms, 0, 'f', 1);
         }
         if (depth == 0 && ms > 16.0)
-            slow.append(SlowEvent{.endNs = end, .ms = ms, .what = describe(receiver, event), .inner = m_inner});
+            slow.append(SlowEvent{.endNs = end, .ms = ms, .what = tag->text(), .inner = m_inner});
         return done;
     }
 

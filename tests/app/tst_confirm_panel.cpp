@@ -14,6 +14,7 @@
 #include "app/components/ConfirmPanel.h"
 #include "app/components/ThemeFocusRing.h"
 #include "app/components/ConfirmText.h"
+#include "app/components/SizeTextList.h"
 #include "app/components/Theme.h"
 #include "snapshot_util.h"
 #include "support/Settle.h"
@@ -304,6 +305,63 @@ private slots:
                  qPrintable(fill.name()));
         Snapshot::save(w, QStringLiteral("confirm_panel_") + QLatin1String(QTest::currentDataTag()));
         w->close();
+    }
+
+    // A long list measures its rows from cached character advances and
+    // shapes only the texts close to the width: a row never gets one line
+    // too few (its second line would be drawn over the next row), and for
+    // Chinese and Latin text it gets what shaping the whole text gives.
+    void rowLinesAsShaped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("exact");
+        QTest::newRow("Chinese path") << QStringLiteral("~/图片/导入/2019 年/备份 第 1 批/IMG_0001 拷贝.HEIC 文件") << true;
+        QTest::newRow("Latin, kerned pairs") << QStringLiteral("AVATAR WAVE To Yo Ty fi fl ffi LT Vo AWAY Tokyo ") << true;
+        QTest::newRow("path of a cache") << QStringLiteral("/home/u/.cache/some-package/files/x86_64-linux-gnu/lib.so.6/") << true;
+        QTest::newRow("emoji sequences") << QStringLiteral("👨‍👩‍👧‍👦 家 ❤️ é́ 🇨🇳 ") << false;
+        QTest::newRow("Arabic") << QStringLiteral("مرحبا بالعالم هذا نص عربي طويل ") << false;
+        QTest::newRow("Devanagari") << QStringLiteral("हिन्दी पाठ क्षत्रिय ") << false;
+        QTest::newRow("Thai") << QStringLiteral("สวัสดีครับ นี่คือข้อความภาษาไทย ") << false;
+    }
+
+    void rowLinesAsShaped()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, exact);
+        const QFont font = ThemeFont::system(12);
+        const SizeTextListStyle style{.sizeColumn = 92, .columnGap = 8, .rowGap = 0, .padding = 0, .sizeFont = font,
+                                      .textFont = font, .maxHeight = 160, .fitContent = false};
+        // Every prefix of the text repeated until well past the width:
+        // the widths sweep through the whole range around it.
+        QString whole;
+        while (QFontMetrics(font).horizontalAdvance(whole) < 900)
+            whole += text;
+        QList<SizeTextRow> rows;
+        for (qsizetype n = 1; n <= whole.size(); ++n) {
+            if (!whole.at(n - 1).isHighSurrogate())
+                rows.append({QStringLiteral("1 KB"), whole.left(n), false});
+        }
+        QWidget host;
+        host.setFixedWidth(480);
+        auto* layout = new QVBoxLayout(&host);
+        auto* list = new SizeTextList(rows, style, &host);
+        layout->addWidget(list);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const int width = list->textWidth();
+        const int lineHeight = list->lineHeight();
+        int shorter = 0;
+        for (int row = 0; row < rows.size(); ++row) {
+            const QString& t = rows.at(row).text;
+            const int needed = QFontMetrics(font).horizontalAdvance(t) > width ? 2 : 1;
+            const int given = list->sizeHintForRow(row) / lineHeight;
+            QVERIFY2(given >= needed, qPrintable(QStringLiteral("%1 of width %2 given %3 line(s)").arg(t).arg(width).arg(given)));
+            if (exact)
+                QCOMPARE(given, needed);
+            shorter += needed == 1 ? 1 : 0;
+        }
+        // The sweep covers both sides of the width.
+        QVERIFY(shorter > 0 && shorter < rows.size());
     }
 
     void listBox()

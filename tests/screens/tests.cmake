@@ -73,6 +73,10 @@ sweep_add_test(NAME tst_app_screens_shell
           ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h
           ${CMAKE_CURRENT_LIST_DIR}/shell_test_support.h
   LIBS sweep_ui)
+# A held key is one press, in the main view (confirmation, report).
+sweep_add_test(NAME tst_held_keys
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_held_keys.cpp ${CMAKE_CURRENT_LIST_DIR}/shell_test_support.h
+  LIBS sweep_ui)
 include(${CMAKE_CURRENT_LIST_DIR}/sweep_tests.cmake)
 # A name that is not text, followed out of the program: Trash records,
 # confirmations, the preview's title, the clipboard, the whitelist, the

@@ -20,9 +20,11 @@
 #include "support/Settle.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTextDocument>
@@ -121,6 +123,16 @@ QWidget* overlayOf(QWidget* view)
     return view->window()->findChild<QWidget*>(QStringLiteral("confirmOverlay"));
 }
 
+// The lines of the processes screen's confirmation, as listed (plain text).
+QStringList killLines(QWidget* panel)
+{
+    QStringList lines;
+    const QAbstractItemModel* model = panel->findChild<QListView*>(QStringLiteral("killList"))->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        lines << model->index(row, 0).data(Qt::DisplayRole).toString();
+    return lines;
+}
+
 void clickBackdrop(QWidget* view)
 {
     QWidget* overlay = overlayOf(view);
@@ -172,6 +184,7 @@ private slots:
     void installedMoveRunsOnceWhileItRuns();
     // The real process engine on children of the test.
     void realRoadEndsOurSleepAndShowsOurPort();
+    void realRunningAppsEndOnceWhileItRuns();
 };
 
 // ---- Processes ---------------------------------------------------------------
@@ -347,10 +360,7 @@ void TstAppScreens::monitorConfirmAndEnding()
     QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("killMessage"))->text(),
              QStringLiteral("将结束以下 2 个进程（不会删除文件，但可能导致未保存内容丢失）："));
     // The engine's order, whatever the order on screen.
-    QStringList lines;
-    for (QLabel* line : panel->findChild<QWidget*>(QStringLiteral("killList"))->findChildren<QLabel*>())
-        lines << line->accessibleName();
-    QCOMPARE(lines, (QStringList{QStringLiteral("· beta（PID 10）"), QStringLiteral("· Alpha（PID 11）")}));
+    QCOMPARE(killLines(panel), (QStringList{QStringLiteral("· beta（PID 10）"), QStringLiteral("· Alpha（PID 11）")}));
     QVERIFY(!panel->findChild<QPushButton*>(QStringLiteral("confirmButton"))->isDefault());
 
     // The dimmed layer does not close it; "取消" does and changes nothing else.
@@ -633,10 +643,9 @@ void TstAppScreens::outsideTextIsNeverMarkup()
     QToolTip::hideText();
 
     view.requestKill(result.items.first());
-    for (QLabel* line : view.killPanel()->findChild<QWidget*>(QStringLiteral("killList"))->findChildren<QLabel*>()) {
-        QCOMPARE(shownText(line->text(), line->textFormat()), line->text());
-        QCOMPARE(shownText(line->toolTip()), QStringLiteral("· ") + name + QStringLiteral("（PID 50）"));
-    }
+    QCOMPARE(killLines(view.killPanel()), QStringList{QStringLiteral("· ") + name + QStringLiteral("（PID 50）")});
+    const QModelIndex line = view.killPanel()->findChild<QListView*>(QStringLiteral("killList"))->model()->index(0, 0);
+    QCOMPARE(shownText(line.data(Qt::ToolTipRole).toString()), QStringLiteral("· ") + name + QStringLiteral("（PID 50）"));
     view.cancelKill();
 
     view.showDetail(result.items.first());
@@ -792,7 +801,8 @@ void TstAppScreens::runningConfirmTextAndEndingOffTheGuiThread()
     QVERIFY(SweepTest::waitFor([&] { return timerFired; }));
     QVERIFY(SweepTest::waitFor([&] { QMutexLocker lock(&seen->mutex); return seen->settledOnMain.size() == 1; }));
     QVERIFY(view.isLoading());
-    QVERIFY(view.selectedItems().size() == 2);
+    // What was ticked is on its way.
+    QVERIFY(view.selectedItems().isEmpty());
     settleGate.open();
     QVERIFY(SweepTest::waitFor([&] { return view.bar().has_value(); }));
     {
@@ -1128,6 +1138,11 @@ void TstAppScreens::installedConfirmationAndBatches()
     QCOMPARE(panel->confirmButton()->text(), QStringLiteral("✔ 确认移入回收站（可恢复）"));
     QVERIFY(!panel->isDestructive());
     panel->confirmButton()->click();
+    // While it moves, the screen says what it waits for (a running program
+    // is quit first), not that it scans.
+    QCOMPARE(view->content(), ScreenFrame::Content::loading);
+    QCOMPARE(view->loadingView()->text(),
+             runningFrom >= 0 ? QStringLiteral("正在等待程序退出，随后移入回收站…") : QStringLiteral("正在移入回收站…"));
     QVERIFY(SweepTest::waitFor([&] { return h.reports.size() == 1; }));
     QCOMPARE(h.move.sizes(), batches);
     QVERIFY(!h.move.state->threads.contains(qApp->thread()));
@@ -1351,6 +1366,104 @@ void TstAppScreens::realRoadEndsOurSleepAndShowsOurPort()
     QCOMPARE(server.state(), QProcess::Running);
     QVERIFY(SweepTest::waitFor([&] { return !view.isLoading(); }));
     QCOMPARE(rowOfPid(view, static_cast<qint32>(sleeper.processId())), -1);
+}
+
+void TstAppScreens::realRunningAppsEndOnceWhileItRuns()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("applications of desktop entries are a freedesktop matter");
+#else
+    // Three applications of the user (desktop entries of a fixture home,
+    // each program a copy of sleep), quit through the real engine. The
+    // settle after the quit is held, so the screen is seen while the ending
+    // runs.
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QList<std::shared_ptr<QProcess>> children;
+    const auto stopAll = qScopeGuard([&] {
+        for (const auto& child : children) {
+            if (child->state() != QProcess::NotRunning) {
+                child->kill();
+                child->waitForFinished(5000);
+            }
+        }
+    });
+    QSet<qint32> ours;
+    for (const char* id : {"Alpha", "Beta", "Gamma"}) {
+        const QString name = QString::fromLatin1(id);
+        const QString program = home.filePath(QStringLiteral("bin/tool-") + name.toLower());
+        QDir().mkpath(QFileInfo(program).path());
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
+        QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        home.makeFileWithContent(QStringLiteral(".local/share/applications/org.example.%1.desktop").arg(name),
+                                 QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %U\n").arg(name, program).toUtf8());
+        auto child = std::make_shared<QProcess>();
+        child->start(program, {QStringLiteral("300")});
+        QVERIFY(child->waitForStarted(5000));
+        children << child;
+        ours.insert(qint32(child->processId()));
+        QVERIFY(SweepTest::waitFor([&] {
+            return QFileInfo(QStringLiteral("/proc/%1/exe").arg(child->processId())).symLinkTarget() == program;
+        }));
+    }
+
+    std::atomic<int> endings{0};
+    Gate settleGate;
+    AppUsagePorts ports = AppUsageTabView::enginePorts();
+    ports.terminateAll = [real = ports.terminateAll, &endings](const QList<RunningAppItem>& items) {
+        ++endings;
+        return real(items);
+    };
+    ports.settle = [settleGate] { settleGate.wait(); };
+    const auto release = qScopeGuard([&] { settleGate.open(10); });
+    AppUsageTabView view(ports);
+    QVERIFY(showView(&view));
+    QVERIFY(settle(&view));
+    const auto rowsOfOurs = [&] {
+        QList<int> rows;
+        for (int row = 0; row < view.result()->items.size(); ++row) {
+            if (ours.contains(view.result()->items.at(row).pid))
+                rows << row;
+        }
+        return rows;
+    };
+    QCOMPARE(rowsOfOurs().size(), 3);
+    for (int row : rowsOfOurs())
+        ScreenTest::clickBox(view.listPanel()->view(), row);
+    QCOMPARE(view.killButton()->text(), QStringLiteral("⏹ 结束进程（选中 3）"));
+    const RunningAppItem first = view.result()->items.at(rowsOfOurs().first());
+    QTest::mouseClick(view.killButton(), Qt::LeftButton);
+    QVERIFY(view.confirmPanel());
+    QTest::mouseClick(view.confirmPanel()->confirmButton(), Qt::LeftButton);
+
+    // The three quit; the ending holds in its settle.
+    for (const auto& child : children)
+        QVERIFY(child->state() == QProcess::NotRunning || child->waitForFinished(10000));
+    QVERIFY(view.isEnding());
+    QVERIFY(!view.killButton()->isEnabled());
+    QCOMPARE(view.killButton()->text(), QStringLiteral("⏹ 结束进程（选中 0）"));
+    QCOMPARE(view.content(), ScreenFrame::Content::loading);
+    QCOMPARE(view.loadingView()->text(), QStringLiteral("正在结束进程…"));
+    // No second ending starts: not by the button, not by the screen's
+    // actions; a rescan does not take the screen over either.
+    QTest::mouseClick(view.killButton(), Qt::LeftButton);
+    view.killSelected();
+    view.requestKill(first);
+    QVERIFY(!view.isConfirmVisible());
+    QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("rescanButton")), Qt::LeftButton);
+    QTest::mouseClick(view.findChild<QPushButton*>(QStringLiteral("refreshButton")), Qt::LeftButton);
+    QTest::qWait(50);
+    QCOMPARE(view.loadingView()->text(), QStringLiteral("正在结束进程…"));
+    QVERIFY(view.isEnding());
+
+    settleGate.open();
+    QVERIFY(SweepTest::waitFor([&] { return !view.isLoading(); }));
+    QCOMPARE(*view.bar(), (BarMessage{QStringLiteral("已结束 3 个进程"), BarKind::ok}));
+    QCOMPARE(endings.load(), 1);
+    QVERIFY(rowsOfOurs().isEmpty());
+    QCOMPARE(view.model().tickedCount(), 0);
+    QCOMPARE(view.content(), ScreenFrame::Content::list);
+#endif
 }
 
 QTEST_MAIN(TstAppScreens)

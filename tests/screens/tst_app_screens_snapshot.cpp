@@ -7,6 +7,8 @@
 #include "app/components/Theme.h"
 #include "app_screen_fixtures.h"
 #include "screens/apps/AppUsageTabView.h"
+
+#include <QThread>
 #include "screens/apps/InstalledAppsTabView.h"
 #include "screens/apps/MonitorTabView.h"
 #include "snapshot_support.h"
@@ -208,6 +210,21 @@ QList<QPair<QString, TstAppScreensSnapshot::Maker>> TstAppScreensSnapshot::cases
                      if (!SweepTest::waitFor([view] { return view->bar().has_value() && !view->isLoading(); }))
                          return nullptr;
                      return view;
+                 }});
+    // While the ending runs (its settle still waits): the screen says so,
+    // its end button is off and shows no ticks.
+    list.append({QStringLiteral("running-apps-ending"), [](TstAppScreensSnapshot& t) -> QWidget* {
+                     AppUsageTabView::Ports ports;
+                     const QString icon = t.m_icon;
+                     ports.scan = [icon] { return runningApps(icon); };
+                     ports.terminate = [](const RunningAppItem&) { return true; };
+                     ports.settle = [] { QThread::msleep(1500); };
+                     auto* view = t.show(new AppUsageTabView(ports));
+                     settle(view);
+                     view->model().toggleAll();
+                     view->killSelected();
+                     view->performKill();
+                     return view->isEnding() ? view : nullptr;
                  }});
     list.append({QStringLiteral("running-apps-empty"), [](TstAppScreensSnapshot& t) -> QWidget* {
                      AppUsageTabView::Ports ports;

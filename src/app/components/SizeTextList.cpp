@@ -1,6 +1,7 @@
 #include "app/components/SizeTextList.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
@@ -49,7 +50,41 @@ private:
 // lines; whatever does not fit is elided into the second.
 class SizeTextDelegate : public QStyledItemDelegate {
 public:
-    explicit SizeTextDelegate(SizeTextList* view) : QStyledItemDelegate(view), m_view(view) {}
+    explicit SizeTextDelegate(SizeTextList* view)
+        : QStyledItemDelegate(view), m_view(view), m_metrics(view->listStyle().textFont)
+    {
+    }
+
+    // Whether `text` takes a second line at `width`. A long list is measured
+    // row by row as it is laid out, so most rows are settled from the
+    // advances of their characters (each character measured once): a text
+    // clearly shorter or clearly longer than the width. Only a text close
+    // to it is shaped as a whole, as it will be drawn.
+    bool needsTwoLines(const QString& text, int width) const
+    {
+        if (text.contains(QLatin1Char('\n')))
+            return true;
+        const qreal clearlyLonger = width * 1.05;
+        qreal sum = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            qsizetype length = 1;
+            char32_t point = text.at(i).unicode();
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                point = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+                length = 2;
+            }
+            auto it = m_advances.constFind(point);
+            if (it == m_advances.constEnd())
+                it = m_advances.insert(point, m_metrics.horizontalAdvance(text.mid(i, length)));
+            sum += *it;
+            if (sum > clearlyLonger)
+                return true;
+            i += length - 1;
+        }
+        if (sum <= width * 0.95)
+            return false;
+        return QFontMetrics(m_view->listStyle().textFont).horizontalAdvance(text) > width;
+    }
 
     // One line or two, measured once per row and text width.
     int lineCount(const QModelIndex& index) const
@@ -60,13 +95,8 @@ public:
             m_measuredWidth = width;
         }
         signed char& lines = m_lines[size_t(index.row())];
-        if (lines == 0) {
-            const QString text = index.data(Qt::DisplayRole).toString();
-            lines = text.contains(QLatin1Char('\n'))
-                            || QFontMetrics(m_view->listStyle().textFont).horizontalAdvance(text) > width
-                        ? 2
-                        : 1;
-        }
+        if (lines == 0)
+            lines = needsTwoLines(index.data(Qt::DisplayRole).toString(), width) ? 2 : 1;
         return lines;
     }
 
@@ -129,6 +159,8 @@ public:
 
 private:
     SizeTextList* m_view;
+    QFontMetricsF m_metrics;
+    mutable QHash<char32_t, qreal> m_advances;
     mutable std::vector<signed char> m_lines;  // 0: not measured yet
     mutable int m_measuredWidth = -1;
 };

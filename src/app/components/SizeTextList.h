@@ -38,8 +38,9 @@ public:
 
     SizeTextList(const QList<SizeTextRow>& rows, const SizeTextListStyle& style, QWidget* parent = nullptr);
 
-    // Rows laid out in one turn of the event loop.
-    static constexpr int layoutBatch = 64;
+    // Rows laid out in one turn of the event loop (most rows are measured
+    // from cached character advances: a batch takes a few milliseconds).
+    static constexpr int layoutBatch = 512;
 
     const SizeTextListStyle& listStyle() const { return m_style; }
     // The height of one text line (the taller of the two fonts).

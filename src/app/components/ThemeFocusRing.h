@@ -5,7 +5,9 @@
 // brand-coloured button alike. Theme::styleButton() puts it on every
 // button it styles; the ring is a child of the button that ignores the
 // mouse. With the ring goes the key of a focused button: Return and Enter
-// press it (once per press, never by repeat), as Space does.
+// press it, as Space does. A press clicks once, on the press, however long
+// the key is held (the repeats of a held key are told apart even where the
+// system sends them as releases and presses); a release never clicks.
 
 #include <QWidget>
 

@@ -21,6 +21,7 @@ const QString kHint = QStringLiteral(
     "结束进程**不会删除文件**，但可能导致**未保存内容丢失**，请先保存工作；系统关键应用（`com.apple.*`）与 Tolvra 自身"
     "**受保护不可结束**，支持全选；**应用存储占用**请前往「已安装应用」查看并清理。");
 const QString kLoading = QStringLiteral("正在扫描运行中的应用…");
+const QString kEnding = QStringLiteral("正在结束进程…");
 const QString kProtectedHelp = QStringLiteral("系统应用受保护，不可结束");
 
 struct KillOutcome {
@@ -135,6 +136,10 @@ QList<RunningAppItem> AppUsageTabView::selectedItems() const
 
 void AppUsageTabView::load(bool keepBar)
 {
+    // An ending runs: it rescans when it is done, and until then the
+    // screen says that it ends applications, nothing else.
+    if (m_ending)
+        return;
     m_loading = true;
     if (!keepBar)
         setBar(std::nullopt);
@@ -158,6 +163,8 @@ void AppUsageTabView::load(bool keepBar)
 
 void AppUsageTabView::killSelected()
 {
+    if (m_ending)
+        return;
     QList<RunningAppItem> pending;
     for (const RunningAppItem& item : selectedItems()) {
         if (item.canTerminate())
@@ -173,6 +180,8 @@ void AppUsageTabView::killSelected()
 
 void AppUsageTabView::requestKill(const RunningAppItem& item)
 {
+    if (m_ending)
+        return;
     m_pendingKill = {item};
     openKillConfirm();
 }
@@ -202,9 +211,11 @@ void AppUsageTabView::performKill()
     const QList<RunningAppItem> items = m_pendingKill;
     m_pendingKill.clear();
     closeConfirm();
-    if (items.isEmpty())
+    // One ending at a time: what was ticked is on its way.
+    if (items.isEmpty() || m_ending)
         return;
-    m_loading = true;
+    m_ending = true;
+    m_model.clearTicks();
     render();
     // Runs to its end even when the screen is left meanwhile.
     jobs().finish<KillOutcome>(
@@ -219,12 +230,11 @@ void AppUsageTabView::performKill()
         [this](KillOutcome outcome, QObject* screen) {
             if (!screen)
                 return;
-            m_loading = false;
+            m_ending = false;
             const BarMessage message = outcome.fail == 0
                 ? BarMessage{QStringLiteral("已结束 %1 个进程").arg(outcome.ok), BarKind::ok}
                 : BarMessage{QStringLiteral("成功 %1 / 失败 %2（受保护、已退出或权限不足）").arg(outcome.ok).arg(outcome.fail), BarKind::err};
             setBar(message);
-            render();
             load(true);
         });
 }
@@ -235,8 +245,10 @@ void AppUsageTabView::render()
     m_terminableCard->setValue(StatTexts::count(m_result ? m_result->terminableCount() : 0));
     m_protectedCard->setValue(StatTexts::count(m_result ? m_result->protectedCount : 0));
     m_killButton->setText(QStringLiteral("⏹ 结束进程（选中 %1）").arg(m_model.tickedCount()));
-    m_killButton->setEnabled(m_model.tickedCount() > 0);
-    if (m_loading)
+    m_killButton->setEnabled(m_model.tickedCount() > 0 && !m_ending);
+    if (m_ending)
+        showLoading(kEnding);
+    else if (m_loading)
         showLoading(kLoading);
     else if (m_result)
         showList(m_panel);

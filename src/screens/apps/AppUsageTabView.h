@@ -4,7 +4,9 @@
 // one or all that may be ended), end one or the ticked ones after a
 // confirmation. Ending runs on a pool thread one application at a time,
 // then waits 0.6 s there before the rescan; its outcome stays in the
-// result bar through that rescan.
+// result bar through that rescan. One ending at a time: while it runs the
+// screen says so, its end button is off, the ticks it took are cleared and
+// nothing else (another ending, a rescan) starts.
 
 #include "model/AppRecords.h"
 #include "screens/apps/AppPorts.h"
@@ -37,7 +39,9 @@ public:
 
     // --- State (for tests) ----------------------------------------------------
     const std::optional<AppUsageScanResult>& result() const { return m_result; }
-    bool isLoading() const { return m_loading; }
+    // A scan or an ending runs.
+    bool isLoading() const { return m_loading || m_ending; }
+    bool isEnding() const { return m_ending; }
     const QList<RunningAppItem>& pendingKill() const { return m_pendingKill; }
     // The ticked entries in list order.
     QList<RunningAppItem> selectedItems() const;
@@ -47,7 +51,8 @@ public:
     QPushButton* killButton() const { return m_killButton; }
 
     // --- Actions --------------------------------------------------------------
-    // Scans; the result bar is cleared first unless `keepBar`.
+    // Scans; the result bar is cleared first unless `keepBar`. Nothing while
+    // an ending runs (it rescans when done).
     void load(bool keepBar = false);
     void killSelected();
     void requestKill(const RunningAppItem& item);
@@ -63,6 +68,7 @@ private:
     Ports m_ports;
     std::optional<AppUsageScanResult> m_result;
     bool m_loading = false;
+    bool m_ending = false;
     QList<RunningAppItem> m_pendingKill;
 
     CheckListModel m_model;

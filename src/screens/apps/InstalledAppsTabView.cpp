@@ -13,6 +13,7 @@
 #include "screens/kit/StatTexts.h"
 
 #include <QLabel>
+#include <algorithm>
 
 #include <algorithm>
 
@@ -25,6 +26,10 @@ const QString kHint = QStringLiteral(
     "系统关键应用（`com.apple.*`、`/System` 路径）与 Tolvra 自身**受保护不可删除**；**正在运行**的程序删除时**将自动退出进程**后再移入回收站；\n"
     "删除操作将程序**移入回收站（可恢复）**，不是物理删除；支持全选，一次可勾选全部程序。");
 const QString kLoading = QStringLiteral("正在扫描本机已安装程序…");
+// A move quits the running programs among its applications first, and
+// waits for them.
+const QString kQuitting = QStringLiteral("正在等待程序退出，随后移入回收站…");
+const QString kMoving = QStringLiteral("正在移入回收站…");
 const QString kPermission = QStringLiteral(
     "部分应用目录无法访问（如 /System/Applications 无权限），当前未发现可展示的程序。请在系统设置中授权「完全磁盘访问」后重试。");
 const QString kProtectedHelp = QStringLiteral("系统程序受保护，不可删除");
@@ -260,6 +265,8 @@ void InstalledAppsTabView::performMoveToTrash()
         });
     if (!started)
         return;
+    m_movingText = std::any_of(items.cbegin(), items.cend(), [](const InstalledApp& item) { return item.isRunning; }) ? kQuitting
+                                                                                                                     : kMoving;
     m_loading = true;
     render();
 }
@@ -280,7 +287,9 @@ void InstalledAppsTabView::render()
     m_deletableCard->setValue(StatTexts::count(m_result ? m_result->deletableCount() : 0));
     m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));
     m_moveButton->setEnabled(!isMoving() && m_model.tickedCount() > 0);
-    if (m_loading)
+    if (isMoving())
+        showLoading(m_movingText);
+    else if (m_loading)
         showLoading(kLoading);
     else if (!m_result)
         showNothing();

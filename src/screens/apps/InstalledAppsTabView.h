@@ -2,8 +2,8 @@
 // The installed applications screen: the bundles (and, on Linux, the
 // AppImages) of the application folders, largest first, with icon, bundle
 // id, place, size and state; tick them (protected ones never), confirm,
-// move them to the Trash in batches (the engine quits running ones first),
-// report to the main view, rescan. The outcome stays in the result bar
+// move them to the Trash in batches (the engine quits running ones first,
+// and the screen says it waits for them), report to the main view, rescan. The outcome stays in the result bar
 // through the rescan unless the rescan has a warning of its own.
 
 #include "app/ScreenHost.h"
@@ -69,6 +69,8 @@ private:
     Ports m_ports;
     std::optional<InstalledAppScanResult> m_result;
     bool m_loading = false;
+    // What the screen says while its move runs.
+    QString m_movingText;
 
     CheckListModel m_model;
     StatCard* m_countCard;

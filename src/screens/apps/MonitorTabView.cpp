@@ -3,6 +3,7 @@
 #include "app/components/ConfirmOverlay.h"
 #include "app/components/ConfirmPanel.h"
 #include "app/components/QuenlaCard.h"
+#include "app/components/SizeTextList.h"
 #include "engines/MonitorService.h"
 #include "screens/apps/DetailSheet.h"
 #include "screens/apps/ProcessRow.h"
@@ -14,7 +15,6 @@
 
 #include <QCollator>
 #include <QLabel>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <algorithm>
@@ -416,35 +416,32 @@ QWidget* MonitorTabView::buildKillPanel()
     message->setWordWrap(true);
     column->addWidget(message);
 
+    // One line per process (two for a long name), in a list that lays out
+    // and paints only the rows in view, however many were ticked.
     auto* box = new RoundedBox(12, ThemeColors::warmBackground(), ThemeColors::warmBorder(), panel);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(10, 10, 10, 10);
-    auto* scroll = new QScrollArea(box);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* lines = new QWidget();
-    lines->setObjectName(QStringLiteral("killList"));
-    auto* linesLayout = new QVBoxLayout(lines);
-    linesLayout->setContentsMargins(0, 0, 0, 0);
-    linesLayout->setSpacing(6);
+    QList<SizeTextRow> rows;
+    rows.reserve(m_pendingKill.size());
+    for (const ProcessPortItem& item : std::as_const(m_pendingKill))
+        rows.append(SizeTextRow{.sizeText = QString(),
+                                .text = QStringLiteral("· ") + item.name
+                                    + QStringLiteral("（PID %1）").arg(QString::asprintf("%d", item.pid)),
+                                .danger = false});
     const QFont font = ThemeFont::system(12, QFont::Medium);
-    const int room = 420 - 2 * 20 - 2 * 10 - 16;
-    for (const ProcessPortItem& item : std::as_const(m_pendingKill)) {
-        const QString suffix = QStringLiteral("（PID %1）").arg(QString::asprintf("%d", item.pid));
-        const QString full = QStringLiteral("· ") + item.name + suffix;
-        const QFontMetrics fm(font);
-        const QString name = fm.elidedText(item.name, Qt::ElideMiddle, std::max(40, room - fm.horizontalAdvance(QStringLiteral("· ") + suffix)));
-        auto* line = Theme::plainLabel(QStringLiteral("· ") + name + suffix, font, ThemeColors::ink(), lines);
-        line->setToolTip(RowParts::plainTooltip(full));
-        line->setAccessibleName(full);
-        linesLayout->addWidget(line);
-    }
-    linesLayout->addStretch(1);
-    scroll->setWidget(lines);
-    const int natural = lines->sizeHint().height();
-    scroll->setFixedHeight(std::min(160, natural));
-    boxLayout->addWidget(scroll);
+    const SizeTextListStyle style{
+        .sizeColumn = 0,
+        .columnGap = 0,
+        .rowGap = 6,
+        .padding = 0,
+        .sizeFont = font,
+        .textFont = font,
+        .maxHeight = 160,
+        .fitContent = true,
+    };
+    auto* list = new SizeTextList(rows, style, box);
+    list->setObjectName(QStringLiteral("killList"));
+    boxLayout->addWidget(list);
     column->addWidget(box);
 
     auto* buttons = new QHBoxLayout();

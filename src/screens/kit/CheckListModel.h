@@ -24,6 +24,7 @@
 #include <QList>
 #include <QSet>
 #include <QUuid>
+#include <algorithm>
 #include <functional>
 
 namespace Sweep {
@@ -84,11 +85,20 @@ private:
     std::function<bool(int)> m_checkable;
 };
 
-// The records of `items` whose id is ticked, in list order.
+// The records of `items` whose id is ticked, in list order. With every one
+// ticked (tick all over a long list) it hands back `items` itself, which
+// shares its data: no record is copied.
 template <typename Record>
 QList<Record> tickedRecords(const QList<Record>& items, const CheckListModel& model)
 {
+    const qsizetype ticked = model.tickedCount();
+    if (ticked == 0)
+        return {};
+    if (ticked == items.size()
+        && std::all_of(items.cbegin(), items.cend(), [&model](const Record& item) { return model.isTicked(item.id); }))
+        return items;
     QList<Record> out;
+    out.reserve(std::min(ticked, items.size()));
     for (const Record& item : items) {
         if (model.isTicked(item.id))
             out.append(item);

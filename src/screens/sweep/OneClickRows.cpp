@@ -132,35 +132,63 @@ OneClickRowLook OneClickAutostartRow::look(const AutostartItem& item, bool check
 
 // --- Model -------------------------------------------------------------------
 
-void OneClickRowModel::setRows(QList<OneClickRowLook> rows)
+void OneClickRowModel::setRows(int count, Look look)
 {
-    if (rows.size() == m_rows.size()) {
-        m_rows = std::move(rows);
-        if (!m_rows.isEmpty())
-            emit dataChanged(index(0), index(static_cast<int>(m_rows.size()) - 1));
+    count = std::max(0, count);
+    if (count == m_count) {
+        m_look = std::move(look);
+        m_made.assign(size_t(count), std::nullopt);
+        if (count > 0)
+            emit dataChanged(index(0), index(count - 1));
         return;
     }
     beginResetModel();
-    m_rows = std::move(rows);
+    m_count = count;
+    m_look = std::move(look);
+    m_made.assign(size_t(count), std::nullopt);
     endResetModel();
+}
+
+void OneClickRowModel::setRows(QList<OneClickRowLook> rows)
+{
+    const int count = static_cast<int>(rows.size());
+    setRows(count, [rows = std::move(rows)](int row) { return rows.at(row); });
+}
+
+OneClickRowLook OneClickRowModel::look(int row) const
+{
+    if (row < 0 || row >= m_count || !m_look)
+        return {};
+    std::optional<OneClickRowLook>& made = m_made[size_t(row)];
+    if (!made)
+        made = m_look(row);
+    return *made;
+}
+
+QList<OneClickRowLook> OneClickRowModel::rows() const
+{
+    QList<OneClickRowLook> out;
+    out.reserve(m_count);
+    for (int row = 0; row < m_count; ++row)
+        out.append(look(row));
+    return out;
 }
 
 int OneClickRowModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : m_count;
 }
 
 QVariant OneClickRowModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_count)
         return {};
-    const OneClickRowLook& row = m_rows.at(index.row());
     if (role == LookRole)
-        return QVariant::fromValue(row);
+        return QVariant::fromValue(look(index.row()));
     if (role == Qt::ToolTipRole)
-        return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(row.tooltip().toHtmlEscaped());
+        return QStringLiteral("<p style='white-space:pre'>%1</p>").arg(look(index.row()).tooltip().toHtmlEscaped());
     if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole)
-        return row.title;
+        return look(index.row()).title;
     return {};
 }
 
@@ -292,15 +320,21 @@ OneClickList::OneClickList(int lineCount, int maxHeight, QWidget* parent)
     connect(m_delegate, &OneClickRowDelegate::toggled, this, &OneClickList::toggled);
 }
 
-void OneClickList::setRows(QList<OneClickRowLook> rows)
+void OneClickList::setRows(int count, OneClickRowModel::Look look)
 {
-    const bool resized = rows.size() != m_model->rows().size();
-    m_model->setRows(std::move(rows));
+    const bool resized = count != m_model->rowCount();
+    m_model->setRows(count, std::move(look));
     if (resized) {
         setFixedHeight(sizeHint().height());
         updateGeometry();
     }
     viewport()->update();
+}
+
+void OneClickList::setRows(QList<OneClickRowLook> rows)
+{
+    const int count = static_cast<int>(rows.size());
+    setRows(count, [rows = std::move(rows)](int row) { return rows.at(row); });
 }
 
 QRect OneClickList::rowRect(int row) const
@@ -318,7 +352,7 @@ int OneClickList::shownRows() const
     // Whole rows only: as many as the height bound holds, never fewer than
     // the floor, whatever is ticked.
     const int bound = std::max(minimumRows, (m_maxHeight - 4) / m_delegate->rowHeight());
-    const int rows = static_cast<int>(m_model->rows().size());
+    const int rows = m_model->rowCount();
     return std::clamp(rows, minimumRows, bound);
 }
 

@@ -19,6 +19,10 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 namespace Sweep {
 
 // The row's tick box: the application's one tick box (TickBox.h).
@@ -71,19 +75,31 @@ struct OneClickAutostartRow {
     static OneClickRowLook look(const AutostartItem& item, bool checked);
 };
 
+// The rows of one section. A section of a few thousand rows (the processes)
+// is drawn again whenever a tick or the screen's state changes: a row's look
+// is made only when the row is shown (or asked for), and kept until the
+// rows change.
 class OneClickRowModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Roles { LookRole = Qt::UserRole + 1 };
     using QAbstractListModel::QAbstractListModel;
 
+    using Look = std::function<OneClickRowLook(int row)>;
+
+    // `count` rows, row i looking as look(i) says at the time it is shown.
+    void setRows(int count, Look look);
     void setRows(QList<OneClickRowLook> rows);
-    const QList<OneClickRowLook>& rows() const { return m_rows; }
+    // Every row's look (made for the rows not made yet).
+    QList<OneClickRowLook> rows() const;
+    OneClickRowLook look(int row) const;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    QList<OneClickRowLook> m_rows;
+    int m_count = 0;
+    Look m_look;
+    mutable std::vector<std::optional<OneClickRowLook>> m_made;
 };
 
 class OneClickRowDelegate : public QStyledItemDelegate {
@@ -118,8 +134,10 @@ public:
     // `lineCount`: the detail lines under the title (1 or 2).
     OneClickList(int lineCount, int maxHeight, QWidget* parent = nullptr);
 
+    void setRows(int count, OneClickRowModel::Look look);
     void setRows(QList<OneClickRowLook> rows);
-    const QList<OneClickRowLook>& rows() const { return m_model->rows(); }
+    QList<OneClickRowLook> rows() const { return m_model->rows(); }
+    int rowCount() const { return m_model->rowCount(); }
     // The rectangle of a row (viewport coordinates), for clicks in tests.
     QRect rowRect(int row) const;
     QRectF checkBoxRect(int row) const;

@@ -99,7 +99,9 @@ void OneClickScanTabView::storeResult(OneClickScanResult result)
     for (const CacheItem& item : m_result->cleanableCacheItems())
         paths.insert(item.path);
     QSet<qint64> pids;
-    for (const ProcessPortItem& item : m_result->terminableProcesses(Platform::homePath())) {
+    const QList<ProcessPortItem> terminable = m_result->terminableProcesses(Platform::homePath());
+    m_terminableProcesses = terminable.size();
+    for (const ProcessPortItem& item : terminable) {
         if (programs.value(item.id()) == item.name + QLatin1Char('\n') + item.args)
             pids.insert(item.id());
     }

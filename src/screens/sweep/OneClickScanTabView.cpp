@@ -271,12 +271,12 @@ void OneClickScanTabView::renderSections()
     OneClickSection* autostart = m_results->autostart();
 
     cache->setSummary(QStringLiteral("%1 项 · 可清理 %2").arg(r.cache.count).arg(NumberText::humanSize(r.cacheReclaimable())));
-    process->setSummary(QStringLiteral("%1 个 · 可结束 %2 个").arg(r.processes.size()).arg(r.terminableProcesses(Platform::homePath()).size()));
+    process->setSummary(QStringLiteral("%1 个 · 可结束 %2 个").arg(r.processes.size()).arg(m_terminableProcesses));
     autostart->setSummary(
         QStringLiteral("%1 项 · 用户级 %2 · 系统级 %3").arg(r.autostart.count()).arg(r.autostart.userCount()).arg(r.autostart.systemCount()));
 
     cache->selectAll()->setEnabled(!busy && !r.cleanableCacheItems().isEmpty());
-    process->selectAll()->setEnabled(!busy && !r.terminableProcesses(Platform::homePath()).isEmpty());
+    process->selectAll()->setEnabled(!busy && m_terminableProcesses > 0);
     autostart->selectAll()->setEnabled(!busy && !r.operableAutostart().isEmpty());
 
     m_cleanButton->setText(QStringLiteral("清理选中（%1）").arg(selectedCacheItems().size()));
@@ -300,15 +300,26 @@ void OneClickScanTabView::renderSections()
             "登录项未能读取：需在「系统设置 → 隐私与安全性 → 自动化」中允许 Tolvra 控制「系统事件」，或系统版本不再向该接口返回登录项；其余来源已正常采集");
     autostart->setBanner(autostartBanner);
 
-    QList<OneClickRowLook> cacheRows;
-    for (const CacheItem& item : r.cache.items)
-        cacheRows << OneClickCacheRow::look(item, m_selectedCache.contains(item.path));
-    QList<OneClickRowLook> processRows;
-    for (const ProcessPortItem& item : r.processes)
-        processRows << OneClickProcessRow::look(item, m_selectedProcess.contains(item.id()));
-    QList<OneClickRowLook> autostartRows;
-    for (const AutostartItem& item : r.autostart.items)
-        autostartRows << OneClickAutostartRow::look(item, m_selectedAutostart.contains(item.id));
+    // Each section draws the rows in view; a row's look is made from the
+    // result and the ticks as they stand when it is shown.
+    const auto cacheLook = [this](int row) {
+        if (!m_result || row >= m_result->cache.items.size())
+            return OneClickRowLook{};
+        const CacheItem& item = m_result->cache.items.at(row);
+        return OneClickCacheRow::look(item, m_selectedCache.contains(item.path));
+    };
+    const auto processLook = [this](int row) {
+        if (!m_result || row >= m_result->processes.size())
+            return OneClickRowLook{};
+        const ProcessPortItem& item = m_result->processes.at(row);
+        return OneClickProcessRow::look(item, m_selectedProcess.contains(item.id()));
+    };
+    const auto autostartLook = [this](int row) {
+        if (!m_result || row >= m_result->autostart.items.size())
+            return OneClickRowLook{};
+        const AutostartItem& item = m_result->autostart.items.at(row);
+        return OneClickAutostartRow::look(item, m_selectedAutostart.contains(item.id));
+    };
 
     const auto busyFor = [this](std::initializer_list<PendingAction> kinds) -> std::optional<QString> {
         for (PendingAction kind : kinds) {
@@ -317,9 +328,10 @@ void OneClickScanTabView::renderSections()
         }
         return std::nullopt;
     };
-    cache->showRows(std::move(cacheRows), busyFor({PendingAction::cleanCache}));
-    process->showRows(std::move(processRows), busyFor({PendingAction::killProcesses}));
-    autostart->showRows(std::move(autostartRows), busyFor({PendingAction::disableAutostart, PendingAction::removeAutostart}));
+    cache->showRows(static_cast<int>(r.cache.items.size()), cacheLook, busyFor({PendingAction::cleanCache}));
+    process->showRows(static_cast<int>(r.processes.size()), processLook, busyFor({PendingAction::killProcesses}));
+    autostart->showRows(static_cast<int>(r.autostart.items.size()), autostartLook,
+                        busyFor({PendingAction::disableAutostart, PendingAction::removeAutostart}));
 }
 
 } // namespace Sweep

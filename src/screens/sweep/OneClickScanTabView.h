@@ -126,6 +126,8 @@ private:
     ScreenContext m_context;
     Ports m_ports;
     std::optional<OneClickScanResult> m_result;
+    // How many of its processes may be ended (counted once per result).
+    qsizetype m_terminableProcesses = 0;
     bool m_scanning = false;
     double m_progress = 0;
     OneClickStage m_stage = OneClickStage::idle;

@@ -90,10 +90,10 @@ void OneClickSection::setBanner(const std::optional<QString>& text)
     m_banner->setVisible(text.has_value());
 }
 
-void OneClickSection::showRows(QList<OneClickRowLook> rows, const std::optional<QString>& busyText)
+void OneClickSection::showRows(int count, OneClickRowModel::Look look, const std::optional<QString>& busyText)
 {
-    const bool empty = rows.isEmpty();
-    m_list->setRows(std::move(rows));
+    const bool empty = count == 0;
+    m_list->setRows(count, std::move(look));
     if (busyText) {
         m_busy->setText(*busyText);
         m_stack->setCurrentWidget(m_busy);

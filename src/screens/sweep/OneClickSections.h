@@ -48,7 +48,8 @@ public:
     void setBanner(const std::optional<QString>& text);
     // The rows (the empty line when there are none), or the busy view with
     // `busyText` while an act of the section runs.
-    void showRows(QList<OneClickRowLook> rows, const std::optional<QString>& busyText);
+    // `count` rows looking as `look` says when shown (OneClickRowModel).
+    void showRows(int count, OneClickRowModel::Look look, const std::optional<QString>& busyText);
 
 private:
     QLabel* m_summary;
