@@ -24,6 +24,7 @@
 #include "safety/FileUtils.h"
 #include "safety/WhiteListStore.h"
 #include "update/UpdateManager.h"
+#include "screens/apps/AppUsageTabView.h"
 #include "screens/files/DuplicateFilesTabView.h"
 #include "screens/kit/MoveResultText.h"
 #include "screens/files/InstallersTabView.h"
@@ -301,7 +302,7 @@ void TstNameBytes::confirmationShowsTheBytes_data()
 {
     addNameRows({QStringLiteral("large files"), QStringLiteral("installers"), QStringLiteral("duplicates"),
                  QStringLiteral("large folders"), QStringLiteral("caches"), QStringLiteral("leftovers"),
-                 QStringLiteral("one-click"), QStringLiteral("privacy")});
+                 QStringLiteral("one-click"), QStringLiteral("privacy"), QStringLiteral("running apps")});
 }
 
 // The confirmation lists the entry as its row does, "\xNN" for a byte that
@@ -393,6 +394,25 @@ void TstNameBytes::confirmationShowsTheBytes()
             view.request(OneClickScanTabView::PendingAction::cleanCache);
             listed = listedTexts(view.confirmPanel());
         }
+    } else if (place == QLatin1String("running apps")) {
+        // An application named after its bundle folder: its message names
+        // it as well as its row, both as the list shows it.
+        const RunningAppItem app(4242, name, std::nullopt, std::nullopt, std::nullopt, ActivationPolicy::regular, false);
+        const AppUsageScanResult result{.items = {app}, .protectedCount = 0, .systemCount = 0};
+        AppUsageTabView view(AppUsagePorts{.scan = [result] { return result; }, .terminate = {}, .settle = [] {}});
+        view.resize(1032, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(SweepTest::waitFor([&] { return view.model().rowCount() == 1; }));
+        view.model().toggleAll();
+        view.killSelected();
+        QVERIFY(view.confirmPanel());
+        listed = listedTexts(view.confirmPanel());
+        QTextDocument message;
+        message.setHtml(view.confirmPanel()->messageLabel()->text());
+        const QString said = message.toPlainText();
+        QVERIFY2(said.contains(shown + QStringLiteral(".bin（PID 4242）")), qPrintable(said));
+        QVERIFY2(readable(said), qPrintable(said));
     } else if (place == QLatin1String("privacy")) {
         const PrivacyRiskItem item(QStringLiteral("ai_residual"), RiskLevel::medium, path, QStringLiteral("本地模型数据"),
                                    QStringLiteral("不再使用可移入回收站"), true);

@@ -2,6 +2,7 @@
 
 #include "app/components/HintBanner.h"
 #include "app/components/Theme.h"
+#include "platform/PathBytes.h"
 #include "screens/apps/AppIcons.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/ScreenFrame.h"
@@ -66,7 +67,8 @@ RowCell nameCell(const QString& name, const std::optional<QString>& bundleIdenti
     const QString bundle = bundleIdentifier.value_or(QStringLiteral("—"));
     RowCell cell = RowParts::nameCell(name, bundle, false, QString(), ThemeFont::mono(11));
     cell.elide = Qt::ElideMiddle;
-    cell.tooltip = bundleIdentifier ? name + QLatin1Char('\n') + bundle : name;
+    const QString shown = Platform::shownPath(name);
+    cell.tooltip = bundleIdentifier ? shown + QLatin1Char('\n') + bundle : shown;
     if (isProtected) {
         cell.badgeSymbol = QStringLiteral("lock.fill");
         cell.badgeColor = ThemeColors::systemOrange();
