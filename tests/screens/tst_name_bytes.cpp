@@ -27,10 +27,12 @@
 #include "screens/apps/AppUsageTabView.h"
 #include "screens/files/DuplicateFilesTabView.h"
 #include "screens/kit/MoveResultText.h"
+#include "screens/files/FolderCard.h"
 #include "screens/files/InstallersTabView.h"
 #include "screens/files/LargeFilesTabView.h"
 #include "screens/files/LargeFoldersTabView.h"
 #include "screens/sweep/CachePane.h"
+#include "screens/sweep/OneClickRows.h"
 #include "screens/sweep/OneClickScanTabView.h"
 #include "screens/sweep/PrivacyTabView.h"
 #include "screens/sweep/ResidualPane.h"
@@ -190,6 +192,8 @@ private slots:
     void trashRecordKeepsTheBytes();
     void confirmationShowsTheBytes_data();
     void confirmationShowsTheBytes();
+    void cardsAndRowsShowTheBytes_data();
+    void cardsAndRowsShowTheBytes();
     void resultBarShowsTheBytes_data();
     void resultBarShowsTheBytes();
     void previewTitleShowsTheBytes_data();
@@ -437,6 +441,48 @@ void TstNameBytes::confirmationShowsTheBytes()
     QCOMPARE(listed.size(), 1);
     QVERIFY2(listed.first().contains(shown + QStringLiteral(".bin")), qPrintable(listed.first()));
     QVERIFY2(readable(listed.first()), qPrintable(listed.first()));
+}
+
+void TstNameBytes::cardsAndRowsShowTheBytes_data()
+{
+    addNameRows({QStringLiteral("large folder card"), QStringLiteral("one-click cache row")});
+}
+
+// A large folder's card and a cache row of the one-click scan show the
+// name and its place as the other rows do, "\xNN" for a byte that is not
+// text.
+void TstNameBytes::cardsAndRowsShowTheBytes()
+{
+    QFETCH(QString, place);
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, shown);
+    const QString name = Platform::pathFromBytes(raw);
+    const QString path = m_home->path() + QStringLiteral("/.cache/") + name;
+    QStringList texts;
+    if (place == QLatin1String("large folder card")) {
+        LargeFolder folder;
+        folder.path = path;
+        folder.display = QStringLiteral("~/.cache/") + name;
+        folder.name = name;
+        folder.size = 600 * kMiB;
+        folder.safe = true;
+        FolderCard card(folder, false, {}, {}, {});
+        texts << card.findChild<QWidget*>(QStringLiteral("folderName"))->accessibleName();
+        for (const QWidget* w : card.findChildren<QWidget*>()) {
+            if (!w->accessibleName().isEmpty())
+                texts << w->accessibleName();
+        }
+    } else {
+        const CacheItem item(path, name, kMiB, QStringLiteral("2024-05-01"), QStringLiteral("缓存目录"), false);
+        const OneClickRowLook look = OneClickCacheRow::look(item, false);
+        texts << look.title;
+        for (const OneClickLine& line : look.lines)
+            texts << line.text;
+    }
+    QCOMPARE(texts.first(), shown);
+    QVERIFY2(texts.join(QLatin1Char('\n')).contains(QStringLiteral("/.cache/") + shown), qPrintable(texts.join(QLatin1Char('\n'))));
+    for (const QString& text : std::as_const(texts))
+        QVERIFY2(readable(text), qPrintable(text));
 }
 
 void TstNameBytes::resultBarShowsTheBytes_data()
