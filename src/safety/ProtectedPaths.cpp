@@ -10,7 +10,9 @@
 
 #include <algorithm>
 
+#include <cerrno>
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ProtectedPaths {
@@ -124,6 +126,17 @@ QString placeLeadsTo(const QString& path, int links = 0)
     return placeLeadsTo(Platform::standardizePath(next), links + 1);
 }
 
+// A folder that cannot be resolved whole and may still lead somewhere: a
+// link, or a name that cannot be looked at. A plain folder that is not
+// there leads nowhere.
+bool leadsSomewhere(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(Platform::pathBytes(path).constData(), &st) == 0)
+        return S_ISLNK(st.st_mode);
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
 // Each folder's real place as it is and as the places judged are written
 // (below the home folder, through the home folder as HOME names it), added
 // after the folders as written. A folder that cannot be resolved whole
@@ -133,7 +146,9 @@ void addRealPlaces(QStringList& folders, const Resolved& resolved)
 {
     const qsizetype plain = folders.size();
     for (qsizetype i = 0; i < plain; ++i) {
-        const QString real = placeLeadsTo(folders.at(i));
+        QString real = Platform::realPathOf(folders.at(i));
+        if (real.isEmpty() && leadsSomewhere(folders.at(i)))
+            real = placeLeadsTo(folders.at(i));
         if (real.isEmpty())
             continue;
         for (const QString& form : {real, homeForm(real, resolved)}) {
