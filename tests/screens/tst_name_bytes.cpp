@@ -25,6 +25,7 @@
 #include "safety/WhiteListStore.h"
 #include "update/UpdateManager.h"
 #include "screens/apps/AppUsageTabView.h"
+#include "screens/apps/InstalledAppsTabView.h"
 #include "screens/files/DuplicateFilesTabView.h"
 #include "screens/kit/MoveResultText.h"
 #include "screens/files/FolderCard.h"
@@ -445,7 +446,8 @@ void TstNameBytes::confirmationShowsTheBytes()
 
 void TstNameBytes::cardsAndRowsShowTheBytes_data()
 {
-    addNameRows({QStringLiteral("large folder card"), QStringLiteral("one-click cache row")});
+    addNameRows({QStringLiteral("large folder card"), QStringLiteral("one-click cache row"),
+                 QStringLiteral("installed application row"), QStringLiteral("running application row")});
 }
 
 // A large folder's card and a cache row of the one-click scan show the
@@ -472,6 +474,21 @@ void TstNameBytes::cardsAndRowsShowTheBytes()
             if (!w->accessibleName().isEmpty())
                 texts << w->accessibleName();
         }
+    } else if (place == QLatin1String("installed application row") || place == QLatin1String("running application row")) {
+        const QString appPath = m_home->path() + QStringLiteral("/.cache/") + name + QStringLiteral("/app.AppImage");
+        const RowCells cells = place == QLatin1String("installed application row")
+            ? InstalledAppRow::cells(InstalledApp(appPath, name, std::nullopt, std::nullopt, kMiB, false, false))
+            : RunningAppRow::cells(RunningAppItem(4242, name, std::nullopt, std::nullopt, std::nullopt,
+                                                  ActivationPolicy::regular, false));
+        texts << cells.cells.at(1).text;
+        for (const RowCell& cell : cells.cells) {
+            for (const QString& text : {cell.text, cell.sub, cell.tooltip}) {
+                if (!text.isEmpty())
+                    texts << text;
+            }
+        }
+        if (place == QLatin1String("running application row"))
+            texts << QStringLiteral("/.cache/") + shown; // no place on this row
     } else {
         const CacheItem item(path, name, kMiB, QStringLiteral("2024-05-01"), QStringLiteral("缓存目录"), false);
         const OneClickRowLook look = OneClickCacheRow::look(item, false);

@@ -55,7 +55,7 @@ RowCell iconCell(const std::optional<QString>& icon, const QString& name)
     RowCell cell;
     cell.tile = iconSize;
     cell.icon = AppIcons::pixmap(icon, iconSize);
-    cell.text = AppIcons::tileLetter(name);
+    cell.text = AppIcons::tileLetter(Platform::shownPath(name));
     cell.font = ThemeFont::system(12, QFont::Bold);
     cell.color = ThemeColors::ink2();
     return cell;
