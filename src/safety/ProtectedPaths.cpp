@@ -101,9 +101,11 @@ bool isProtectedBy(const QString& path, const Rules& rules)
 // place its folder leads to. Empty for a loop or a place that leads
 // nowhere. The answer may name a place that does not exist: a folder
 // holding it is kept all the same.
-QString placeLeadsTo(const QString& path, int links = 0)
+QString placeLeadsTo(const QString& path, int& steps)
 {
-    if (links > 40 || !path.startsWith(QLatin1Char('/')))
+    // Every step (a folder on the way or a link followed) counts: a loop,
+    // however its links are laid out, ends.
+    if (++steps > 256 || !path.startsWith(QLatin1Char('/')))
         return QString();
     if (const QString real = Platform::realPathOf(path); !real.isEmpty())
         return real;
@@ -112,7 +114,7 @@ QString placeLeadsTo(const QString& path, int links = 0)
     const QString name = path.mid(slash + 1);
     if (name.isEmpty() || parent == path)
         return QString();
-    const QString realParent = placeLeadsTo(parent, links);
+    const QString realParent = placeLeadsTo(parent, steps);
     if (realParent.isEmpty())
         return QString();
     const QString below = realParent == QLatin1String("/") ? realParent + name : realParent + QLatin1Char('/') + name;
@@ -123,7 +125,7 @@ QString placeLeadsTo(const QString& path, int links = 0)
     target.truncate(n);
     const QString written = Platform::pathFromBytes(target);
     const QString next = written.startsWith(QLatin1Char('/')) ? written : realParent + QLatin1Char('/') + written;
-    return placeLeadsTo(Platform::standardizePath(next), links + 1);
+    return placeLeadsTo(Platform::standardizePath(next), steps);
 }
 
 // A folder that cannot be resolved whole and may still lead somewhere: a
@@ -147,8 +149,9 @@ void addRealPlaces(QStringList& folders, const Resolved& resolved)
     const qsizetype plain = folders.size();
     for (qsizetype i = 0; i < plain; ++i) {
         QString real = Platform::realPathOf(folders.at(i));
+        int steps = 0;
         if (real.isEmpty() && leadsSomewhere(folders.at(i)))
-            real = placeLeadsTo(folders.at(i));
+            real = placeLeadsTo(folders.at(i), steps);
         if (real.isEmpty())
             continue;
         for (const QString& form : {real, homeForm(real, resolved)}) {
