@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cerrno>
@@ -159,6 +161,25 @@ Shown shownBy(Road road, const QString& folder)
         break;
     }
     return Shown::notJudged;
+}
+
+// Root searches a folder at 000 all the same: a test of such a folder
+// runs again in a child without those rights, as an ordinary user runs
+// the program. True when this process has them.
+bool searchesAnyFolder()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("CapEff:")) {
+            bool ok = false;
+            const qulonglong caps = line.mid(7).trimmed().toULongLong(&ok, 16);
+            // CAP_DAC_OVERRIDE (1) and CAP_DAC_READ_SEARCH (2).
+            return ok && (caps & 0x6) != 0;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -314,6 +335,90 @@ private slots:
         struct stat st;
         QCOMPARE(::stat(Platform::pathBytes(folder + QStringLiteral("/big.bin")).constData(), &st), 0);
         QCOMPARE(QFileInfo(keyThroughLink).size(), secret.size());
+        QCOMPARE(trashed(), QStringList());
+    }
+
+    // A protected folder that is a link whose place cannot be resolved
+    // whole (a folder on its way at 000, or the place not made yet) still
+    // protects where it leads as far as its links can be read: a folder
+    // holding that place is not offered as cleanable and its move is
+    // refused, so the keys behind the barred folder never reach the Trash.
+    void aFolderHoldingAPlaceNotReachedIsKept_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<QString>("protectedLink"); // below home
+        QTest::addColumn<QString>("target");        // below home
+        QTest::addColumn<QString>("barred");        // below home, set to 000; empty for none
+        QTest::addColumn<QString>("offered");       // below home
+        QTest::newRow("downloads: ~/.ssh behind a folder of Downloads/stuff at 000")
+            << Road::downloads << ".ssh" << "Downloads/stuff/locked/keys" << "Downloads/stuff/locked" << "Downloads/stuff";
+        QTest::newRow("downloads: ~/.ssh to a folder of Downloads/stuff not made yet")
+            << Road::downloads << ".ssh" << "Downloads/stuff/keys" << "" << "Downloads/stuff";
+        QTest::newRow("large folders: ~/.ssh behind a folder of ~/proj at 000")
+            << Road::largeFolders << ".ssh" << "proj/deploy/keys" << "proj/deploy" << "proj";
+        QTest::newRow("caches: ~/.gnupg behind a folder of a cache entry at 000")
+            << Road::caches << ".gnupg" << ".cache/app/locked/gnupg" << ".cache/app/locked" << ".cache/app";
+        QTest::newRow("leftovers: ~/.aws through a link to a folder at 000")
+            << Road::leftovers << ".aws" << "awslink/aws" << ".var/app/tool/locked" << ".var/app/tool";
+    }
+    void aFolderHoldingAPlaceNotReachedIsKept()
+    {
+        QFETCH(Road, road);
+        QFETCH(QString, protectedLink);
+        QFETCH(QString, target);
+        QFETCH(QString, barred);
+        QFETCH(QString, offered);
+        if (!barred.isEmpty() && searchesAnyFolder()) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            const QString rights = QStringLiteral("-dac_override,-dac_read_search,-fowner");
+            child.start(QStringLiteral("/usr/bin/setpriv"),
+                        {QStringLiteral("--inh-caps=") + rights, QStringLiteral("--bounding-set=") + rights,
+                         QCoreApplication::applicationFilePath(),
+                         QStringLiteral("aFolderHoldingAPlaceNotReachedIsKept:") + QString::fromUtf8(QTest::currentDataTag())});
+            QVERIFY(child.waitForFinished(120000));
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+            return;
+        }
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString folder = home.filePath(offered);
+        const QString sibling = folder.left(folder.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/other");
+        for (const QString& f : {folder, sibling})
+            QVERIFY(makeFileByBytes(f + QStringLiteral("/big.bin"), QByteArray(2 * 1024 * 1024, 'x')));
+        QString linkTarget = home.filePath(target);
+        if (target.startsWith(QLatin1String("awslink/"))) {
+            // The protected link leads through a second link into the barred folder.
+            QVERIFY(QFile::link(home.filePath(barred), home.filePath(QStringLiteral("awslink"))));
+        }
+        if (!barred.isEmpty()) {
+            QVERIFY(makeFileByBytes(home.filePath(barred) + (target.startsWith(QLatin1String("awslink/"))
+                                                                  ? QStringLiteral("/aws/credentials")
+                                                                  : target.mid(barred.size()) + QStringLiteral("/id_ed25519")),
+                                    "secret\n"));
+        }
+        QVERIFY(::symlink(QFile::encodeName(linkTarget).constData(), QFile::encodeName(home.filePath(protectedLink)).constData())
+                == 0);
+        const QByteArray barredBytes = QFile::encodeName(home.filePath(barred));
+        if (!barred.isEmpty())
+            QVERIFY(::chmod(barredBytes.constData(), 0) == 0);
+        const auto reopen = qScopeGuard([&] {
+            if (!barred.isEmpty())
+                ::chmod(barredBytes.constData(), 0755);
+        });
+
+        const Shown shown = shownBy(road, folder);
+        QVERIFY2(shown == Shown::absent || shown == Shown::protectedPlace, qPrintable(offered));
+        QCOMPARE(shownBy(road, sibling), Shown::cleanable);
+        const BatchMoveResult r = moveBy(road, folder);
+        QCOMPARE(r.results.size(), 1);
+        QCOMPARE(r.results.at(0).error, std::optional<QString>(QStringLiteral("路径位于受保护目录：") + folder));
+        Platform::TrashMoveRequest request;
+        request.root = home.path();
+        request.path = folder;
+        QCOMPARE(int(Platform::moveToTrashBelow(request).status), int(Platform::TrashMoveStatus::refused));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/big.bin")));
         QCOMPARE(trashed(), QStringList());
     }
 };

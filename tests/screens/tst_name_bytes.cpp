@@ -24,12 +24,16 @@
 #include "safety/FileUtils.h"
 #include "safety/WhiteListStore.h"
 #include "update/UpdateManager.h"
+#include "screens/apps/AppUsageTabView.h"
+#include "screens/apps/InstalledAppsTabView.h"
 #include "screens/files/DuplicateFilesTabView.h"
 #include "screens/kit/MoveResultText.h"
+#include "screens/files/FolderCard.h"
 #include "screens/files/InstallersTabView.h"
 #include "screens/files/LargeFilesTabView.h"
 #include "screens/files/LargeFoldersTabView.h"
 #include "screens/sweep/CachePane.h"
+#include "screens/sweep/OneClickRows.h"
 #include "screens/sweep/OneClickScanTabView.h"
 #include "screens/sweep/PrivacyTabView.h"
 #include "screens/sweep/ResidualPane.h"
@@ -189,6 +193,8 @@ private slots:
     void trashRecordKeepsTheBytes();
     void confirmationShowsTheBytes_data();
     void confirmationShowsTheBytes();
+    void cardsAndRowsShowTheBytes_data();
+    void cardsAndRowsShowTheBytes();
     void resultBarShowsTheBytes_data();
     void resultBarShowsTheBytes();
     void previewTitleShowsTheBytes_data();
@@ -301,7 +307,7 @@ void TstNameBytes::confirmationShowsTheBytes_data()
 {
     addNameRows({QStringLiteral("large files"), QStringLiteral("installers"), QStringLiteral("duplicates"),
                  QStringLiteral("large folders"), QStringLiteral("caches"), QStringLiteral("leftovers"),
-                 QStringLiteral("one-click"), QStringLiteral("privacy")});
+                 QStringLiteral("one-click"), QStringLiteral("privacy"), QStringLiteral("running apps")});
 }
 
 // The confirmation lists the entry as its row does, "\xNN" for a byte that
@@ -393,6 +399,25 @@ void TstNameBytes::confirmationShowsTheBytes()
             view.request(OneClickScanTabView::PendingAction::cleanCache);
             listed = listedTexts(view.confirmPanel());
         }
+    } else if (place == QLatin1String("running apps")) {
+        // An application named after its bundle folder: its message names
+        // it as well as its row, both as the list shows it.
+        const RunningAppItem app(4242, name, std::nullopt, std::nullopt, std::nullopt, ActivationPolicy::regular, false);
+        const AppUsageScanResult result{.items = {app}, .protectedCount = 0, .systemCount = 0};
+        AppUsageTabView view(AppUsagePorts{.scan = [result] { return result; }, .terminate = {}, .settle = [] {}});
+        view.resize(1032, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(SweepTest::waitFor([&] { return view.model().rowCount() == 1; }));
+        view.model().toggleAll();
+        view.killSelected();
+        QVERIFY(view.confirmPanel());
+        listed = listedTexts(view.confirmPanel());
+        QTextDocument message;
+        message.setHtml(view.confirmPanel()->messageLabel()->text());
+        const QString said = message.toPlainText();
+        QVERIFY2(said.contains(shown + QStringLiteral(".bin（PID 4242）")), qPrintable(said));
+        QVERIFY2(readable(said), qPrintable(said));
     } else if (place == QLatin1String("privacy")) {
         const PrivacyRiskItem item(QStringLiteral("ai_residual"), RiskLevel::medium, path, QStringLiteral("本地模型数据"),
                                    QStringLiteral("不再使用可移入回收站"), true);
@@ -417,6 +442,64 @@ void TstNameBytes::confirmationShowsTheBytes()
     QCOMPARE(listed.size(), 1);
     QVERIFY2(listed.first().contains(shown + QStringLiteral(".bin")), qPrintable(listed.first()));
     QVERIFY2(readable(listed.first()), qPrintable(listed.first()));
+}
+
+void TstNameBytes::cardsAndRowsShowTheBytes_data()
+{
+    addNameRows({QStringLiteral("large folder card"), QStringLiteral("one-click cache row"),
+                 QStringLiteral("installed application row"), QStringLiteral("running application row")});
+}
+
+// A large folder's card and a cache row of the one-click scan show the
+// name and its place as the other rows do, "\xNN" for a byte that is not
+// text.
+void TstNameBytes::cardsAndRowsShowTheBytes()
+{
+    QFETCH(QString, place);
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, shown);
+    const QString name = Platform::pathFromBytes(raw);
+    const QString path = m_home->path() + QStringLiteral("/.cache/") + name;
+    QStringList texts;
+    if (place == QLatin1String("large folder card")) {
+        LargeFolder folder;
+        folder.path = path;
+        folder.display = QStringLiteral("~/.cache/") + name;
+        folder.name = name;
+        folder.size = 600 * kMiB;
+        folder.safe = true;
+        FolderCard card(folder, false, {}, {}, {});
+        texts << card.findChild<QWidget*>(QStringLiteral("folderName"))->accessibleName();
+        for (const QWidget* w : card.findChildren<QWidget*>()) {
+            if (!w->accessibleName().isEmpty())
+                texts << w->accessibleName();
+        }
+    } else if (place == QLatin1String("installed application row") || place == QLatin1String("running application row")) {
+        const QString appPath = m_home->path() + QStringLiteral("/.cache/") + name + QStringLiteral("/app.AppImage");
+        const RowCells cells = place == QLatin1String("installed application row")
+            ? InstalledAppRow::cells(InstalledApp(appPath, name, std::nullopt, std::nullopt, kMiB, false, false))
+            : RunningAppRow::cells(RunningAppItem(4242, name, std::nullopt, std::nullopt, std::nullopt,
+                                                  ActivationPolicy::regular, false));
+        texts << cells.cells.at(1).text;
+        for (const RowCell& cell : cells.cells) {
+            for (const QString& text : {cell.text, cell.sub, cell.tooltip}) {
+                if (!text.isEmpty())
+                    texts << text;
+            }
+        }
+        if (place == QLatin1String("running application row"))
+            texts << QStringLiteral("/.cache/") + shown; // no place on this row
+    } else {
+        const CacheItem item(path, name, kMiB, QStringLiteral("2024-05-01"), QStringLiteral("缓存目录"), false);
+        const OneClickRowLook look = OneClickCacheRow::look(item, false);
+        texts << look.title;
+        for (const OneClickLine& line : look.lines)
+            texts << line.text;
+    }
+    QCOMPARE(texts.first(), shown);
+    QVERIFY2(texts.join(QLatin1Char('\n')).contains(QStringLiteral("/.cache/") + shown), qPrintable(texts.join(QLatin1Char('\n'))));
+    for (const QString& text : std::as_const(texts))
+        QVERIFY2(readable(text), qPrintable(text));
 }
 
 void TstNameBytes::resultBarShowsTheBytes_data()

@@ -1,6 +1,7 @@
 #include "screens/apps/AppUsageTabView.h"
 
 #include "engines/AppUsageScanner.h"
+#include "platform/PathBytes.h"
 #include "platform/PlaceTexts.h"
 #include "screens/apps/RowKeys.h"
 #include "screens/apps/AppIcons.h"
@@ -191,7 +192,8 @@ void AppUsageTabView::openKillConfirm()
     QStringList texts;
     QList<ConfirmItem> rows;
     for (const RunningAppItem& item : std::as_const(m_pendingKill)) {
-        texts << item.name + QStringLiteral("（PID %1）").arg(item.pid);
+        // A name's byte that is not text reads as "\xNN", as on its row.
+        texts << Platform::shownPath(item.name) + QStringLiteral("（PID %1）").arg(item.pid);
         rows.append(ConfirmItem{.size = 0, .text = texts.last()});
     }
     const int n = static_cast<int>(m_pendingKill.size());

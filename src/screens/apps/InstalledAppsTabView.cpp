@@ -1,4 +1,6 @@
 #include "screens/apps/InstalledAppsTabView.h"
+
+#include "platform/PathBytes.h"
 #include "screens/kit/MoveResultText.h"
 
 #include "app/components/ConfirmText.h"
@@ -81,9 +83,10 @@ RowCells InstalledAppRow::cells(const InstalledApp& item)
     const RowCell name = TabParts::nameCell(item.name, item.bundleIdentifier, item.isProtected, protectedHelp(item));
 
     const QString display = item.display(Platform::homePath());
-    RowCell place = RowParts::textCell(display, ThemeFont::mono(11), ThemeColors::ink2());
+    // A byte of the place that is not text reads as "\xNN", as on every row.
+    RowCell place = RowParts::textCell(Platform::shownPath(display), ThemeFont::mono(11), ThemeColors::ink2());
     place.elide = Qt::ElideMiddle;
-    place.tooltip = item.path;
+    place.tooltip = Platform::shownPath(item.path);
 
     const std::optional<QString> status = item.statusText();
     const QColor tone = item.isProtected ? ThemeColors::systemOrange()

@@ -2,6 +2,7 @@
 
 #include "app/components/HintBanner.h"
 #include "app/components/Theme.h"
+#include "platform/PathBytes.h"
 #include "screens/apps/AppIcons.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/ScreenFrame.h"
@@ -54,7 +55,7 @@ RowCell iconCell(const std::optional<QString>& icon, const QString& name)
     RowCell cell;
     cell.tile = iconSize;
     cell.icon = AppIcons::pixmap(icon, iconSize);
-    cell.text = AppIcons::tileLetter(name);
+    cell.text = AppIcons::tileLetter(Platform::shownPath(name));
     cell.font = ThemeFont::system(12, QFont::Bold);
     cell.color = ThemeColors::ink2();
     return cell;
@@ -66,7 +67,8 @@ RowCell nameCell(const QString& name, const std::optional<QString>& bundleIdenti
     const QString bundle = bundleIdentifier.value_or(QStringLiteral("—"));
     RowCell cell = RowParts::nameCell(name, bundle, false, QString(), ThemeFont::mono(11));
     cell.elide = Qt::ElideMiddle;
-    cell.tooltip = bundleIdentifier ? name + QLatin1Char('\n') + bundle : name;
+    const QString shown = Platform::shownPath(name);
+    cell.tooltip = bundleIdentifier ? shown + QLatin1Char('\n') + bundle : shown;
     if (isProtected) {
         cell.badgeSymbol = QStringLiteral("lock.fill");
         cell.badgeColor = ThemeColors::systemOrange();

@@ -3,6 +3,7 @@
 #include "app/components/Theme.h"
 #include "app/components/TickBox.h"
 #include "model/NumberText.h"
+#include "platform/PathBytes.h"
 #include "platform/PlaceTexts.h"
 
 #include <QCheckBox>
@@ -27,6 +28,7 @@ public:
         setFont(font);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setToolTip(QString());
+        setAccessibleName(text);
     }
     QString text() const { return m_text; }
     QSize sizeHint() const override
@@ -58,6 +60,7 @@ public:
 
     NameLine(const QString& name, bool safe, QWidget* parent) : QWidget(parent), m_name(name), m_safe(safe)
     {
+        setAccessibleName(name);
         setFont(ThemeFont::system(14, QFont::DemiBold));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setMouseTracking(true);
@@ -216,11 +219,12 @@ FolderCard::FolderCard(const LargeFolder& folder, bool ticked, std::function<voi
     top->addWidget(symbolLabel(QStringLiteral("folder"), ThemeColors::brandPrimary(), 16, this));
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
-    auto* name = new NameLine(folder.name, folder.safe, this);
+    // A name's byte that is not text reads as "\xNN", as on every row.
+    auto* name = new NameLine(Platform::shownPath(folder.name), folder.safe, this);
     name->setObjectName(QStringLiteral("folderName"));
     m_nameLine = name;
     names->addWidget(name);
-    names->addWidget(new ElidedLabel(folder.display, ThemeFont::system(11), ThemeColors::ink2(), Qt::ElideMiddle, this));
+    names->addWidget(new ElidedLabel(Platform::shownPath(folder.display), ThemeFont::system(11), ThemeColors::ink2(), Qt::ElideMiddle, this));
     top->addLayout(names, 1);
     top->addWidget(Theme::plainLabel(NumberText::humanSize(folder.size), ThemeFont::system(15, QFont::Bold),
                                      ThemeColors::brandPrimary(), this));

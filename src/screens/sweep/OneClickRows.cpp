@@ -3,6 +3,7 @@
 #include "app/components/Theme.h"
 #include "app/components/TickBox.h"
 #include "model/NumberText.h"
+#include "platform/PathBytes.h"
 #include "platform/PlaceTexts.h"
 #include "platform/Platform.h"
 
@@ -87,12 +88,13 @@ QString OneClickRowLook::tooltip() const
 
 OneClickRowLook OneClickCacheRow::look(const CacheItem& item, bool checked)
 {
-    OneClickRowLook row{.active = item.isCleanable(), .checked = checked, .title = item.name};
+    // A name's byte that is not text reads as "\xNN", as on every other row.
+    OneClickRowLook row{.active = item.isCleanable(), .checked = checked, .title = Platform::shownPath(item.name)};
     if (item.isProtected)
         row.tags << OneClickTag{.text = QStringLiteral("受保护"), .danger = false};
     else if (item.isUnreadable)
         row.tags << OneClickTag{.text = QStringLiteral("无法读取"), .danger = false};
-    row.lines << OneClickLine{.text = item.path, .font = ThemeFont::mono(10), .color = ThemeColors::ink3()};
+    row.lines << OneClickLine{.text = Platform::shownPath(item.path), .font = ThemeFont::mono(10), .color = ThemeColors::ink3()};
     // A folder that cannot be read has no size to show: no figure rather than 0 B.
     row.right << OneClickLine{.text = item.isUnreadable ? QStringLiteral("—") : NumberText::humanSize(item.size),
                               .font = ThemeFont::mono(11.5, QFont::DemiBold), .color = ThemeColors::ink()};
@@ -121,10 +123,10 @@ OneClickRowLook OneClickProcessRow::look(const ProcessPortItem& item, bool check
 OneClickRowLook OneClickAutostartRow::look(const AutostartItem& item, bool checked)
 {
     const bool active = item.isOperable();
-    OneClickRowLook row{.active = active, .checked = checked, .title = item.name};
+    OneClickRowLook row{.active = active, .checked = checked, .title = Platform::shownPath(item.name)};
     row.tags << OneClickTag{.text = Platform::placeText(rawValue(item.source)), .danger = !active};
     row.tags << OneClickTag{.text = Platform::placeText(item.statusText()), .danger = false};
-    row.lines << OneClickLine{.text = item.path, .font = ThemeFont::mono(10), .color = ThemeColors::ink3()};
+    row.lines << OneClickLine{.text = Platform::shownPath(item.path), .font = ThemeFont::mono(10), .color = ThemeColors::ink3()};
     row.lines << OneClickLine{.text = item.detail, .font = ThemeFont::body(10), .color = ThemeColors::ink3()};
     row.right << OneClickLine{.text = item.scopeText(), .font = ThemeFont::body(10.5), .color = active ? ThemeColors::ink2() : ThemeColors::ink3()};
     return row;
