@@ -45,34 +45,6 @@ bool isSystemProtected(const QString& name)
     return name.toLower().startsWith(QLatin1String("com.apple."));
 }
 
-namespace {
-
-// Why an entry of the caches folder is protected: by its name, by the
-// whitelist, as a user folder (or a folder holding one), as kept for the
-// desktop or this program, or as a folder that is or holds where a
-// protected folder really lies. `forms`: the path as listed and as it
-// really lies.
-ProtectedBecause protectedBecause(const QString& name, const QString& path, const QStringList& forms,
-                                  const WhiteListStore::Snapshot& whitelist, const ProtectedPaths::Resolved& places)
-{
-    const auto holds = [&forms, &places](bool (*test)(const QString&, const ProtectedPaths::Resolved&)) {
-        return std::any_of(forms.cbegin(), forms.cend(), [&](const QString& form) { return test(form, places); });
-    };
-    if (isSystemProtected(name))
-        return ProtectedBecause::systemOwn;
-    if (whitelist.covers(path))
-        return ProtectedBecause::whitelisted;
-    if (holds(ProtectedPaths::holdsUserFolder))
-        return ProtectedBecause::userFolder;
-    if (Platform::isKeptCacheEntry(path))
-        return ProtectedBecause::kept;
-    if (holds(ProtectedPaths::holdsProtected))
-        return ProtectedBecause::protectedPlace;
-    return ProtectedBecause::notProtected;
-}
-
-} // namespace
-
 CacheScanResult scan()
 {
     const QString root = cachesRoot();
@@ -118,7 +90,9 @@ CacheScanResult scan()
         const QString kind = isFolder ? QStringLiteral("缓存目录") : QStringLiteral("缓存文件");
         const QStringList forms = realRoot.isEmpty() ? QStringList{path}
                                                      : QStringList{path, realRoot + QLatin1Char('/') + name};
-        const ProtectedBecause because = protectedBecause(name, path, forms, whitelist, places);
+        const ProtectedBecause because =
+            SweepFs::protectedBecause(isSystemProtected(name), Platform::isKeptCacheEntry(path), path, forms,
+                                      whitelist, places);
         const bool isProtected = because != ProtectedBecause::notProtected;
         items.append(CacheItem(path, name, size, date, kind, isProtected));
         items.last().identity = entry->identity;

@@ -80,31 +80,6 @@ QSet<QString> installedBundleIDs()
     return ids;
 }
 
-namespace {
-
-// Why a leftover folder is protected: by its name, by the whitelist, as a
-// user folder (or a folder holding one), or as a folder that is or holds
-// where a protected folder really lies. `forms`: the path as listed and as
-// it really lies.
-ProtectedBecause protectedBecause(const QString& name, const QString& path, const QStringList& forms,
-                                  const WhiteListStore::Snapshot& whitelist, const ProtectedPaths::Resolved& places)
-{
-    const auto holds = [&forms, &places](bool (*test)(const QString&, const ProtectedPaths::Resolved&)) {
-        return std::any_of(forms.cbegin(), forms.cend(), [&](const QString& form) { return test(form, places); });
-    };
-    if (isProtectedName(name))
-        return ProtectedBecause::systemOwn;
-    if (whitelist.covers(path))
-        return ProtectedBecause::whitelisted;
-    if (holds(ProtectedPaths::holdsUserFolder))
-        return ProtectedBecause::userFolder;
-    if (holds(ProtectedPaths::holdsProtected))
-        return ProtectedBecause::protectedPlace;
-    return ProtectedBecause::notProtected;
-}
-
-} // namespace
-
 ResidualScanResult scan()
 {
     const QList<Platform::LeftoverFolder> folders = Platform::leftoverFolders();
@@ -157,7 +132,8 @@ ResidualScanResult scan()
             const QString date = FileUtils::dateString(QDateTime::fromMSecsSinceEpoch(entry->identity.mtimeMs));
             const QStringList forms = realRoot.isEmpty() ? QStringList{path}
                                                          : QStringList{path, realRoot + QLatin1Char('/') + name};
-            const ProtectedBecause because = protectedBecause(name, path, forms, whitelist, places);
+            const ProtectedBecause because =
+            SweepFs::protectedBecause(isProtectedName(name), false, path, forms, whitelist, places);
             const bool isProtected = because != ProtectedBecause::notProtected;
             // A folder that cannot be read has no size to show and would
             // not move: it is listed as such, never as a leftover.

@@ -10,6 +10,8 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/UserFolders.h"
+#include "safety/ProtectedPaths.h"
+#include "safety/WhiteListStore.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/WhiteListStore.h"
@@ -210,6 +212,25 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         move.sizeOf = [&how](const QString& trashedPath, const struct stat&) { return how.sizeOf(trashedPath); };
         return move;
     });
+}
+
+ProtectedBecause protectedBecause(bool ownName, bool kept, const QString& path, const QStringList& forms,
+                                  const WhiteListStore::Snapshot& whitelist, const ProtectedPaths::Resolved& places)
+{
+    const auto holds = [&forms, &places](bool (*test)(const QString&, const ProtectedPaths::Resolved&)) {
+        return std::any_of(forms.cbegin(), forms.cend(), [&](const QString& form) { return test(form, places); });
+    };
+    if (ownName)
+        return ProtectedBecause::systemOwn;
+    if (whitelist.covers(path))
+        return ProtectedBecause::whitelisted;
+    if (holds(ProtectedPaths::holdsUserFolder))
+        return ProtectedBecause::userFolder;
+    if (kept)
+        return ProtectedBecause::kept;
+    if (holds(ProtectedPaths::holdsProtected))
+        return ProtectedBecause::protectedPlace;
+    return ProtectedBecause::notProtected;
 }
 
 } // namespace SweepFs

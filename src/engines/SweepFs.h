@@ -5,6 +5,7 @@
 
 #include "engines/BatchMoveResult.h"
 #include "engines/EngineError.h"
+#include "model/CacheRecords.h"
 #include "model/IdentityRecords.h"
 
 #include <QDateTime>
@@ -13,7 +14,23 @@
 #include <functional>
 #include <optional>
 
+namespace ProtectedPaths {
+struct Resolved;
+}
+namespace WhiteListStore {
+class Snapshot;
+}
+
 namespace SweepFs {
+
+// Why an entry the caches or leftovers pane lists is protected, in the order
+// the panes explain it: by the engine's own rule for its name (`ownName`),
+// by the whitelist, as a user folder (or a folder holding one), as kept for
+// the desktop or this program (`kept`), or as a folder that is or holds
+// where a protected folder really lies. `forms`: the path as listed and as
+// it really lies.
+ProtectedBecause protectedBecause(bool ownName, bool kept, const QString& path, const QStringList& forms,
+                                  const WhiteListStore::Snapshot& whitelist, const ProtectedPaths::Resolved& places);
 
 // The names of a folder's entries ("." and ".." left out, hidden names
 // kept), sorted by character code. Absent when the folder cannot be listed.
