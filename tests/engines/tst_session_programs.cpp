@@ -27,7 +27,9 @@
 #include "platform/ProcessProtection.h"
 #include "platform/SessionPlaces_linux.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <csignal>
@@ -546,6 +548,14 @@ void TestSessionPrograms::autostartPrograms_data()
     row("no arguments given, some used", head + QStringLiteral("Exec={program}\n"),
         {QStringLiteral("-c"), QStringLiteral("read line")}, false, no, no, path, sh);
     row("quoted path and a field code", head + QStringLiteral("Exec=\"{program}\" %F 30 %u 1\n"), given, true);
+    // %% is a percent sign; a code the words cannot carry (the name of %c,
+    // a code inside a word, which the session expands in place) leaves the
+    // command unknown: the words before it are no command of the entry's.
+    row("a percent sign", head + QStringLiteral("Exec={program} -c \"read line\" 100%%\n"),
+        {QStringLiteral("-c"), QStringLiteral("read line"), QStringLiteral("100%")}, true, no, no, path, sh);
+    row("the words before the name's code", head + QStringLiteral("Exec={program} 30 %c 1\n"), without, false);
+    row("the words before a code inside a word", head + QStringLiteral("Exec={program} 30 --file=%f\n"), without,
+        false);
     row("by its bare name", head + QStringLiteral("Exec={name} 30 1\n"), given, true);
     row("started by its bare name", head + exec, given, true, no, no, QStringLiteral("name"));
     row("another program of the same name", head + QStringLiteral("Exec={other} 30 1\n"), given, false);
@@ -785,6 +795,8 @@ void TestSessionPrograms::sessionStartedInstances()
         ScopedEnv noLaunch("GIO_LAUNCHED_DESKTOP_FILE", std::nullopt);
         ScopedEnv noLaunchPid("GIO_LAUNCHED_DESKTOP_FILE_PID", std::nullopt);
         const QString sh = QStringLiteral("/bin/sh");
+        const QString timeoutProgram =
+            QFileInfo(QStandardPaths::findExecutable(QStringLiteral("timeout"))).canonicalFilePath();
         const QStringList waits{QStringLiteral("-c"), QStringLiteral("read line")};
         // The cgroups outlive the children: each is removed once its
         // processes have ended.
@@ -876,7 +888,9 @@ void TestSessionPrograms::sessionStartedInstances()
                 started = child.start(words.first(), words.mid(1), env);
             }
             const bool launcher = c.entry == QLatin1String("launcher");
-            started = started && AppTest::waitExe(child.pid(), launcher ? AppTest::exeOf(child.pid()) : program);
+            // The session's start runs a shell that execs the command: the
+            // child is known once it runs timeout (or the program) itself.
+            started = started && AppTest::waitExe(child.pid(), launcher ? timeoutProgram : program);
             qint32 programPid = child.pid();
             if (started && launcher) {
                 started = AppTest::waitFor([&] {
