@@ -732,8 +732,10 @@ void TestSessionPrograms::sessionStartedInstances_data()
     // with GLib's launch marks; "unit": in the entry's own unit of
     // systemd's generator; "other-unit": in another entry's) or as a user
     // would (the entry's command line itself, "user"; with other
-    // arguments, "user-other"). For "launcher" either the program or
-    // timeout is judged.
+    // arguments, "user-other"; with those, a child of the program the
+    // session started, "session-child"). For "launcher" and "terminal"
+    // (a terminal with no command of the entry's) either the program or
+    // the process that stays its parent is judged.
     QTest::addColumn<QString>("row");
     const auto row = [this](const QString& entry, const QString& desktop, const QString& start, bool startsHere,
                             bool expectProtected, bool judgeLauncher = false) {
@@ -760,6 +762,16 @@ void TestSessionPrograms::sessionStartedInstances_data()
             row(QStringLiteral("launcher"), desktop, QStringLiteral("user"), true, true, launcher);
         }
         row(QStringLiteral("launcher"), desktop, QStringLiteral("user-other"), true, false);
+        // A terminal the entry starts with no command of its own (a copy
+        // of timeout named xterm, without -e): the terminal is the
+        // session's, what runs in it (the user's shell) is not, though it
+        // inherits the mark naming its parent.
+        row(QStringLiteral("terminal"), desktop, QStringLiteral("session"), true, false);
+        row(QStringLiteral("terminal"), desktop, QStringLiteral("session"), true, true, true);
+        // A child of the marked program inherits the mark, with the pid of
+        // its parent, no launcher: the user's (run with other arguments,
+        // so that only the mark could tell).
+        row(QStringLiteral("bare"), desktop, QStringLiteral("session-child"), true, false);
         row(QStringLiteral("off"), desktop, QStringLiteral("session"), false, false);
         row(QStringLiteral("off"), desktop, QStringLiteral("user"), false, false);
     }
@@ -767,6 +779,8 @@ void TestSessionPrograms::sessionStartedInstances_data()
     row(QStringLiteral("bare"), kde, QStringLiteral("unit"), true, true);
     row(QStringLiteral("launcher"), kde, QStringLiteral("unit"), true, true);
     row(QStringLiteral("launcher"), kde, QStringLiteral("unit"), true, true, true);
+    row(QStringLiteral("terminal"), kde, QStringLiteral("unit"), true, false);
+    row(QStringLiteral("terminal"), kde, QStringLiteral("unit"), true, true, true);
     row(QStringLiteral("bare"), kde, QStringLiteral("other-unit"), true, false);
     // The KDE condition: GNOME starts the entry whatever it says; KDE reads
     // the rc file through its cascade.
@@ -841,6 +855,10 @@ void TestSessionPrograms::sessionStartedInstances()
                 exec = QStringLiteral("\"%1\"").arg(wrapper);
             } else if (c.entry == QLatin1String("launcher")) {
                 exec = QStringLiteral("timeout 900 ") + exec;
+            } else if (c.entry == QLatin1String("terminal")) {
+                const QString terminal = SessionStandIns::make(home, QStringLiteral("xterm"), timeoutProgram,
+                                                               QStringLiteral("terminal-%1").arg(c.index));
+                exec = QStringLiteral("\"%1\" 900 ").arg(terminal) + exec;
             } else if (c.entry == QLatin1String("off")) {
                 extra = QStringLiteral("X-GNOME-Autostart-enabled=0\n");
             } else if (c.entry.startsWith(QLatin1String("kde-"))) {
@@ -867,30 +885,42 @@ void TestSessionPrograms::sessionStartedInstances()
                 words = QStringList{program} + sessionArgs;
             // Other arguments; for the entry of none, the ones that keep
             // the copy of sh waiting (also where only the unit tells).
-            if (c.entry == QLatin1String("bare")
-                && (c.start == QLatin1String("user-other") || c.start.endsWith(QLatin1String("unit"))))
+            const bool other = c.start == QLatin1String("user-other") || c.start == QLatin1String("session-child");
+            if (c.entry == QLatin1String("bare") && (other || c.start.endsWith(QLatin1String("unit"))))
                 words += waits;
-            else if (c.start == QLatin1String("user-other"))
+            else if (other)
                 words += QStringLiteral("--other");
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             AppTest::Child& child = children.emplace_back();
             bool started = false;
-            if (c.start == QLatin1String("session")) {
+            if (c.start.startsWith(QLatin1String("session"))) {
                 // As GLib's launch does: the entry's path, and the pid the
-                // process was started as, which survive exec.
+                // process was started as, which survive exec (or, for a
+                // child of it, are inherited).
                 env.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"), entryPath);
+                const QString then = c.start == QLatin1String("session-child")
+                    ? QStringLiteral("exec 3<&0; \"$0\" \"$@\" 0<&3 & wait")
+                    : QStringLiteral("exec \"$0\" \"$@\"");
                 started = child.start(sh, QStringList{QStringLiteral("-c"),
-                                                      QStringLiteral("export GIO_LAUNCHED_DESKTOP_FILE_PID=$$; "
-                                                                     "exec \"$0\" \"$@\"")}
+                                                      QStringLiteral("export GIO_LAUNCHED_DESKTOP_FILE_PID=$$; ") + then}
                                               + words,
                                       env);
             } else {
                 started = child.start(words.first(), words.mid(1), env);
             }
-            const bool launcher = c.entry == QLatin1String("launcher");
+            // The process that stays the program's parent: timeout, the
+            // terminal, or the marked shell that started the program.
+            QString holder;
+            if (c.entry == QLatin1String("launcher"))
+                holder = timeoutProgram;
+            else if (c.entry == QLatin1String("terminal"))
+                holder = QFileInfo(words.first()).canonicalFilePath();
+            else if (c.start == QLatin1String("session-child"))
+                holder = QFileInfo(sh).canonicalFilePath();
+            const bool launcher = !holder.isEmpty();
             // The session's start runs a shell that execs the command: the
-            // child is known once it runs timeout (or the program) itself.
-            started = started && AppTest::waitExe(child.pid(), launcher ? timeoutProgram : program);
+            // child is known once it runs the parent (or the program) itself.
+            started = started && AppTest::waitExe(child.pid(), launcher ? holder : program);
             qint32 programPid = child.pid();
             if (started && launcher) {
                 started = AppTest::waitFor([&] {
