@@ -205,6 +205,7 @@ private slots:
     void autostartPrograms();
     void sessionStartedInstances_data();
     void sessionStartedInstances();
+    void autostartListReadsEveryFolder();
     void autostartScripts_data();
     void autostartScripts();
     void graphicalSessionServices_data();
@@ -1005,6 +1006,54 @@ void TestSessionPrograms::sessionStartedInstances()
     if (verdict.startsWith(QLatin1String("SKIP ")))
         QSKIP(qPrintable(verdict.mid(5)));
     QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
+}
+
+// The autostart list and the privacy check read the system's entries in
+// every folder the session reads them from, as the guard does: an entry of
+// the first $XDG_CONFIG_DIRS folder is listed and counted, and one there
+// hides the entry of the same name in a later folder, even when it is
+// turned off.
+void TestSessionPrograms::autostartListReadsEveryFolder()
+{
+    FixtureHome home;
+    const QString sysroot = home.filePath(QStringLiteral("sysroot"));
+    Platform::setSystemRootForTesting(sysroot);
+    auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
+    ScopedEnv configDirs("XDG_CONFIG_DIRS",
+                         bytes(home.filePath(QStringLiteral("xdg-first")) + QLatin1Char(':') + QStringLiteral("/etc/xdg")));
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("GNOME"));
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Agent\nExec=/bin/sleep 30\n";
+    home.makeFileWithContent(QStringLiteral("xdg-first/autostart/first.desktop"), entry);
+    home.makeFileWithContent(QStringLiteral("xdg-first/autostart/hidden.desktop"), entry + "Hidden=true\n");
+    home.makeFileWithContent(QStringLiteral("sysroot/etc/xdg/autostart/hidden.desktop"), entry);
+    home.makeFileWithContent(QStringLiteral("sysroot/etc/xdg/autostart/system.desktop"), entry);
+    home.makeDir(QStringLiteral(".config/autostart"));
+
+    QHash<QString, bool> listed;
+    for (const auto& e : Platform::DesktopAutostart::systemAgentEntries())
+        listed.insert(e.path, e.enabled);
+    const QHash<QString, bool> expected{
+        {home.filePath(QStringLiteral("xdg-first/autostart/first.desktop")), true},
+        {home.filePath(QStringLiteral("xdg-first/autostart/hidden.desktop")), false},
+        {sysroot + QStringLiteral("/etc/xdg/autostart/system.desktop"), true},
+    };
+    QCOMPARE(listed, expected);
+    // The guard's reading: the session's folders with /etc/xdg where the
+    // system root puts it.
+    ScopedEnv guardDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg-first")) + QLatin1Char(':') + sysroot
+                                                  + QStringLiteral("/etc/xdg")));
+    QSet<QString> counted;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (it.value())
+            counted.insert(it.key());
+    }
+    QCOMPARE(Platform::SessionPlacesLinux::readAutostart().entries, counted);
+    QStringList summaries;
+    for (const PrivacyRiskItem& item : PrivacyService::scan().items) {
+        if (item.category == QLatin1String("autostart") && item.level == RiskLevel::low)
+            summaries.append(item.detail);
+    }
+    QCOMPARE(summaries, QStringList{QStringLiteral("系统级自启程序 2 个（多为厂商安装，需管理员权限）")});
 }
 
 void TestSessionPrograms::autostartScripts_data()
