@@ -55,8 +55,10 @@ QList<Entry> readAutostartFolder(const QString& folder, Kind kind)
             // The one answer the guard and the privacy check give too.
             entry.enabled = SessionPlacesLinux::startsInThisSession(*values);
         }
-        // A link that leads nowhere (dangling, or looping) starts nothing.
-        if (!values && !existsFollowingLinks(entry.path))
+        // A link that leads nowhere (dangling, or looping) starts nothing;
+        // a system entry that cannot be read (a pipe, a device, too large)
+        // is not counted by the guard either.
+        if (!values && (kind == Kind::systemFile || !existsFollowingLinks(entry.path)))
             entry.enabled = false;
         if (entry.name.isEmpty())
             entry.name = entry.label;

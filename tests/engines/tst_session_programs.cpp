@@ -1012,7 +1012,7 @@ void TestSessionPrograms::sessionStartedInstances()
 // every folder the session reads them from, as the guard does: an entry of
 // the first $XDG_CONFIG_DIRS folder is listed and counted, and one there
 // hides the entry of the same name in a later folder, even when it is
-// turned off.
+// turned off; one that cannot be read starts nothing in either.
 void TestSessionPrograms::autostartListReadsEveryFolder()
 {
     FixtureHome home;
@@ -1028,6 +1028,9 @@ void TestSessionPrograms::autostartListReadsEveryFolder()
     home.makeFileWithContent(QStringLiteral("sysroot/etc/xdg/autostart/hidden.desktop"), entry);
     home.makeFileWithContent(QStringLiteral("sysroot/etc/xdg/autostart/system.desktop"), entry);
     home.makeDir(QStringLiteral(".config/autostart"));
+    // An entry that cannot be read: listed, as starting nothing.
+    QCOMPARE(::mkfifo(QFile::encodeName(sysroot + QStringLiteral("/etc/xdg/autostart/pipe.desktop")).constData(), 0600),
+             0);
 
     QHash<QString, bool> listed;
     for (const auto& e : Platform::DesktopAutostart::systemAgentEntries())
@@ -1036,6 +1039,7 @@ void TestSessionPrograms::autostartListReadsEveryFolder()
         {home.filePath(QStringLiteral("xdg-first/autostart/first.desktop")), true},
         {home.filePath(QStringLiteral("xdg-first/autostart/hidden.desktop")), false},
         {sysroot + QStringLiteral("/etc/xdg/autostart/system.desktop"), true},
+        {sysroot + QStringLiteral("/etc/xdg/autostart/pipe.desktop"), false},
     };
     QCOMPARE(listed, expected);
     // The guard's reading: the session's folders with /etc/xdg where the
