@@ -6,9 +6,11 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/SessionPlaces_linux.h"
+#include "platform/SessionStartsParts_linux.h"
 #include "platform/SystemdUnits.h"
 #include "platform/XdgDirs.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -53,8 +55,10 @@ QList<Entry> readAutostartFolder(const QString& folder, Kind kind)
             // The one answer the guard and the privacy check give too.
             entry.enabled = SessionPlacesLinux::startsInThisSession(*values);
         }
-        // A link that leads nowhere (dangling, or looping) starts nothing.
-        if (!values && !existsFollowingLinks(entry.path))
+        // A link that leads nowhere (dangling, or looping) starts nothing;
+        // a system entry that cannot be read (a pipe, a device, too large)
+        // is not counted by the guard either.
+        if (!values && (kind == Kind::systemFile || !existsFollowingLinks(entry.path)))
             entry.enabled = false;
         if (entry.name.isEmpty())
             entry.name = entry.label;
@@ -138,15 +142,29 @@ QStringList userEntriesStartingHere()
 
 QList<Entry> systemAgentEntries()
 {
-    // An entry of the user's folder with the same file name takes the
-    // system's place: the user's is the one listed.
+    // The folders the session reads, as the guard reads them: each
+    // $XDG_CONFIG_DIRS folder (default /etc/xdg) with /autostart, the first
+    // that holds a name winning over the later ones. An entry of the user's
+    // folder with the same file name takes the system's place: the user's
+    // is the one listed.
     const std::optional<QStringList> own = listFolderNames(userAutostartFolder());
+    QSet<QString> seen;
     QList<Entry> entries;
-    for (Entry& e : readAutostartFolder(systemFolder(SystemFolder::XdgAutostart), Kind::systemFile)) {
-        if (own && own->contains(lastPathComponent(e.path)))
+    for (const QString& base : SessionPlacesLinux::Parts::absoluteList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"))) {
+        const QString folder = base == QLatin1String("/etc/xdg") ? systemFolder(SystemFolder::XdgAutostart)
+                                                                 : base + QStringLiteral("/autostart");
+        const std::optional<QStringList> names = listFolderNames(folder);
+        if (!names)
             continue;
-        // Read-only, each as it starts in this session.
-        entries.append(e);
+        for (Entry& e : readAutostartFolder(folder, Kind::systemFile)) {
+            const QString name = lastPathComponent(e.path);
+            if (seen.contains(name) || (own && own->contains(name)))
+                continue;
+            // Read-only, each as it starts in this session.
+            entries.append(e);
+        }
+        for (const QString& name : *names)
+            seen.insert(name);
     }
     return entries;
 }

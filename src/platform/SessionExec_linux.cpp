@@ -176,8 +176,24 @@ QStringList startedWords(const QHash<QString, QString>& values, const QString& e
 
 QStringList execWordsOf(const QHash<QString, QString>& values, const QString& entryPath)
 {
-    return DesktopApps::execArguments(values.value(QStringLiteral("Exec")), values.value(QStringLiteral("Icon")),
-                                      entryPath);
+    const QString exec = values.value(QStringLiteral("Exec"));
+    // A code whose words cannot be known here (%c, the translated name; a
+    // code inside a word, which the session expands in place) leaves the
+    // command line unknown: the words before it are not the whole command,
+    // and a run with just those words is no run of the entry's.
+    static const QString whole = QStringLiteral("fFuUdDnNvmik");
+    for (const QString& word : DesktopApps::execWords(exec)) {
+        if (word.size() == 2 && word.at(0) == QLatin1Char('%') && whole.contains(word.at(1)))
+            continue;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if (word.at(i) != QLatin1Char('%'))
+                continue;
+            if (i + 1 >= word.size() || word.at(i + 1) != QLatin1Char('%'))
+                return {};
+            ++i;
+        }
+    }
+    return DesktopApps::execArguments(exec, values.value(QStringLiteral("Icon")), entryPath);
 }
 
 } // namespace Platform::SessionPlacesLinux

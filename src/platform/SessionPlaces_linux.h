@@ -78,8 +78,8 @@ AutostartReading readAutostart();
 QList<AutostartStart> autostartStarts();
 
 // The words an entry's Exec= runs (field codes removed: %k is the entry's
-// path, %i the --icon of its Icon; the words stop at a code that cannot
-// be known here, such as %c), launchers included.
+// path, %i the --icon of its Icon), launchers included; none when it holds
+// a code that cannot be known here, such as %c or a code inside a word.
 QStringList execWordsOf(const QHash<QString, QString>& values, const QString& entryPath);
 // The program and arguments an autostart entry's Exec= starts, launchers
 // looked through; empty when it names no program of its own.

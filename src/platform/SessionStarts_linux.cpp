@@ -110,6 +110,19 @@ bool isLaunching(const ProcessProgram& process)
         || (!process.argv.isEmpty() && Parts::isLaunchingName(fileNameOf(process.argv.first())));
 }
 
+// Whether the entry puts a launcher that stays in front of its program
+// (timeout, firejail, xterm -e): only then is the launcher's child the
+// entry's program. A terminal the entry starts with no command of its own
+// runs the user's shell, which is no program of the entry's.
+bool entryKeepsALauncher(const SessionPlaces& places, const std::function<bool(const QString&)>& isEntry)
+{
+    for (const AutostartStart& start : places.autostart) {
+        if (Parts::isLaunchingName(start.name) && isEntry(start.entry))
+            return true;
+    }
+    return false;
+}
+
 // What GLib's launch (gnome-session's, and every GLib program's) marks its
 // process with: the entry it was started from, and the pid it was started
 // as. A child of that process inherits both; only the process itself (and
@@ -122,7 +135,8 @@ bool markedByLaunch(const SessionPlaces& places, const ProcessProgram& process, 
         return true;
     // The program a launcher that stays runs: the launcher is the marked
     // process, this its child.
-    if (process.launchedPid <= 1 || process.launchedPid != process.parent)
+    if (process.launchedPid <= 1 || process.launchedPid != process.parent
+        || !entryKeepsALauncher(places, [&](const QString& entry) { return entry == process.launchedEntry; }))
         return false;
     const std::optional<ProcessProgram> parent = readProcess(process.parent);
     return parent && parent->launchedEntry == process.launchedEntry && parent->launchedPid == parent->pid
@@ -141,7 +155,9 @@ bool markedByUnit(const SessionPlaces& places, const ProcessProgram& process, co
         const std::optional<ProcessProgram> parent = readProcess(process.parent);
         if (!parent || !parent->units.contains(unit))
             return true;
-        if (!isLaunching(*parent))
+        if (!isLaunching(*parent) || !entryKeepsALauncher(places, [&unit](const QString& entry) {
+                return autostartUnitName(fileNameOf(entry)) == unit;
+            }))
             return false;
         const std::optional<ProcessProgram> grandparent = readProcess(parent->parent);
         return !grandparent || !grandparent->units.contains(unit);

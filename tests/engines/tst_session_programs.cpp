@@ -27,7 +27,9 @@
 #include "platform/ProcessProtection.h"
 #include "platform/SessionPlaces_linux.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <csignal>
@@ -203,6 +205,7 @@ private slots:
     void autostartPrograms();
     void sessionStartedInstances_data();
     void sessionStartedInstances();
+    void autostartListReadsEveryFolder();
     void autostartScripts_data();
     void autostartScripts();
     void graphicalSessionServices_data();
@@ -546,6 +549,14 @@ void TestSessionPrograms::autostartPrograms_data()
     row("no arguments given, some used", head + QStringLiteral("Exec={program}\n"),
         {QStringLiteral("-c"), QStringLiteral("read line")}, false, no, no, path, sh);
     row("quoted path and a field code", head + QStringLiteral("Exec=\"{program}\" %F 30 %u 1\n"), given, true);
+    // %% is a percent sign; a code the words cannot carry (the name of %c,
+    // a code inside a word, which the session expands in place) leaves the
+    // command unknown: the words before it are no command of the entry's.
+    row("a percent sign", head + QStringLiteral("Exec={program} -c \"read line\" 100%%\n"),
+        {QStringLiteral("-c"), QStringLiteral("read line"), QStringLiteral("100%")}, true, no, no, path, sh);
+    row("the words before the name's code", head + QStringLiteral("Exec={program} 30 %c 1\n"), without, false);
+    row("the words before a code inside a word", head + QStringLiteral("Exec={program} 30 --file=%f\n"), without,
+        false);
     row("by its bare name", head + QStringLiteral("Exec={name} 30 1\n"), given, true);
     row("started by its bare name", head + exec, given, true, no, no, QStringLiteral("name"));
     row("another program of the same name", head + QStringLiteral("Exec={other} 30 1\n"), given, false);
@@ -722,8 +733,10 @@ void TestSessionPrograms::sessionStartedInstances_data()
     // with GLib's launch marks; "unit": in the entry's own unit of
     // systemd's generator; "other-unit": in another entry's) or as a user
     // would (the entry's command line itself, "user"; with other
-    // arguments, "user-other"). For "launcher" either the program or
-    // timeout is judged.
+    // arguments, "user-other"; with those, a child of the program the
+    // session started, "session-child"). For "launcher" and "terminal"
+    // (a terminal with no command of the entry's) either the program or
+    // the process that stays its parent is judged.
     QTest::addColumn<QString>("row");
     const auto row = [this](const QString& entry, const QString& desktop, const QString& start, bool startsHere,
                             bool expectProtected, bool judgeLauncher = false) {
@@ -750,6 +763,16 @@ void TestSessionPrograms::sessionStartedInstances_data()
             row(QStringLiteral("launcher"), desktop, QStringLiteral("user"), true, true, launcher);
         }
         row(QStringLiteral("launcher"), desktop, QStringLiteral("user-other"), true, false);
+        // A terminal the entry starts with no command of its own (a copy
+        // of timeout named xterm, without -e): the terminal is the
+        // session's, what runs in it (the user's shell) is not, though it
+        // inherits the mark naming its parent.
+        row(QStringLiteral("terminal"), desktop, QStringLiteral("session"), true, false);
+        row(QStringLiteral("terminal"), desktop, QStringLiteral("session"), true, true, true);
+        // A child of the marked program inherits the mark, with the pid of
+        // its parent, no launcher: the user's (run with other arguments,
+        // so that only the mark could tell).
+        row(QStringLiteral("bare"), desktop, QStringLiteral("session-child"), true, false);
         row(QStringLiteral("off"), desktop, QStringLiteral("session"), false, false);
         row(QStringLiteral("off"), desktop, QStringLiteral("user"), false, false);
     }
@@ -757,6 +780,8 @@ void TestSessionPrograms::sessionStartedInstances_data()
     row(QStringLiteral("bare"), kde, QStringLiteral("unit"), true, true);
     row(QStringLiteral("launcher"), kde, QStringLiteral("unit"), true, true);
     row(QStringLiteral("launcher"), kde, QStringLiteral("unit"), true, true, true);
+    row(QStringLiteral("terminal"), kde, QStringLiteral("unit"), true, false);
+    row(QStringLiteral("terminal"), kde, QStringLiteral("unit"), true, true, true);
     row(QStringLiteral("bare"), kde, QStringLiteral("other-unit"), true, false);
     // The KDE condition: GNOME starts the entry whatever it says; KDE reads
     // the rc file through its cascade.
@@ -785,6 +810,8 @@ void TestSessionPrograms::sessionStartedInstances()
         ScopedEnv noLaunch("GIO_LAUNCHED_DESKTOP_FILE", std::nullopt);
         ScopedEnv noLaunchPid("GIO_LAUNCHED_DESKTOP_FILE_PID", std::nullopt);
         const QString sh = QStringLiteral("/bin/sh");
+        const QString timeoutProgram =
+            QFileInfo(QStandardPaths::findExecutable(QStringLiteral("timeout"))).canonicalFilePath();
         const QStringList waits{QStringLiteral("-c"), QStringLiteral("read line")};
         // The cgroups outlive the children: each is removed once its
         // processes have ended.
@@ -829,6 +856,10 @@ void TestSessionPrograms::sessionStartedInstances()
                 exec = QStringLiteral("\"%1\"").arg(wrapper);
             } else if (c.entry == QLatin1String("launcher")) {
                 exec = QStringLiteral("timeout 900 ") + exec;
+            } else if (c.entry == QLatin1String("terminal")) {
+                const QString terminal = SessionStandIns::make(home, QStringLiteral("xterm"), timeoutProgram,
+                                                               QStringLiteral("terminal-%1").arg(c.index));
+                exec = QStringLiteral("\"%1\" 900 ").arg(terminal) + exec;
             } else if (c.entry == QLatin1String("off")) {
                 extra = QStringLiteral("X-GNOME-Autostart-enabled=0\n");
             } else if (c.entry.startsWith(QLatin1String("kde-"))) {
@@ -855,28 +886,42 @@ void TestSessionPrograms::sessionStartedInstances()
                 words = QStringList{program} + sessionArgs;
             // Other arguments; for the entry of none, the ones that keep
             // the copy of sh waiting (also where only the unit tells).
-            if (c.entry == QLatin1String("bare")
-                && (c.start == QLatin1String("user-other") || c.start.endsWith(QLatin1String("unit"))))
+            const bool other = c.start == QLatin1String("user-other") || c.start == QLatin1String("session-child");
+            if (c.entry == QLatin1String("bare") && (other || c.start.endsWith(QLatin1String("unit"))))
                 words += waits;
-            else if (c.start == QLatin1String("user-other"))
+            else if (other)
                 words += QStringLiteral("--other");
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             AppTest::Child& child = children.emplace_back();
             bool started = false;
-            if (c.start == QLatin1String("session")) {
+            if (c.start.startsWith(QLatin1String("session"))) {
                 // As GLib's launch does: the entry's path, and the pid the
-                // process was started as, which survive exec.
+                // process was started as, which survive exec (or, for a
+                // child of it, are inherited).
                 env.insert(QStringLiteral("GIO_LAUNCHED_DESKTOP_FILE"), entryPath);
+                const QString then = c.start == QLatin1String("session-child")
+                    ? QStringLiteral("exec 3<&0; \"$0\" \"$@\" 0<&3 & wait")
+                    : QStringLiteral("exec \"$0\" \"$@\"");
                 started = child.start(sh, QStringList{QStringLiteral("-c"),
-                                                      QStringLiteral("export GIO_LAUNCHED_DESKTOP_FILE_PID=$$; "
-                                                                     "exec \"$0\" \"$@\"")}
+                                                      QStringLiteral("export GIO_LAUNCHED_DESKTOP_FILE_PID=$$; ") + then}
                                               + words,
                                       env);
             } else {
                 started = child.start(words.first(), words.mid(1), env);
             }
-            const bool launcher = c.entry == QLatin1String("launcher");
-            started = started && AppTest::waitExe(child.pid(), launcher ? AppTest::exeOf(child.pid()) : program);
+            // The process that stays the program's parent: timeout, the
+            // terminal, or the marked shell that started the program.
+            QString holder;
+            if (c.entry == QLatin1String("launcher"))
+                holder = timeoutProgram;
+            else if (c.entry == QLatin1String("terminal"))
+                holder = QFileInfo(words.first()).canonicalFilePath();
+            else if (c.start == QLatin1String("session-child"))
+                holder = QFileInfo(sh).canonicalFilePath();
+            const bool launcher = !holder.isEmpty();
+            // The session's start runs a shell that execs the command: the
+            // child is known once it runs the parent (or the program) itself.
+            started = started && AppTest::waitExe(child.pid(), launcher ? holder : program);
             qint32 programPid = child.pid();
             if (started && launcher) {
                 started = AppTest::waitFor([&] {
@@ -961,6 +1006,58 @@ void TestSessionPrograms::sessionStartedInstances()
     if (verdict.startsWith(QLatin1String("SKIP ")))
         QSKIP(qPrintable(verdict.mid(5)));
     QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
+}
+
+// The autostart list and the privacy check read the system's entries in
+// every folder the session reads them from, as the guard does: an entry of
+// the first $XDG_CONFIG_DIRS folder is listed and counted, and one there
+// hides the entry of the same name in a later folder, even when it is
+// turned off; one that cannot be read starts nothing in either.
+void TestSessionPrograms::autostartListReadsEveryFolder()
+{
+    FixtureHome home;
+    const QString sysroot = home.filePath(QStringLiteral("sysroot"));
+    Platform::setSystemRootForTesting(sysroot);
+    auto restore = qScopeGuard([] { Platform::setSystemRootForTesting(std::nullopt); });
+    ScopedEnv configDirs("XDG_CONFIG_DIRS",
+                         bytes(home.filePath(QStringLiteral("xdg-first")) + QLatin1Char(':') + QStringLiteral("/etc/xdg")));
+    ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("GNOME"));
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Agent\nExec=/bin/sleep 30\n";
+    home.makeFileWithContent(QStringLiteral("xdg-first/autostart/first.desktop"), entry);
+    home.makeFileWithContent(QStringLiteral("xdg-first/autostart/hidden.desktop"), entry + "Hidden=true\n");
+    home.makeFileWithContent(QStringLiteral("sysroot/etc/xdg/autostart/hidden.desktop"), entry);
+    home.makeFileWithContent(QStringLiteral("sysroot/etc/xdg/autostart/system.desktop"), entry);
+    home.makeDir(QStringLiteral(".config/autostart"));
+    // An entry that cannot be read: listed, as starting nothing.
+    QCOMPARE(::mkfifo(QFile::encodeName(sysroot + QStringLiteral("/etc/xdg/autostart/pipe.desktop")).constData(), 0600),
+             0);
+
+    QHash<QString, bool> listed;
+    for (const auto& e : Platform::DesktopAutostart::systemAgentEntries())
+        listed.insert(e.path, e.enabled);
+    const QHash<QString, bool> expected{
+        {home.filePath(QStringLiteral("xdg-first/autostart/first.desktop")), true},
+        {home.filePath(QStringLiteral("xdg-first/autostart/hidden.desktop")), false},
+        {sysroot + QStringLiteral("/etc/xdg/autostart/system.desktop"), true},
+        {sysroot + QStringLiteral("/etc/xdg/autostart/pipe.desktop"), false},
+    };
+    QCOMPARE(listed, expected);
+    // The guard's reading: the session's folders with /etc/xdg where the
+    // system root puts it.
+    ScopedEnv guardDirs("XDG_CONFIG_DIRS", bytes(home.filePath(QStringLiteral("xdg-first")) + QLatin1Char(':') + sysroot
+                                                  + QStringLiteral("/etc/xdg")));
+    QSet<QString> counted;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (it.value())
+            counted.insert(it.key());
+    }
+    QCOMPARE(Platform::SessionPlacesLinux::readAutostart().entries, counted);
+    QStringList summaries;
+    for (const PrivacyRiskItem& item : PrivacyService::scan().items) {
+        if (item.category == QLatin1String("autostart") && item.level == RiskLevel::low)
+            summaries.append(item.detail);
+    }
+    QCOMPARE(summaries, QStringList{QStringLiteral("系统级自启程序 2 个（多为厂商安装，需管理员权限）")});
 }
 
 void TestSessionPrograms::autostartScripts_data()
