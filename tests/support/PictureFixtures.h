@@ -138,6 +138,34 @@ inline QByteArray longPathSvg(int segments, int stroke)
         + QByteArray::number(stroke) + "\" d=\"" + d + "\"/></svg>\n";
 }
 
+// An SVG of one path of `points` points written with no blank between
+// them: each number after the first starts at its dot (".9.1.1.9"), one
+// run of digits and dots that holds many numbers; stroked 2 wide.
+inline QByteArray dottedPathSvg(int points)
+{
+    QByteArray d = "M0 0L";
+    d.reserve(qsizetype(points) * 4 + 8);
+    for (int i = 0; i < points; ++i)
+        d += (i % 2 ? ".1.9" : ".9.1");
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 1 1\">"
+           "<path fill=\"none\" stroke=\"#2E86DE\" stroke-width=\"0.04\" d=\""
+        + d + "\"/></svg>\n";
+}
+
+// An SVG whose <style> sheet holds `rules` rules of one class each, over
+// `shapes` small squares: each rule is matched against each square.
+inline QByteArray styledSvg(int rules, int shapes)
+{
+    QByteArray out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\"><style>";
+    for (int i = 0; i < rules; ++i)
+        out += "g rect.c" + QByteArray::number(i) + "{fill:#2E86DE}";
+    out += "</style>\n";
+    for (int i = 0; i < shapes; ++i)
+        out += "<rect class=\"c" + QByteArray::number(i % qMax(1, rules)) + "\" x=\"" + QByteArray::number(i % 44)
+            + "\" y=\"4\" width=\"4\" height=\"40\"/>\n";
+    return out + "</svg>\n";
+}
+
 // An SVG of `paths` small paths (about 23 bytes each).
 inline QByteArray manyPathsSvg(int paths)
 {
