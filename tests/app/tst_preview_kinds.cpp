@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -95,7 +96,8 @@ struct ChildPreview {
     QByteArray output;
 };
 
-ChildPreview previewInAChild(const QString& path, int limitMs)
+ChildPreview previewInAChild(const QString& path, int limitMs,
+                             const QString& program = QCoreApplication::applicationFilePath())
 {
     ChildPreview out;
     QProcess child;
@@ -103,7 +105,7 @@ ChildPreview previewInAChild(const QString& path, int limitMs)
     env.insert(QStringLiteral("SWEEP_TEST_PREVIEW_FILE"), path);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    child.start(program, {});
     out.started = child.waitForStarted();
     if (!out.started)
         return out;
@@ -133,6 +135,9 @@ private slots:
     void mimeCacheIsNeverOpened();
     void leavingThePreviewEndsThePdfHelper_data();
     void leavingThePreviewEndsThePdfHelper();
+    void pdfPageWhateverTheStackLimit();
+    void pdfHelperIsTheOneBesideTheProgram_data();
+    void pdfHelperIsTheOneBesideTheProgram();
 };
 
 void TestPreviewKinds::kindFromNameAndBytes_data()
@@ -297,6 +302,74 @@ void TestPreviewKinds::leavingThePreviewEndsThePdfHelper()
         QCOMPARE(panel->kind(), PreviewPanel::Kind::Text);
     }
     QVERIFY(SweepTest::backgroundDone());
+}
+
+// A user whose stack limit is large (ulimit -s 262144): a thread takes
+// that much address space by default, and the helper's limit leaves room
+// for few. Its page comes back all the same, at once.
+void TestPreviewKinds::pdfPageWhateverTheStackLimit()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), pdfBytes());
+    const int fd = ::open(QFile::encodeName(pdf).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    struct rlimit was {};
+    QCOMPARE(::getrlimit(RLIMIT_STACK, &was), 0);
+    const rlim_t large = 256 * mib;
+    if (was.rlim_max != RLIM_INFINITY && was.rlim_max < large)
+        QSKIP("the stack limit may not be raised here");
+    struct rlimit raised = was;
+    raised.rlim_cur = large;
+    QCOMPARE(::setrlimit(RLIMIT_STACK, &raised), 0);
+    const Platform::PdfPage::Rendered page = Platform::PdfPage::renderFirstPage(fd);
+    ::setrlimit(RLIMIT_STACK, &was);
+    ::close(fd);
+    QCOMPARE(int(page.end), int(Platform::PdfPage::End::page));
+    QCOMPARE(page.pages, 1);
+    QVERIFY(!page.image.isNull());
+}
+
+void TestPreviewKinds::pdfHelperIsTheOneBesideTheProgram_data()
+{
+    QTest::addColumn<QString>("beside");
+    QTest::addColumn<PreviewPanel::Kind>("kind");
+    QTest::newRow("the helper") << QStringLiteral("helper") << PreviewPanel::Kind::Pdf;
+    QTest::newRow("no helper") << QString() << PreviewPanel::Kind::Generic;
+    QTest::newRow("a helper that may not be run") << QStringLiteral("not executable") << PreviewPanel::Kind::Generic;
+}
+
+// A program away from the build that made it (installed, say) runs the
+// PDF helper beside itself or none: never one at the path its build put
+// one, which anybody may have made since. Without it the PDF shows as
+// name and size, at once.
+void TestPreviewKinds::pdfHelperIsTheOneBesideTheProgram()
+{
+    QFETCH(QString, beside);
+    QFETCH(PreviewPanel::Kind, kind);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString folder = home.makeDir(QStringLiteral("bin"));
+    const QString program = folder + QStringLiteral("/previewer");
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString built = Platform::PdfPage::helperPath();
+    QVERIFY(!built.isEmpty());
+    const QString helper = folder + QStringLiteral("/sweepbarrow-pdf-page");
+    if (!beside.isEmpty()) {
+        QVERIFY(QFile::copy(built, helper));
+        QVERIFY(QFile::setPermissions(helper, beside == QLatin1String("helper")
+                                                  ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                  : QFile::ReadOwner | QFile::WriteOwner));
+    }
+    const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), pdfBytes());
+
+    const ChildPreview child = previewInAChild(pdf, 15000, program);
+    QVERIFY(child.started);
+    QVERIFY(child.finished);
+    QCOMPARE(child.status, QProcess::NormalExit);
+    QCOMPARE(child.exitCode, 0);
+    QCOMPARE(child.output, QByteArray::number(int(kind)));
 }
 
 int main(int argc, char** argv)
