@@ -108,6 +108,7 @@ int main(int argc, char** argv)
         {"SVG <style> of 300 rules, 15,000 shapes", {QStringLiteral("s3.svg"), styledSvg(300, 15000)}},
         {"progressive JPEG claiming 16000x16000", {QStringLiteral("j.jpg"), jpegClaiming(16000, true)}},
         {"progressive JPEG claiming 4096x4096", {QStringLiteral("k.jpg"), jpegClaiming(4096, true)}},
+        {"progressive JPEG 16000x16000, frame behind FF 00", {QStringLiteral("m.jpg"), jpegHidingItsFrame(16000)}},
         {"baseline JPEG claiming 16000x16000", {QStringLiteral("l.jpg"), jpegClaiming(16000, false)}},
         {"blank SVG (text alone)", {QStringLiteral("e.svg"), blankSvg()}},
         {"empty file", {QStringLiteral("f.png"), QByteArray()}},

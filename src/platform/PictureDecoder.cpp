@@ -243,6 +243,10 @@ bool sequentialJpeg(const QByteArray& head)
             return true;
         case 0xc2: case 0xc6: case 0xca: case 0xce:
         case 0xd9: case 0xda: // no frame before the image data
+        // No marker: the decoder skips "FF 00" as stray bytes and reads
+        // on from there, not by a length after it (where a baseline frame
+        // marker may stand in a segment of the decoder's own reading).
+        case 0x00:
             return false;
         default:
             break;

@@ -121,6 +121,8 @@ void TestPictureCosts::pictureShowsWhatItHolds_data()
     // charged for all of it; a baseline one decodes at the size shown.
     QTest::newRow("progressive JPEG of 16000 x 16000")
         << QStringLiteral("app.jpg") << jpegClaiming(16000, true) << false << K::Generic << refusedPicture;
+    QTest::newRow("progressive JPEG of 16000 x 16000 whose frame follows stray bytes")
+        << QStringLiteral("app.jpg") << jpegHidingItsFrame(16000) << false << K::Generic << refusedPicture;
     QTest::newRow("progressive JPEG of 4096 x 4096") << QStringLiteral("app.jpg") << jpegClaiming(4096, true) << false
                                                      << K::Image << none;
     QTest::newRow("baseline JPEG of 4096 x 4096") << QStringLiteral("app.jpg") << jpegClaiming(4096, false) << true

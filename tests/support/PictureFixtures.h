@@ -202,6 +202,34 @@ inline QByteArray jpegClaiming(int side, bool progressive)
     return bytes;
 }
 
+// A progressive JPEG claiming `side` × `side` whose frame header follows
+// bytes the decoder skips as stray ("FF 00" after the start of image),
+// which a reader of markers by their lengths takes for a segment whose
+// length is the frame marker's own bytes (FF C2: 65,474): where it lands,
+// in a segment of the application's, stands a baseline frame marker.
+inline QByteArray jpegHidingItsFrame(int side)
+{
+    const QByteArray plain = jpegClaiming(side, true);
+    const qsizetype sof = plain.indexOf(QByteArray("\xff\xc2", 2));
+    if (sof < 0 || !plain.startsWith("\xff\xd8"))
+        return QByteArray();
+    const qsizetype sofLength = 2 + ((qsizetype(uchar(plain[sof + 2])) << 8) | uchar(plain[sof + 3]));
+    QByteArray out("\xff\xd8\xff\x00", 4);
+    out += plain.mid(sof, sofLength);
+    // Lands at 2 + 2 + 0xFFC2.
+    const qsizetype landing = 4 + 0xffc2;
+    const qsizetype payloadStart = out.size() + 4;
+    QByteArray payload(landing - payloadStart, 'x');
+    payload += QByteArray("\xff\xc0\x00\x11", 4);
+    out += QByteArray("\xff\xef", 2);
+    out += char(((payload.size() + 2) >> 8) & 0xff);
+    out += char((payload.size() + 2) & 0xff);
+    out += payload;
+    out += plain.mid(2, sof - 2);
+    out += plain.mid(sof + sofLength);
+    return out;
+}
+
 // An ordinary SVG icon.
 inline QByteArray plainSvg()
 {
