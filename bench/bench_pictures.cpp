@@ -100,6 +100,8 @@ int main(int argc, char** argv)
         {"SVG of 3,000 paths", {QStringLiteral("q2.svg"), manyPathsSvg(3000)}},
         {"SVG of 2,450 paths", {QStringLiteral("q3.svg"), manyPathsSvg(2450)}},
         {"SVG of 14,900 paths", {QStringLiteral("q4.svg"), manyPathsSvg(14900)}},
+        {"SVG of 1,600 one-character texts", {QStringLiteral("v.svg"), manyTextsSvg(1600)}},
+        {"SVG of 9,900 one-character texts", {QStringLiteral("v2.svg"), manyTextsSvg(9900)}},
         {"SVG path of 60,000 points run by their dots", {QStringLiteral("r.svg"), dottedPathSvg(60000)}},
         {"SVG path of 9,900 points run by their dots", {QStringLiteral("r2.svg"), dottedPathSvg(9900)}},
         {"SVG path of 59,000 points run by their dots", {QStringLiteral("r3.svg"), dottedPathSvg(59000)}},

@@ -166,6 +166,16 @@ inline QByteArray styledSvg(int rules, int shapes)
     return out + "</svg>\n";
 }
 
+// An SVG of `count` <text> elements of one Chinese character each.
+inline QByteArray manyTextsSvg(int count)
+{
+    QByteArray out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">\n";
+    for (int i = 0; i < count; ++i)
+        out += "<text x=\"" + QByteArray::number(i % 46) + "\" y=\"" + QByteArray::number(2 + (i / 46) % 46)
+            + "\" font-size=\"3\">" + QStringLiteral("清").toUtf8() + "</text>\n";
+    return out + "</svg>\n";
+}
+
 // An SVG of `paths` small paths (about 23 bytes each).
 inline QByteArray manyPathsSvg(int paths)
 {
