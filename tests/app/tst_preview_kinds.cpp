@@ -136,6 +136,8 @@ private slots:
     void leavingThePreviewEndsThePdfHelper_data();
     void leavingThePreviewEndsThePdfHelper();
     void pdfPageWhateverTheStackLimit();
+    void helperAnswerIsChecked_data();
+    void helperAnswerIsChecked();
     void pdfHelperIsTheOneBesideTheProgram_data();
     void pdfHelperIsTheOneBesideTheProgram();
 };
@@ -328,6 +330,57 @@ void TestPreviewKinds::pdfPageWhateverTheStackLimit()
     QCOMPARE(int(page.end), int(Platform::PdfPage::End::page));
     QCOMPARE(page.pages, 1);
     QVERIFY(!page.image.isNull());
+}
+
+void TestPreviewKinds::helperAnswerIsChecked_data()
+{
+    // What the helper's script does: printf's format, then its end.
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<PreviewPanel::Kind>("kind");
+    const QByteArray header10 = "printf 'SWPG\\012\\000\\000\\000\\012\\000\\000\\000\\001\\000\\000\\000'\n";
+    const QByteArray pixels400 = "head -c 400 /dev/zero\n";
+    using K = PreviewPanel::Kind;
+    QTest::newRow("an honest page of 10 x 10") << header10 + pixels400 << K::Pdf;
+    QTest::newRow("a page of 4294967295 x 4294967295")
+        << QByteArray("printf 'SWPG\\377\\377\\377\\377\\377\\377\\377\\377\\001\\000\\000\\000'\n"
+                      "head -c 4096 /dev/zero\n")
+        << K::Generic;
+    QTest::newRow("a page of 0 x 10")
+        << QByteArray("printf 'SWPG\\000\\000\\000\\000\\012\\000\\000\\000\\001\\000\\000\\000'\n") << K::Generic;
+    QTest::newRow("another mark")
+        << QByteArray("printf 'PNG!\\012\\000\\000\\000\\012\\000\\000\\000\\001\\000\\000\\000'\n") + pixels400
+        << K::Generic;
+    QTest::newRow("more pixels than it declares") << header10 + "head -c 4000 /dev/zero\n" << K::Generic;
+    QTest::newRow("fewer pixels than it declares") << header10 + "head -c 399 /dev/zero\n" << K::Generic;
+    QTest::newRow("its page, then it stays") << header10 + pixels400 + "exec sleep 60\n" << K::Generic;
+    QTest::newRow("stopped") << QByteArray("kill -STOP $$\n") << K::Generic;
+}
+
+// The page comes back from a helper through a pipe: whatever a helper
+// writes there, the preview allocates no more than a page of at most
+// 1200 x 1200 pixels, takes only a whole page, and a helper that does
+// not end is killed at the deadline; each shows the generic page, and
+// only an honest page shows.
+void TestPreviewKinds::helperAnswerIsChecked()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(PreviewPanel::Kind, kind);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString folder = home.makeDir(QStringLiteral("bin"));
+    const QString program = folder + QStringLiteral("/previewer");
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString helper = home.makeFileWithContent(QStringLiteral("bin/sweepbarrow-pdf-page"), "#!/bin/sh\n" + script);
+    QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), pdfBytes());
+
+    const ChildPreview child = previewInAChild(pdf, 3 * Platform::PdfPage::deadlineMs, program);
+    QVERIFY(child.started);
+    QVERIFY(child.finished);
+    QCOMPARE(child.status, QProcess::NormalExit);
+    QCOMPARE(child.exitCode, 0);
+    QCOMPARE(child.output, QByteArray::number(int(kind)));
 }
 
 void TestPreviewKinds::pdfHelperIsTheOneBesideTheProgram_data()
