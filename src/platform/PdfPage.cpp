@@ -156,16 +156,25 @@ private:
 
 QString helperPath()
 {
-    if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/sweepbarrow-pdf-page");
-        if (QFileInfo(beside).isExecutable())
-            return beside;
-    }
-#ifdef SWEEP_PDF_PAGE_HELPER
-    return QStringLiteral(SWEEP_PDF_PAGE_HELPER);
-#else
-    return QString();
+    // The running program's folder, links resolved.
+    const QString self = QCoreApplication::instance()
+        ? QCoreApplication::applicationFilePath()
+        : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (self.isEmpty())
+        return QString();
+    const QString folder = QFileInfo(self).absolutePath();
+    const QString beside = folder + QStringLiteral("/sweepbarrow-pdf-page");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+#if defined(SWEEP_PDF_PAGE_HELPER) && defined(SWEEP_BUILD_DIR)
+    // Where the build put it, only for a program of that build (its
+    // tests): an installed program never runs what a path it was built
+    // at holds on another machine, or after the build is gone.
+    const QString build = QFileInfo(QStringLiteral(SWEEP_BUILD_DIR)).canonicalFilePath();
+    if (!build.isEmpty() && (folder == build || folder.startsWith(build + QLatin1Char('/'))))
+        return QStringLiteral(SWEEP_PDF_PAGE_HELPER);
 #endif
+    return QString();
 }
 
 Rendered renderFirstPage(int fd, const ScanStop& stop)

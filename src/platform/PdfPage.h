@@ -53,8 +53,9 @@ Rendered renderFirstPage(int fd, const ScanStop& stop = ScanStop());
 // fault of the file ("" for page and notPdf).
 QString reasonText(End end);
 
-// Where the helper is: beside the running program, else where the build
-// put it.
+// Where the helper is: beside the running program, else, for a program
+// run from inside the build (its tests), where the build put it; "" when
+// there is none.
 QString helperPath();
 
 // For tests: called on the worker with the child's pid once it runs.

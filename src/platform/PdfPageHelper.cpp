@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <cstdio>
@@ -212,6 +213,21 @@ int main(int argc, char** argv)
     limitSelf();
     std::set_new_handler(outOfMemory);
     catchFatalSignals();
+    // Qt's image code shares a large conversion among the threads of its
+    // pool and waits for them; a thread that cannot be made under the
+    // address-space limit (each takes a stack and a heap arena of its own:
+    // more than the limit leaves on a machine of a dozen cores or more, or
+    // with a large stack limit)
+    // would leave it waiting for good. On a thread of that pool, it does
+    // all the work itself: one thread is made, at the start, with a stack
+    // of its own size (by default a thread's stack is as large as the
+    // stack limit the user set, however large).
+    int result = Wire::exitFailed;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    pool->setStackSize(16U * 1024 * 1024);
+    pool->start([&result] { result = renderPage(); });
+    pool->waitForDone();
     // Ends without running exit handlers: nothing is left to say.
-    ::_exit(renderPage());
+    ::_exit(result);
 }

@@ -38,25 +38,44 @@ bool looksLikeSvg(const QByteArray& bytes, const QByteArray& hint)
 }
 
 // The points in a path's data or a polyline's list: its numbers, two a
-// point (a curve's control points count as points too).
+// point (a curve's control points count as points too). A number ends
+// where a second dot or a sign starts the next one, as the plugin reads
+// them (".5.5" is two numbers, "1e-5" one).
 qint64 pointsIn(QStringView data)
 {
     qint64 numbers = 0;
     bool inNumber = false;
+    bool seenDot = false;
+    bool inExponent = false;
     bool afterExponent = false;
     for (const QChar c : data) {
         const char16_t u = c.unicode();
-        if ((u >= u'0' && u <= u'9') || u == u'.') {
-            if (!inNumber)
+        if (u >= u'0' && u <= u'9') {
+            if (!inNumber) {
                 ++numbers;
+                seenDot = false;
+                inExponent = false;
+            }
             inNumber = true;
             afterExponent = false;
-        } else if ((u == u'e' || u == u'E') && inNumber) {
+        } else if (u == u'.') {
+            if (!inNumber || seenDot || inExponent) {
+                ++numbers;
+                inExponent = false;
+            }
+            inNumber = true;
+            seenDot = true;
+            afterExponent = false;
+        } else if ((u == u'e' || u == u'E') && inNumber && !inExponent) {
+            inExponent = true;
             afterExponent = true;
         } else if (u == u'-' || u == u'+') {
             // A sign starts a number, but for an exponent's ("1e-5").
-            if (!afterExponent)
+            if (!afterExponent) {
                 ++numbers;
+                seenDot = false;
+                inExponent = false;
+            }
             inNumber = true;
             afterExponent = false;
         } else {
@@ -67,9 +86,11 @@ qint64 pointsIn(QStringView data)
     return (numbers + 1) / 2;
 }
 
+// The elements whose text is drawn, or (a style sheet) matched against
+// every element: charged for each character.
 bool isTextElement(QStringView name)
 {
-    return name == QLatin1String("text") || name == QLatin1String("tspan") || name == QLatin1String("textArea")
+    return name == QLatin1String("style") || name == QLatin1String("text") || name == QLatin1String("tspan") || name == QLatin1String("textArea")
         || name == QLatin1String("textPath") || name == QLatin1String("tref");
 }
 
@@ -78,8 +99,8 @@ bool isTextElement(QStringView name)
 // data once, and each <use> once more for all it draws (so a chain of
 // groups that use each other ten times over counts the shapes it really
 // draws). False when the document costs more than `maxCost`, nests deeper
-// than a renderer should recurse, draws a picture or a part of a document
-// from elsewhere, or is no well-formed XML.
+// than a renderer should recurse, draws a picture, a part of a document
+// or a style sheet from elsewhere, or is no well-formed XML.
 bool svgWithinCaps(const QByteArray& bytes, int maxCost)
 {
     struct Node {
@@ -110,6 +131,11 @@ bool svgWithinCaps(const QByteArray& bytes, int maxCost)
                 return false;
             continue;
         }
+        // A style sheet named by the document is read whole by the plugin,
+        // from any file (a FIFO would hang it, /dev/zero exhaust memory).
+        if (token == QXmlStreamReader::ProcessingInstruction
+            && xml.processingInstructionTarget().compare(QLatin1String("xml-stylesheet"), Qt::CaseInsensitive) == 0)
+            return false;
         if (token != QXmlStreamReader::StartElement)
             continue;
         if (total >= maxCost || int(open.size()) >= maxSvgDepth)
@@ -217,6 +243,10 @@ bool sequentialJpeg(const QByteArray& head)
             return true;
         case 0xc2: case 0xc6: case 0xca: case 0xce:
         case 0xd9: case 0xda: // no frame before the image data
+        // No marker: the decoder skips "FF 00" as stray bytes and reads
+        // on from there, not by a length after it (where a baseline frame
+        // marker may stand in a segment of the decoder's own reading).
+        case 0x00:
             return false;
         default:
             break;

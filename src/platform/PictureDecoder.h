@@ -34,7 +34,8 @@ struct Caps {
 };
 
 // What an SVG is charged: one unit an element, two a character of text
-// (shaping text of mixed scripts costs about twice a small shape), one for
+// (shaping text of mixed scripts costs about twice a small shape) or of a
+// <style> sheet (its rules are matched against every element), one for
 // every two points of a path's or a polyline's data. A unit costs about as
 // much to draw as a small shape: up to some 7 µs and 4 KiB.
 inline constexpr int svgUnitsPerChar = 2;

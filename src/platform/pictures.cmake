@@ -22,7 +22,8 @@ target_sources(sweep_pictures PRIVATE
   ${CMAKE_SOURCE_DIR}/src/platform/PdfPageWire.h
 )
 target_compile_definitions(sweep_pictures PRIVATE
-  SWEEP_PDF_PAGE_HELPER="$<TARGET_FILE:sweepbarrow-pdf-page>")
+  SWEEP_PDF_PAGE_HELPER="$<TARGET_FILE:sweepbarrow-pdf-page>"
+  SWEEP_BUILD_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(sweep_pictures sweepbarrow-pdf-page)
 if(NOT APPLE)
   include(GNUInstallDirs)

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -95,7 +96,8 @@ struct ChildPreview {
     QByteArray output;
 };
 
-ChildPreview previewInAChild(const QString& path, int limitMs)
+ChildPreview previewInAChild(const QString& path, int limitMs,
+                             const QString& program = QCoreApplication::applicationFilePath())
 {
     ChildPreview out;
     QProcess child;
@@ -103,7 +105,7 @@ ChildPreview previewInAChild(const QString& path, int limitMs)
     env.insert(QStringLiteral("SWEEP_TEST_PREVIEW_FILE"), path);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    child.start(program, {});
     out.started = child.waitForStarted();
     if (!out.started)
         return out;
@@ -133,6 +135,11 @@ private slots:
     void mimeCacheIsNeverOpened();
     void leavingThePreviewEndsThePdfHelper_data();
     void leavingThePreviewEndsThePdfHelper();
+    void pdfPageWhateverTheStackLimit();
+    void helperAnswerIsChecked_data();
+    void helperAnswerIsChecked();
+    void pdfHelperIsTheOneBesideTheProgram_data();
+    void pdfHelperIsTheOneBesideTheProgram();
 };
 
 void TestPreviewKinds::kindFromNameAndBytes_data()
@@ -297,6 +304,125 @@ void TestPreviewKinds::leavingThePreviewEndsThePdfHelper()
         QCOMPARE(panel->kind(), PreviewPanel::Kind::Text);
     }
     QVERIFY(SweepTest::backgroundDone());
+}
+
+// A user whose stack limit is large (ulimit -s 262144): a thread takes
+// that much address space by default, and the helper's limit leaves room
+// for few. Its page comes back all the same, at once.
+void TestPreviewKinds::pdfPageWhateverTheStackLimit()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), pdfBytes());
+    const int fd = ::open(QFile::encodeName(pdf).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    struct rlimit was {};
+    QCOMPARE(::getrlimit(RLIMIT_STACK, &was), 0);
+    const rlim_t large = 256 * mib;
+    if (was.rlim_max != RLIM_INFINITY && was.rlim_max < large)
+        QSKIP("the stack limit may not be raised here");
+    struct rlimit raised = was;
+    raised.rlim_cur = large;
+    QCOMPARE(::setrlimit(RLIMIT_STACK, &raised), 0);
+    const Platform::PdfPage::Rendered page = Platform::PdfPage::renderFirstPage(fd);
+    ::setrlimit(RLIMIT_STACK, &was);
+    ::close(fd);
+    QCOMPARE(int(page.end), int(Platform::PdfPage::End::page));
+    QCOMPARE(page.pages, 1);
+    QVERIFY(!page.image.isNull());
+}
+
+void TestPreviewKinds::helperAnswerIsChecked_data()
+{
+    // What the helper's script does: printf's format, then its end.
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<PreviewPanel::Kind>("kind");
+    const QByteArray header10 = "printf 'SWPG\\012\\000\\000\\000\\012\\000\\000\\000\\001\\000\\000\\000'\n";
+    const QByteArray pixels400 = "head -c 400 /dev/zero\n";
+    using K = PreviewPanel::Kind;
+    QTest::newRow("an honest page of 10 x 10") << header10 + pixels400 << K::Pdf;
+    QTest::newRow("a page of 4294967295 x 4294967295")
+        << QByteArray("printf 'SWPG\\377\\377\\377\\377\\377\\377\\377\\377\\001\\000\\000\\000'\n"
+                      "head -c 4096 /dev/zero\n")
+        << K::Generic;
+    QTest::newRow("a page of 0 x 10")
+        << QByteArray("printf 'SWPG\\000\\000\\000\\000\\012\\000\\000\\000\\001\\000\\000\\000'\n") << K::Generic;
+    QTest::newRow("another mark")
+        << QByteArray("printf 'PNG!\\012\\000\\000\\000\\012\\000\\000\\000\\001\\000\\000\\000'\n") + pixels400
+        << K::Generic;
+    QTest::newRow("more pixels than it declares") << header10 + "head -c 4000 /dev/zero\n" << K::Generic;
+    QTest::newRow("fewer pixels than it declares") << header10 + "head -c 399 /dev/zero\n" << K::Generic;
+    QTest::newRow("its page, then it stays") << header10 + pixels400 + "exec sleep 60\n" << K::Generic;
+    QTest::newRow("stopped") << QByteArray("kill -STOP $$\n") << K::Generic;
+}
+
+// The page comes back from a helper through a pipe: whatever a helper
+// writes there, the preview allocates no more than a page of at most
+// 1200 x 1200 pixels, takes only a whole page, and a helper that does
+// not end is killed at the deadline; each shows the generic page, and
+// only an honest page shows.
+void TestPreviewKinds::helperAnswerIsChecked()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(PreviewPanel::Kind, kind);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString folder = home.makeDir(QStringLiteral("bin"));
+    const QString program = folder + QStringLiteral("/previewer");
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString helper = home.makeFileWithContent(QStringLiteral("bin/sweepbarrow-pdf-page"), "#!/bin/sh\n" + script);
+    QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), pdfBytes());
+
+    const ChildPreview child = previewInAChild(pdf, 3 * Platform::PdfPage::deadlineMs, program);
+    QVERIFY(child.started);
+    QVERIFY(child.finished);
+    QCOMPARE(child.status, QProcess::NormalExit);
+    QCOMPARE(child.exitCode, 0);
+    QCOMPARE(child.output, QByteArray::number(int(kind)));
+}
+
+void TestPreviewKinds::pdfHelperIsTheOneBesideTheProgram_data()
+{
+    QTest::addColumn<QString>("beside");
+    QTest::addColumn<PreviewPanel::Kind>("kind");
+    QTest::newRow("the helper") << QStringLiteral("helper") << PreviewPanel::Kind::Pdf;
+    QTest::newRow("no helper") << QString() << PreviewPanel::Kind::Generic;
+    QTest::newRow("a helper that may not be run") << QStringLiteral("not executable") << PreviewPanel::Kind::Generic;
+}
+
+// A program away from the build that made it (installed, say) runs the
+// PDF helper beside itself or none: never one at the path its build put
+// one, which anybody may have made since. Without it the PDF shows as
+// name and size, at once.
+void TestPreviewKinds::pdfHelperIsTheOneBesideTheProgram()
+{
+    QFETCH(QString, beside);
+    QFETCH(PreviewPanel::Kind, kind);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString folder = home.makeDir(QStringLiteral("bin"));
+    const QString program = folder + QStringLiteral("/previewer");
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString built = Platform::PdfPage::helperPath();
+    QVERIFY(!built.isEmpty());
+    const QString helper = folder + QStringLiteral("/sweepbarrow-pdf-page");
+    if (!beside.isEmpty()) {
+        QVERIFY(QFile::copy(built, helper));
+        QVERIFY(QFile::setPermissions(helper, beside == QLatin1String("helper")
+                                                  ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                  : QFile::ReadOwner | QFile::WriteOwner));
+    }
+    const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), pdfBytes());
+
+    const ChildPreview child = previewInAChild(pdf, 15000, program);
+    QVERIFY(child.started);
+    QVERIFY(child.finished);
+    QCOMPARE(child.status, QProcess::NormalExit);
+    QCOMPARE(child.exitCode, 0);
+    QCOMPARE(child.output, QByteArray::number(int(kind)));
 }
 
 int main(int argc, char** argv)

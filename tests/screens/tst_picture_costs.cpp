@@ -100,10 +100,29 @@ void TestPictureCosts::pictureShowsWhatItHolds_data()
     QTest::newRow("SVG: 19,990 paths") << QStringLiteral("app.svg") << manyPathsSvg(19990) << false << K::Generic
                                        << refusedPicture;
     QTest::newRow("SVG: 1,000 paths") << QStringLiteral("app.svg") << manyPathsSvg(1000) << true << K::Image << none;
+    QTest::newRow("SVG: one path of 60,000 points run together by their dots")
+        << QStringLiteral("app.svg") << dottedPathSvg(60000) << false << K::Generic << refusedPicture;
+    QTest::newRow("SVG: one path of 500 points run together by their dots")
+        << QStringLiteral("app.svg") << dottedPathSvg(500) << true << K::Image << none;
+    QTest::newRow("SVG: <style> of 10,000 rules over 1,500 shapes")
+        << QStringLiteral("app.svg") << styledSvg(10000, 1500) << false << K::Generic << refusedPicture;
+    QTest::newRow("SVG: <style> of 20 rules over 40 shapes") << QStringLiteral("app.svg") << styledSvg(20, 40) << true
+                                                             << K::Image << none;
+    // A style sheet the document names is read whole by the plugin from
+    // wherever it is (a FIFO would hang the decoder, /dev/zero exhaust the
+    // memory): a document that names one is refused, whatever it names.
+    QTest::newRow("SVG that takes its style sheet from a file")
+        << QStringLiteral("app.svg")
+        << QByteArray("<?xml-stylesheet type=\"text/css\" href=\"/dev/null\"?>"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
+                      "<rect width=\"48\" height=\"48\" fill=\"#2E86DE\"/></svg>")
+        << false << K::Generic << refusedPicture;
     // A progressive JPEG is decoded holding its whole picture: it is
     // charged for all of it; a baseline one decodes at the size shown.
     QTest::newRow("progressive JPEG of 16000 x 16000")
         << QStringLiteral("app.jpg") << jpegClaiming(16000, true) << false << K::Generic << refusedPicture;
+    QTest::newRow("progressive JPEG of 16000 x 16000 whose frame follows stray bytes")
+        << QStringLiteral("app.jpg") << jpegHidingItsFrame(16000) << false << K::Generic << refusedPicture;
     QTest::newRow("progressive JPEG of 4096 x 4096") << QStringLiteral("app.jpg") << jpegClaiming(4096, true) << false
                                                      << K::Image << none;
     QTest::newRow("baseline JPEG of 4096 x 4096") << QStringLiteral("app.jpg") << jpegClaiming(4096, false) << true

@@ -138,6 +138,44 @@ inline QByteArray longPathSvg(int segments, int stroke)
         + QByteArray::number(stroke) + "\" d=\"" + d + "\"/></svg>\n";
 }
 
+// An SVG of one path of `points` points written with no blank between
+// them: each number after the first starts at its dot (".9.1.1.9"), one
+// run of digits and dots that holds many numbers; stroked 2 wide.
+inline QByteArray dottedPathSvg(int points)
+{
+    QByteArray d = "M0 0L";
+    d.reserve(qsizetype(points) * 4 + 8);
+    for (int i = 0; i < points; ++i)
+        d += (i % 2 ? ".1.9" : ".9.1");
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 1 1\">"
+           "<path fill=\"none\" stroke=\"#2E86DE\" stroke-width=\"0.04\" d=\""
+        + d + "\"/></svg>\n";
+}
+
+// An SVG whose <style> sheet holds `rules` rules of one class each, over
+// `shapes` small squares: each rule is matched against each square.
+inline QByteArray styledSvg(int rules, int shapes)
+{
+    QByteArray out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\"><style>";
+    for (int i = 0; i < rules; ++i)
+        out += "g rect.c" + QByteArray::number(i) + "{fill:#2E86DE}";
+    out += "</style>\n";
+    for (int i = 0; i < shapes; ++i)
+        out += "<rect class=\"c" + QByteArray::number(i % qMax(1, rules)) + "\" x=\"" + QByteArray::number(i % 44)
+            + "\" y=\"4\" width=\"4\" height=\"40\"/>\n";
+    return out + "</svg>\n";
+}
+
+// An SVG of `count` <text> elements of one Chinese character each.
+inline QByteArray manyTextsSvg(int count)
+{
+    QByteArray out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">\n";
+    for (int i = 0; i < count; ++i)
+        out += "<text x=\"" + QByteArray::number(i % 46) + "\" y=\"" + QByteArray::number(2 + (i / 46) % 46)
+            + "\" font-size=\"3\">" + QStringLiteral("清").toUtf8() + "</text>\n";
+    return out + "</svg>\n";
+}
+
 // An SVG of `paths` small paths (about 23 bytes each).
 inline QByteArray manyPathsSvg(int paths)
 {
@@ -172,6 +210,34 @@ inline QByteArray jpegClaiming(int side, bool progressive)
         bytes[at + 1] = char(side & 0xff);
     }
     return bytes;
+}
+
+// A progressive JPEG claiming `side` × `side` whose frame header follows
+// bytes the decoder skips as stray ("FF 00" after the start of image),
+// which a reader of markers by their lengths takes for a segment whose
+// length is the frame marker's own bytes (FF C2: 65,474): where it lands,
+// in a segment of the application's, stands a baseline frame marker.
+inline QByteArray jpegHidingItsFrame(int side)
+{
+    const QByteArray plain = jpegClaiming(side, true);
+    const qsizetype sof = plain.indexOf(QByteArray("\xff\xc2", 2));
+    if (sof < 0 || !plain.startsWith("\xff\xd8"))
+        return QByteArray();
+    const qsizetype sofLength = 2 + ((qsizetype(uchar(plain[sof + 2])) << 8) | uchar(plain[sof + 3]));
+    QByteArray out("\xff\xd8\xff\x00", 4);
+    out += plain.mid(sof, sofLength);
+    // Lands at 2 + 2 + 0xFFC2.
+    const qsizetype landing = 4 + 0xffc2;
+    const qsizetype payloadStart = out.size() + 4;
+    QByteArray payload(landing - payloadStart, 'x');
+    payload += QByteArray("\xff\xc0\x00\x11", 4);
+    out += QByteArray("\xff\xef", 2);
+    out += char(((payload.size() + 2) >> 8) & 0xff);
+    out += char((payload.size() + 2) & 0xff);
+    out += payload;
+    out += plain.mid(2, sof - 2);
+    out += plain.mid(sof + sofLength);
+    return out;
 }
 
 // An ordinary SVG icon.
