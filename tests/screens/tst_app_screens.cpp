@@ -1003,6 +1003,12 @@ void TstAppScreens::installedScanWarning_data()
     QTest::newRow("holding a protected folder") << 0 << 1 << 0 << QStringLiteral("1 个程序中有受保护的文件夹");
     QTest::newRow("system, holding, running")
         << 1 << 2 << 1 << QStringLiteral("1 个系统程序受保护，2 个程序中有受保护的文件夹，1 个程序正在运行（将自动退出）");
+    // A running program that is protected is never quit: it is not among
+    // those the bar says will quit.
+    QTest::newRow("running, one of them a system program")
+        << 1 << 0 << 4 << QStringLiteral("1 个系统程序受保护，3 个程序正在运行（将自动退出）");
+    QTest::newRow("running, one of them holding a protected folder")
+        << 0 << 1 << 4 << QStringLiteral("1 个程序中有受保护的文件夹，3 个程序正在运行（将自动退出）");
 }
 
 void TstAppScreens::installedScanWarning()

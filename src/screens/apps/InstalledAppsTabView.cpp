@@ -55,8 +55,11 @@ std::optional<BarMessage> scanWarning(const InstalledAppScanResult& result)
         parts << QStringLiteral("%1 个系统程序受保护").arg(result.protectedCount - holding);
     if (holding >= 1)
         parts << QStringLiteral("%1 个程序中有受保护的文件夹").arg(holding);
-    if (result.runningCount >= 1)
-        parts << QStringLiteral("%1 个程序正在运行（将自动退出）").arg(result.runningCount);
+    // Only what a removal can quit: a protected program is never ticked.
+    const qint64 quittable = std::count_if(result.items.cbegin(), result.items.cend(),
+                                           [](const InstalledApp& app) { return app.isRunning && !app.isProtected; });
+    if (quittable >= 1)
+        parts << QStringLiteral("%1 个程序正在运行（将自动退出）").arg(quittable);
     if (parts.isEmpty())
         return std::nullopt;
     return BarMessage{parts.join(QStringLiteral("，")), BarKind::warn};
