@@ -58,6 +58,9 @@ BatchMoveResult moveEach(const QStringList& paths, const AsListed& listed, const
                          const std::function<PathMove(const QString& pathAsPassed)>& prepare)
 {
     BatchMoveResult outcome;
+    // The protected places a folder is judged against, resolved once for
+    // the batch.
+    std::optional<ProtectedPaths::Resolved> places;
     for (const QString& path : paths) {
         ReportItem line(path, 0, false, std::nullopt);
         // The system reads a path only up to a NUL: such a text names
@@ -84,6 +87,7 @@ BatchMoveResult moveEach(const QStringList& paths, const AsListed& listed, const
             return refusal;
         };
         request.candidateName = how.candidateName;
+        request.batchPlaces = &places;
         const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
         if (!moved.ok()) {
             line.error = textOf(moved, path, how, texts, listed.entryFor(path, how.path).has_value());
