@@ -464,7 +464,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         if (!terminateRunningApp(path, bundleID, sessions()))
             return refuse(InstalledAppServiceError::runningApp(original));
         return applicationMove(path, original, true, places);
-    });
+    }, places);
 }
 
 } // namespace InstalledAppScanner

@@ -10,8 +10,6 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/UserFolders.h"
-#include "safety/ProtectedPaths.h"
-#include "safety/WhiteListStore.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/WhiteListStore.h"
@@ -170,7 +168,7 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         .outsideRoot = [&how](const QString& path) { return how.describe(MoveFault::outsideRoot, path); },
         .moveFailed = [&how](const QString& reason) { return how.describe(MoveFault::moveFailed, reason); },
     };
-    const ProtectedPaths::Resolved protectedNow = ProtectedPaths::resolve();
+    const ProtectedPaths::Resolved protectedNow = how.places ? *how.places : ProtectedPaths::resolve();
     QStringList rootForms{how.root};
     if (const QString real = Platform::FileWalker::realPath(how.root); !real.isEmpty())
         rootForms << real << Platform::homeFormOf(real);
@@ -211,7 +209,7 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         };
         move.sizeOf = [&how](const QString& trashedPath, const struct stat&) { return how.sizeOf(trashedPath); };
         return move;
-    });
+    }, protectedNow);
 }
 
 ProtectedBecause protectedBecause(bool ownName, bool kept, const QString& path, const QStringList& forms,

@@ -55,12 +55,10 @@ QString textOf(const Platform::CheckedTrashMove& moved, const QString& pathAsPas
 }
 
 BatchMoveResult moveEach(const QStringList& paths, const AsListed& listed, const Texts& texts,
-                         const std::function<PathMove(const QString& pathAsPassed)>& prepare)
+                         const std::function<PathMove(const QString& pathAsPassed)>& prepare,
+                         std::optional<ProtectedPaths::Resolved> places)
 {
     BatchMoveResult outcome;
-    // The protected places a folder is judged against, resolved once for
-    // the batch.
-    std::optional<ProtectedPaths::Resolved> places;
     for (const QString& path : paths) {
         ReportItem line(path, 0, false, std::nullopt);
         // The system reads a path only up to a NUL: such a text names
