@@ -178,7 +178,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         };
         move.sizeOf = Platform::sizeOfEntry;
         return move;
-    });
+    }, protectedNow);
 }
 
 } // namespace DownloadScanner

@@ -98,9 +98,9 @@ bool isSystemIdentifier(const std::optional<QString>& id)
 // Where the path really lies (its folder with links resolved, then its own
 // name) must still be inside an allowed root's real folder: a link among
 // the folders above the bundle must not lead the move outside.
-bool realPlaceAllowed(const QString& real);
+bool realPlaceAllowed(const QString& real, const ProtectedPaths::Resolved& places);
 
-bool realLocationAllowed(const QString& path)
+bool realLocationAllowed(const QString& path, const ProtectedPaths::Resolved& places)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash <= 0)
@@ -108,11 +108,12 @@ bool realLocationAllowed(const QString& path)
     const QString parent = Platform::realPathOf(path.left(slash));
     if (parent.isEmpty())
         return false;
-    return realPlaceAllowed(Platform::withoutTrailingSlash(parent) + QLatin1Char('/') + path.mid(slash + 1));
+    return realPlaceAllowed(Platform::withoutTrailingSlash(parent) + QLatin1Char('/') + path.mid(slash + 1), places);
 }
 
-// The same rule for a real place (every link above it resolved).
-bool realPlaceAllowed(const QString& real)
+// The same rule for a real place (every link above it resolved), with the
+// protected places as the batch resolved them.
+bool realPlaceAllowed(const QString& real, const ProtectedPaths::Resolved& places)
 {
     // An allowed root that is itself a link into a protected folder (its
     // real place written under the home folder, as the rules are) leads
@@ -122,7 +123,7 @@ bool realPlaceAllowed(const QString& real)
         return false;
     // Nor where a protected folder of home really lies: one may be a link
     // to an applications folder, or to a folder in one.
-    if (ProtectedPaths::liesIn(homeForm, ProtectedPaths::resolve()))
+    if (ProtectedPaths::liesIn(homeForm, places))
         return false;
     for (const QString& root : {Platform::systemFolder(Platform::SystemFolder::Applications), homeApplications()}) {
         const QString realRoot = Platform::realPathOf(root);
@@ -302,15 +303,16 @@ QString applicationRootOf(const QString& path)
 // Prepares the move of an application (a bundle folder, or an AppImage
 // file): checked again through the folder it lies in and moved from there,
 // so no link below the applications folder is followed.
-TrashMoveOutcome::PathMove applicationMove(const QString& path, const QString& original, bool bundle)
+TrashMoveOutcome::PathMove applicationMove(const QString& path, const QString& original, bool bundle,
+                                           const ProtectedPaths::Resolved& places)
 {
     TrashMoveOutcome::PathMove move;
     move.root = applicationRootOf(path);
     move.path = path;
-    move.check = [original, bundle](const Platform::HeldItem& held) {
+    move.check = [original, bundle, &places](const Platform::HeldItem& held) {
         if (!held.target || (bundle ? !S_ISDIR(held.target->st_mode) : !S_ISREG(held.target->st_mode)))
             return InstalledAppServiceError::notExists(original).description();
-        if (!realPlaceAllowed(held.realPath))
+        if (!realPlaceAllowed(held.realPath, places))
             return InstalledAppServiceError::outsideAllowedRoot(original).description();
         return QString();
     };
@@ -432,7 +434,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         using TrashMoveOutcome::PathMove;
         const auto refuse = [](const InstalledAppServiceError& e) { return PathMove::refused(e.description()); };
         const QString path = Platform::standardizeFileUrlPath(original);
-        if (!isAllowedDeleteRoot(path) || (parentExists(path) && !realLocationAllowed(path)))
+        if (!isAllowedDeleteRoot(path) || (parentExists(path) && !realLocationAllowed(path, places)))
             return refuse(InstalledAppServiceError::outsideAllowedRoot(original));
         if (isProtectedPath(path) || path == ownBundle)
             return refuse(InstalledAppServiceError::protectedPath(original));
@@ -452,7 +454,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
             const QList<Platform::ProcessIdentity> running = Platform::processesOfExecutable(path);
             if (!running.isEmpty() && !quitAppImage(running, sessions()))
                 return refuse(InstalledAppServiceError::runningApp(original));
-            return applicationMove(path, original, false);
+            return applicationMove(path, original, false, places);
         }
         if (!SweepFs::isDirFollowing(path))
             return refuse(InstalledAppServiceError::notExists(original));
@@ -461,8 +463,8 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
             return refuse(InstalledAppServiceError::protectedPath(original));
         if (!terminateRunningApp(path, bundleID, sessions()))
             return refuse(InstalledAppServiceError::runningApp(original));
-        return applicationMove(path, original, true);
-    });
+        return applicationMove(path, original, true, places);
+    }, places);
 }
 
 } // namespace InstalledAppScanner

@@ -191,16 +191,22 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
     // when it lies in none, which refuses it as outside).
     const QList<Platform::LeftoverFolder> folders = Platform::leftoverFolders();
     const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
+    // Where each folder really lies, resolved once for the batch too.
+    QStringList realRoots;
+    for (const Platform::LeftoverFolder& candidate : folders)
+        realRoots << ProtectedPaths::homeForm(Platform::FileWalker::realPath(candidate.path), places);
     MoveResult outcome;
     for (const QString& path : paths) {
-        Platform::LeftoverFolder folder = folders.value(0);
+        qsizetype at = 0;
         const QString standardized = path.isEmpty() ? QString() : Platform::standardizeFileUrlPath(path);
-        for (const Platform::LeftoverFolder& candidate : folders) {
-            if (!standardized.isEmpty() && standardized.startsWith(candidate.path + QLatin1Char('/'))) {
-                folder = candidate;
+        for (qsizetype i = 0; i < folders.size(); ++i) {
+            if (!standardized.isEmpty() && standardized.startsWith(folders.at(i).path + QLatin1Char('/'))) {
+                at = i;
                 break;
             }
         }
+        const Platform::LeftoverFolder folder = folders.value(at);
+        const QString realRoot = realRoots.value(at);
         const QString top = standardized.mid(folder.path.size() + 1).section(QLatin1Char('/'), 0, 0);
         if (folder.applicationIdsOnly && standardized.startsWith(folder.path + QLatin1Char('/'))
             && !Platform::isApplicationId(top)) {
@@ -212,7 +218,6 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         // A folder that is or holds a protected folder where it really lies
         // (or a user folder) stays too; the move judges the item it holds
         // again.
-        const QString realRoot = ProtectedPaths::homeForm(Platform::FileWalker::realPath(folder.path), places);
         how.isProtectedName = [root = folder.path, realRoot, &places](const QString& name) {
             return isProtectedName(name) || ProtectedPaths::holdsProtected(root + QLatin1Char('/') + name, places)
                 || (!realRoot.isEmpty()
@@ -221,6 +226,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         how.sizeOf = SweepFs::entrySize;
         how.describe = describe;
         how.listed = listed;
+        how.places = places;
         const MoveResult one = SweepFs::moveUnderRoot({path}, how);
         outcome.results += one.results;
         outcome.freed += one.freed;

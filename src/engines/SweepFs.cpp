@@ -9,9 +9,6 @@
 #include "platform/FileWalker.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
-#include "platform/UserFolders.h"
-#include "safety/ProtectedPaths.h"
-#include "safety/WhiteListStore.h"
 #include "safety/FileUtils.h"
 #include "safety/ProtectedPaths.h"
 #include "safety/WhiteListStore.h"
@@ -170,7 +167,8 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         .outsideRoot = [&how](const QString& path) { return how.describe(MoveFault::outsideRoot, path); },
         .moveFailed = [&how](const QString& reason) { return how.describe(MoveFault::moveFailed, reason); },
     };
-    const ProtectedPaths::Resolved protectedNow = ProtectedPaths::resolve();
+    const ProtectedPaths::Resolved protectedNow = how.places ? *how.places : ProtectedPaths::resolve();
+    const WhiteListStore::Snapshot whitelist;
     QStringList rootForms{how.root};
     if (const QString real = Platform::FileWalker::realPath(how.root); !real.isEmpty())
         rootForms << real << Platform::homeFormOf(real);
@@ -188,7 +186,7 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         // inside of a protected entry is protected.
         const QString topName = standardized.mid(prefix.size()).section(QLatin1Char('/'), 0, 0);
         if (how.isProtectedName(Platform::lastPathComponent(standardized)) || how.isProtectedName(topName)
-            || WhiteListStore::isProtected(standardized) || Platform::holdsUserFolder(standardized))
+            || whitelist.covers(standardized) || ProtectedPaths::holdsUserFolder(standardized, protectedNow))
             return PathMove::refused(how.describe(MoveFault::protectedEntry, path));
         // The root itself may be a link: the place the entry really lies
         // in must not be a protected folder other than the root.
@@ -205,13 +203,14 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
         move.check = [&how, path, &rootForms, &protectedNow](const Platform::HeldItem& held) {
             if (!held.target)
                 return how.describe(MoveFault::notExists, path);
-            if (!placeAllowed(held.homeFormPath, how.root, rootForms, protectedNow) || Platform::holdsUserFolder(held.homeFormPath))
+            if (!placeAllowed(held.homeFormPath, how.root, rootForms, protectedNow)
+                || ProtectedPaths::holdsUserFolder(held.homeFormPath, protectedNow))
                 return how.describe(MoveFault::protectedEntry, path);
             return QString();
         };
         move.sizeOf = [&how](const QString& trashedPath, const struct stat&) { return how.sizeOf(trashedPath); };
         return move;
-    });
+    }, protectedNow);
 }
 
 ProtectedBecause protectedBecause(bool ownName, bool kept, const QString& path, const QStringList& forms,

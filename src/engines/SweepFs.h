@@ -7,6 +7,7 @@
 #include "engines/EngineError.h"
 #include "model/CacheRecords.h"
 #include "model/IdentityRecords.h"
+#include "safety/ProtectedPaths.h"
 
 #include <QDateTime>
 #include <QString>
@@ -14,9 +15,6 @@
 #include <functional>
 #include <optional>
 
-namespace ProtectedPaths {
-struct Resolved;
-}
 namespace WhiteListStore {
 class Snapshot;
 }
@@ -96,6 +94,9 @@ struct RootedMove {
     // When in force: only entries listed there, in the root the scan
     // listed, are moved (Platform::expectAsListed).
     AsListed listed{};
+    // The protected places as the caller resolved them once for its whole
+    // batch; unset: resolved once here.
+    std::optional<ProtectedPaths::Resolved> places{};
 };
 
 // Checks each path again and moves it to the Trash, one line per path in

@@ -55,7 +55,8 @@ QString textOf(const Platform::CheckedTrashMove& moved, const QString& pathAsPas
 }
 
 BatchMoveResult moveEach(const QStringList& paths, const AsListed& listed, const Texts& texts,
-                         const std::function<PathMove(const QString& pathAsPassed)>& prepare)
+                         const std::function<PathMove(const QString& pathAsPassed)>& prepare,
+                         std::optional<ProtectedPaths::Resolved> places)
 {
     BatchMoveResult outcome;
     for (const QString& path : paths) {
@@ -84,6 +85,7 @@ BatchMoveResult moveEach(const QStringList& paths, const AsListed& listed, const
             return refusal;
         };
         request.candidateName = how.candidateName;
+        request.batchPlaces = &places;
         const Platform::CheckedTrashMove moved = Platform::moveToTrashBelow(request);
         if (!moved.ok()) {
             line.error = textOf(moved, path, how, texts, listed.entryFor(path, how.path).has_value());

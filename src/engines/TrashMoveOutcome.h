@@ -9,6 +9,7 @@
 #include "engines/BatchMoveResult.h"
 #include "model/IdentityRecords.h"
 #include "platform/TrashMove.h"
+#include "safety/ProtectedPaths.h"
 
 #include <QString>
 #include <QStringList>
@@ -72,8 +73,12 @@ QString linkOnTheWayText(const QString& pathAsPassed, const QString& standardize
 
 // Runs each path in order: an empty path (or one holding a NUL) is
 // missing; otherwise `prepare` checks it, and what it lets through is
-// moved. One line per path; freed sums what really went.
+// moved. One line per path; freed sums what really went. A folder is
+// judged against the protected places once more as it is held: `places`
+// as the caller resolved them for this batch (with no further folders),
+// or else resolved once, for the batch's first folder.
 BatchMoveResult moveEach(const QStringList& paths, const AsListed& listed, const Texts& texts,
-                         const std::function<PathMove(const QString& pathAsPassed)>& prepare);
+                         const std::function<PathMove(const QString& pathAsPassed)>& prepare,
+                         std::optional<ProtectedPaths::Resolved> places = std::nullopt);
 
 } // namespace TrashMoveOutcome

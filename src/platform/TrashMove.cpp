@@ -304,9 +304,13 @@ Stop refusedPlace(const TrashMoveRequest& request, const HeldItem& held)
     // A folder that is or holds a protected folder of home where it really
     // lies (one may be a link to a folder deep inside this one), a user
     // folder or home itself would take it along: the places are resolved
-    // for this move, whatever the caller checked.
+    // for this move (or its batch), whatever the caller checked.
     if (S_ISDIR(held.own.st_mode)) {
-        const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
+        std::optional<ProtectedPaths::Resolved> ownPlaces;
+        std::optional<ProtectedPaths::Resolved>& resolved = request.batchPlaces ? *request.batchPlaces : ownPlaces;
+        if (!resolved)
+            resolved = ProtectedPaths::resolve();
+        const ProtectedPaths::Resolved& places = *resolved;
         for (const QString& form : itemForms) {
             if (!form.isEmpty() && ProtectedPaths::holdsProtected(form, places))
                 return stop(TrashMoveStatus::refused, QStringLiteral("其中有受保护的文件夹，不能移入回收站：") + path);

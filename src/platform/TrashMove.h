@@ -8,6 +8,7 @@
 
 #include "model/IdentityRecords.h"
 #include "platform/TrashMoveIdentity.h"
+#include "safety/ProtectedPaths.h"
 
 #include <QString>
 #include <functional>
@@ -59,6 +60,10 @@ struct TrashMoveRequest {
     // The n-th name tried in the Trash for an item name (n = 0, 1, ...).
     // Unset: the platform's own ("name", then "name-0001", ...).
     std::function<QString(const QString& name, int n)> candidateName;
+    // The protected places a folder is judged against, shared by a batch of
+    // moves: resolved by the first move that needs them and kept for the
+    // rest. Unset: resolved for this move alone.
+    std::optional<ProtectedPaths::Resolved>* batchPlaces = nullptr;
 };
 
 struct CheckedTrashMove {

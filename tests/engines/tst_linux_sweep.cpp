@@ -21,9 +21,7 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -53,23 +51,6 @@ const AutostartItem* autostartItem(const AutostartScanResult& r, const QString& 
             return &item;
     }
     return nullptr;
-}
-
-// Root passes every permission check; a child that scans drops the rights
-// that let it, as an ordinary user runs the program.
-bool dropOverrideRights()
-{
-    if (::geteuid() != 0)
-        return true;
-    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] {};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-        data[cap / 32].effective &= ~(1u << (cap % 32));
-        data[cap / 32].permitted &= ~(1u << (cap % 32));
-    }
-    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 QByteArray readAll(const QString& path)
@@ -354,7 +335,7 @@ void TestLinuxSweep::unreadableLeftoverIsNotOffered()
 
     const LimitedChild::Outcome o = LimitedChild::run(
         [&] {
-            if (!dropOverrideRights())
+            if (!LimitedChild::dropOverrideRights())
                 return QByteArray("no-drop");
             const ResidualScanResult r = ResidualScanner::scan();
             QByteArray out = QByteArray::number(r.suspectCount);
@@ -399,7 +380,7 @@ void TestLinuxSweep::unreadableCacheIsNotOffered()
 
     const LimitedChild::Outcome o = LimitedChild::run(
         [&] {
-            if (!dropOverrideRights())
+            if (!LimitedChild::dropOverrideRights())
                 return QByteArray("no-drop");
             const CacheScanResult r = CacheScanner::scan();
             QByteArray out;

@@ -12,29 +12,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
-
-// Root passes every permission check; the child that removes drops the
-// rights that let it, as an ordinary user runs the program.
-bool dropOverrideRights()
-{
-    if (::geteuid() != 0)
-        return true;
-    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] {};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-        data[cap / 32].effective &= ~(1u << (cap % 32));
-        data[cap / 32].permitted &= ~(1u << (cap % 32));
-    }
-    return ::syscall(SYS_capset, &header, data) == 0;
-}
 
 struct Figures {
     qint64 kept = -1, listings = -1, entriesRead = -1;
@@ -47,7 +28,7 @@ Figures removeInChild(const QString& parent, const QString& name)
 {
     const LimitedChild::Outcome o = LimitedChild::run(
         [&] {
-            if (!dropOverrideRights())
+            if (!LimitedChild::dropOverrideRights())
                 return QByteArray();
             const int fd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd < 0)

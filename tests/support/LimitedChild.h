@@ -20,6 +20,10 @@
 #include <functional>
 #include <poll.h>
 #include <sys/resource.h>
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +48,28 @@ struct Outcome {
     QByteArray output;     // what the child handed back
     qint64 elapsedMs = 0;
 };
+
+// Root passes every permission check: a child that must meet them as an
+// ordinary user does drops the rights that let it (a no-op when not root).
+// False when they could not be dropped.
+inline bool dropOverrideRights()
+{
+    if (::geteuid() != 0)
+        return true;
+#ifndef __linux__
+    return false;
+#else
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+        data[cap / 32].permitted &= ~(1u << (cap % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+#endif
+}
 
 // The address space the calling process holds now (VmSize).
 inline qint64 addressSpaceNow()
