@@ -178,15 +178,19 @@ int main(int argc, char** argv)
     QStringList names{QStringLiteral("wide")};
     for (int n = 1; n < 20; ++n)
         names << QStringLiteral("absent-%1").arg(n);
-    Platform::IconThemes::LookupStats stats;
-    const Measured lookup = measure([&] {
-        const auto found = Platform::IconThemes::findIcons(names, 52, {QStringLiteral("Mine")}, &stats);
-        return QByteArray::number(found.size()) + " found";
-    });
-    if (lookup.ms > 1000 || lookup.peakMiB >= 64)
-        ++over;
-    std::printf("%-46s %-8s %8lld %9.1f   (%d folders, %lld entries)\n", "20 names, 15 themes x 4096 folders",
-                lookup.verdict.constData(), lookup.ms, lookup.peakMiB, stats.foldersVisited, stats.entriesRead);
+    // One lookup of the names in the theme "Mine" as the folders stand.
+    const auto lookUp = [&](const char* label) {
+        Platform::IconThemes::LookupStats stats;
+        const Measured lookup = measure([&] {
+            const auto found = Platform::IconThemes::findIcons(names, 52, {QStringLiteral("Mine")}, &stats);
+            return QByteArray::number(found.size()) + " found";
+        });
+        if (lookup.ms > 1000 || lookup.peakMiB >= 64)
+            ++over;
+        std::printf("%-46s %-8s %8lld %9.1f   (%d folders, %lld entries)\n", label, lookup.verdict.constData(),
+                    lookup.ms, lookup.peakMiB, stats.foldersVisited, stats.entriesRead);
+    };
+    lookUp("20 names, 15 themes x 4096 folders");
 
     // The same names where every folder the indexes list exists and holds
     // icons: 5 themes of 950 folders of 8 icons each (about 4,750 folders
@@ -207,15 +211,6 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.path()));
     QDir().rename(base, dir.filePath(QStringLiteral("icons-wide")));
     QDir().rename(real, base);
-    Platform::IconThemes::LookupStats realStats;
-    const Measured realLookup = measure([&] {
-        const auto found = Platform::IconThemes::findIcons(names, 52, {QStringLiteral("Mine")}, &realStats);
-        return QByteArray::number(found.size()) + " found";
-    });
-    if (realLookup.ms > 1000 || realLookup.peakMiB >= 64)
-        ++over;
-    std::printf("%-46s %-8s %8lld %9.1f   (%d folders, %lld entries)\n", "20 names, 5 themes x 950 folders of icons",
-                realLookup.verdict.constData(), realLookup.ms, realLookup.peakMiB, realStats.foldersVisited,
-                realStats.entriesRead);
+    lookUp("20 names, 5 themes x 950 folders of icons");
     return over == 0 ? 0 : 1;
 }

@@ -2,12 +2,14 @@
 // The first page of a PDF, rendered in a child process: the program's
 // small helper (sweepbarrow-pdf-page) reads the PDF from the open file it
 // is handed, under an address-space limit, and hands back the page as raw
-// pixels over a pipe. The child is killed (SIGKILL, then reaped) when it
-// passes its deadline, when it ends any other way than with a page, or
-// when the caller's stop token is stopped (the preview is left, the
-// program quits); the token is looked at every few milliseconds, so
-// nobody waits on a PDF. What comes back is checked before anything is
-// allocated for it: a page of at most `maxSide` pixels on a side.
+// pixels over a pipe. It runs through the program's one process runner
+// (ProcessRunner.h): it is killed (SIGKILL, then reaped) at its deadline,
+// and at once when the caller's stop token is stopped (the preview is left,
+// the program quits); the token is looked at every 50 ms at most, so
+// nobody waits on a PDF. A child that ends any other way than with a page
+// hands back nothing that is shown. What comes back is bounded: no more
+// is taken than a page of at most `maxSide` pixels on a side, and its
+// header is checked before an image is made for it.
 //
 // Call from a worker thread.
 

@@ -15,8 +15,6 @@
 #include <QThreadPool>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -53,9 +51,9 @@ constexpr bool limitsAddressSpace = true;
 // The address-space limit set, 0 for none.
 volatile sig_atomic_t g_limitMiB = 0;
 
-// The address space held now in MiB, read with calls that are safe in a
-// signal handler; -1 when it cannot be read.
-long vmSizeMiB()
+// The address space held now in KiB, read with calls that are safe in a
+// signal handler; -1 when it cannot be read (or off Linux).
+long long vmSizeKiB()
 {
 #ifdef __linux__
     const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
@@ -73,10 +71,10 @@ long vmSizeMiB()
     at += 7;
     while (*at == ' ' || *at == '\t')
         ++at;
-    long kib = 0;
+    long long kib = 0;
     for (; *at >= '0' && *at <= '9'; ++at)
         kib = kib * 10 + (*at - '0');
-    return kib / 1024;
+    return kib;
 #else
     return -1;
 #endif
@@ -88,7 +86,8 @@ long vmSizeMiB()
 void onFatalSignal(int)
 {
     const long limit = g_limitMiB;
-    const long held = vmSizeMiB();
+    const long long kib = vmSizeKiB();
+    const long long held = kib < 0 ? -1 : kib / 1024;
     ::_exit(limit > 0 && held >= 0 && held * 4 >= limit * 3 ? Wire::exitOutOfMemory : Wire::exitFailed);
 }
 
@@ -105,24 +104,6 @@ void catchFatalSignals()
     sigemptyset(&sa.sa_mask);
     for (const int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGTRAP, SIGFPE})
         ::sigaction(sig, &sa, nullptr);
-}
-
-// The address space this process holds now (Linux; -1 elsewhere).
-long long addressSpaceNow()
-{
-    FILE* f = std::fopen("/proc/self/status", "re");
-    if (!f)
-        return -1;
-    char line[256];
-    long long kib = -1;
-    while (std::fgets(line, sizeof(line), f)) {
-        if (std::strncmp(line, "VmSize:", 7) == 0) {
-            kib = std::atoll(line + 7);
-            break;
-        }
-    }
-    std::fclose(f);
-    return kib < 0 ? -1 : kib * 1024;
 }
 
 void limitSelf()
@@ -142,7 +123,8 @@ void limitSelf()
     ::syscall(SYS_close_range, 3U, ~0U, 0U);
 #endif
     if (limitsAddressSpace) {
-        const long long now = addressSpaceNow();
+        const long long kib = vmSizeKiB();
+        const long long now = kib < 0 ? -1 : kib * 1024;
         if (now > 0) {
             struct rlimit as {rlim_t(now + memoryLimit), rlim_t(now + memoryLimit)};
             if (::setrlimit(RLIMIT_AS, &as) == 0)

@@ -219,13 +219,22 @@ bool needsLookInside(const QByteArray& format)
     return format == "svg" || format == "svgz" || format == "ico" || format == "cur";
 }
 
-// Whether a JPEG whose first bytes are `head` is coded in one sequential
+// The most bytes looked at for a JPEG's frame header.
+constexpr qsizetype jpegHeadBytes = 1024 * 1024;
+
+bool isJpeg(const QByteArray& format)
+{
+    return format == "jpeg" || format == "jpg";
+}
+
+// Whether a JPEG whose first bytes are `bytes` is coded in one sequential
 // pass: its frame header (the first SOFn marker) says so. A progressive
 // one (SOF2, SOF6, SOF10, SOF14) is decoded by holding every coefficient of
 // the whole picture, whatever size it is decoded at; a frame header not
-// found in `head` counts as progressive.
-bool sequentialJpeg(const QByteArray& head)
+// found in the first `jpegHeadBytes` counts as progressive.
+bool sequentialJpeg(QByteArrayView bytes)
 {
+    const QByteArrayView head = bytes.first(qMin(bytes.size(), jpegHeadBytes));
     const auto byte = [&](qsizetype i) { return uchar(head.at(i)); };
     if (head.size() < 4 || byte(0) != 0xff || byte(1) != 0xd8)
         return false;
@@ -262,17 +271,13 @@ bool sequentialJpeg(const QByteArray& head)
     return false;
 }
 
-// The most bytes looked at for a JPEG's frame header.
-constexpr qsizetype jpegHeadBytes = 1024 * 1024;
-
 // Whether the reader's format decodes at a smaller size without holding
 // the whole picture first: a JPEG coded in one pass (`sequential`) does.
 // The PNG plugin takes the option but decodes whole and scales afterwards,
 // and Qt's WebP plugin cannot decode smaller at all.
 bool decodesSmaller(QImageReader& reader, bool sequential)
 {
-    const QByteArray format = reader.format();
-    return (format == "jpeg" || format == "jpg") && sequential && reader.supportsOption(QImageIOHandler::ScaledSize);
+    return isJpeg(reader.format()) && sequential && reader.supportsOption(QImageIOHandler::ScaledSize);
 }
 
 // A picture decoded by `reader`, at most `caps.side` on a side.
@@ -450,7 +455,7 @@ Picture decodeBytes(QByteArray bytes, const QByteArray& formatHint, const Caps& 
     // (an .ico directory of more entries than are looked at, say).
     if (!lookedInside && needsLookInside(reader.format()))
         return refused();
-    return readPicture(reader, caps, vector, sequentialJpeg(bytes.left(jpegHeadBytes)));
+    return readPicture(reader, caps, vector, isJpeg(reader.format()) && sequentialJpeg(bytes));
 }
 
 Picture decodeFile(const QString& path, const Caps& caps)
@@ -501,10 +506,15 @@ Picture decodeFd(int fd, const QString& path, const Caps& caps, const QByteArray
         return Picture();
     if (needsLookInside(reader.format()) || reader.format() == "icns")
         return refused();
-    QByteArray jpegHead(jpegHeadBytes, Qt::Uninitialized);
-    const ssize_t got = ::pread(fd, jpegHead.data(), size_t(jpegHead.size()), 0);
-    jpegHead.truncate(got > 0 ? got : 0);
-    return readPicture(reader, caps, false, sequentialJpeg(jpegHead));
+    // Only a JPEG's frame header tells how it decodes: nothing else is read again.
+    bool sequential = false;
+    if (isJpeg(reader.format())) {
+        QByteArray jpegHead(jpegHeadBytes, Qt::Uninitialized);
+        const ssize_t got = ::pread(fd, jpegHead.data(), size_t(jpegHead.size()), 0);
+        jpegHead.truncate(got > 0 ? got : 0);
+        sequential = sequentialJpeg(jpegHead);
+    }
+    return readPicture(reader, caps, false, sequential);
 }
 
 void setDecodeHookForTesting(std::function<void()> hook)

@@ -186,7 +186,10 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (options.standardInputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.standardInputFd, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outTarget, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errTarget, STDERR_FILENO);
 
@@ -214,6 +217,8 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
         return result;
     }
     result.started = true;
+    if (options.started)
+        options.started(pid);
 
     for (const OwnedFd* readEnd : {&outRead, &errRead}) {
         if (readEnd->valid())
@@ -251,10 +256,14 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
         }
     };
 
-    // Run until the child ends or the deadline passes.
+    // Run until the child ends, the deadline passes or the caller stops it.
     while (!reaped) {
         if (hasDeadline && Clock::now() >= deadline)
             break;
+        if (options.stop.stopRequested()) {
+            result.stopped = true;
+            break;
+        }
         const bool pipesOpen = outRead.valid() || errRead.valid();
         int wait = pipesOpen ? 50 : 10;
         if (hasDeadline)
@@ -264,11 +273,14 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
     }
 
     if (!reaped) {
-        result.timedOut = true;
-        signalChild(pid, SIGTERM);
-        const auto graceEnd = Clock::now() + std::chrono::milliseconds(terminateGraceMilliseconds);
-        while (!hasEnded(pid) && Clock::now() < graceEnd)
-            drain(std::min(10, millisecondsUntil(graceEnd)));
+        result.timedOut = !result.stopped;
+        // A program the caller stopped, or given no grace, is killed at once.
+        if (result.timedOut && options.terminateGraceMs > 0) {
+            signalChild(pid, SIGTERM);
+            const auto graceEnd = Clock::now() + std::chrono::milliseconds(options.terminateGraceMs);
+            while (!hasEnded(pid) && Clock::now() < graceEnd)
+                drain(std::min(10, millisecondsUntil(graceEnd)));
+        }
         // The child is now ended or still running, but not yet collected, so
         // its process group cannot have been reused: end whatever is left.
         signalChild(pid, SIGKILL);

@@ -1,19 +1,25 @@
 #pragma once
 // The one way the program runs an external program: an argument list
 // (never through a shell), standard input on the null device, and its
-// output collected. Both outputs are drained while it runs, so a talkative
+// output collected (or a file of the caller's as its input). Both outputs are drained while it runs, so a talkative
 // program never stalls on a full pipe; a caller may instead hand over a
 // file of its own for either output. At the time-out the program (and
 // whatever it started in its own process group) is asked to terminate,
-// given 200 ms, then killed; without a time-out it is waited for to its
-// end. It is always reaped. Nothing is printed. Callable from any thread.
+// given 200 ms (or as the caller says), then killed; when the caller's stop token is stopped it
+// is killed at once; without either it is waited for to its end. It is
+// always reaped. Nothing is printed. Callable from any thread.
 
 #include <QByteArray>
 #include <QString>
 #include <QList>
 #include <QStringList>
 
+#include "platform/ScanStop.h"
+
+#include <functional>
 #include <optional>
+
+#include <sys/types.h>
 
 namespace Platform {
 
@@ -21,6 +27,7 @@ struct ProcessResult {
     bool started = false;     // false: the program could not be started
     int startError = 0;       // why not (an errno value), when known
     bool timedOut = false;    // the time-out came before the program ended
+    bool stopped = false;     // the stop token was stopped before the program ended
     bool exitedNormally = false;
     int exitCode = -1;        // valid when exitedNormally
     int exitSignal = 0;       // the ending signal otherwise
@@ -44,6 +51,17 @@ struct ProcessOptions {
     // field of the result then stays empty. -1: collected through a pipe.
     int standardOutputFd = -1;
     int standardErrorFd = -1;
+    // An open descriptor of the caller's that is the program's standard
+    // input (read from where it stands). -1: the null device.
+    int standardInputFd = -1;
+    // Between the terminate request at the time-out and the kill; 0: the
+    // program is killed at the time-out, with no request.
+    int terminateGraceMs = terminateGraceMilliseconds;
+    // Looked at while the program runs (every 50 ms at most); once it is
+    // stopped, the program is killed at once.
+    ScanStop stop;
+    // Called with the program's pid once it runs (tests).
+    std::function<void(pid_t)> started;
     // The program's whole environment ("NAME=value" entries); ours when
     // absent.
     std::optional<QList<QByteArray>> environment;

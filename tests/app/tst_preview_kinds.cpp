@@ -120,6 +120,18 @@ ChildPreview previewInAChild(const QString& path, int limitMs,
     return out;
 }
 
+// That the copy started, ended by itself (`unfinished` says what it means
+// when it did not) and showed `kind`.
+void verifyChildShowed(const ChildPreview& child, PreviewPanel::Kind kind,
+                       const char* unfinished = "the preview did not finish")
+{
+    QVERIFY(child.started);
+    QVERIFY2(child.finished, unfinished);
+    QCOMPARE(child.status, QProcess::NormalExit);
+    QCOMPARE(child.exitCode, 0);
+    QCOMPARE(child.output, QByteArray::number(int(kind)));
+}
+
 } // namespace
 
 class TestPreviewKinds : public QObject {
@@ -222,12 +234,7 @@ void TestPreviewKinds::mimeCacheIsNeverOpened()
     const QString text = home.makeFileWithContent(QStringLiteral("notes.txt"), "plain words\n");
 
     // A limit, not a wait: the child answers at once or never.
-    const ChildPreview child = previewInAChild(text, 15000);
-    QVERIFY(child.started);
-    QVERIFY2(child.finished, "the preview waited on the MIME cache");
-    QCOMPARE(child.status, QProcess::NormalExit);
-    QCOMPARE(child.exitCode, 0);
-    QCOMPARE(child.output, QByteArray::number(int(PreviewPanel::Kind::Text)));
+    verifyChildShowed(previewInAChild(text, 15000), PreviewPanel::Kind::Text, "the preview waited on the MIME cache");
 }
 
 // A 4 GiB sparse file named as a picture, a PDF or text holds nothing of
@@ -252,12 +259,7 @@ void TestPreviewKinds::hugeSparseFileShowsNameAndSize()
     QVERIFY(!path.isEmpty());
 
     // A limit, not a wait: the child holds little memory and answers.
-    const ChildPreview child = previewInAChild(path, 30000);
-    QVERIFY(child.started);
-    QVERIFY2(child.finished, "the preview did not finish");
-    QCOMPARE(child.status, QProcess::NormalExit);
-    QCOMPARE(child.exitCode, 0);
-    QCOMPARE(child.output, QByteArray::number(int(PreviewPanel::Kind::Generic)));
+    verifyChildShowed(previewInAChild(path, 30000), PreviewPanel::Kind::Generic);
 }
 
 void TestPreviewKinds::leavingThePreviewEndsThePdfHelper_data()
@@ -375,12 +377,7 @@ void TestPreviewKinds::helperAnswerIsChecked()
     QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), pdfBytes());
 
-    const ChildPreview child = previewInAChild(pdf, 3 * Platform::PdfPage::deadlineMs, program);
-    QVERIFY(child.started);
-    QVERIFY(child.finished);
-    QCOMPARE(child.status, QProcess::NormalExit);
-    QCOMPARE(child.exitCode, 0);
-    QCOMPARE(child.output, QByteArray::number(int(kind)));
+    verifyChildShowed(previewInAChild(pdf, 3 * Platform::PdfPage::deadlineMs, program), kind);
 }
 
 void TestPreviewKinds::pdfHelperIsTheOneBesideTheProgram_data()
@@ -417,12 +414,7 @@ void TestPreviewKinds::pdfHelperIsTheOneBesideTheProgram()
     }
     const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), pdfBytes());
 
-    const ChildPreview child = previewInAChild(pdf, 15000, program);
-    QVERIFY(child.started);
-    QVERIFY(child.finished);
-    QCOMPARE(child.status, QProcess::NormalExit);
-    QCOMPARE(child.exitCode, 0);
-    QCOMPARE(child.output, QByteArray::number(int(kind)));
+    verifyChildShowed(previewInAChild(pdf, 15000, program), kind);
 }
 
 int main(int argc, char** argv)

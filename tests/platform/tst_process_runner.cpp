@@ -260,6 +260,65 @@ private slots:
         QCOMPARE(missing.startError, ENOENT);
     }
 
+    // A caller's open file is the program's input, and the caller hears
+    // its pid once it runs.
+    void inputFromCallersFile()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString path = home.makeFileWithContent(QStringLiteral("in.txt"), "line one\nline two\n");
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        pid_t seen = 0;
+        ProcessOptions options;
+        options.timeoutSeconds = 10;
+        options.standardInputFd = fd;
+        options.started = [&seen](pid_t pid) { seen = pid; };
+        const ProcessResult r = runProcess(QStringLiteral("/bin/cat"), {}, options);
+        ::close(fd);
+        QVERIFY(r.started && !r.timedOut && !r.stopped);
+        QCOMPARE(r.standardOutput, QByteArray("line one\nline two\n"));
+        QVERIFY(seen > 0);
+        QVERIFY(noChildrenLeft());
+    }
+
+    // A program whose caller stops it is killed without the grace a
+    // time-out gives, and reaped.
+    void stoppedProgramIsKilledAtOnce()
+    {
+        const Platform::ScanStop stop = Platform::ScanStop::make();
+        ProcessOptions options;
+        options.timeoutSeconds = 20;
+        options.stop = stop;
+        options.started = [stop](pid_t) {
+            std::thread([stop] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                stop.requestStop();
+            }).detach();
+        };
+        const ProcessResult r = runProcess(QStringLiteral("/bin/sleep"), {QStringLiteral("20")}, options);
+        QVERIFY(r.started);
+        QVERIFY(r.stopped);
+        QVERIFY(!r.timedOut);
+        QVERIFY(!r.exitedNormally);
+        QCOMPARE(r.exitSignal, SIGKILL);
+        QVERIFY(noChildrenLeft());
+    }
+
+    // Given no grace, a program past its time-out is killed, not asked.
+    void noGraceKillsAtTheTimeOut()
+    {
+        ProcessOptions options;
+        options.timeoutSeconds = 0.3;
+        options.terminateGraceMs = 0;
+        const ProcessResult r = runProcess(QStringLiteral("/bin/sleep"), {QStringLiteral("20")}, options);
+        QVERIFY(r.started);
+        QVERIFY(r.timedOut);
+        QVERIFY(!r.stopped);
+        QCOMPARE(r.exitSignal, SIGKILL);
+        QVERIFY(noChildrenLeft());
+    }
+
     void descendantHoldingThePipeDoesNotBlock()
     {
         // The child exits at once; a background sleep keeps the pipe open.
