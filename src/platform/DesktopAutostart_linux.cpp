@@ -123,26 +123,11 @@ QList<Entry> userEntries()
 
 QStringList userEntriesStartingHere()
 {
-    const QString folder = userAutostartFolder();
-    std::optional<QStringList> names = listFolderNames(folder);
-    if (!names)
-        return {};
-    std::sort(names->begin(), names->end());
+    // The list's own judgement of each entry.
     QStringList paths;
-    for (const QString& name : *names) {
-        if (!name.endsWith(QLatin1String(".desktop")))
-            continue;
-        const QString path = folder + QLatin1Char('/') + name;
-        const FileRead read = DesktopEntries::readEntryFile(path);
-        if (read.ok()) {
-            // A file without a main group is no autostart entry.
-            const auto values = DesktopEntries::parseMainGroup(read.data);
-            if (!values || !SessionPlacesLinux::startsInThisSession(*values))
-                continue;
-        } else if (!existsFollowingLinks(path)) {
-            continue;
-        }
-        paths.append(path);
+    for (const Entry& entry : userAutostartFiles()) {
+        if (entry.enabled)
+            paths.append(entry.path);
     }
     return paths;
 }
