@@ -14,6 +14,7 @@
 
 #include "app/components/ConfirmPanel.h"
 #include "app/components/Theme.h"
+#include "bench_results.h"
 #include "screens/files/DuplicateFilesTabView.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <memory>
 
 using namespace Sweep;
+using BenchResults::PaintCounter;
 
 namespace {
 
@@ -43,38 +45,6 @@ long statusKib(const char* key)
     }
     return -1;
 }
-
-DuplicateScanResult bigResult(int rows)
-{
-    QList<DuplicateItem> items;
-    items.reserve(rows);
-    qint64 total = 0;
-    const int perSet = 50;
-    for (int i = 0; i < rows; ++i) {
-        const int set = i / perSet;
-        const qint64 size = qint64(4000 - set) * 65536;
-        const QString name = QStringLiteral("IMG_%1 拷贝.HEIC").arg(set, 5, 10, QLatin1Char('0'));
-        const QString rel = QStringLiteral("Pictures/导入/%1/备份 %2/").arg(2000 + i % 24).arg(i % perSet) + name;
-        items << DuplicateItem(QStringLiteral("/home/bench/") + rel, name, size, QStringLiteral("2024-05-17"), QStringLiteral("~/") + rel,
-                               QStringLiteral("%1").arg(uint(set) * 2654435761u, 8, 16, QLatin1Char('0')));
-        total += size;
-    }
-    return DuplicateScanResult{.groupCount = (rows + perSet - 1) / perSet, .count = rows, .totalBytes = total,
-                               .elapsedSec = 41.7, .permissionDenied = false, .permissionErrors = 0,
-                               .items = items};
-}
-
-// Paint events of one widget since reset().
-class PaintCounter : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
 
 double median(QList<double> v)
 {
@@ -112,7 +82,7 @@ int main(int argc, char** argv)
         if (idle < 0)
             idle = statusKib("VmRSS");
 
-        DuplicateScanResult result = bigResult(rows);
+        DuplicateScanResult result = BenchResults::duplicates(rows);
         PaintCounter painted;
         view->listPanel()->view()->viewport()->installEventFilter(&painted);
         QElapsedTimer clock;

@@ -26,6 +26,7 @@
 #include "app/ScreenHost.h"
 #include "app/components/ConfirmPanel.h"
 #include "app/components/Theme.h"
+#include "bench_results.h"
 #include "platform/DesktopServices.h"
 #include "platform/DiskCapacity.h"
 #include "platform/Platform.h"
@@ -52,6 +53,7 @@
 #include <cstdlib>
 
 using namespace Sweep;
+using BenchResults::PaintCounter;
 
 namespace {
 
@@ -134,37 +136,6 @@ bool runUntil(const std::function<bool()>& done, int ms = 20000)
         QThread::msleep(1);
     }
     return done();
-}
-
-// Paint events of one widget.
-class PaintCounter : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
-DuplicateScanResult duplicates(int rows)
-{
-    QList<DuplicateItem> items;
-    items.reserve(rows);
-    qint64 total = 0;
-    const int perSet = 50;
-    for (int i = 0; i < rows; ++i) {
-        const int set = i / perSet;
-        const qint64 size = qint64(4000 - set) * 65536;
-        const QString name = QStringLiteral("IMG_%1 拷贝.HEIC").arg(set, 5, 10, QLatin1Char('0'));
-        const QString rel = QStringLiteral("Pictures/导入/%1/备份 %2/").arg(2000 + i % 24).arg(i % perSet) + name;
-        items << DuplicateItem(QStringLiteral("/home/bench/") + rel, name, size, QStringLiteral("2024-05-17"), QStringLiteral("~/") + rel,
-                               QStringLiteral("%1").arg(uint(set) * 2654435761u, 8, 16, QLatin1Char('0')));
-        total += size;
-    }
-    return DuplicateScanResult{.groupCount = (rows + perSet - 1) / perSet, .count = rows, .totalBytes = total,
-                               .elapsedSec = 41.7, .permissionDenied = false, .permissionErrors = 0, .items = items};
 }
 
 // Processes shaped like a busy desktop's: programs of the user (endable on
@@ -262,7 +233,7 @@ void endCase(Figure& figure, int tailMs)
 void duplicatesCases(Figure& tickAll, Figure& confirm, int rows)
 {
     auto ports = DuplicateFilesTabView::enginePorts();
-    ports.scan = [rows](const Platform::ScanStop&) { return duplicates(rows); };
+    ports.scan = [rows](const Platform::ScanStop&) { return BenchResults::duplicates(rows); };
     ports.desktop.preview = [](const std::optional<QUrl>&) {};
     Window w(ScanMode::duplicates, [ports](const ScreenContext& context) -> QWidget* {
         return new DuplicateFilesTabView(context, ports);

@@ -10,7 +10,6 @@
 #include "platform/SystemdUnits.h"
 #include "platform/XdgDirs.h"
 
-#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -28,6 +27,38 @@ bool existsFollowingLinks(const QString& path)
     return ::stat(pathBytes(path).constData(), &st) == 0;
 }
 
+// The autostart entry at path, as listed; nullopt for a readable file
+// that holds no main group.
+std::optional<Entry> readAutostartEntry(const QString& path, Kind kind)
+{
+    Entry entry;
+    entry.path = path;
+    entry.label = lastPathComponent(path).chopped(8);
+    entry.kind = kind;
+    const FileRead read = DesktopEntries::readEntryFile(entry.path);
+    const auto values = read.ok() ? DesktopEntries::parseMainGroup(read.data) : std::nullopt;
+    // A file that could be read but holds no main group is no autostart
+    // entry (a link to a private key, say): not listed.
+    if (read.ok() && !values)
+        return std::nullopt;
+    if (values) {
+        entry.name = DesktopEntries::localizedName(*values);
+        entry.detail = values->value(QStringLiteral("Exec")).trimmed();
+        // The one answer the guard and the privacy check give too.
+        entry.enabled = SessionPlacesLinux::startsInThisSession(*values);
+    }
+    // A link that leads nowhere (dangling, or looping) starts nothing;
+    // a system entry that cannot be read (a pipe, a device, too large)
+    // is not counted by the guard either.
+    if (!values && (kind == Kind::systemFile || !existsFollowingLinks(entry.path)))
+        entry.enabled = false;
+    if (entry.name.isEmpty())
+        entry.name = entry.label;
+    if (entry.detail.isEmpty())
+        entry.detail = QStringLiteral("自启项（无可用元数据）");
+    return entry;
+}
+
 QList<Entry> readAutostartFolder(const QString& folder, Kind kind)
 {
     QList<Entry> entries;
@@ -39,32 +70,8 @@ QList<Entry> readAutostartFolder(const QString& folder, Kind kind)
         // Every name the session reads, dot-named ones too.
         if (!name.endsWith(QLatin1String(".desktop")))
             continue;
-        Entry entry;
-        entry.path = folder + QLatin1Char('/') + name;
-        entry.label = name.chopped(8);
-        entry.kind = kind;
-        const FileRead read = DesktopEntries::readEntryFile(entry.path);
-        const auto values = read.ok() ? DesktopEntries::parseMainGroup(read.data) : std::nullopt;
-        // A file that could be read but holds no main group is no
-        // autostart entry (a link to a private key, say): not listed.
-        if (read.ok() && !values)
-            continue;
-        if (values) {
-            entry.name = DesktopEntries::localizedName(*values);
-            entry.detail = values->value(QStringLiteral("Exec")).trimmed();
-            // The one answer the guard and the privacy check give too.
-            entry.enabled = SessionPlacesLinux::startsInThisSession(*values);
-        }
-        // A link that leads nowhere (dangling, or looping) starts nothing;
-        // a system entry that cannot be read (a pipe, a device, too large)
-        // is not counted by the guard either.
-        if (!values && (kind == Kind::systemFile || !existsFollowingLinks(entry.path)))
-            entry.enabled = false;
-        if (entry.name.isEmpty())
-            entry.name = entry.label;
-        if (entry.detail.isEmpty())
-            entry.detail = QStringLiteral("自启项（无可用元数据）");
-        entries.append(entry);
+        if (std::optional<Entry> entry = readAutostartEntry(folder + QLatin1Char('/') + name, kind))
+            entries.append(*entry);
     }
     return entries;
 }
@@ -116,55 +123,27 @@ QList<Entry> userEntries()
 
 QStringList userEntriesStartingHere()
 {
-    const QString folder = userAutostartFolder();
-    std::optional<QStringList> names = listFolderNames(folder);
-    if (!names)
-        return {};
-    std::sort(names->begin(), names->end());
+    // The list's own judgement of each entry.
     QStringList paths;
-    for (const QString& name : *names) {
-        if (!name.endsWith(QLatin1String(".desktop")))
-            continue;
-        const QString path = folder + QLatin1Char('/') + name;
-        const FileRead read = DesktopEntries::readEntryFile(path);
-        if (read.ok()) {
-            // A file without a main group is no autostart entry.
-            const auto values = DesktopEntries::parseMainGroup(read.data);
-            if (!values || !SessionPlacesLinux::startsInThisSession(*values))
-                continue;
-        } else if (!existsFollowingLinks(path)) {
-            continue;
-        }
-        paths.append(path);
+    for (const Entry& entry : userAutostartFiles()) {
+        if (entry.enabled)
+            paths.append(entry.path);
     }
     return paths;
 }
 
 QList<Entry> systemAgentEntries()
 {
-    // The folders the session reads, as the guard reads them: each
-    // $XDG_CONFIG_DIRS folder (default /etc/xdg) with /autostart, the first
-    // that holds a name winning over the later ones. An entry of the user's
-    // folder with the same file name takes the system's place: the user's
-    // is the one listed.
-    const std::optional<QStringList> own = listFolderNames(userAutostartFolder());
-    QSet<QString> seen;
+    // The entries the guard reads, each read-only, as it starts in this
+    // session (the default folder under the test root when one is set).
     QList<Entry> entries;
-    for (const QString& base : SessionPlacesLinux::Parts::absoluteList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"))) {
-        const QString folder = base == QLatin1String("/etc/xdg") ? systemFolder(SystemFolder::XdgAutostart)
-                                                                 : base + QStringLiteral("/autostart");
-        const std::optional<QStringList> names = listFolderNames(folder);
-        if (!names)
-            continue;
-        for (Entry& e : readAutostartFolder(folder, Kind::systemFile)) {
-            const QString name = lastPathComponent(e.path);
-            if (seen.contains(name) || (own && own->contains(name)))
-                continue;
-            // Read-only, each as it starts in this session.
-            entries.append(e);
-        }
-        for (const QString& name : *names)
-            seen.insert(name);
+    const auto folderOf = [](const QString& base) {
+        return base == QLatin1String("/etc/xdg") ? systemFolder(SystemFolder::XdgAutostart)
+                                                 : base + QStringLiteral("/autostart");
+    };
+    for (const QString& path : SessionPlacesLinux::Parts::systemAutostartPaths(folderOf)) {
+        if (std::optional<Entry> entry = readAutostartEntry(path, Kind::systemFile))
+            entries.append(*entry);
     }
     return entries;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -18,6 +19,14 @@ namespace Platform::SessionPlacesLinux::Parts {
 QStringList absoluteList(const QByteArray& variable, const QString& fallback);
 
 QString fileNameOf(const QString& word);
+
+// The system's autostart entries the session reads, by path: each
+// $XDG_CONFIG_DIRS folder (default /etc/xdg) in turn, its autostart folder
+// given by folderOf, names ending in ".desktop" in sorted order; the first
+// folder that holds a name wins over the later ones, and the user's own
+// entry of that name ($XDG_CONFIG_HOME/autostart) replaces it. The guard
+// and the autostart list both take their system entries from here.
+QStringList systemAutostartPaths(const std::function<QString(const QString& base)>& folderOf);
 
 // The device and inode of the regular file at path (links followed);
 // `executable` tells whether anyone may run it.

@@ -13,6 +13,9 @@
 #include "platform/XdgDirs.h"
 
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -36,6 +39,28 @@ QStringList absoluteList(const QByteArray& variable, const QString& fallback)
 QString fileNameOf(const QString& word)
 {
     return QFileInfo(word).fileName();
+}
+
+QStringList systemAutostartPaths(const std::function<QString(const QString& base)>& folderOf)
+{
+    const std::optional<QStringList> own = listFolderNames(XdgDirs::configHome() + QStringLiteral("/autostart"));
+    QSet<QString> seen;
+    QStringList paths;
+    for (const QString& base : absoluteList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"))) {
+        const QString folder = folderOf(base);
+        std::optional<QStringList> names = listFolderNames(folder);
+        if (!names)
+            continue;
+        std::sort(names->begin(), names->end());
+        for (const QString& name : *names) {
+            if (!name.endsWith(QLatin1String(".desktop")) || seen.contains(name))
+                continue;
+            seen.insert(name);
+            if (!own || !own->contains(name))
+                paths.append(folder + QLatin1Char('/') + name);
+        }
+    }
+    return paths;
 }
 
 std::optional<std::pair<quint64, quint64>> fileId(const QString& path, bool* executable)
@@ -216,29 +241,14 @@ bool runsAnEntrysCommand(const QList<AutostartStart>& starts, const ProcessProgr
 AutostartReading readAutostart()
 {
     AutostartReading reading;
-    const std::optional<QStringList> own = listFolderNames(XdgDirs::configHome() + QStringLiteral("/autostart"));
-    QSet<QString> seen;
-    for (const QString& base : Parts::absoluteList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"))) {
-        const QString folder = base + QStringLiteral("/autostart");
-        const std::optional<QStringList> names = listFolderNames(folder);
-        if (!names)
+    for (const QString& path :
+         Parts::systemAutostartPaths([](const QString& base) { return base + QStringLiteral("/autostart"); })) {
+        const auto values = DesktopEntries::readMainGroup(path);
+        if (!values || !startsInThisSession(*values))
             continue;
-        for (const QString& name : *names) {
-            // The first folder that holds a name wins over the later ones;
-            // the user's own entry of that name replaces it.
-            if (!name.endsWith(QLatin1String(".desktop")) || seen.contains(name))
-                continue;
-            seen.insert(name);
-            if (own && own->contains(name))
-                continue;
-            const QString path = folder + QLatin1Char('/') + name;
-            const auto values = DesktopEntries::readMainGroup(path);
-            if (!values || !startsInThisSession(*values))
-                continue;
-            reading.entries.insert(path);
-            reading.units.insert(autostartUnitName(name));
-            reading.starts.append(startsOf(*values, path));
-        }
+        reading.entries.insert(path);
+        reading.units.insert(autostartUnitName(lastPathComponent(path)));
+        reading.starts.append(startsOf(*values, path));
     }
     return reading;
 }

@@ -1,21 +1,19 @@
 #include "screens/apps/InstalledAppsTabView.h"
 
-#include "platform/PathBytes.h"
-#include "screens/kit/MoveResultText.h"
-
 #include "app/components/ConfirmText.h"
 #include "engines/InstalledAppScanner.h"
 #include "model/NumberText.h"
+#include "platform/PathBytes.h"
 #include "platform/Platform.h"
 #include "platform/PlaceTexts.h"
 #include "screens/apps/RowKeys.h"
 #include "screens/apps/AppIcons.h"
 #include "screens/apps/TabParts.h"
+#include "screens/kit/MoveResultText.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
 
 #include <QLabel>
-#include <algorithm>
 
 #include <algorithm>
 
