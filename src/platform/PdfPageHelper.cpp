@@ -2,14 +2,18 @@
 // input and writes it to its output (PdfPageWire.h), for the preview,
 // which starts it and kills it at its deadline. It holds itself to an
 // address space of PdfPage::memoryLimit beyond what it holds once
-// started, to a few seconds of processor time, to no core file and no
-// file written, ends with its parent, and says nothing.
+// started (or the user's own lower limit), to a few seconds of processor
+// time, to no core file, and, where the system can, to writing nowhere
+// and reading only what drawing needs (ChildLimits.h); it ends with its
+// parent, and says nothing.
 
+#include "platform/ChildLimits.h"
 #include "platform/PdfPage.h"
 #include "platform/PdfPageWire.h"
 
 #include <QFile>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QThreadPool>
@@ -22,62 +26,15 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#ifdef __linux__
-#include <sys/prctl.h>
-#include <sys/syscall.h>
-#endif
 
 namespace {
 
 using namespace Platform::PdfPage;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool limitsAddressSpace = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool limitsAddressSpace = false;
-#else
-constexpr bool limitsAddressSpace = true;
-#endif
-#else
-constexpr bool limitsAddressSpace = true;
-#endif
+namespace ChildLimits = Platform::ChildLimits;
 
 [[noreturn]] void outOfMemory()
 {
     ::_exit(Wire::exitOutOfMemory);
-}
-
-// The address-space limit set, 0 for none.
-volatile sig_atomic_t g_limitMiB = 0;
-
-// The address space held now in KiB, read with calls that are safe in a
-// signal handler; -1 when it cannot be read (or off Linux).
-long long vmSizeKiB()
-{
-#ifdef __linux__
-    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    char text[4096];
-    ssize_t have = 0;
-    for (ssize_t n; have < ssize_t(sizeof(text)) - 1 && (n = ::read(fd, text + have, sizeof(text) - 1 - size_t(have))) > 0;)
-        have += n;
-    ::close(fd);
-    text[have] = '\0';
-    const char* at = std::strstr(text, "VmSize:");
-    if (!at)
-        return -1;
-    at += 7;
-    while (*at == ' ' || *at == '\t')
-        ++at;
-    long long kib = 0;
-    for (; *at >= '0' && *at <= '9'; ++at)
-        kib = kib * 10 + (*at - '0');
-    return kib;
-#else
-    return -1;
-#endif
 }
 
 // The PDF reader ends the process itself when an allocation fails: an
@@ -85,10 +42,7 @@ long long vmSizeKiB()
 // running out of memory.
 void onFatalSignal(int)
 {
-    const long limit = g_limitMiB;
-    const long long kib = vmSizeKiB();
-    const long long held = kib < 0 ? -1 : kib / 1024;
-    ::_exit(limit > 0 && held >= 0 && held * 4 >= limit * 3 ? Wire::exitOutOfMemory : Wire::exitFailed);
+    ::_exit(ChildLimits::nearAddressSpaceLimit() ? Wire::exitOutOfMemory : Wire::exitFailed);
 }
 
 void catchFatalSignals()
@@ -108,29 +62,16 @@ void catchFatalSignals()
 
 void limitSelf()
 {
-    struct rlimit none {0, 0};
-    ::setrlimit(RLIMIT_CORE, &none);
-    ::setrlimit(RLIMIT_FSIZE, &none);
-    // A backstop to the parent's deadline: processor time a little beyond it.
-    const rlim_t seconds = rlim_t(deadlineMs / 1000 + 1);
-    struct rlimit cpu {seconds, seconds + 1};
-    ::setrlimit(RLIMIT_CPU, &cpu);
-#ifdef __linux__
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() == 1)
+    if (!ChildLimits::endWithParent())
         ::_exit(Wire::exitFailed);
     // Only the PDF, the output and /dev/null are open.
-    ::syscall(SYS_close_range, 3U, ~0U, 0U);
-#endif
-    if (limitsAddressSpace) {
-        const long long kib = vmSizeKiB();
-        const long long now = kib < 0 ? -1 : kib * 1024;
-        if (now > 0) {
-            struct rlimit as {rlim_t(now + memoryLimit), rlim_t(now + memoryLimit)};
-            if (::setrlimit(RLIMIT_AS, &as) == 0)
-                g_limitMiB = sig_atomic_t((now + memoryLimit) / (1024 * 1024));
-        }
-    }
+    ChildLimits::closeDescriptorsFrom(3);
+    // Processor time a little beyond the parent's deadline, its backstop;
+    // the address space the lower of the user's own limit and what is
+    // held now and a page's allowance.
+    ChildLimits::limitResources({deadlineMs / 1000 + 1, rlim_t(memoryLimit)});
+    // Qt's plugins, wherever this Qt keeps them, are loaded when first drawn.
+    ChildLimits::confine({QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString()});
 }
 
 bool writeAll(const char* data, size_t size)
