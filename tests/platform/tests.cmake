@@ -25,3 +25,9 @@ if(NOT APPLE)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_user_folders_gui.cpp
     LIBS sweep_base Qt6::Gui)
 endif()
+# What a drawing child holds itself to, in forked children of the test.
+if(NOT APPLE)
+  sweep_add_test(NAME tst_child_limits
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_child_limits.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
+    LIBS sweep_child_limits)
+endif()
