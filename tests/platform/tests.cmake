@@ -31,3 +31,17 @@ if(NOT APPLE)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_child_limits.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
     LIBS sweep_child_limits)
 endif()
+# The real drawing helper, looked at from inside by a library the test
+# loads into it, and a child that draws pictures as the helpers do.
+if(NOT APPLE AND NOT SWEEP_SANITIZE)
+  find_package(ZLIB REQUIRED)
+  add_library(child_peek MODULE ${CMAKE_CURRENT_LIST_DIR}/child_peek.cpp)
+  target_link_libraries(child_peek PRIVATE ${CMAKE_DL_LIBS})
+  sweep_add_test(NAME tst_drawing_child
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_drawing_child.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/PdfFixtures.h
+    LIBS Qt6::Gui ZLIB::ZLIB)
+  target_compile_definitions(tst_drawing_child PRIVATE
+    SWEEP_PDF_HELPER="$<TARGET_FILE:sweepbarrow-pdf-page>" SWEEP_CHILD_PEEK="$<TARGET_FILE:child_peek>")
+  target_include_directories(tst_drawing_child PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  add_dependencies(tst_drawing_child child_peek sweepbarrow-pdf-page)
+endif()
