@@ -10,6 +10,8 @@
 #include "support/PdfFixtures.h"
 
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTest>
 
@@ -103,6 +105,7 @@ private slots:
     void helperDrawsAsUnconfined();
     void outOfMemoryUnderTheUsersLimit_data();
     void outOfMemoryUnderTheUsersLimit();
+    void picturesDrawAsUnconfined();
 };
 
 void TestDrawingChild::helperIsRefusedWhatItWasNotHanded_data()
@@ -208,6 +211,47 @@ void TestDrawingChild::outOfMemoryUnderTheUsersLimit()
     QVERIFY2(limit > 0 && limit <= most, run.peeked.value("limit").constData());
     QCOMPARE(run.exitCode, Wire::exitOutOfMemory);
     QVERIFY(run.page.isEmpty());
+}
+
+// Qt's picture plugins and the fonts an SVG's text is set in are loaded
+// only once the child is confined: it still draws every picture as it
+// does unconfined.
+void TestDrawingChild::picturesDrawAsUnconfined()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QImage photo(320, 200, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    QStringList files;
+    for (const char* format : {"PNG", "JPG", "ICO", "WEBP", "TIFF", "BMP"}) {
+        if (!QImageWriter::supportedImageFormats().contains(QByteArray(format).toLower()))
+            continue;
+        const QString path = home.filePath(QStringLiteral("picture.") + QString::fromLatin1(format).toLower());
+        QVERIFY(photo.scaled(format == QByteArray("ICO") ? QSize(64, 64) : photo.size()).save(path, format));
+        files << path;
+    }
+    files << home.makeFileWithContent(
+        QStringLiteral("icon.svg"),
+        "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='80'>"
+        "<rect width='200' height='80' fill='#fff'/>"
+        "<text x='10' y='50' font-family='sans-serif' font-size='36' fill='#000'>Draw \xe4\xb8\xad\xe6\x96\x87</text></svg>");
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(SWEEP_DRAWING_PROBE), files);
+    QVERIFY(probe.waitForFinished(30000));
+    const QByteArray confined = probe.readAllStandardOutput();
+    QCOMPARE(probe.exitCode(), 0);
+    probe.start(QStringLiteral(SWEEP_DRAWING_PROBE), QStringList{QStringLiteral("--unconfined")} + files);
+    QVERIFY(probe.waitForFinished(30000));
+    const QByteArray unconfined = probe.readAllStandardOutput();
+    QCOMPARE(probe.exitCode(), 0);
+    QCOMPARE(confined.count('\n'), files.size());
+    QVERIFY2(!confined.contains("null"), confined.constData());
+    QCOMPARE(confined, unconfined);
 }
 
 QTEST_GUILESS_MAIN(TestDrawingChild)
