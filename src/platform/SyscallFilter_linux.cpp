@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -40,6 +41,9 @@ const std::vector<long>& refusedCalls()
     static const std::vector<long> calls = {
 #ifdef SYS_truncate
         SYS_truncate,
+#endif
+#ifdef SYS_creat
+        SYS_creat,
 #endif
 #ifdef SYS_chmod
         SYS_chmod,
@@ -111,6 +115,17 @@ void onlyForSelf(Program& p, long nr, uint32_t self)
     p.ret(refuse(EPERM));
 }
 
+// The call `nr` is refused when its flags, argument `flagsArg`, ask to
+// truncate.
+void truncatingOpen(Program& p, long nr, int flagsArg)
+{
+    p.load(offsetof(seccomp_data, nr));
+    p.unlessEqualSkip(uint32_t(nr), 3);
+    p.load(argLow(flagsArg));
+    p.code().push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, uint32_t(O_TRUNC), 0, 1));
+    p.ret(refuse(EPERM));
+}
+
 } // namespace
 
 bool install()
@@ -141,6 +156,17 @@ bool install()
     onlyForSelf(p, SYS_tgkill, self);
     onlyForSelf(p, SYS_rt_sigqueueinfo, self);
     onlyForSelf(p, SYS_rt_tgsigqueueinfo, self);
+    // Opening truncates nothing (Landlock before version 3 lets a file
+    // readable and writable by its rights be emptied so, opened to read);
+    // openat2's flags lie beyond the filter's reach: it is refused, and
+    // the C library's open does not use it.
+#ifdef SYS_open
+    truncatingOpen(p, SYS_open, 1);
+#endif
+    truncatingOpen(p, SYS_openat, 2);
+    p.load(offsetof(seccomp_data, nr));
+    p.unlessEqualSkip(437 /* openat2 */, 1);
+    p.ret(refuse(ENOSYS));
     // Control calls: only those that ask.
     constexpr uint8_t controls = sizeof(allowedControls) / sizeof(allowedControls[0]);
     p.load(offsetof(seccomp_data, nr));

@@ -2,8 +2,8 @@
 // The system calls a confined drawing child is refused besides what its
 // Landlock ruleset refuses: those that change a file's metadata without
 // opening it for writing (mode, owner, times, extended attributes, flags
-// by control call), truncation by name, and signals to any process but
-// itself. A call of another architecture ends the process.
+// by control call), truncation by name or on opening, and signals to any
+// process but itself. A call of another architecture ends the process.
 
 namespace Platform::ChildLimits::SyscallFilter {
 

@@ -35,7 +35,7 @@ constexpr rlim_t inf = RLIM_INFINITY;
 
 enum class Act {
     writeFile, truncateByName, openTruncating, removeFile, makeFile, makeFolder, removeFolder, renameFile, linkFile,
-    symlinkFile, makeFifo, readHomeFile, listHomeFolder, makeInReadable, changeMode, changeModeOfHanded, changeTimes,
+    symlinkFile, makeFifo, openReadableTruncating, readHomeFile, listHomeFolder, makeInReadable, changeMode, changeModeOfHanded, changeTimes,
     setAttribute, runProgram, signalParent, connectTcp,
     // What the child may still do.
     readHanded, readReadable, readSystemFont,
@@ -87,6 +87,8 @@ int act(Act a, const QByteArray& home, const QByteArray& readable, int handed, i
     case Act::makeFifo: return ::mkfifo((home + "/fifo").constData(), 0600);
     case Act::readHomeFile: return ::open(file.constData(), O_RDONLY | O_CLOEXEC);
     case Act::listHomeFolder: return ::open(home.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    case Act::openReadableTruncating:
+        return ::open((readable + "/shown.txt").constData(), O_RDONLY | O_TRUNC | O_CLOEXEC);
     case Act::makeInReadable:
         return ::open((readable + "/new.txt").constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     case Act::changeMode: return ::chmod(file.constData(), 0777);
@@ -255,6 +257,8 @@ void TestChildLimits::confinedChildIsRefused_data()
         {"read a file in the home folder", Act::readHomeFile, Needs::landlock, true},
         {"list the home folder", Act::listHomeFolder, Needs::landlock, true},
         {"create a file where it may read", Act::makeInReadable, Needs::landlock, true},
+        {"open a file where it may read, to read, truncating it", Act::openReadableTruncating, Needs::landlockOrFilter3,
+         true},
         {"change a file's mode", Act::changeMode, Needs::filter, true},
         {"change the handed file's mode", Act::changeModeOfHanded, Needs::filter, true},
         {"change a file's times", Act::changeTimes, Needs::filter, true},
