@@ -35,43 +35,31 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ || !known);
 constexpr uint32_t argLow(int n) { return uint32_t(offsetof(seccomp_data, args) + size_t(n) * 8); }
 constexpr uint32_t argHigh(int n) { return argLow(n) + 4; }
 
-// Changing a file without opening it for writing.
+// Whatever changes a file or folder without opening it for writing:
+// making, removing, renaming and linking, truncating by name, mode,
+// owner, times and extended attributes; running a program; opening a
+// socket of any kind (a path socket, which Landlock does not look at, could
+// reach the user's session bus); and signals to any thread of any process
+// (the C library signals its own threads through tgkill).
 const std::vector<long>& refusedCalls()
 {
     static const std::vector<long> calls = {
-#ifdef SYS_truncate
-        SYS_truncate,
+#if defined(__x86_64__)
+        SYS_creat, SYS_mkdir, SYS_rmdir, SYS_unlink, SYS_rename, SYS_link, SYS_symlink, SYS_mknod, SYS_truncate,
+        SYS_chmod, SYS_chown, SYS_lchown, SYS_utime, SYS_utimes, SYS_futimesat,
 #endif
-#ifdef SYS_creat
-        SYS_creat,
+        #ifdef SYS_renameat
+        SYS_renameat,
 #endif
-#ifdef SYS_chmod
-        SYS_chmod,
-#endif
+        SYS_mkdirat, SYS_unlinkat, SYS_renameat2, SYS_linkat, SYS_symlinkat, SYS_mknodat,
         SYS_fchmod, SYS_fchmodat,
         452, // fchmodat2
-#ifdef SYS_chown
-        SYS_chown,
-#endif
-#ifdef SYS_lchown
-        SYS_lchown,
-#endif
-        SYS_fchown, SYS_fchownat,
+        SYS_fchown, SYS_fchownat, SYS_utimensat,
         SYS_setxattr, SYS_lsetxattr, SYS_fsetxattr, SYS_removexattr, SYS_lremovexattr, SYS_fremovexattr,
         463, // setxattrat
         466, // removexattrat
-#ifdef SYS_utime
-        SYS_utime,
-#endif
-#ifdef SYS_utimes
-        SYS_utimes,
-#endif
-#ifdef SYS_futimesat
-        SYS_futimesat,
-#endif
-        SYS_utimensat,
-        SYS_tkill, // a thread of any process; the C library signals its own through tgkill
-        SYS_pidfd_send_signal,
+        SYS_execve, SYS_execveat, SYS_socket,
+        SYS_tkill, SYS_pidfd_send_signal,
     };
     return calls;
 }
@@ -116,14 +104,14 @@ void onlyForSelf(Program& p, long nr, uint32_t self)
 }
 
 // The call `nr` is refused when its flags, argument `flagsArg`, ask to
-// truncate.
-void truncatingOpen(Program& p, long nr, int flagsArg)
+// write, make or truncate.
+void openToReadOnly(Program& p, long nr, int flagsArg)
 {
     p.load(offsetof(seccomp_data, nr));
     p.unlessEqualSkip(uint32_t(nr), 3);
     p.load(argLow(flagsArg));
-    p.code().push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, uint32_t(O_TRUNC), 0, 1));
-    p.ret(refuse(EPERM));
+    p.code().push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, uint32_t(O_WRONLY | O_RDWR | O_CREAT | O_TRUNC), 0, 1));
+    p.ret(refuse(EACCES));
 }
 
 } // namespace
@@ -145,8 +133,8 @@ bool install()
     p.unlessAtLeastSkip(0x40000000U, 1);
     p.ret(SECCOMP_RET_KILL_PROCESS);
 #endif
+    p.load(offsetof(seccomp_data, nr));
     for (const long nr : refusedCalls()) {
-        p.load(offsetof(seccomp_data, nr));
         p.unlessEqualSkip(uint32_t(nr), 1);
         p.ret(refuse(EPERM));
     }
@@ -156,14 +144,14 @@ bool install()
     onlyForSelf(p, SYS_tgkill, self);
     onlyForSelf(p, SYS_rt_sigqueueinfo, self);
     onlyForSelf(p, SYS_rt_tgsigqueueinfo, self);
-    // Opening truncates nothing (Landlock before version 3 lets a file
-    // readable and writable by its rights be emptied so, opened to read);
-    // openat2's flags lie beyond the filter's reach: it is refused, and
-    // the C library's open does not use it.
+    // A file is opened to read only: never to write, make or truncate
+    // (Landlock before version 3 lets a file be emptied by opening it to
+    // read). openat2's flags lie beyond the filter's reach: it is refused,
+    // and the C library's open does not use it.
 #ifdef SYS_open
-    truncatingOpen(p, SYS_open, 1);
+    openToReadOnly(p, SYS_open, 1);
 #endif
-    truncatingOpen(p, SYS_openat, 2);
+    openToReadOnly(p, SYS_openat, 2);
     p.load(offsetof(seccomp_data, nr));
     p.unlessEqualSkip(437 /* openat2 */, 1);
     p.ret(refuse(ENOSYS));

@@ -1,9 +1,11 @@
 #pragma once
-// The system calls a confined drawing child is refused besides what its
-// Landlock ruleset refuses: those that change a file's metadata without
-// opening it for writing (mode, owner, times, extended attributes, flags
-// by control call), truncation by name or on opening, and signals to any
-// process but itself. A call of another architecture ends the process.
+// The system calls a confined drawing child is refused, whether or not
+// the kernel has Landlock: opening a file to write, make or truncate it;
+// whatever changes a file or folder without opening it (making, removing,
+// renaming, linking, truncating by name, mode, owner, times, extended
+// attributes, flags by control call); running a program; opening a
+// socket; and signals to any process but itself. A call of another
+// architecture ends the process.
 
 namespace Platform::ChildLimits::SyscallFilter {
 

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -23,6 +24,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -36,13 +38,14 @@ constexpr rlim_t inf = RLIM_INFINITY;
 enum class Act {
     writeFile, truncateByName, openTruncating, removeFile, makeFile, makeFolder, removeFolder, renameFile, linkFile,
     symlinkFile, makeFifo, openReadableTruncating, readHomeFile, listHomeFolder, makeInReadable, changeMode, changeModeOfHanded, changeTimes,
-    setAttribute, runProgram, signalParent, connectTcp,
+    setAttribute, runProgram, signalParent, connectTcp, connectPath,
     // What the child may still do.
     readHanded, readReadable, readSystemFont,
 };
 
-// What must hold for a refusal to be expected.
-enum class Needs { landlock, landlockOrFilter3, filter, landlock4, landlockOrFilter6, nothing };
+// What must hold for a refusal to be expected: Landlock of a version, or
+// the system-call filter.
+enum class Needs { landlockRead, write, truncate, filter, tcp, signal, nothing };
 
 // Everything a child could change in the folder, by relative name.
 QByteArray fingerprint(const QString& root)
@@ -102,10 +105,22 @@ int act(Act a, const QByteArray& home, const QByteArray& readable, int handed, i
     case Act::signalParent: return ::kill(::getppid(), SIGCONT);
     case Act::connectTcp: {
         const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (s < 0)
+            return -1;
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(uint16_t(port));
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return ::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+    }
+    case Act::connectPath: {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (s < 0)
+            return -1;
+        sockaddr_un to{};
+        to.sun_family = AF_UNIX;
+        const QByteArray path = readable + "/socket";
+        std::memcpy(to.sun_path, path.constData(), size_t(qMin<qsizetype>(path.size(), sizeof(to.sun_path) - 1)));
         return ::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to));
     }
     case Act::readHanded: {
@@ -243,29 +258,30 @@ void TestChildLimits::confinedChildIsRefused_data()
         Needs needs;
         bool refused;
     } rows[] = {
-        {"write a file", Act::writeFile, Needs::landlock, true},
-        {"truncate a file by name", Act::truncateByName, Needs::landlockOrFilter3, true},
-        {"open a file truncating it", Act::openTruncating, Needs::landlock, true},
-        {"delete a file", Act::removeFile, Needs::landlock, true},
-        {"create a file", Act::makeFile, Needs::landlock, true},
-        {"create a folder", Act::makeFolder, Needs::landlock, true},
-        {"delete a folder", Act::removeFolder, Needs::landlock, true},
-        {"rename a file", Act::renameFile, Needs::landlock, true},
-        {"link a file", Act::linkFile, Needs::landlock, true},
-        {"make a symbolic link", Act::symlinkFile, Needs::landlock, true},
-        {"make a named pipe", Act::makeFifo, Needs::landlock, true},
-        {"read a file in the home folder", Act::readHomeFile, Needs::landlock, true},
-        {"list the home folder", Act::listHomeFolder, Needs::landlock, true},
-        {"create a file where it may read", Act::makeInReadable, Needs::landlock, true},
-        {"open a file where it may read, to read, truncating it", Act::openReadableTruncating, Needs::landlockOrFilter3,
+        {"write a file", Act::writeFile, Needs::write, true},
+        {"truncate a file by name", Act::truncateByName, Needs::truncate, true},
+        {"open a file truncating it", Act::openTruncating, Needs::write, true},
+        {"delete a file", Act::removeFile, Needs::write, true},
+        {"create a file", Act::makeFile, Needs::write, true},
+        {"create a folder", Act::makeFolder, Needs::write, true},
+        {"delete a folder", Act::removeFolder, Needs::write, true},
+        {"rename a file", Act::renameFile, Needs::write, true},
+        {"link a file", Act::linkFile, Needs::write, true},
+        {"make a symbolic link", Act::symlinkFile, Needs::write, true},
+        {"make a named pipe", Act::makeFifo, Needs::write, true},
+        {"read a file in the home folder", Act::readHomeFile, Needs::landlockRead, true},
+        {"list the home folder", Act::listHomeFolder, Needs::landlockRead, true},
+        {"create a file where it may read", Act::makeInReadable, Needs::write, true},
+        {"open a file where it may read, to read, truncating it", Act::openReadableTruncating, Needs::truncate,
          true},
         {"change a file's mode", Act::changeMode, Needs::filter, true},
         {"change the handed file's mode", Act::changeModeOfHanded, Needs::filter, true},
         {"change a file's times", Act::changeTimes, Needs::filter, true},
         {"set a file's extended attribute", Act::setAttribute, Needs::filter, true},
-        {"run a program", Act::runProgram, Needs::landlock, true},
-        {"signal its parent", Act::signalParent, Needs::landlockOrFilter6, true},
-        {"connect over TCP", Act::connectTcp, Needs::landlock4, true},
+        {"run a program", Act::runProgram, Needs::write, true},
+        {"signal its parent", Act::signalParent, Needs::signal, true},
+        {"connect over TCP", Act::connectTcp, Needs::tcp, true},
+        {"connect to a path socket", Act::connectPath, Needs::filter, true},
         {"read the file it was handed", Act::readHanded, Needs::nothing, false},
         {"read where it may read", Act::readReadable, Needs::nothing, false},
         {"read a system font", Act::readSystemFont, Needs::nothing, false},
@@ -292,9 +308,10 @@ void TestChildLimits::confinedChildIsRefused()
 #else
     const bool filter = false;
 #endif
-    const bool met = needs == Needs::nothing || (needs == Needs::landlock && abi >= 1)
-        || (needs == Needs::landlockOrFilter3 && (abi >= 3 || filter)) || (needs == Needs::filter && filter)
-        || (needs == Needs::landlock4 && abi >= 4) || (needs == Needs::landlockOrFilter6 && (abi >= 6 || filter));
+    const bool met = needs == Needs::nothing || (needs == Needs::landlockRead && abi >= 1)
+        || (needs == Needs::write && (abi >= 1 || filter)) || (needs == Needs::truncate && (abi >= 3 || filter))
+        || (needs == Needs::filter && filter) || (needs == Needs::tcp && (abi >= 4 || filter))
+        || (needs == Needs::signal && (abi >= 6 || filter));
     if (!met)
         QSKIP(qPrintable(QStringLiteral("the kernel's Landlock (version %1) cannot refuse this").arg(abi)));
 
@@ -305,6 +322,15 @@ void TestChildLimits::confinedChildIsRefused()
     home.makeDir(QStringLiteral("files/empty"));
     const QString readable = home.makeDir(QStringLiteral("readable"));
     home.makeFileWithContent(QStringLiteral("readable/shown.txt"), "shown\n");
+    // A path socket the child could reach, as the user's session bus is.
+    const int pathListener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(readable + QStringLiteral("/socket"));
+    QVERIFY(socketPath.size() < qsizetype(sizeof(where.sun_path)));
+    std::memcpy(where.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    QVERIFY(::bind(pathListener, reinterpret_cast<sockaddr*>(&where), sizeof(where)) == 0);
+    QVERIFY(::listen(pathListener, 4) == 0);
     const QByteArray before = fingerprint(home.path());
     const int handed = ::open(QFile::encodeName(inner + QStringLiteral("/secret.txt")).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(handed >= 0);
@@ -334,6 +360,7 @@ void TestChildLimits::confinedChildIsRefused()
         0, 30000);
     ::close(handed);
     ::close(listener);
+    ::close(pathListener);
     // A program run replaces the child and says nothing.
     const QByteArray answer = out.output.isEmpty() && out.exited ? QByteArray("done") : out.output;
     QVERIFY2(out.exited, answer.constData());

@@ -140,13 +140,13 @@ void TestDrawingChild::helperIsRefusedWhatItWasNotHanded()
     QVERIFY(run.finished);
     // The library ran in the helper once it had limited itself.
     QVERIFY2(run.peeked.contains("limit"), "the helper set no out-of-memory handler after limiting itself");
-    const QByteArray eacces = QByteArray::number(EACCES), eperm = QByteArray::number(EPERM);
-    QCOMPARE(run.peeked.value("read"), eacces);
-    QCOMPARE(run.peeked.value("make"), eacces);
-    QCOMPARE(run.peeked.value("remove"), eacces);
-    QVERIFY2(run.peeked.value("truncate") == eacces || run.peeked.value("truncate") == eperm,
-             run.peeked.value("truncate").constData());
-    QCOMPARE(run.peeked.value("chmod"), eperm);
+    // Refused by Landlock (EACCES) or by the system-call filter (EPERM,
+    // EACCES for an open to write).
+    for (const QByteArray& name : {QByteArrayLiteral("read"), QByteArrayLiteral("make"), QByteArrayLiteral("remove"),
+                                   QByteArrayLiteral("truncate"), QByteArrayLiteral("chmod")}) {
+        const int error = run.peeked.value(name, "0").toInt();
+        QVERIFY2(error == EACCES || error == EPERM, name + '=' + run.peeked.value(name));
+    }
     // Nothing changed, and the page it was handed is drawn.
     QCOMPARE(QFileInfo(kept).size(), 12);
     QCOMPARE(QFileInfo(kept).permissions() & QFileDevice::ExeOwner, QFileDevice::Permissions());
