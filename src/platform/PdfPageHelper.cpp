@@ -71,7 +71,7 @@ void limitSelf()
     // held now and a page's allowance.
     ChildLimits::limitResources({deadlineMs / 1000 + 1, rlim_t(memoryLimit)});
     // Qt's plugins, wherever this Qt keeps them, are loaded when first drawn.
-    ChildLimits::confine({QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString()});
+    ChildLimits::confine({QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath)).toStdString()});
 }
 
 bool writeAll(const char* data, size_t size)

@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     }
     if (confined) {
         CL::limitResources({6, 1024LL * 1024 * 1024});
-        CL::confine({QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString()});
+        CL::confine({QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath)).toStdString()});
     }
     QGuiApplication app(argc, argv);
     QByteArray out;

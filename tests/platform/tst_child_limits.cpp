@@ -349,7 +349,7 @@ void TestChildLimits::confinedChildIsRefused()
         [&]() -> QByteArray {
             if (withoutRootRights && !LimitedChild::dropOverrideRights())
                 return "rights not dropped";
-            const CL::Confinement c = CL::confine({readable.toStdString()});
+            const CL::Confinement c = CL::confine({QFile::encodeName(readable).toStdString()});
             if (!c.noNewPrivileges || c.landlockAbi != abi || !c.syscallFilter)
                 return "not confined as expected: " + QByteArray::number(c.landlockAbi) + ' '
                     + QByteArray::number(int(c.syscallFilter));
