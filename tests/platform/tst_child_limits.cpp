@@ -313,7 +313,8 @@ void TestChildLimits::confinedChildIsRefused()
         || (needs == Needs::filter && filter) || (needs == Needs::tcp && (abi >= 4 || filter))
         || (needs == Needs::signal && (abi >= 6 || filter));
     if (!met)
-        QSKIP(qPrintable(QStringLiteral("the kernel's Landlock (version %1) cannot refuse this").arg(abi)));
+        QSKIP(qPrintable(abi == 0 ? QStringLiteral("the kernel has no Landlock, and only Landlock refuses this")
+                                  : QStringLiteral("the kernel's Landlock (version %1) cannot refuse this").arg(abi)));
 
     FixtureHome home;
     QVERIFY(home.isValid());

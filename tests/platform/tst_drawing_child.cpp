@@ -122,8 +122,7 @@ void TestDrawingChild::helperIsRefusedWhatItWasNotHanded()
         QSKIP("not root: the row above already ran without root's rights");
     if (dropRights && !QFile::exists(QStringLiteral("/usr/bin/setpriv")))
         QSKIP("running without root's rights needs setpriv");
-    if (landlockVersion() < 1)
-        QSKIP("the kernel has no Landlock: the helper is confined by its system-call filter alone");
+    const bool landlock = landlockVersion() >= 1;
     FixtureHome home;
     QVERIFY(home.isValid());
     const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), textPdf());
@@ -144,6 +143,8 @@ void TestDrawingChild::helperIsRefusedWhatItWasNotHanded()
     // EACCES for an open to write).
     for (const QByteArray& name : {QByteArrayLiteral("read"), QByteArrayLiteral("make"), QByteArrayLiteral("remove"),
                                    QByteArrayLiteral("truncate"), QByteArrayLiteral("chmod")}) {
+        if (name == "read" && !landlock)
+            continue;
         const int error = run.peeked.value(name, "0").toInt();
         QVERIFY2(error == EACCES || error == EPERM, name + '=' + run.peeked.value(name));
     }
@@ -154,6 +155,8 @@ void TestDrawingChild::helperIsRefusedWhatItWasNotHanded()
     QVERIFY(!QFileInfo::exists(made));
     QCOMPARE(run.exitCode, 0);
     QVERIFY(isPage(run.page));
+    if (!landlock)
+        QSKIP("the kernel has no Landlock: the filter refused every change, but a home file's read is not refused");
 }
 
 void TestDrawingChild::helperDrawsAsUnconfined()
