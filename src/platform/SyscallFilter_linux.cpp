@@ -39,8 +39,9 @@ constexpr uint32_t argHigh(int n) { return argLow(n) + 4; }
 // making, removing, renaming and linking, truncating by name, mode,
 // owner, times and extended attributes; running a program; opening a
 // socket of any kind (a path socket, which Landlock does not look at, could
-// reach the user's session bus); and signals to any thread of any process
-// (the C library signals its own threads through tgkill).
+// reach the user's session bus); signals to any thread of any process
+// (the C library signals its own threads through tgkill); reaching into
+// another process; and the ways around a filter of calls.
 const std::vector<long>& refusedCalls()
 {
     static const std::vector<long> calls = {
@@ -60,6 +61,17 @@ const std::vector<long>& refusedCalls()
         466, // removexattrat
         SYS_execve, SYS_execveat, SYS_socket,
         SYS_tkill, SYS_pidfd_send_signal,
+        // Reaching into another process, or the user's keys.
+        SYS_ptrace, SYS_process_vm_readv, SYS_process_vm_writev,
+        438, // pidfd_getfd
+        SYS_perf_event_open, SYS_keyctl, SYS_add_key, SYS_request_key,
+        // What passes by the checks above: requests the kernel carries
+        // out on the caller's behalf, and opening by handle.
+        425, 426, 427, // io_uring_setup, io_uring_enter, io_uring_register
+        SYS_open_by_handle_at, SYS_name_to_handle_at, SYS_bpf, SYS_userfaultfd,
+        // Mounting, for a child of a program run as root.
+        SYS_mount, SYS_umount2, SYS_pivot_root, SYS_chroot,
+        428, 429, 430, 431, 432, 433, 442, // open_tree to fspick, mount_setattr
     };
     return calls;
 }

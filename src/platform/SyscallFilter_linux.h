@@ -4,8 +4,10 @@
 // whatever changes a file or folder without opening it (making, removing,
 // renaming, linking, truncating by name, mode, owner, times, extended
 // attributes, flags by control call); running a program; opening a
-// socket; and signals to any process but itself. A call of another
-// architecture ends the process.
+// socket; signals to any process but itself; tracing or reading another
+// process, or the user's keys; io_uring, which would carry out the calls
+// refused here without the filter seeing them; and mounting. A call of
+// another architecture ends the process.
 
 namespace Platform::ChildLimits::SyscallFilter {
 

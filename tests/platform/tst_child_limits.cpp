@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/mman.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -38,14 +39,14 @@ constexpr rlim_t inf = RLIM_INFINITY;
 enum class Act {
     writeFile, truncateByName, openTruncating, removeFile, makeFile, makeFolder, removeFolder, renameFile, linkFile,
     symlinkFile, makeFifo, openReadableTruncating, readHomeFile, listHomeFolder, makeInReadable, changeMode, changeModeOfHanded, changeTimes,
-    setAttribute, runProgram, signalParent, connectTcp, connectPath,
+    setAttribute, runProgram, signalParent, traceParent, connectTcp, connectPath,
     // What the child may still do.
     readHanded, readReadable, readSystemFont,
 };
 
-// What must hold for a refusal to be expected: Landlock of a version, or
-// the system-call filter.
-enum class Needs { landlockRead, write, truncate, filter, tcp, signal, nothing };
+// What must hold for a refusal to be expected: Landlock (of a version),
+// the system-call filter, or either of them.
+enum class Needs { landlockRead, either, truncate, filter, tcp, signal, nothing };
 
 // Everything a child could change in the folder, by relative name.
 QByteArray fingerprint(const QString& root)
@@ -103,6 +104,12 @@ int act(Act a, const QByteArray& home, const QByteArray& readable, int handed, i
         return ::execv("/bin/true", argv); // returns only when refused
     }
     case Act::signalParent: return ::kill(::getppid(), SIGCONT);
+    case Act::traceParent: {
+        const long r = ::ptrace(PTRACE_ATTACH, ::getppid(), nullptr, nullptr);
+        if (r == 0)
+            ::ptrace(PTRACE_DETACH, ::getppid(), nullptr, nullptr);
+        return int(r);
+    }
     case Act::connectTcp: {
         const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (s < 0)
@@ -258,28 +265,29 @@ void TestChildLimits::confinedChildIsRefused_data()
         Needs needs;
         bool refused;
     } rows[] = {
-        {"write a file", Act::writeFile, Needs::write, true},
+        {"write a file", Act::writeFile, Needs::either, true},
         {"truncate a file by name", Act::truncateByName, Needs::truncate, true},
-        {"open a file truncating it", Act::openTruncating, Needs::write, true},
-        {"delete a file", Act::removeFile, Needs::write, true},
-        {"create a file", Act::makeFile, Needs::write, true},
-        {"create a folder", Act::makeFolder, Needs::write, true},
-        {"delete a folder", Act::removeFolder, Needs::write, true},
-        {"rename a file", Act::renameFile, Needs::write, true},
-        {"link a file", Act::linkFile, Needs::write, true},
-        {"make a symbolic link", Act::symlinkFile, Needs::write, true},
-        {"make a named pipe", Act::makeFifo, Needs::write, true},
+        {"open a file truncating it", Act::openTruncating, Needs::either, true},
+        {"delete a file", Act::removeFile, Needs::either, true},
+        {"create a file", Act::makeFile, Needs::either, true},
+        {"create a folder", Act::makeFolder, Needs::either, true},
+        {"delete a folder", Act::removeFolder, Needs::either, true},
+        {"rename a file", Act::renameFile, Needs::either, true},
+        {"link a file", Act::linkFile, Needs::either, true},
+        {"make a symbolic link", Act::symlinkFile, Needs::either, true},
+        {"make a named pipe", Act::makeFifo, Needs::either, true},
         {"read a file in the home folder", Act::readHomeFile, Needs::landlockRead, true},
         {"list the home folder", Act::listHomeFolder, Needs::landlockRead, true},
-        {"create a file where it may read", Act::makeInReadable, Needs::write, true},
+        {"create a file where it may read", Act::makeInReadable, Needs::either, true},
         {"open a file where it may read, to read, truncating it", Act::openReadableTruncating, Needs::truncate,
          true},
         {"change a file's mode", Act::changeMode, Needs::filter, true},
         {"change the handed file's mode", Act::changeModeOfHanded, Needs::filter, true},
         {"change a file's times", Act::changeTimes, Needs::filter, true},
         {"set a file's extended attribute", Act::setAttribute, Needs::filter, true},
-        {"run a program", Act::runProgram, Needs::write, true},
+        {"run a program", Act::runProgram, Needs::either, true},
         {"signal its parent", Act::signalParent, Needs::signal, true},
+        {"trace its parent", Act::traceParent, Needs::either, true},
         {"connect over TCP", Act::connectTcp, Needs::tcp, true},
         {"connect to a path socket", Act::connectPath, Needs::filter, true},
         {"read the file it was handed", Act::readHanded, Needs::nothing, false},
@@ -309,7 +317,7 @@ void TestChildLimits::confinedChildIsRefused()
     const bool filter = false;
 #endif
     const bool met = needs == Needs::nothing || (needs == Needs::landlockRead && abi >= 1)
-        || (needs == Needs::write && (abi >= 1 || filter)) || (needs == Needs::truncate && (abi >= 3 || filter))
+        || (needs == Needs::either && (abi >= 1 || filter)) || (needs == Needs::truncate && (abi >= 3 || filter))
         || (needs == Needs::filter && filter) || (needs == Needs::tcp && (abi >= 4 || filter))
         || (needs == Needs::signal && (abi >= 6 || filter));
     if (!met)
