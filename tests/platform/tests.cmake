@@ -36,7 +36,7 @@ endif()
 if(NOT APPLE AND NOT SWEEP_SANITIZE)
   find_package(ZLIB REQUIRED)
   add_library(child_peek MODULE ${CMAKE_CURRENT_LIST_DIR}/child_peek.cpp)
-  target_link_libraries(child_peek PRIVATE ${CMAKE_DL_LIBS})
+  target_link_libraries(child_peek PRIVATE ${CMAKE_DL_LIBS} sweep_warnings)
   sweep_add_test(NAME tst_drawing_child
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_drawing_child.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/PdfFixtures.h
     LIBS Qt6::Gui ZLIB::ZLIB)
