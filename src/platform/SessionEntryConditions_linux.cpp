@@ -1,6 +1,30 @@
 // Whether an autostart entry would start in this session, by the rules of
-// the desktop that reads it: the keys every session honours, and
-// X-KDE-autostart-condition where KDE starts the entries.
+// the program that starts the entries on this desktop. On Debian 12:
+//
+// | $XDG_CURRENT_DESKTOP names         | what starts the entries            | its own rules                     |
+// |------------------------------------|------------------------------------|-----------------------------------|
+// | GNOME (also ubuntu:GNOME,          | gnome-session                      | X-GNOME-Autostart-enabled          |
+// |   Budgie:GNOME, GNOME-Flashback),  |                                    |                                   |
+// |   Unity, Pantheon                  |                                    |                                   |
+// | X-Cinnamon                         | cinnamon-session (gnome-session's  | X-GNOME-Autostart-enabled          |
+// |                                    |   fork, the same key)              |                                   |
+// | MATE                               | mate-session                       | X-MATE-Autostart-enabled           |
+// | KDE                                | systemd 252's autostart generator  | no enabled key; Type=Application   |
+// |                                    |   (Plasma 5.27 starts through      |   required; X-GNOME-Autostart-     |
+// |                                    |   systemd)                         |   Phase or X-systemd-skip=true:    |
+// |                                    |                                    |   not started; X-KDE-autostart-    |
+// |                                    |                                    |   condition                        |
+// | XFCE                               | xfce4-session 4.18                 | no enabled key; OnlyShowIn and     |
+// |                                    |                                    |   NotShowIn against "XFCE" in any  |
+// |                                    |                                    |   case; X-XFCE-Autostart-Override  |
+// |                                    |                                    |   =true lifts OnlyShowIn (not      |
+// |                                    |                                    |   NotShowIn); RunHook other than 0 |
+// |                                    |                                    |   is a logout or shutdown hook     |
+// | LXQt                               | lxqt-session (libqtxdg)            | no enabled key                     |
+// | sway and any other                 | no session of its own: dex or      | no enabled key                     |
+// |                                    |   systemd's generator, if anything |                                   |
+//
+// Every one honours Hidden, OnlyShowIn/NotShowIn and TryExec.
 
 #include "platform/SessionPlaces_linux.h"
 #include "platform/SessionStartsParts_linux.h"
@@ -75,6 +99,89 @@ std::optional<bool> glibBoolean(QString value)
 
 } // namespace
 
+namespace {
+
+// What starts the autostart entries on the current desktop.
+enum class Starter { gnomeSession, mateSession, plasmaSystemd, xfceSession, other };
+
+Starter starterOf(const QStringList& desktops)
+{
+    // The first name the table knows decides ("Budgie:GNOME" is GNOME's).
+    for (const QString& d : desktops) {
+        if (d == QLatin1String("GNOME") || d == QLatin1String("Unity") || d == QLatin1String("Pantheon")
+            || d == QLatin1String("X-Cinnamon") || d == QLatin1String("Budgie"))
+            return Starter::gnomeSession;
+        if (d == QLatin1String("MATE"))
+            return Starter::mateSession;
+        if (d == QLatin1String("KDE"))
+            return Starter::plasmaSystemd;
+        if (d == QLatin1String("XFCE"))
+            return Starter::xfceSession;
+        if (d == QLatin1String("LXQt") || d == QLatin1String("sway"))
+            return Starter::other;
+    }
+    return Starter::other;
+}
+
+// The key the desktop's session turns an entry off with; empty where the
+// session reads none.
+QString enabledKeyOf(Starter starter)
+{
+    switch (starter) {
+    case Starter::gnomeSession:
+        return QStringLiteral("X-GNOME-Autostart-enabled");
+    case Starter::mateSession:
+        return QStringLiteral("X-MATE-Autostart-enabled");
+    default:
+        return QString();
+    }
+}
+
+// libxfce4util's reading of a boolean: true, on or yes, in any case.
+bool xfceTrue(const QHash<QString, QString>& values, const QString& key)
+{
+    const QString v = values.value(key).trimmed().toLower();
+    return v == QLatin1String("true") || v == QLatin1String("on") || v == QLatin1String("yes");
+}
+
+// xfce4-session's own OnlyShowIn and NotShowIn: "XFCE" in any case,
+// whatever $XDG_CURRENT_DESKTOP says; X-XFCE-Autostart-Override=true
+// lifts OnlyShowIn, never NotShowIn.
+bool shownOnXfce(const QHash<QString, QString>& values)
+{
+    const auto holdsXfce = [&values](const QString& key) {
+        for (const QString& d : listOf(values, key)) {
+            if (d.compare(QLatin1String("XFCE"), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    if (!xfceTrue(values, QStringLiteral("X-XFCE-Autostart-Override")) && values.contains(QStringLiteral("OnlyShowIn"))
+        && !holdsXfce(QStringLiteral("OnlyShowIn")))
+        return false;
+    return !holdsXfce(QStringLiteral("NotShowIn"));
+}
+
+// The keys systemd's autostart generator skips an entry for: a startup
+// phase (gnome-session's alone), X-systemd-skip, a type other than
+// Application (or none).
+bool generatorSkips(const QHash<QString, QString>& values)
+{
+    return values.contains(QStringLiteral("X-GNOME-Autostart-Phase"))
+        || glibBoolean(values.value(QStringLiteral("X-systemd-skip"))).value_or(false)
+        || values.value(QStringLiteral("Type")) != QLatin1String("Application");
+}
+
+// xfce4-session starts at login only the entries whose RunHook is 0 (the
+// default): the others run at logout, shutdown and the like.
+bool xfceLoginHook(const QHash<QString, QString>& values)
+{
+    const auto hook = values.constFind(QStringLiteral("RunHook"));
+    return hook == values.constEnd() || hook->trimmed().toInt() == 0;
+}
+
+} // namespace
+
 QStringList currentDesktops()
 {
     QStringList desktops;
@@ -89,25 +196,39 @@ bool turnedOff(const QHash<QString, QString>& values)
     if (DesktopEntries::isTrue(values, QStringLiteral("Hidden"))
         || glibBoolean(values.value(QStringLiteral("Hidden"))).value_or(false))
         return true;
-    // gnome-session turns an entry off when the key is there and does not
-    // read as true: a value that is no boolean turns it off as well.
-    const auto gnome = values.constFind(QStringLiteral("X-GNOME-Autostart-enabled"));
-    return gnome != values.constEnd() && !glibBoolean(*gnome).value_or(false);
+    // gnome-session (and cinnamon-session, mate-session with its own key)
+    // turns an entry off when the key is there and does not read as true:
+    // a value that is no boolean turns it off as well. No other desktop's
+    // session reads these keys.
+    const QString key = enabledKeyOf(starterOf(currentDesktops()));
+    if (key.isEmpty())
+        return false;
+    const auto enabled = values.constFind(key);
+    return enabled != values.constEnd() && !glibBoolean(*enabled).value_or(false);
 }
 
 bool startsInThisSession(const QHash<QString, QString>& values)
 {
     if (turnedOff(values))
         return false;
-    const QString type = values.value(QStringLiteral("Type"));
-    if (!type.isEmpty() && type != QLatin1String("Application"))
-        return false;
     const QStringList desktops = currentDesktops();
+    const Starter starter = starterOf(desktops);
+    const QString type = values.value(QStringLiteral("Type"));
+    if (starter == Starter::plasmaSystemd) {
+        if (generatorSkips(values))
+            return false;
+    } else if (starter == Starter::xfceSession) {
+        if ((!type.isEmpty() && type.compare(QLatin1String("Application"), Qt::CaseInsensitive) != 0)
+            || !xfceLoginHook(values))
+            return false;
+    } else if (!type.isEmpty() && type != QLatin1String("Application")) {
+        return false;
+    }
+    const bool shown = starter == Starter::xfceSession ? shownOnXfce(values) : shownHere(values, desktops);
     // AutostartCondition (GSettings, GNOME3 if-session, ...) needs the
     // settings database or the session's own state: counted as met. The KDE
     // condition is Plasma's alone: no other session reads it.
-    return shownHere(values, desktops) && tryExecPresent(values)
-        && (!desktops.contains(QLatin1String("KDE")) || kdeConditionMet(values));
+    return shown && tryExecPresent(values) && (starter != Starter::plasmaSystemd || kdeConditionMet(values));
 }
 
 } // namespace Platform::SessionPlacesLinux
