@@ -778,8 +778,8 @@ void TestSessionPrograms::sessionStartedInstances_data()
     // "launcher": timeout in front, which stays the program's parent;
     // "kde-*": a KDE condition, off by default, on in the rc file of the
     // folder named (or none); "off": X-GNOME-Autostart-enabled=0), on GNOME
-    // or KDE, the program started as the session starts it ("session":
-    // with GLib's launch marks; "unit": in the entry's own unit of
+    // or KDE (where that key is not read), the program started as the
+    // session starts it ("session": with GLib's launch marks; "unit": in the entry's own unit of
     // systemd's generator; "other-unit": in another entry's) or as a user
     // would (the entry's command line itself, "user"; with other
     // arguments, "user-other"; with those, a child of the program the
@@ -822,8 +822,11 @@ void TestSessionPrograms::sessionStartedInstances_data()
         // its parent, no launcher: the user's (run with other arguments,
         // so that only the mark could tell).
         row(QStringLiteral("bare"), desktop, QStringLiteral("session-child"), true, false);
-        row(QStringLiteral("off"), desktop, QStringLiteral("session"), false, false);
-        row(QStringLiteral("off"), desktop, QStringLiteral("user"), false, false);
+        // GNOME's key turns the entry off on GNOME; Plasma's generator does
+        // not read it: there the entry starts, and its instance is kept.
+        const bool offHere = desktop == gnome;
+        row(QStringLiteral("off"), desktop, QStringLiteral("session"), !offHere, !offHere);
+        row(QStringLiteral("off"), desktop, QStringLiteral("user"), !offHere, !offHere);
     }
     // Plasma runs each entry in a unit of its own.
     row(QStringLiteral("bare"), kde, QStringLiteral("unit"), true, true);
