@@ -10,6 +10,7 @@
 #include "platform/Trash.h"
 
 #include "support/FixtureHome.h"
+#include "support/ScopedEnv.h"
 #include "tst_sweep_support.h"
 #include "platform/PlaceTexts.h"
 
@@ -244,6 +245,8 @@ private slots:
     {
         QFETCH(QByteArray, extra);
         QFETCH(bool, starts);
+        // On GNOME, whose session reads X-GNOME-Autostart-enabled.
+        const ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("GNOME"));
         sandbox.reset();
         sandbox.emplace(*home, SweepTest::Sandbox::KeepTmp, SweepTest::Sandbox::Native);
         if (Platform::autostartStyle() != Platform::AutostartStyle::freedesktop)
