@@ -8,7 +8,9 @@
 // |   Unity, Pantheon                  |                                    |                                   |
 // | X-Cinnamon                         | cinnamon-session (gnome-session's  | X-GNOME-Autostart-enabled          |
 // |                                    |   fork, the same key)              |                                   |
-// | MATE                               | mate-session                       | X-MATE-Autostart-enabled           |
+// | MATE                               | mate-session 1.26                  | no enabled key (its dialog writes  |
+// |                                    |                                    |   Hidden; X-MATE-Autostart-enabled |
+// |                                    |                                    |   is read no more)                 |
 // | KDE                                | systemd 252's autostart generator  | no enabled key; Type=Application   |
 // |                                    |   (Plasma 5.27 starts through      |   required; X-GNOME-Autostart-     |
 // |                                    |   systemd)                         |   Phase or X-systemd-skip=true:    |
@@ -102,7 +104,7 @@ std::optional<bool> glibBoolean(QString value)
 namespace {
 
 // What starts the autostart entries on the current desktop.
-enum class Starter { gnomeSession, mateSession, plasmaSystemd, xfceSession, other };
+enum class Starter { gnomeSession, plasmaSystemd, xfceSession, other };
 
 Starter starterOf(const QStringList& desktops)
 {
@@ -111,13 +113,11 @@ Starter starterOf(const QStringList& desktops)
         if (d == QLatin1String("GNOME") || d == QLatin1String("Unity") || d == QLatin1String("Pantheon")
             || d == QLatin1String("X-Cinnamon") || d == QLatin1String("Budgie"))
             return Starter::gnomeSession;
-        if (d == QLatin1String("MATE"))
-            return Starter::mateSession;
         if (d == QLatin1String("KDE"))
             return Starter::plasmaSystemd;
         if (d == QLatin1String("XFCE"))
             return Starter::xfceSession;
-        if (d == QLatin1String("LXQt") || d == QLatin1String("sway"))
+        if (d == QLatin1String("MATE") || d == QLatin1String("LXQt") || d == QLatin1String("sway"))
             return Starter::other;
     }
     return Starter::other;
@@ -127,14 +127,7 @@ Starter starterOf(const QStringList& desktops)
 // session reads none.
 QString enabledKeyOf(Starter starter)
 {
-    switch (starter) {
-    case Starter::gnomeSession:
-        return QStringLiteral("X-GNOME-Autostart-enabled");
-    case Starter::mateSession:
-        return QStringLiteral("X-MATE-Autostart-enabled");
-    default:
-        return QString();
-    }
+    return starter == Starter::gnomeSession ? QStringLiteral("X-GNOME-Autostart-enabled") : QString();
 }
 
 // libxfce4util's reading of a boolean: true, on or yes, in any case.
@@ -162,13 +155,22 @@ bool shownOnXfce(const QHash<QString, QString>& values)
     return !holdsXfce(QStringLiteral("NotShowIn"));
 }
 
+// systemd's reading of a boolean that holds: 1, yes, y, true, t or on, in
+// any case.
+bool systemdTrue(const QString& value)
+{
+    static const QStringList yes{QStringLiteral("1"), QStringLiteral("yes"), QStringLiteral("y"),
+                                 QStringLiteral("true"), QStringLiteral("t"), QStringLiteral("on")};
+    return yes.contains(value.trimmed().toLower());
+}
+
 // The keys systemd's autostart generator skips an entry for: a startup
 // phase (gnome-session's alone), X-systemd-skip, a type other than
 // Application (or none).
 bool generatorSkips(const QHash<QString, QString>& values)
 {
     return values.contains(QStringLiteral("X-GNOME-Autostart-Phase"))
-        || glibBoolean(values.value(QStringLiteral("X-systemd-skip"))).value_or(false)
+        || systemdTrue(values.value(QStringLiteral("X-systemd-skip")))
         || values.value(QStringLiteral("Type")) != QLatin1String("Application");
 }
 
@@ -196,8 +198,7 @@ bool turnedOff(const QHash<QString, QString>& values)
     if (DesktopEntries::isTrue(values, QStringLiteral("Hidden"))
         || glibBoolean(values.value(QStringLiteral("Hidden"))).value_or(false))
         return true;
-    // gnome-session (and cinnamon-session, mate-session with its own key)
-    // turns an entry off when the key is there and does not read as true:
+    // gnome-session (and cinnamon-session, its fork) turns an entry off when the key is there and does not read as true:
     // a value that is no boolean turns it off as well. No other desktop's
     // session reads these keys.
     const QString key = enabledKeyOf(starterOf(currentDesktops()));

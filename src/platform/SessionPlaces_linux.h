@@ -104,10 +104,10 @@ bool startsInThisSession(const QHash<QString, QString>& values);
 // Whether the entry is turned off: Hidden=true (or 1), or, only where the
 // desktop's session reads it, its enabled key there and not true as GLib
 // reads a boolean ("true" or "1"; gnome-session reads "false", "0" and a
-// value that is no boolean alike): X-GNOME-Autostart-enabled for
-// gnome-session and cinnamon-session, X-MATE-Autostart-enabled for
-// mate-session. Plasma (systemd's generator), xfce4-session, lxqt-session
-// and sway read no such key: there the entry starts.
+// value that is no boolean alike): X-GNOME-Autostart-enabled, read by
+// gnome-session and cinnamon-session. Plasma (systemd's generator),
+// xfce4-session, lxqt-session, mate-session and sway read no such key:
+// there the entry starts.
 bool turnedOff(const QHash<QString, QString>& values);
 
 // The unit systemd's autostart generator runs the entry of that file name

@@ -446,8 +446,9 @@ void TestSessionPlaces::eachDesktopsRules_data()
         row(d, "GNOME's key off", gnomeOff, true);
     row("GNOME", "GNOME's key 0", "X-GNOME-Autostart-enabled=0\n", false);
     row("GNOME", "GNOME's key on", "X-GNOME-Autostart-enabled=true\n", true);
-    row("MATE", "MATE's key off", "X-MATE-Autostart-enabled=false\n", false);
-    row("GNOME", "MATE's key off", "X-MATE-Autostart-enabled=false\n", true);
+    // mate-session reads Hidden alone, its own old key no more.
+    row("MATE", "MATE's key off", "X-MATE-Autostart-enabled=false\n", true);
+    row("MATE", "hidden", "Hidden=true\n", false);
     // Hidden holds everywhere.
     for (const QByteArray d : {"GNOME", "KDE", "XFCE", "LXQt", "sway"})
         row(d, "hidden", "Hidden=true\n", false);
@@ -470,6 +471,8 @@ void TestSessionPlaces::eachDesktopsRules_data()
     row("KDE", "a startup phase", "X-GNOME-Autostart-Phase=Initialization\n", false);
     row("GNOME", "a startup phase", "X-GNOME-Autostart-Phase=Initialization\n", true);
     row("KDE", "skipped by the generator", "X-systemd-skip=true\n", false);
+    row("KDE", "skipped by the generator, as systemd reads yes", "X-systemd-skip=Yes\n", false);
+    row("KDE", "not skipped by the generator", "X-systemd-skip=false\n", true);
     row("sway", "skipped by the generator", "X-systemd-skip=true\n", true);
     row("KDE", "only on KDE", "OnlyShowIn=KDE;\n", true);
     row("LXQt", "only on LXQt", "OnlyShowIn=LXQt;\n", true);
