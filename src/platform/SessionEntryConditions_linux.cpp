@@ -1,13 +1,13 @@
 // Whether an autostart entry would start in this session, by the rules of
 // the program that starts the entries on this desktop. On Debian 12:
 //
-// | $XDG_CURRENT_DESKTOP names         | what starts the entries            | its own rules                     |
-// |------------------------------------|------------------------------------|-----------------------------------|
+// | $XDG_CURRENT_DESKTOP names         | what starts the entries            | its own rules                      |
+// |------------------------------------|------------------------------------|------------------------------------|
 // | GNOME (also ubuntu:GNOME,          | gnome-session                      | X-GNOME-Autostart-enabled          |
-// |   Budgie:GNOME, GNOME-Flashback),  |                                    |                                   |
-// |   Unity, Pantheon                  |                                    |                                   |
+// |   Budgie:GNOME, GNOME-Flashback),  |                                    |                                    |
+// |   Unity, Pantheon                  |                                    |                                    |
 // | X-Cinnamon                         | cinnamon-session (gnome-session's  | X-GNOME-Autostart-enabled          |
-// |                                    |   fork, the same key)              |                                   |
+// |                                    |   fork, the same key)              |                                    |
 // | MATE                               | mate-session 1.26                  | no enabled key (its dialog writes  |
 // |                                    |                                    |   Hidden; X-MATE-Autostart-enabled |
 // |                                    |                                    |   is read no more)                 |
@@ -24,7 +24,7 @@
 // |                                    |                                    |   is a logout or shutdown hook     |
 // | LXQt                               | lxqt-session (libqtxdg)            | no enabled key                     |
 // | sway and any other                 | no session of its own: dex or      | no enabled key                     |
-// |                                    |   systemd's generator, if anything |                                   |
+// |                                    |   systemd's generator, if anything |                                    |
 //
 // Every one honours Hidden, OnlyShowIn/NotShowIn and TryExec.
 
@@ -98,10 +98,6 @@ std::optional<bool> glibBoolean(QString value)
         return false;
     return std::nullopt;
 }
-
-} // namespace
-
-namespace {
 
 // What starts the autostart entries on the current desktop.
 enum class Starter { gnomeSession, plasmaSystemd, xfceSession, other };
