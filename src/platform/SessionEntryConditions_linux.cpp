@@ -26,13 +26,15 @@
 // | sway and any other                 | no session of its own: dex or      | no enabled key                     |
 // |                                    |   systemd's generator, if anything |                                    |
 //
-// Every one honours Hidden, OnlyShowIn/NotShowIn and TryExec.
+// Every one honours Hidden (each reading a boolean its own way: GLib's
+// true or 1 for the GLib sessions and sway's; systemd's 1, yes, y, true, t
+// or on; libxfce4util's true, on or yes in any case; Qt's anything but
+// empty, 0 or false for lxqt-session), OnlyShowIn/NotShowIn and TryExec.
 
 #include "platform/SessionPlaces_linux.h"
 #include "platform/SessionStartsParts_linux.h"
 
 #include "platform/DesktopApps_linux.h"
-#include "platform/DesktopEntries.h"
 
 namespace Platform::SessionPlacesLinux {
 
@@ -100,7 +102,7 @@ std::optional<bool> glibBoolean(QString value)
 }
 
 // What starts the autostart entries on the current desktop.
-enum class Starter { gnomeSession, plasmaSystemd, xfceSession, other };
+enum class Starter { gnomeSession, plasmaSystemd, xfceSession, lxqtSession, other };
 
 Starter starterOf(const QStringList& desktops)
 {
@@ -113,7 +115,9 @@ Starter starterOf(const QStringList& desktops)
             return Starter::plasmaSystemd;
         if (d == QLatin1String("XFCE"))
             return Starter::xfceSession;
-        if (d == QLatin1String("MATE") || d == QLatin1String("LXQt") || d == QLatin1String("sway"))
+        if (d == QLatin1String("LXQt"))
+            return Starter::lxqtSession;
+        if (d == QLatin1String("MATE") || d == QLatin1String("sway"))
             return Starter::other;
     }
     return Starter::other;
@@ -170,6 +174,27 @@ bool generatorSkips(const QHash<QString, QString>& values)
         || values.value(QStringLiteral("Type")) != QLatin1String("Application");
 }
 
+// Hidden as what starts the entries here reads it.
+bool hidden(const QHash<QString, QString>& values, Starter starter)
+{
+    const auto found = values.constFind(QStringLiteral("Hidden"));
+    if (found == values.constEnd())
+        return false;
+    switch (starter) {
+    case Starter::plasmaSystemd:
+        return systemdTrue(*found);
+    case Starter::xfceSession:
+        return xfceTrue(values, QStringLiteral("Hidden"));
+    case Starter::lxqtSession: {
+        // libqtxdg reads the value through QVariant.
+        const QString v = found->trimmed().toLower();
+        return !v.isEmpty() && v != QLatin1String("0") && v != QLatin1String("false");
+    }
+    default:
+        return glibBoolean(*found).value_or(false);
+    }
+}
+
 // xfce4-session starts at login only the entries whose RunHook is 0 (the
 // default): the others run at logout, shutdown and the like.
 bool xfceLoginHook(const QHash<QString, QString>& values)
@@ -190,9 +215,7 @@ QStringList currentDesktops()
 
 bool turnedOff(const QHash<QString, QString>& values)
 {
-    // Hidden is a boolean too: GLib reads "1" as true.
-    if (DesktopEntries::isTrue(values, QStringLiteral("Hidden"))
-        || glibBoolean(values.value(QStringLiteral("Hidden"))).value_or(false))
+    if (hidden(values, starterOf(currentDesktops())))
         return true;
     // gnome-session (and cinnamon-session, its fork) turns an entry off when the key is there and does not read as true:
     // a value that is no boolean turns it off as well. No other desktop's

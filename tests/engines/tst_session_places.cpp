@@ -452,6 +452,16 @@ void TestSessionPlaces::eachDesktopsRules_data()
     // Hidden holds everywhere.
     for (const QByteArray d : {"GNOME", "KDE", "XFCE", "LXQt", "sway"})
         row(d, "hidden", "Hidden=true\n", false);
+    // Each reads Hidden as its own toolkit reads a boolean.
+    row("GNOME", "hidden as GLib reads 1", "Hidden=1\n", false);
+    row("GNOME", "TRUE in capitals, no boolean to GLib", "Hidden=TRUE\n", true);
+    row("KDE", "hidden as systemd reads yes", "Hidden=yes\n", false);
+    row("KDE", "TRUE in capitals, as systemd reads it", "Hidden=TRUE\n", false);
+    row("XFCE", "hidden as libxfce4util reads On", "Hidden=On\n", false);
+    row("XFCE", "1, no boolean to libxfce4util", "Hidden=1\n", true);
+    row("LXQt", "hidden as Qt reads yes", "Hidden=yes\n", false);
+    row("LXQt", "0 to Qt", "Hidden=0\n", true);
+    row("sway", "yes, no boolean to GLib", "Hidden=yes\n", true);
     // xfce4-session: "XFCE" in any case; the override lifts OnlyShowIn,
     // never NotShowIn; other run hooks are no login.
     row("XFCE", "only on GNOME", "OnlyShowIn=GNOME;\n", false);
