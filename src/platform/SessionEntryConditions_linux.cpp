@@ -19,8 +19,8 @@
 // | XFCE                               | xfce4-session 4.18                 | no enabled key; OnlyShowIn and     |
 // |                                    |                                    |   NotShowIn against "XFCE" in any  |
 // |                                    |                                    |   case; X-XFCE-Autostart-Override  |
-// |                                    |                                    |   =true lifts OnlyShowIn (not      |
-// |                                    |                                    |   NotShowIn); RunHook other than 0 |
+// |                                    |                                    |   =true lifts OnlyShowIn and       |
+// |                                    |                                    |   NotShowIn; RunHook other than 0  |
 // |                                    |                                    |   is a logout or shutdown hook     |
 // | LXQt                               | lxqt-session (libqtxdg)            | no enabled key                     |
 // | sway and any other                 | no session of its own: dex or      | no enabled key                     |
@@ -139,7 +139,7 @@ bool xfceTrue(const QHash<QString, QString>& values, const QString& key)
 
 // xfce4-session's own OnlyShowIn and NotShowIn: "XFCE" in any case,
 // whatever $XDG_CURRENT_DESKTOP says; X-XFCE-Autostart-Override=true
-// lifts OnlyShowIn, never NotShowIn.
+// starts the entry whatever either says.
 bool shownOnXfce(const QHash<QString, QString>& values)
 {
     const auto holdsXfce = [&values](const QString& key) {
@@ -149,8 +149,9 @@ bool shownOnXfce(const QHash<QString, QString>& values)
         }
         return false;
     };
-    if (!xfceTrue(values, QStringLiteral("X-XFCE-Autostart-Override")) && values.contains(QStringLiteral("OnlyShowIn"))
-        && !holdsXfce(QStringLiteral("OnlyShowIn")))
+    if (xfceTrue(values, QStringLiteral("X-XFCE-Autostart-Override")))
+        return true;
+    if (values.contains(QStringLiteral("OnlyShowIn")) && !holdsXfce(QStringLiteral("OnlyShowIn")))
         return false;
     return !holdsXfce(QStringLiteral("NotShowIn"));
 }

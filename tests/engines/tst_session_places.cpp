@@ -462,13 +462,13 @@ void TestSessionPlaces::eachDesktopsRules_data()
     row("LXQt", "hidden as Qt reads yes", "Hidden=yes\n", false);
     row("LXQt", "0 to Qt", "Hidden=0\n", true);
     row("sway", "yes, no boolean to GLib", "Hidden=yes\n", true);
-    // xfce4-session: "XFCE" in any case; the override lifts OnlyShowIn,
-    // never NotShowIn; other run hooks are no login.
+    // xfce4-session: "XFCE" in any case; the override lifts OnlyShowIn
+    // and NotShowIn; other run hooks are no login.
     row("XFCE", "only on GNOME", "OnlyShowIn=GNOME;\n", false);
     row("XFCE", "only on GNOME, overridden", "OnlyShowIn=GNOME;\nX-XFCE-Autostart-Override=true\n", true);
     row("XFCE", "only on GNOME, overridden in capitals", "OnlyShowIn=GNOME;\nX-XFCE-Autostart-Override=TRUE\n", true);
     row("XFCE", "only on GNOME, override off", "OnlyShowIn=GNOME;\nX-XFCE-Autostart-Override=false\n", false);
-    row("XFCE", "not on XFCE, overridden", "NotShowIn=XFCE;\nX-XFCE-Autostart-Override=true\n", false);
+    row("XFCE", "not on XFCE, overridden", "NotShowIn=XFCE;\nX-XFCE-Autostart-Override=true\n", true);
     row("XFCE", "only on Xfce in other capitals", "OnlyShowIn=Xfce;\n", true);
     row("XFCE", "not on xfce in small letters", "NotShowIn=xfce;\n", false);
     row("XFCE", "a logout hook", "RunHook=1\n", false);

@@ -602,14 +602,15 @@ void TestSessionPrograms::autostartPrograms_data()
             head + exec + QStringLiteral("X-GNOME-Autostart-enabled=false\n"), given, true, no, no, path, sleep,
             QString::fromLatin1(desktop));
     }
-    // xfce4-session starts an entry whose override lifts OnlyShowIn.
+    // xfce4-session starts an entry whose override lifts OnlyShowIn and
+    // NotShowIn.
     const QString overridden = QStringLiteral("OnlyShowIn=KDE;\nX-XFCE-Autostart-Override=true\n");
     row("for KDE, overridden, on XFCE", head + exec + overridden, given, true, no, no, path, sleep,
         QStringLiteral("XFCE"));
     row("for KDE, overridden, on LXQt", head + exec + overridden, given, false, no, no, path, sleep,
         QStringLiteral("LXQt"));
     row("not for XFCE, overridden, on XFCE", head + exec + QStringLiteral("NotShowIn=XFCE;\nX-XFCE-Autostart-Override=true\n"),
-        given, false, no, no, path, sleep, QStringLiteral("XFCE"));
+        given, true, no, no, path, sleep, QStringLiteral("XFCE"));
     // Plasma's generator starts no entry of gnome-session's startup phases.
     row("a startup phase, on KDE", head + exec + QStringLiteral("X-GNOME-Autostart-Phase=Initialization\n"), given,
         false, no, no, path, sleep, kde);
