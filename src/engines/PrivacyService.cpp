@@ -171,11 +171,14 @@ PrivacyScanResult scan()
         // 3 and 4 on a freedesktop desktop: the user's autostart entries
         // that would start in this session, one finding each (every name
         // ending in ".desktop", dot-named ones too), and the system's that
-        // would start here, one summary finding. An entry disabled (Hidden=true, also when this
-        // program just wrote it, or X-GNOME-Autostart-enabled=false), one
-        // for another desktop, one whose TryExec or KDE condition fails
-        // starts nothing here and is no resident program; one that leads
-        // nowhere (a dangling or looping link) is none either.
+        // would start here, one summary finding, each judged by the rules
+        // of what starts the entries on this desktop. An entry disabled
+        // (Hidden=true, also when this program just wrote it, or
+        // X-GNOME-Autostart-enabled=false where gnome-session reads it),
+        // one for another desktop (unless xfce4-session's override starts
+        // it), one whose TryExec or KDE condition fails starts nothing here
+        // and is no resident program; one that leads nowhere (a dangling or
+        // looping link) is none either.
         const QString userAutostart = Platform::DesktopAutostart::userAutostartFolder();
         for (const QString& path : Platform::DesktopAutostart::userEntriesStartingHere())
             items.append(userAutostartFinding(userAutostart, Platform::lastPathComponent(path)));

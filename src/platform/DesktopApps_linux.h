@@ -25,10 +25,17 @@ struct DesktopEntry {
     bool terminal = false;
 };
 
-// The words of an Exec= value (quoting rules of the desktop-entry format:
-// double quotes, with \" \` \$ \\ escaped inside), and the first of them,
-// the program word, unquoted.
-QStringList execWords(const QString& exec);
+// The words of an Exec= value (as the desktop-entry reader gives it, its
+// escapes such as \s already read), split as GLib splits a command line
+// for gnome-session and xfce4-session: blanks part words; single quotes
+// keep everything; double quotes keep everything but a backslash before
+// $ ` " \ or a newline; outside quotes a backslash takes the next
+// character; a "#" that starts a word after a space, a newline or at the
+// start begins a comment. nullopt where GLib refuses the line (a quote
+// left open, a backslash at the very end, no word at all): the session
+// starts nothing from it. DesktopAppsExec_linux.cpp.
+std::optional<QStringList> execWords(const QString& exec);
+// The first word, the program as written; empty when there is none.
 QString execProgramOf(const QString& exec);
 
 // The words of an Exec= value as they start a program with no file to
@@ -36,7 +43,15 @@ QString execProgramOf(const QString& exec);
 // deprecated %d %D %n %N %v %m) are removed, %% is "%", %k is the entry's
 // own path and %i the "--icon" and Icon of the entry (nothing without
 // one). A word holding another code (%c, the translated name, or a code
-// inside a word) cannot be known here: the words end before it.
+// inside a word, which each desktop expands its own way) cannot be known
+// here: the words end before it, and `whole` is false. The one reading of
+// field codes every Exec= reader uses.
+struct ExecCommand {
+    QStringList words;
+    bool whole = false;
+};
+ExecCommand execCommand(const QString& exec, const QString& icon, const QString& entryPath);
+// execCommand's words alone (those before a code that cannot be known).
 QStringList execArguments(const QString& exec, const QString& icon, const QString& entryPath);
 
 // The file a program word names: an absolute path that is an executable
@@ -49,6 +64,11 @@ QString resolveProgram(const QString& word);
 // Programs that run other programs (shells, env, interpreters, launchers):
 // an Exec= that starts with one says nothing about which process runs.
 bool isLauncherProgram(const QString& name);
+// Whether words[at] starts another program rather than being the program
+// itself: a launcher of isLauncherProgram, except snap, which launches an
+// application only as "snap run APP" ("snap userd --autostart" is snap's
+// own work).
+bool startsAnotherProgram(const QStringList& words, qsizetype at);
 
 // The "applications" folders of the XDG data folders, most important first.
 QStringList applicationFolders();

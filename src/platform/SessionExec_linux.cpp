@@ -160,40 +160,25 @@ qsizetype programIndex(const QStringList& words)
             break;
         at = next;
     }
-    if (at >= words.size() || words.at(at).isEmpty() || DesktopApps::isLauncherProgram(fileNameOf(words.at(at))))
+    // A shell, an interpreter or a launcher such as "flatpak run" or "snap
+    // run" names no program of its own; snap with any other command is the
+    // program itself.
+    if (at >= words.size() || words.at(at).isEmpty() || DesktopApps::startsAnotherProgram(words, at))
         return -1;
     return at;
 }
 
 } // namespace Parts
 
-QStringList startedWords(const QHash<QString, QString>& values, const QString& entryPath)
-{
-    const QStringList words = execWordsOf(values, entryPath);
-    const qsizetype at = Parts::programIndex(words);
-    return at < 0 ? QStringList() : words.mid(at);
-}
-
 QStringList execWordsOf(const QHash<QString, QString>& values, const QString& entryPath)
 {
-    const QString exec = values.value(QStringLiteral("Exec"));
     // A code whose words cannot be known here (%c, the translated name; a
-    // code inside a word, which the session expands in place) leaves the
-    // command line unknown: the words before it are not the whole command,
-    // and a run with just those words is no run of the entry's.
-    static const QString whole = QStringLiteral("fFuUdDnNvmik");
-    for (const QString& word : DesktopApps::execWords(exec)) {
-        if (word.size() == 2 && word.at(0) == QLatin1Char('%') && whole.contains(word.at(1)))
-            continue;
-        for (qsizetype i = 0; i < word.size(); ++i) {
-            if (word.at(i) != QLatin1Char('%'))
-                continue;
-            if (i + 1 >= word.size() || word.at(i + 1) != QLatin1Char('%'))
-                return {};
-            ++i;
-        }
-    }
-    return DesktopApps::execArguments(exec, values.value(QStringLiteral("Icon")), entryPath);
+    // code inside a word, which each desktop expands its own way) leaves
+    // the command line unknown: the words before it are not the whole
+    // command, and a run with just those words is no run of the entry's.
+    const DesktopApps::ExecCommand command = DesktopApps::execCommand(
+        values.value(QStringLiteral("Exec")), values.value(QStringLiteral("Icon")), entryPath);
+    return command.whole ? command.words : QStringList();
 }
 
 } // namespace Platform::SessionPlacesLinux

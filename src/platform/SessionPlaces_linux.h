@@ -68,41 +68,46 @@ bool holdsSocket(const QByteArray& procRoot, qint32 pid, const QSet<quint64>& so
 // are looked through to the program they start, and a launcher that stays
 // (timeout, firejail, xterm) is a program of the entry too, with the whole
 // command; an entry that starts a shell or an interpreter (sh -c, python3
-// script, flatpak run) names no program of its own.
+// script, flatpak run, snap run) names no program of its own (snap with
+// another command, such as "snap userd --autostart", is the program).
 struct AutostartReading {
     QSet<QString> entries;
     QSet<QString> units;
     QList<AutostartStart> starts;
 };
 AutostartReading readAutostart();
-QList<AutostartStart> autostartStarts();
 
 // The words an entry's Exec= runs (field codes removed: %k is the entry's
 // path, %i the --icon of its Icon), launchers included; none when it holds
 // a code that cannot be known here, such as %c or a code inside a word.
 QStringList execWordsOf(const QHash<QString, QString>& values, const QString& entryPath);
-// The program and arguments an autostart entry's Exec= starts, launchers
-// looked through; empty when it names no program of its own.
-QStringList startedWords(const QHash<QString, QString>& values, const QString& entryPath);
 
 // The desktops of this session, from $XDG_CURRENT_DESKTOP (a
 // colon-separated list).
 QStringList currentDesktops();
 
 // Whether an autostart entry would start in this session, the one answer
-// the guard, the autostart list and the privacy check share: an
-// application entry, not turnedOff(), shown on currentDesktops() by
-// OnlyShowIn and NotShowIn, its TryExec present (an absolute path, or on
-// PATH) and, where KDE starts the entries (a desktop named "KDE"), its
-// X-KDE-autostart-condition ("rcfile:group:key:default", the rc file read
-// through KConfig's cascade of $XDG_CONFIG_DIRS and $XDG_CONFIG_HOME)
-// true. An AutostartCondition (GSettings and the like, which need the
-// settings database) counts as met.
+// the guard, the autostart list and the privacy check share, by the rules
+// of what starts the entries on currentDesktops() (the table in
+// SessionEntryConditions_linux.cpp): an application entry, not
+// turnedOff(), shown here by OnlyShowIn and NotShowIn (on XFCE as
+// xfce4-session reads them: "XFCE" in any case, OnlyShowIn lifted by
+// X-XFCE-Autostart-Override=true), its TryExec present (an absolute path,
+// or on PATH) and, where KDE starts the entries (a desktop named "KDE",
+// through systemd's autostart generator), no X-GNOME-Autostart-Phase or
+// X-systemd-skip=true, and its X-KDE-autostart-condition
+// ("rcfile:group:key:default", the rc file read through KConfig's cascade
+// of $XDG_CONFIG_DIRS and $XDG_CONFIG_HOME) true. An AutostartCondition
+// (GSettings and the like, which need the settings database) counts as
+// met.
 bool startsInThisSession(const QHash<QString, QString>& values);
-// Whether the entry is turned off: Hidden=true (or 1), or
-// X-GNOME-Autostart-enabled there and not true as GLib reads a boolean
-// ("true" or "1"; gnome-session reads "false", "0" and a value that is no
-// boolean alike).
+// Whether the entry is turned off: Hidden=true (or 1), or, only where the
+// desktop's session reads it, its enabled key there and not true as GLib
+// reads a boolean ("true" or "1"; gnome-session reads "false", "0" and a
+// value that is no boolean alike): X-GNOME-Autostart-enabled, read by
+// gnome-session and cinnamon-session. Plasma (systemd's generator),
+// xfce4-session, lxqt-session, mate-session and sway read no such key:
+// there the entry starts.
 bool turnedOff(const QHash<QString, QString>& values);
 
 // The unit systemd's autostart generator runs the entry of that file name

@@ -253,11 +253,6 @@ AutostartReading readAutostart()
     return reading;
 }
 
-QList<AutostartStart> autostartStarts()
-{
-    return readAutostart().starts;
-}
-
 bool startedByAutostart(const SessionPlaces& places, const ProcessProgram& process, const ProcessReader& readProcess)
 {
     return markedByLaunch(places, process, readProcess) || markedByUnit(places, process, readProcess)

@@ -28,6 +28,7 @@ else()
     ${CMAKE_SOURCE_DIR}/src/platform/RunningApplicationsLinux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopApps_linux.h
     ${CMAKE_SOURCE_DIR}/src/platform/DesktopApps_linux.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/DesktopAppsExec_linux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProcessesLinux.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/ProcStat_linux.h
     ${CMAKE_SOURCE_DIR}/src/platform/ProcStat_linux.cpp

@@ -153,8 +153,8 @@ private slots:
     {
         // The entry's file name, its main-group lines after Exec, the
         // user's rc file ~/.config/testrc ("" for none), and whether it is
-        // a finding. The desktop is GNOME, or KDE where the entry says
-        // X-Test-Desktop=KDE.
+        // a finding. The desktop is GNOME, or the one the entry names with
+        // X-Test-Desktop=NAME.
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("extra");
         QTest::addColumn<QByteArray>("rc");
@@ -182,6 +182,26 @@ private slots:
             << agent << QByteArray("X-GNOME-Autostart-enabled=1\n") << QByteArray() << true;
         QTest::newRow("a GSettings condition")
             << agent << QByteArray("AutostartCondition=GSettings org.example start\n") << QByteArray() << true;
+        // GNOME's key is read by gnome-session alone: Plasma's systemd
+        // generator, xfce4-session, lxqt-session and sway's starters start
+        // the entry, and the list shows it on there.
+        for (const char* d : {"KDE", "XFCE", "LXQt", "sway"}) {
+            QTest::addRow("turned off by GNOME's key, on %s", d)
+                << agent << QByteArray("X-GNOME-Autostart-enabled=false\nX-Test-Desktop=") + d + '\n' << QByteArray()
+                << true;
+        }
+        QTest::newRow("turned off by GNOME's key, on Cinnamon")
+            << agent << QByteArray("X-GNOME-Autostart-enabled=false\nX-Test-Desktop=X-Cinnamon\n") << QByteArray()
+            << false;
+        // xfce4-session starts an entry for another desktop when the
+        // override is set; no other session reads it.
+        QTest::newRow("for KDE, overridden, on XFCE")
+            << agent << QByteArray("OnlyShowIn=KDE;\nX-XFCE-Autostart-Override=true\nX-Test-Desktop=XFCE\n")
+            << QByteArray() << true;
+        QTest::newRow("for KDE, overridden, on GNOME")
+            << agent << QByteArray("OnlyShowIn=KDE;\nX-XFCE-Autostart-Override=true\n") << QByteArray() << false;
+        QTest::newRow("for KDE, on XFCE")
+            << agent << QByteArray("OnlyShowIn=KDE;\nX-Test-Desktop=XFCE\n") << QByteArray() << false;
         QTest::newRow("dot-named") << QStringLiteral(".agent.desktop") << QByteArray() << QByteArray() << true;
         QTest::newRow("dot-named, hidden") << QStringLiteral(".agent.desktop") << QByteArray("Hidden=true\n")
                                            << QByteArray() << false;
@@ -197,8 +217,10 @@ private slots:
         QFETCH(QByteArray, extra);
         QFETCH(QByteArray, rc);
         QFETCH(bool, finding);
-        const ScopedEnv desktop("XDG_CURRENT_DESKTOP",
-                                extra.contains("X-Test-Desktop=KDE") ? QByteArray("KDE") : QByteArray("GNOME"));
+        QByteArray named = "GNOME";
+        if (const qsizetype at = extra.indexOf("X-Test-Desktop="); at >= 0)
+            named = extra.mid(at + 15, extra.indexOf('\n', at) - at - 15);
+        const ScopedEnv desktop("XDG_CURRENT_DESKTOP", named);
         const QString entry = home->makeFileWithContent(
             QStringLiteral(".config/autostart/") + name,
             "[Desktop Entry]\nType=Application\nName=Agent\nExec=/usr/bin/agent\n" + extra);
@@ -212,6 +234,13 @@ private slots:
             }
         }
         QCOMPARE(found, finding ? QStringList{entry} : QStringList{});
+        // The autostart list gives the same answer for an entry it lists.
+        if (name.endsWith(QLatin1String(".desktop"))) {
+            const AutostartScanResult listing = AutostartScanner::scan();
+            const AutostartItem* listed = itemAt(listing, entry);
+            QVERIFY(listed);
+            QCOMPARE(listed->isEnabled, finding);
+        }
         const PrivacyService::MoveResult moved = PrivacyService::moveToTrash({entry});
         QCOMPARE(moved.ok, finding ? 1 : 0);
         QCOMPARE(existsNoFollow(entry), !finding);

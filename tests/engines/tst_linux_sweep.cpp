@@ -442,6 +442,8 @@ void writeAutostartFixture(FixtureHome& home)
 
 void TestLinuxSweep::autostartListsEntriesAndUnits()
 {
+    // On GNOME, whose session reads X-GNOME-Autostart-enabled.
+    const ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("GNOME"));
     writeAutostartFixture(*home);
     // The user's entry of a name takes the place of the system's.
     home->makeFileWithContent(QStringLiteral("sysroot/etc/xdg/autostart/sync.desktop"),
@@ -621,6 +623,8 @@ QTEST_GUILESS_MAIN(TestLinuxSweep)
 // the check offers is moved.
 void TestLinuxSweep::privacyListsDesktopAutostart()
 {
+    // On GNOME, whose session reads X-GNOME-Autostart-enabled.
+    const ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("GNOME"));
     writeAutostartFixture(*home);
     home->makeFile(QStringLiteral(".config/autostart/notes.txt"), 1);
     const QList<PrivacyRiskItem> items = PrivacyService::scan().items;

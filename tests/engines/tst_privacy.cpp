@@ -10,6 +10,7 @@
 #include "platform/Trash.h"
 
 #include "support/FixtureHome.h"
+#include "support/ScopedEnv.h"
 #include "tst_sweep_support.h"
 #include "platform/PlaceTexts.h"
 
@@ -231,7 +232,10 @@ private slots:
         QTest::newRow("plain") << QByteArray() << true;
         QTest::newRow("Hidden=false") << QByteArray("Hidden=false\n") << true;
         QTest::newRow("Hidden=true") << QByteArray("Hidden=true\n") << false;
-        QTest::newRow("Hidden=TRUE") << QByteArray("Hidden = TRUE\n") << false;
+        // gnome-session reads Hidden as GLib reads a boolean: TRUE in
+        // capitals is none, and the entry starts.
+        QTest::newRow("Hidden=TRUE") << QByteArray("Hidden = TRUE\n") << true;
+        QTest::newRow("Hidden=1") << QByteArray("Hidden=1\n") << false;
         QTest::newRow("GNOME switch off") << QByteArray("X-GNOME-Autostart-enabled=false\n") << false;
         QTest::newRow("GNOME switch on") << QByteArray("X-GNOME-Autostart-enabled=true\n") << true;
     }
@@ -244,6 +248,8 @@ private slots:
     {
         QFETCH(QByteArray, extra);
         QFETCH(bool, starts);
+        // On GNOME, whose session reads X-GNOME-Autostart-enabled.
+        const ScopedEnv desktop("XDG_CURRENT_DESKTOP", QByteArray("GNOME"));
         sandbox.reset();
         sandbox.emplace(*home, SweepTest::Sandbox::KeepTmp, SweepTest::Sandbox::Native);
         if (Platform::autostartStyle() != Platform::AutostartStyle::freedesktop)

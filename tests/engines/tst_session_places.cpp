@@ -1,13 +1,19 @@
 // How the session's own places are read: the chain of parents, the
 // display's socket paths and the listening sockets, the user units of a
 // cgroup; and the readers of autostart entries and unit files, which never
-// wait on a FIFO nor swallow a device or a huge file.
+// wait on a FIFO nor swallow a device or a huge file. An Exec= line is
+// split as GLib splits it for the sessions that launch through it, its
+// field codes read once for every reader, and each desktop judges an
+// entry by the rules of what starts the entries there.
 
 #include "session_standins.h"
 #include "support/FixtureHome.h"
 
+#include "platform/DesktopApps_linux.h"
+#include "platform/DesktopEntries.h"
 #include "platform/ProcessProtection.h"
 #include "platform/SessionPlaces_linux.h"
+#include "platform/SessionStartsParts_linux.h"
 
 #include <QScopeGuard>
 #include <QtTest>
@@ -41,6 +47,14 @@ private slots:
     void autostartUnitName();
     void unitsOfCgroups_data();
     void unitsOfCgroups();
+    void execWordsAsGLib_data();
+    void execWordsAsGLib();
+    void execFieldCodes_data();
+    void execFieldCodes();
+    void programOfTheWords_data();
+    void programOfTheWords();
+    void eachDesktopsRules_data();
+    void eachDesktopsRules();
 };
 
 void TestSessionPlaces::ancestryEndsOnALoop()
@@ -272,6 +286,220 @@ void TestSessionPlaces::unitsOfCgroups()
     QFETCH(QList<QByteArray>, cgroups);
     QFETCH(QStringList, units);
     QCOMPARE(Platform::SessionPlacesLinux::unitsOfCgroups(cgroups), units);
+}
+
+namespace {
+
+// Words written as UTF-8.
+QStringList w(std::initializer_list<const char*> words)
+{
+    QStringList out;
+    for (const char* word : words)
+        out.append(QString::fromUtf8(word));
+    return out;
+}
+
+// The Exec= value of an entry whose line is `line`, as the entry reader
+// gives it (its \s \n \t \r \\ escapes read).
+QString execValue(const QByteArray& line)
+{
+    const auto values = Platform::DesktopEntries::parseMainGroup("[Desktop Entry]\nExec=" + line + "\n");
+    return values ? values->value(QStringLiteral("Exec")) : QStringLiteral("<no group>");
+}
+
+} // namespace
+
+void TestSessionPlaces::execWordsAsGLib_data()
+{
+    // The line as it stands in the entry file, and the words GLib's key-file
+    // reader and g_shell_parse_argv give for it (each vector was written
+    // from the rules and checked against GLib 2.74); none where GLib
+    // refuses the line.
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<std::optional<QStringList>>("words");
+    const auto row = [](const char* tag, const QByteArray& line, const std::optional<QStringList>& words) {
+        QTest::newRow(tag) << line << words;
+    };
+    row("plain words", "prog a b", w({"prog", "a", "b"}));
+    row("blanks and a tab", "prog   spaced\ttab", w({"prog", "spaced", "tab"}));
+    row("double quotes", "prog \"a b\"", w({"prog", "a b"}));
+    // The four forms a split of its own got wrong.
+    row("quotes inside a word", "prog --name=\"a b\"", w({"prog", "--name=a b"}));
+    row("single quotes", "prog 'a b'", w({"prog", "a b"}));
+    row("an escaped blank", "prog a\\\\ b", w({"prog", "a b"}));
+    row("a backslash kept in double quotes", "prog \"a\\\\tb\"", w({"prog", "a\\tb"}));
+    row("a backslash kept, written twice", "prog \"a\\\\\\\\tb\"", w({"prog", "a\\tb"}));
+    row("an entry's tab escape in quotes", "prog \"a\\tb\"", w({"prog", "a\tb"}));
+    // What a backslash escapes in double quotes, and what it does not.
+    row("an escaped quote in double quotes", "prog \"a\\\\\"b\"", w({"prog", "a\"b"}));
+    row("an escaped dollar in double quotes", "prog \"a\\\\$b\"", w({"prog", "a$b"}));
+    row("a backslash in single quotes", "prog 'a\\\\b'", w({"prog", "a\\b"}));
+    row("escaped quotes outside quotes", "prog \\\\\"q\\\\\"", w({"prog", "\"q\""}));
+    row("a quote joined by escapes", "prog 'it'\\\\''s'", w({"prog", "it's"}));
+    row("an escaped s outside quotes", "prog a\\\\sb", w({"prog", "asb"}));
+    row("an entry's blank escape", "prog a\\sb", w({"prog", "a", "b"}));
+    row("an escape the entry format does not know", "prog a\\ b", w({"prog", "a b"}));
+    // Newlines part words, and stay in quotes; a carriage return is no blank.
+    row("a newline", "prog a\\nb", w({"prog", "a", "b"}));
+    row("a newline in quotes", "prog \"a\\nb\"", w({"prog", "a\nb"}));
+    row("a carriage return", "prog a\\rb", w({"prog", "a\rb"}));
+    // Comments start a word after a space or a newline only.
+    row("a comment", "prog a #comment", w({"prog", "a"}));
+    row("a hash inside a word", "prog a#b", w({"prog", "a#b"}));
+    row("a hash after a tab", "prog a\\t#b", w({"prog", "a", "#b"}));
+    row("a hash after a quote", "prog \"x\"#y", w({"prog", "x#y"}));
+    // Empty words stay.
+    row("an empty word", "prog \"\" x", w({"prog", "", "x"}));
+    row("empty single quotes", "prog ''", w({"prog", ""}));
+    // Lines GLib refuses: the session starts nothing from them.
+    row("a double quote left open", "prog \"unclosed", std::nullopt);
+    row("a single quote left open", "prog 'unclosed", std::nullopt);
+    row("a backslash at the end", "prog a\\\\", std::nullopt);
+    row("a backslash at the end in quotes", "prog \"a\\\\", std::nullopt);
+    row("only a comment", "#only", std::nullopt);
+    row("nothing", "", std::nullopt);
+    // Text that is not ASCII passes as it is.
+    row("not ASCII", "prog \"\xe6\x96\x87 \xe4\xbb\xb6\"", w({"prog", "\xe6\x96\x87 \xe4\xbb\xb6"}));
+}
+
+void TestSessionPlaces::execWordsAsGLib()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(std::optional<QStringList>, words);
+    QCOMPARE(Platform::DesktopApps::execWords(execValue(line)), words);
+}
+
+void TestSessionPlaces::execFieldCodes_data()
+{
+    // The line, the words the session starts with no file to open, and
+    // whether they are the whole command.
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("files and URLs") << QByteArray("prog %f %F a %u %U") << w({"prog", "a"}) << true;
+    QTest::newRow("deprecated codes") << QByteArray("prog %d %D %n %N %v %m") << w({"prog"}) << true;
+    QTest::newRow("a percent sign") << QByteArray("prog 100%%") << w({"prog", "100%"}) << true;
+    QTest::newRow("the icon") << QByteArray("prog %i") << w({"prog", "--icon", "app-icon"}) << true;
+    QTest::newRow("the entry") << QByteArray("prog %k") << w({"prog", "/e/app.desktop"}) << true;
+    QTest::newRow("the name") << QByteArray("prog a %c b") << w({"prog", "a"}) << false;
+    QTest::newRow("a code inside a word") << QByteArray("prog --file=%f") << w({"prog"}) << false;
+    QTest::newRow("a percent sign at the end") << QByteArray("prog a%") << w({"prog"}) << false;
+    QTest::newRow("a line GLib refuses") << QByteArray("prog 'a") << QStringList{} << false;
+}
+
+void TestSessionPlaces::execFieldCodes()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, words);
+    QFETCH(bool, whole);
+    const auto command =
+        Platform::DesktopApps::execCommand(execValue(line), QStringLiteral("app-icon"), QStringLiteral("/e/app.desktop"));
+    QCOMPARE(command.words, words);
+    QCOMPARE(command.whole, whole);
+    QHash<QString, QString> values{{QStringLiteral("Exec"), execValue(line)}, {QStringLiteral("Icon"), QStringLiteral("app-icon")}};
+    QCOMPARE(Platform::SessionPlacesLinux::execWordsOf(values, QStringLiteral("/e/app.desktop")),
+             whole ? words : QStringList());
+}
+
+void TestSessionPlaces::programOfTheWords_data()
+{
+    // The Exec= words and where the program they start stands (-1: none of
+    // its own).
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<int>("at");
+    QTest::newRow("a program") << w({"agent", "--x"}) << 0;
+    QTest::newRow("snap's own service") << w({"snap", "userd", "--autostart"}) << 0;
+    QTest::newRow("snap by its path") << w({"/usr/bin/snap", "userd", "--autostart"}) << 0;
+    QTest::newRow("snap alone") << w({"snap"}) << 0;
+    QTest::newRow("snap running an application") << w({"snap", "run", "app"}) << -1;
+    QTest::newRow("snap by its path running one") << w({"/usr/bin/snap", "run", "app"}) << -1;
+    QTest::newRow("snap's service through env") << w({"env", "A=1", "snap", "userd"}) << 2;
+    QTest::newRow("flatpak running one") << w({"flatpak", "run", "org.example.App"}) << -1;
+    QTest::newRow("a shell") << w({"sh", "-c", "agent"}) << -1;
+    QTest::newRow("an interpreter") << w({"python3", "agent.py"}) << -1;
+}
+
+void TestSessionPlaces::programOfTheWords()
+{
+    QFETCH(QStringList, words);
+    QFETCH(int, at);
+    QCOMPARE(Platform::SessionPlacesLinux::Parts::programIndex(words), qsizetype(at));
+}
+
+void TestSessionPlaces::eachDesktopsRules_data()
+{
+    // $XDG_CURRENT_DESKTOP, the entry's lines after Type and Exec, and
+    // whether what starts the entries there starts it.
+    QTest::addColumn<QByteArray>("desktop");
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<bool>("starts");
+    const auto row = [](const QByteArray& desktop, const char* what, const QByteArray& lines, bool starts) {
+        QTest::addRow("%s, %s", desktop.constData(), what) << desktop << lines << starts;
+    };
+    // X-GNOME-Autostart-enabled: read by gnome-session and cinnamon-session
+    // alone; Plasma's generator, xfce4-session, lxqt-session and sway's
+    // starters start the entry.
+    const QByteArray gnomeOff = "X-GNOME-Autostart-enabled=false\n";
+    for (const QByteArray d : {"GNOME", "ubuntu:GNOME", "Budgie:GNOME", "X-Cinnamon", "Unity"})
+        row(d, "GNOME's key off", gnomeOff, false);
+    for (const QByteArray d : {"KDE", "XFCE", "LXQt", "sway", "MATE"})
+        row(d, "GNOME's key off", gnomeOff, true);
+    row("GNOME", "GNOME's key 0", "X-GNOME-Autostart-enabled=0\n", false);
+    row("GNOME", "GNOME's key on", "X-GNOME-Autostart-enabled=true\n", true);
+    // mate-session reads Hidden alone, its own old key no more.
+    row("MATE", "MATE's key off", "X-MATE-Autostart-enabled=false\n", true);
+    row("MATE", "hidden", "Hidden=true\n", false);
+    // Hidden holds everywhere.
+    for (const QByteArray d : {"GNOME", "KDE", "XFCE", "LXQt", "sway"})
+        row(d, "hidden", "Hidden=true\n", false);
+    // Each reads Hidden as its own toolkit reads a boolean.
+    row("GNOME", "hidden as GLib reads 1", "Hidden=1\n", false);
+    row("GNOME", "TRUE in capitals, no boolean to GLib", "Hidden=TRUE\n", true);
+    row("KDE", "hidden as systemd reads yes", "Hidden=yes\n", false);
+    row("KDE", "TRUE in capitals, as systemd reads it", "Hidden=TRUE\n", false);
+    row("XFCE", "hidden as libxfce4util reads On", "Hidden=On\n", false);
+    row("XFCE", "1, no boolean to libxfce4util", "Hidden=1\n", true);
+    row("LXQt", "hidden as Qt reads yes", "Hidden=yes\n", false);
+    row("LXQt", "0 to Qt", "Hidden=0\n", true);
+    row("sway", "yes, no boolean to GLib", "Hidden=yes\n", true);
+    // xfce4-session: "XFCE" in any case; the override lifts OnlyShowIn
+    // and NotShowIn; other run hooks are no login.
+    row("XFCE", "only on GNOME", "OnlyShowIn=GNOME;\n", false);
+    row("XFCE", "only on GNOME, overridden", "OnlyShowIn=GNOME;\nX-XFCE-Autostart-Override=true\n", true);
+    row("XFCE", "only on GNOME, overridden in capitals", "OnlyShowIn=GNOME;\nX-XFCE-Autostart-Override=TRUE\n", true);
+    row("XFCE", "only on GNOME, override off", "OnlyShowIn=GNOME;\nX-XFCE-Autostart-Override=false\n", false);
+    row("XFCE", "not on XFCE, overridden", "NotShowIn=XFCE;\nX-XFCE-Autostart-Override=true\n", true);
+    row("XFCE", "only on Xfce in other capitals", "OnlyShowIn=Xfce;\n", true);
+    row("XFCE", "not on xfce in small letters", "NotShowIn=xfce;\n", false);
+    row("XFCE", "a logout hook", "RunHook=1\n", false);
+    row("XFCE", "the login hook", "RunHook=0\n", true);
+    // The override is xfce4-session's alone.
+    for (const QByteArray d : {"GNOME", "KDE", "LXQt", "sway"})
+        row(d, "only on XFCE, overridden", "OnlyShowIn=XFCE;\nX-XFCE-Autostart-Override=true\n", false);
+    row("GNOME", "a logout hook", "RunHook=1\n", true);
+    // systemd's generator, which starts Plasma's entries.
+    row("KDE", "a startup phase", "X-GNOME-Autostart-Phase=Initialization\n", false);
+    row("GNOME", "a startup phase", "X-GNOME-Autostart-Phase=Initialization\n", true);
+    row("KDE", "skipped by the generator", "X-systemd-skip=true\n", false);
+    row("KDE", "skipped by the generator, as systemd reads yes", "X-systemd-skip=Yes\n", false);
+    row("KDE", "not skipped by the generator", "X-systemd-skip=false\n", true);
+    row("sway", "skipped by the generator", "X-systemd-skip=true\n", true);
+    row("KDE", "only on KDE", "OnlyShowIn=KDE;\n", true);
+    row("LXQt", "only on LXQt", "OnlyShowIn=LXQt;\n", true);
+    row("LXQt", "not on LXQt", "NotShowIn=LXQt;\n", false);
+    row("sway", "only on GNOME", "OnlyShowIn=GNOME;\n", false);
+}
+
+void TestSessionPlaces::eachDesktopsRules()
+{
+    QFETCH(QByteArray, desktop);
+    QFETCH(QByteArray, lines);
+    QFETCH(bool, starts);
+    const ScopedEnv current("XDG_CURRENT_DESKTOP", desktop);
+    const auto values =
+        Platform::DesktopEntries::parseMainGroup("[Desktop Entry]\nType=Application\nExec=/bin/sh\n" + lines);
+    QVERIFY(values);
+    QCOMPARE(Platform::SessionPlacesLinux::startsInThisSession(*values), starts);
 }
 
 QTEST_GUILESS_MAIN(TestSessionPlaces)

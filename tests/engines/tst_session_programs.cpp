@@ -502,14 +502,15 @@ void TestSessionPrograms::autostartPrograms_data()
     // The system autostart entry (in the second folder of
     // $XDG_CONFIG_DIRS; {program}: the stand-in's path, {name}: its name,
     // {other}: another program of that name elsewhere, {alias}: a link of
-    // another name to the stand-in; "testrc" names the row's own rc file),
+    // another name to the stand-in, {snap}: a link named snap to it;
+    // "testrc" names the row's own rc file),
     // the user's own entry of the same name ("" for none), the rc file
     // ("" for none) and the folder it lies in ("home": $XDG_CONFIG_HOME,
     // "first" and "second": the folders of $XDG_CONFIG_DIRS), the program
     // the stand-in is a copy of, the arguments it is started with, how
     // ("path": by its full path; "name": by its bare name through PATH;
-    // "alias": through the link; "updated": by its full path, its file then
-    // replaced by a new one), the desktop, and whether it is protected. The
+    // "alias": through the link; "snap": through the link named snap;
+    // "updated": by its full path, its file then replaced by a new one), the desktop, and whether it is protected. The
     // stand-ins' folder is on PATH.
     QTest::addColumn<QString>("row");
     const QString head = QStringLiteral("[Desktop Entry]\nType=Application\nName=Helper\n");
@@ -580,13 +581,41 @@ void TestSessionPrograms::autostartPrograms_data()
     row("not in this desktop", head + exec + QStringLiteral("NotShowIn=TestDesk;\n"), given, false);
     row("hidden", head + exec + QStringLiteral("Hidden=true\n"), given, false);
     row("hidden as GLib reads 1", head + exec + QStringLiteral("Hidden=1\n"), given, false);
-    row("turned off", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=false\n"), given, false);
-    row("turned off as GLib reads 0", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=0\n"), given, false);
-    row("turned on as GLib reads 1", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=1\n"), given, true);
-    row("turned on, a blank after", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=true \n"), given, true);
+    // X-GNOME-Autostart-enabled is gnome-session's key: read on GNOME as
+    // GLib reads a boolean, and by no other desktop's session (Plasma's
+    // systemd generator, xfce4-session, lxqt-session, sway's starters),
+    // which start the entry.
+    const QString gnome = QStringLiteral("GNOME");
+    const auto onGnome = [&](const char* what, const QString& lines, bool expected) {
+        row(what, head + exec + lines, given, expected, no, no, path, sleep, gnome);
+    };
+    onGnome("turned off", QStringLiteral("X-GNOME-Autostart-enabled=false\n"), false);
+    onGnome("turned off as GLib reads 0", QStringLiteral("X-GNOME-Autostart-enabled=0\n"), false);
+    onGnome("turned on as GLib reads 1", QStringLiteral("X-GNOME-Autostart-enabled=1\n"), true);
+    onGnome("turned on, a blank after", QStringLiteral("X-GNOME-Autostart-enabled=true \n"), true);
     // gnome-session reads a value that is no boolean as not true.
-    row("a value that is no boolean", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=yes\n"), given, false);
-    row("true in capitals", head + exec + QStringLiteral("X-GNOME-Autostart-enabled=True\n"), given, false);
+    onGnome("a value that is no boolean", QStringLiteral("X-GNOME-Autostart-enabled=yes\n"), false);
+    onGnome("true in capitals", QStringLiteral("X-GNOME-Autostart-enabled=True\n"), false);
+    for (const char* desktop : {"KDE", "XFCE", "LXQt", "sway"}) {
+        m_autostartTags.append(QStringLiteral("turned off by GNOME's key, on %1").arg(QLatin1String(desktop)));
+        row(m_autostartTags.constLast().toUtf8().constData(),
+            head + exec + QStringLiteral("X-GNOME-Autostart-enabled=false\n"), given, true, no, no, path, sleep,
+            QString::fromLatin1(desktop));
+    }
+    // xfce4-session starts an entry whose override lifts OnlyShowIn and
+    // NotShowIn.
+    const QString overridden = QStringLiteral("OnlyShowIn=KDE;\nX-XFCE-Autostart-Override=true\n");
+    row("for KDE, overridden, on XFCE", head + exec + overridden, given, true, no, no, path, sleep,
+        QStringLiteral("XFCE"));
+    row("for KDE, overridden, on LXQt", head + exec + overridden, given, false, no, no, path, sleep,
+        QStringLiteral("LXQt"));
+    row("not for XFCE, overridden, on XFCE", head + exec + QStringLiteral("NotShowIn=XFCE;\nX-XFCE-Autostart-Override=true\n"),
+        given, true, no, no, path, sleep, QStringLiteral("XFCE"));
+    // Plasma's generator starts no entry of gnome-session's startup phases.
+    row("a startup phase, on KDE", head + exec + QStringLiteral("X-GNOME-Autostart-Phase=Initialization\n"), given,
+        false, no, no, path, sleep, kde);
+    row("a startup phase, on GNOME", head + exec + QStringLiteral("X-GNOME-Autostart-Phase=Initialization\n"), given,
+        true, no, no, path, sleep, gnome);
     row("its TryExec there", head + exec + QStringLiteral("TryExec={program}\n"), given, true);
     row("its TryExec on PATH", head + exec + QStringLiteral("TryExec={name}\n"), given, true);
     row("its TryExec missing", head + exec + QStringLiteral("TryExec=/nonexistent/helper\n"), given, false);
@@ -632,6 +661,24 @@ void TestSessionPrograms::autostartPrograms_data()
         m_autostartTags.append(QStringLiteral("through %1, other arguments").arg(QLatin1String(launcher)));
         row(m_autostartTags.constLast().toUtf8().constData(), entry, without, false);
     }
+    // snap's own service is snap itself; only "snap run" starts another
+    // program ({snap}: a link named snap to the stand-in).
+    row("snap's own service", head + QStringLiteral("Exec={snap} 30 1\n"), given, true, no, no,
+        QStringLiteral("snap"));
+    row("snap's own service, other arguments", head + QStringLiteral("Exec={snap} 30 1\n"), without, false, no, no,
+        QStringLiteral("snap"));
+    // Exec= split as GLib splits it (the four forms a split of its own got
+    // wrong), the entry's escapes read first.
+    const QStringList readLine{QStringLiteral("-c"), QStringLiteral("read line")};
+    row("quotes inside a word", head + QStringLiteral("Exec={program} -c \"read line\" --name=\"a b\"\n"),
+        readLine + QStringList{QStringLiteral("--name=a b")}, true, no, no, path, sh);
+    row("single quotes", head + QStringLiteral("Exec={program} -c 'read line'\n"), readLine, true, no, no, path, sh);
+    row("an escaped blank", head + QStringLiteral("Exec={program} -c read\\\\ line\n"), readLine, true, no, no, path,
+        sh);
+    row("a backslash kept in double quotes", head + QStringLiteral("Exec={program} -c \"read line\" \"a\\\\tb\"\n"),
+        readLine + QStringList{QStringLiteral("a\\tb")}, true, no, no, path, sh);
+    row("a quote left open", head + QStringLiteral("Exec={program} -c \"read line\n"), readLine, false, no, no, path,
+        sh);
     row("env with nothing to run", head + QStringLiteral("Exec=env A=1\n"), given, false);
     row("through a shell", head + QStringLiteral("Exec=sh -c \"{program} 30 1\"\n"), given, false);
     row("ionice of a running process", head + QStringLiteral("Exec=ionice -c 3 -p 1 {program} 30 1\n"), given, false);
@@ -657,6 +704,7 @@ void TestSessionPrograms::autostartPrograms()
             const QString other = home.filePath(QStringLiteral("opt/") + name);
             QDir().mkpath(QFileInfo(other).path());
             const QString alias = home.makeSymlink(program, QStringLiteral("links/helper-alias-%1").arg(c.index));
+            const QString snap = home.makeSymlink(program, QStringLiteral("snap-%1/snap").arg(c.index));
             if (program.isEmpty() || !QFile::copy(c.original, other)
                 || !QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::ExeOwner)) {
                 verdicts.insert(row, QStringLiteral("no stand-in"));
@@ -668,6 +716,7 @@ void TestSessionPrograms::autostartPrograms()
                 .replace(QStringLiteral("{name}"), name)
                 .replace(QStringLiteral("{other}"), other)
                 .replace(QStringLiteral("{alias}"), alias)
+                .replace(QStringLiteral("{snap}"), snap)
                 .replace(QStringLiteral("testrc:"), rcName + QLatin1Char(':'));
             const QString file = QStringLiteral("org.example.helper%1.desktop").arg(c.index);
             home.makeFileWithContent(QStringLiteral("xdg/autostart/") + file, entry.toUtf8());
@@ -681,8 +730,9 @@ void TestSessionPrograms::autostartPrograms()
             }
             AppTest::Child& child = children.emplace_back();
             bool started = false;
-            if (c.how == QLatin1String("alias"))
-                started = child.start(alias, c.args) && AppTest::waitExe(child.pid(), program);
+            if (c.how == QLatin1String("alias") || c.how == QLatin1String("snap"))
+                started = child.start(c.how == QLatin1String("snap") ? snap : alias, c.args)
+                    && AppTest::waitExe(child.pid(), program);
             else
                 started = SessionStandIns::start(child, program, c.args, c.how != QLatin1String("name"));
             if (started && c.how == QLatin1String("updated")) {
@@ -729,8 +779,8 @@ void TestSessionPrograms::sessionStartedInstances_data()
     // "launcher": timeout in front, which stays the program's parent;
     // "kde-*": a KDE condition, off by default, on in the rc file of the
     // folder named (or none); "off": X-GNOME-Autostart-enabled=0), on GNOME
-    // or KDE, the program started as the session starts it ("session":
-    // with GLib's launch marks; "unit": in the entry's own unit of
+    // or KDE (where that key is not read), the program started as the
+    // session starts it ("session": with GLib's launch marks; "unit": in the entry's own unit of
     // systemd's generator; "other-unit": in another entry's) or as a user
     // would (the entry's command line itself, "user"; with other
     // arguments, "user-other"; with those, a child of the program the
@@ -773,8 +823,11 @@ void TestSessionPrograms::sessionStartedInstances_data()
         // its parent, no launcher: the user's (run with other arguments,
         // so that only the mark could tell).
         row(QStringLiteral("bare"), desktop, QStringLiteral("session-child"), true, false);
-        row(QStringLiteral("off"), desktop, QStringLiteral("session"), false, false);
-        row(QStringLiteral("off"), desktop, QStringLiteral("user"), false, false);
+        // GNOME's key turns the entry off on GNOME; Plasma's generator does
+        // not read it: there the entry starts, and its instance is kept.
+        const bool offHere = desktop == gnome;
+        row(QStringLiteral("off"), desktop, QStringLiteral("session"), !offHere, !offHere);
+        row(QStringLiteral("off"), desktop, QStringLiteral("user"), !offHere, !offHere);
     }
     // Plasma runs each entry in a unit of its own.
     row(QStringLiteral("bare"), kde, QStringLiteral("unit"), true, true);
