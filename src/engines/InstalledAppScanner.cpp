@@ -353,6 +353,12 @@ InstalledAppScanResult scan()
     qint64 permissionErrors = 0;
     // The protected places, resolved once for the whole listing.
     const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
+    // A key folder that leads to the root folder or to home keeps all.
+    if (!places.leadsWide.isEmpty()) {
+        InstalledAppScanResult r;
+        r.keysNotice = ProtectedPaths::leadsWideText(places);
+        return r;
+    }
     for (const QString& root : searchRoots()) {
         const FolderIdentity rootIdentity = Platform::folderIdentityOf(root);
         const std::optional<QStringList> names = Platform::listFolderNames(root);

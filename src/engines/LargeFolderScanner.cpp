@@ -202,6 +202,14 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
     const qint64 threshold = qint64(minMB) * 1048576;
     const QString home = Platform::homePath();
 
+    // A key folder that leads to the root folder or to home keeps every
+    // folder: nothing is offered.
+    if (const ProtectedPaths::Resolved places = ProtectedPaths::resolve(); !places.leadsWide.isEmpty()) {
+        LargeFolderScanResult r;
+        r.minMB = minMB;
+        r.keysNotice = ProtectedPaths::leadsWideText(places);
+        return r;
+    }
     const FolderIdentity root = Platform::folderIdentityOf(home);
     if (!Platform::listFolderNames(home))
         return LargeFolderScanResult{.minMB = minMB, .count = 0, .totalBytes = 0, .elapsedSec = 0,
