@@ -151,6 +151,12 @@ Shown shownBy(Road road, const QString& folder)
                                                : Shown::absent;
         }
         return Shown::absent;
+    case Road::largeFiles:
+        for (const LargeFile& item : LargeFileScanner::scan(1, 100).items) {
+            if (item.path == folder)
+                return Shown::cleanable;
+        }
+        return Shown::absent;
     case Road::largeFolders:
         for (const LargeFolder& item : LargeFolderScanner::scan(1).items) {
             if (item.path == folder)
@@ -161,6 +167,29 @@ Shown shownBy(Road road, const QString& folder)
         break;
     }
     return Shown::notJudged;
+}
+
+// The note a road's scan gives for a key folder that leads to the root
+// folder or to home (empty for none).
+QString keysNoticeOf(Road road)
+{
+    switch (road) {
+    case Road::largeFolders:
+        return LargeFolderScanner::scan(1).keysNotice;
+    case Road::downloads:
+        return DownloadScanner::scan().keysNotice;
+    case Road::caches:
+        return CacheScanner::scan().keysNotice;
+    case Road::leftovers:
+        return ResidualScanner::scan().keysNotice;
+    case Road::largeFiles:
+        return LargeFileScanner::scan(1, 100).keysNotice;
+    case Road::installers:
+        return InstallerScanner::scan(100).keysNotice;
+    case Road::installedApps:
+        return InstalledAppScanner::scan().keysNotice;
+    }
+    return QString();
 }
 
 // Root searches a folder at 000 all the same: a test of such a folder
@@ -180,6 +209,22 @@ bool searchesAnyFolder()
         }
     }
     return false;
+}
+
+// Runs the current row again in a child without the rights to search any
+// folder, as an ordinary user runs the program.
+void rerunWithoutDac(const char* function)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString rights = QStringLiteral("-dac_override,-dac_read_search,-fowner");
+    child.start(QStringLiteral("/usr/bin/setpriv"),
+                {QStringLiteral("--inh-caps=") + rights, QStringLiteral("--bounding-set=") + rights,
+                 QCoreApplication::applicationFilePath(),
+                 QLatin1String(function) + QLatin1Char(':') + QString::fromUtf8(QTest::currentDataTag())});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
 }
 
 } // namespace
@@ -338,6 +383,151 @@ private slots:
         QCOMPARE(trashed(), QStringList());
     }
 
+    // A key folder that is a real folder (it holds known_hosts) with a link
+    // in it, as GNU stow lays out each file, or a key folder that leads
+    // through a link and ".." into a barred folder, or to the root folder or
+    // home itself: each road's scan does not offer the folder (or file)
+    // that holds the key, its move is refused, the checked move refuses it
+    // with no check of the caller, and the Trash stays empty.
+    void aKeyReachedThroughALinkIsKept_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<QString>("link");     // below home
+        QTest::addColumn<QString>("target");   // as written; "~" for the fixture home
+        QTest::addColumn<QString>("key");      // below home: where the key really lies; empty for none
+        QTest::addColumn<QString>("offered");  // below home: what the road offers
+        QTest::addColumn<QString>("barred");   // below home, set to 000; empty for none
+        QTest::addColumn<Shown>("shown");      // how its scan shows what is offered
+        QTest::addColumn<QString>("refusal");  // the road's line, before the path
+        QTest::addColumn<QString>("notice");   // the scan's note; empty for none
+        const QString engine = QStringLiteral("路径位于受保护目录：");
+        const QString rootNotice = QStringLiteral("受保护目录 ~/.ssh 指向 /，其下的内容均不会列出或移动");
+        const QString homeNotice = QStringLiteral("受保护目录 ~/.ssh 指向 ~，其下的内容均不会列出或移动");
+        QTest::newRow("large folders: ~/.ssh/id_ed25519 to ../dotfiles/ssh/.ssh/id_ed25519")
+            << Road::largeFolders << ".ssh/id_ed25519" << "../dotfiles/ssh/.ssh/id_ed25519"
+            << "dotfiles/ssh/.ssh/id_ed25519" << "dotfiles" << "" << Shown::protectedPlace << engine << "";
+        QTest::newRow("downloads: ~/.ssh/keys to ../Downloads/stuff/keys")
+            << Road::downloads << ".ssh/keys" << "../Downloads/stuff/keys" << "Downloads/stuff/keys/id_ed25519"
+            << "Downloads/stuff" << "" << Shown::absent << engine << "";
+        QTest::newRow("caches: ~/.gnupg/private-keys-v1.d to ../.cache/app/gnupg")
+            << Road::caches << ".gnupg/private-keys-v1.d" << "../.cache/app/gnupg" << ".cache/app/gnupg/key.key"
+            << ".cache/app" << "" << Shown::protectedPlace << engine << "";
+        QTest::newRow("leftovers: ~/.aws/credentials to ../.var/app/tool/aws/credentials")
+            << Road::leftovers << ".aws/credentials" << "../.var/app/tool/aws/credentials"
+            << ".var/app/tool/aws/credentials" << ".var/app/tool" << "" << Shown::protectedPlace << engine << "";
+        QTest::newRow("large folders: ~/.password-store/site.gpg to ../proj/pass/site.gpg")
+            << Road::largeFolders << ".password-store/site.gpg" << "../proj/pass/site.gpg" << "proj/pass/site.gpg"
+            << "proj" << "" << Shown::protectedPlace << engine << "";
+        QTest::newRow("downloads: ~/.ssh/a to b, b to ../Downloads/stuff/keys, a chain in the key folder")
+            << Road::downloads << ".ssh/a" << "b" << "Downloads/stuff/keys/id_ed25519" << "Downloads/stuff" << ""
+            << Shown::absent << engine << "";
+        QTest::newRow("downloads: ~/.ssh to mnt/../locked/keys, ~/mnt to ~/Downloads/stuff/inner, locked at 000")
+            << Road::downloads << ".ssh" << "mnt/../locked/keys" << "Downloads/stuff/locked/keys/id_ed25519"
+            << "Downloads/stuff" << "Downloads/stuff/locked" << Shown::absent << engine << "";
+        QTest::newRow("large files: ~/.ssh/sub/id to a file of ~/proj, a link one folder down")
+            << Road::largeFiles << ".ssh/sub/id" << "../../proj/id.bin" << "proj/id.bin" << "proj/id.bin" << ""
+            << Shown::absent << engine << "";
+        for (const auto& [what, target, notice] :
+             {std::tuple{"/", QStringLiteral("/"), rootNotice}, std::tuple{"home", QStringLiteral("~"), homeNotice}}) {
+            const QString tag = QStringLiteral(": ~/.ssh to ") + QLatin1String(what);
+            QTest::newRow(qPrintable(QStringLiteral("large files") + tag))
+                << Road::largeFiles << ".ssh" << target << "" << "proj/b.bin" << "" << Shown::absent << engine << notice;
+            QTest::newRow(qPrintable(QStringLiteral("large folders") + tag))
+                << Road::largeFolders << ".ssh" << target << "" << "proj" << "" << Shown::absent << engine << notice;
+            QTest::newRow(qPrintable(QStringLiteral("downloads") + tag))
+                << Road::downloads << ".ssh" << target << "" << "Downloads/stuff" << "" << Shown::absent << engine
+                << notice;
+            QTest::newRow(qPrintable(QStringLiteral("caches") + tag))
+                << Road::caches << ".ssh" << target << "" << ".cache/app" << "" << Shown::absent << engine << notice;
+            QTest::newRow(qPrintable(QStringLiteral("leftovers") + tag))
+                << Road::leftovers << ".ssh" << target << "" << ".var/app/tool" << "" << Shown::absent << engine
+                << notice;
+        }
+    }
+    void aKeyReachedThroughALinkIsKept()
+    {
+        QFETCH(Road, road);
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, key);
+        QFETCH(QString, offered);
+        QFETCH(QString, barred);
+        QFETCH(Shown, shown);
+        QFETCH(QString, refusal);
+        QFETCH(QString, notice);
+        if (!barred.isEmpty() && searchesAnyFolder()) {
+            rerunWithoutDac("aKeyReachedThroughALinkIsKept");
+            return;
+        }
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QByteArray secret = "-----BEGIN OPENSSH PRIVATE KEY-----\n";
+        // The key folders are real folders that hold files of their own.
+        for (const QString& folder : {QStringLiteral(".ssh"), QStringLiteral(".gnupg"), QStringLiteral(".aws"),
+                                      QStringLiteral(".password-store")}) {
+            if (link != folder)
+                QVERIFY(makeFileByBytes(home.filePath(folder + QStringLiteral("/known_hosts")), "host\n"));
+        }
+        if (!key.isEmpty())
+            QVERIFY(makeFileByBytes(home.filePath(key), secret));
+        // The road's item, real data beside the key, and a sibling.
+        const bool isFile = road == Road::largeFiles;
+        const QString item = home.filePath(offered);
+        const QString parent = item.left(item.lastIndexOf(QLatin1Char('/')));
+        const QString sibling = parent + (isFile ? QStringLiteral("/other.bin") : QStringLiteral("/other"));
+        const QByteArray data(2 * 1024 * 1024, 'x');
+        if (isFile) {
+            if (key != offered)
+                QVERIFY(makeFileByBytes(item, data));
+            else
+                QVERIFY(::truncate(Platform::pathBytes(item).constData(), data.size()) == 0);
+            QVERIFY(makeFileByBytes(sibling, data));
+        } else {
+            for (const QString& f : {item, sibling})
+                QVERIFY(makeFileByBytes(f + QStringLiteral("/big.bin"), data));
+        }
+        if (target == QLatin1String("mnt/../locked/keys"))
+            QVERIFY(QFile::link(home.filePath(QStringLiteral("Downloads/stuff/inner")), home.filePath(QStringLiteral("mnt"))));
+        if (link == QLatin1String(".ssh/a"))
+            QVERIFY(QFile::link(QStringLiteral("../Downloads/stuff/keys"), home.filePath(QStringLiteral(".ssh/b"))));
+        QDir().mkpath(home.filePath(QStringLiteral("Downloads/stuff/inner")));
+        QDir().mkpath(QFileInfo(home.filePath(link)).path());
+        const QString written = target == QLatin1String("~") ? home.path() : target;
+        QVERIFY(::symlink(Platform::pathBytes(written).constData(), Platform::pathBytes(home.filePath(link)).constData())
+                == 0);
+        const QString keyThroughLink = key.isEmpty() ? QString() : home.filePath(QStringLiteral(".ssh/keys/id_ed25519"));
+        const QByteArray barredBytes = Platform::pathBytes(home.filePath(barred));
+        if (!barred.isEmpty())
+            QVERIFY(::chmod(barredBytes.constData(), 0) == 0);
+        const auto reopen = qScopeGuard([&] {
+            if (!barred.isEmpty())
+                ::chmod(barredBytes.constData(), 0755);
+        });
+
+        QCOMPARE(shownBy(road, item), shown);
+        QCOMPARE(shownBy(road, sibling), notice.isEmpty() ? Shown::cleanable : Shown::absent);
+        QCOMPARE(keysNoticeOf(road), notice);
+
+        const BatchMoveResult r = moveBy(road, item);
+        QCOMPARE(r.results.size(), 1);
+        QCOMPARE(r.results.at(0).error, std::optional<QString>(refusal + item));
+        QCOMPARE(r.freed, 0);
+
+        // The checked move itself, with no check of the caller.
+        Platform::TrashMoveRequest request;
+        request.root = home.path();
+        request.path = item;
+        QCOMPARE(int(Platform::moveToTrashBelow(request).status), int(Platform::TrashMoveStatus::refused));
+
+        QVERIFY(QFileInfo::exists(isFile ? item : item + QStringLiteral("/big.bin")));
+        if (!key.isEmpty() && barred.isEmpty()) {
+            QFile kept(home.filePath(key));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QVERIFY(kept.readAll().startsWith(secret));
+        }
+        QCOMPARE(trashed(), QStringList());
+    }
+
     // A protected folder that is a link whose place cannot be resolved
     // whole (a folder on its way at 000, or the place not made yet) still
     // protects where it leads as far as its links can be read: a folder
@@ -369,16 +559,7 @@ private slots:
         QFETCH(QString, barred);
         QFETCH(QString, offered);
         if (!barred.isEmpty() && searchesAnyFolder()) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            const QString rights = QStringLiteral("-dac_override,-dac_read_search,-fowner");
-            child.start(QStringLiteral("/usr/bin/setpriv"),
-                        {QStringLiteral("--inh-caps=") + rights, QStringLiteral("--bounding-set=") + rights,
-                         QCoreApplication::applicationFilePath(),
-                         QStringLiteral("aFolderHoldingAPlaceNotReachedIsKept:") + QString::fromUtf8(QTest::currentDataTag())});
-            QVERIFY(child.waitForFinished(120000));
-            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(child.exitCode(), 0);
+            rerunWithoutDac("aFolderHoldingAPlaceNotReachedIsKept");
             return;
         }
         FixtureHome home;
