@@ -354,16 +354,35 @@ bool refusedPlace(const QString& place, const ProtectedPaths::Resolved& protecte
 
 } // namespace
 
-bool isProtectedFolder(const QString& path)
+namespace {
+
+bool isProtectedFolderIn(const QString& path, const ProtectedPaths::Resolved& protectedNow)
 {
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return true;
     const QString standardized = Platform::standardizeFileUrlPath(path);
-    const ProtectedPaths::Resolved protectedNow = ProtectedPaths::resolve();
     if (refusedPlace(standardized, protectedNow))
         return true;
     const auto real = realParentForm(standardized);
     return real && refusedPlace(*real, protectedNow);
+}
+
+} // namespace
+
+bool isProtectedFolder(const QString& path)
+{
+    return isProtectedFolderIn(path, ProtectedPaths::resolve());
+}
+
+QStringList protectedAmong(const QStringList& paths)
+{
+    const ProtectedPaths::Resolved protectedNow = ProtectedPaths::resolve();
+    QStringList found;
+    for (const QString& path : paths) {
+        if (isProtectedFolderIn(path, protectedNow))
+            found.append(path);
+    }
+    return found;
 }
 
 MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
