@@ -19,7 +19,7 @@ QString placeLeadsTo(const QString& path);
 // How far linkPlacesBelow reads.
 struct LinkReadBounds {
     int depth = 8;        // folder levels below the folder itself
-    int entries = 4096;   // entries looked at, in all
+    int entries = 1024;   // entries looked at, in all
 };
 
 // The real place (placeLeadsTo) of every link found in the folder and the

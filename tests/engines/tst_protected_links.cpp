@@ -11,12 +11,14 @@
 #include "engines/LargeFolderScanner.h"
 #include "engines/ResidualScanner.h"
 #include "platform/PathBytes.h"
+#include "safety/ProtectedPaths.h"
 #include "platform/Trash.h"
 #include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
 #include "support/FixtureHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -427,6 +429,17 @@ private slots:
         QTest::newRow("large files: ~/.ssh/sub/id to a file of ~/proj, a link one folder down")
             << Road::largeFiles << ".ssh/sub/id" << "../../proj/id.bin" << "proj/id.bin" << "proj/id.bin" << ""
             << Shown::absent << engine << "";
+        // Names that are not UTF-8 lead there as well.
+        QTest::newRow("downloads: a GBK-named link in ~/.ssh to a GBK-named folder of Downloads")
+            << Road::downloads << QStringLiteral(".ssh/") + Platform::pathFromBytes("\xC3\xDC")
+            << QStringLiteral("../Downloads/") + Platform::pathFromBytes("\xD7\xCA\xC1\xCF") + QStringLiteral("/keys")
+            << QStringLiteral("Downloads/") + Platform::pathFromBytes("\xD7\xCA\xC1\xCF") + QStringLiteral("/keys/id")
+            << QStringLiteral("Downloads/") + Platform::pathFromBytes("\xD7\xCA\xC1\xCF") << "" << Shown::absent << engine
+            << "";
+        // A link inside a key folder that leads to home is the same as the
+        // folder leading there.
+        QTest::newRow("caches: ~/.ssh/up to .., home itself")
+            << Road::caches << ".ssh/up" << ".." << "" << ".cache/app" << "" << Shown::absent << engine << homeNotice;
         for (const auto& [what, target, notice] :
              {std::tuple{"/", QStringLiteral("/"), rootNotice}, std::tuple{"home", QStringLiteral("~"), homeNotice}}) {
             const QString tag = QStringLiteral(": ~/.ssh to ") + QLatin1String(what);
@@ -519,13 +532,60 @@ private slots:
         request.path = item;
         QCOMPARE(int(Platform::moveToTrashBelow(request).status), int(Platform::TrashMoveStatus::refused));
 
-        QVERIFY(QFileInfo::exists(isFile ? item : item + QStringLiteral("/big.bin")));
+        struct stat st {};
+        QCOMPARE(::stat(Platform::pathBytes(isFile ? item : item + QStringLiteral("/big.bin")).constData(), &st), 0);
         if (!key.isEmpty() && barred.isEmpty()) {
-            QFile kept(home.filePath(key));
-            QVERIFY(kept.open(QIODevice::ReadOnly));
-            QVERIFY(kept.readAll().startsWith(secret));
+            const int fd = ::open(Platform::pathBytes(home.filePath(key)).constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            QByteArray head(secret.size(), '\0');
+            const ssize_t n = ::read(fd, head.data(), size_t(head.size()));
+            ::close(fd);
+            QCOMPARE(n, ssize_t(secret.size()));
+            QCOMPARE(head, secret);
         }
         QCOMPARE(trashed(), QStringList());
+    }
+
+    // The links of a key folder are read within bounds: a pipe is never
+    // opened, loops end, a link to a device is a place like any other, and
+    // a tree deeper than the bound is not read to its end.
+    void theLinksOfAKeyFolderAreReadWithinBounds()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString ssh = home.filePath(QStringLiteral(".ssh"));
+        QVERIFY(QDir().mkpath(ssh));
+        QCOMPARE(::mkfifo(Platform::pathBytes(ssh + QStringLiteral("/agent")).constData(), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ssh + QStringLiteral("/zero")));
+        QVERIFY(QFile::link(QStringLiteral("."), ssh + QStringLiteral("/self")));
+        QVERIFY(QFile::link(QStringLiteral("b"), ssh + QStringLiteral("/a")));
+        QVERIFY(QFile::link(QStringLiteral("a"), ssh + QStringLiteral("/b")));
+        QVERIFY(QFile::link(ssh + QStringLiteral("/agent"), ssh + QStringLiteral("/pipe")));
+        // A link twelve folders down, below the bound of the reading.
+        QString deep = ssh;
+        for (int i = 0; i < 12; ++i)
+            deep += QStringLiteral("/d");
+        QVERIFY(QDir().mkpath(deep));
+        QVERIFY(QFile::link(home.filePath(QStringLiteral("far")), deep + QStringLiteral("/far")));
+        // Many entries of a folder it leads to.
+        const QString many = home.filePath(QStringLiteral("many"));
+        QVERIFY(QDir().mkpath(many));
+        for (int i = 0; i < 6000; ++i)
+            QVERIFY(QFile::link(QStringLiteral("/nonexistent/%1").arg(i), many + QStringLiteral("/l%1").arg(i)));
+        QVERIFY(QFile::link(many, ssh + QStringLiteral("/many")));
+
+        QElapsedTimer timer;
+        timer.start();
+        const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(places.keyPlaces.contains(QStringLiteral("/dev/zero")));
+        QVERIFY(places.keyPlaces.contains(ssh + QStringLiteral("/agent")));
+        QVERIFY(places.keyPlaces.contains(many));
+        QVERIFY(!places.keyPlaces.contains(home.filePath(QStringLiteral("far"))));
+        QVERIFY(places.keyPlaces.size() < 1100);
+        QVERIFY(places.leadsWide.isEmpty());
+        QVERIFY(ProtectedPaths::holdsProtected(many, places));
+        QVERIFY(!ProtectedPaths::holdsProtected(home.filePath(QStringLiteral("other")), places));
     }
 
     // A protected folder that is a link whose place cannot be resolved
