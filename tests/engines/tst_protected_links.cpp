@@ -9,6 +9,7 @@
 #include "engines/InstallerScanner.h"
 #include "engines/LargeFileScanner.h"
 #include "engines/LargeFolderScanner.h"
+#include "engines/PrivacyService.h"
 #include "engines/ResidualScanner.h"
 #include "platform/PathBytes.h"
 #include "safety/ProtectedPaths.h"
@@ -543,6 +544,53 @@ private slots:
             QCOMPARE(n, ssize_t(secret.size()));
             QCOMPARE(head, secret);
         }
+        QCOMPARE(trashed(), QStringList());
+    }
+
+    // The privacy check offers an AI tool's folder for cleaning: not one
+    // that holds where a link of a key folder leads (nor anything while a
+    // key folder leads to home), while its own key rows stay its own.
+    void thePrivacyCheckKeepsAKeyReachedThroughALink_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("~/.gnupg/private-keys-v1.d to ../.ollama/gnupg")
+            << ".gnupg/private-keys-v1.d" << "../.ollama/gnupg" << "";
+        QTest::newRow("~/.ssh to home")
+            << ".ssh" << "~" << QStringLiteral("受保护目录 ~/.ssh 指向 ~，其下的内容均不会列出或移动");
+    }
+    void thePrivacyCheckKeepsAKeyReachedThroughALink()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, notice);
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        QVERIFY(makeFileByBytes(home.filePath(QStringLiteral(".ollama/gnupg/key.key")), "secret\n"));
+        QVERIFY(makeFileByBytes(home.filePath(QStringLiteral(".gnupg/pubring.kbx")), "ring\n"));
+        QVERIFY(makeFileByBytes(home.filePath(QStringLiteral(".comfyui/flow.json")), "{}\n"));
+        QVERIFY(QFile::link(target == QLatin1String("~") ? home.path() : target, home.filePath(link)));
+        const QString ollama = home.filePath(QStringLiteral(".ollama"));
+        const PrivacyScanResult r = PrivacyService::scan();
+        QCOMPARE(r.keysNotice, notice);
+        bool listed = false;
+        for (const PrivacyRiskItem& item : r.items) {
+            if (item.path == ollama) {
+                listed = true;
+                QVERIFY(!item.cleanable);
+            }
+            if (item.path == home.filePath(QStringLiteral(".comfyui")))
+                QCOMPARE(item.cleanable, notice.isEmpty());
+        }
+        QVERIFY(listed);
+        const PrivacyService::MoveResult moved = PrivacyService::moveToTrash({ollama});
+        QCOMPARE(moved.ok, 0);
+        Platform::TrashMoveRequest request;
+        request.root = home.path();
+        request.path = ollama;
+        QCOMPARE(int(Platform::moveToTrashBelow(request).status), int(Platform::TrashMoveStatus::refused));
+        QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral(".ollama/gnupg/key.key"))));
         QCOMPARE(trashed(), QStringList());
     }
 
