@@ -2,6 +2,7 @@
 
 #include "app/components/HintBanner.h"
 
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -20,7 +21,13 @@ void showKeysNotice(QWidget* pane, const QString& notice)
     if (!hint->property(own).isValid())
         hint->setProperty(own, hint->text());
     const QString ownText = hint->property(own).toString();
-    const QString shown = notice.isEmpty() ? ownText : notice + QStringLiteral("\n") + ownText;
+    // Each line in bold, above the banner's own text. The note names the
+    // key folders and where they lead (the root folder, home or a folder
+    // above it), never a name read from the disk.
+    QStringList lines;
+    for (const QString& line : notice.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines.append(QStringLiteral("**") + line + QStringLiteral("**"));
+    const QString shown = lines.isEmpty() ? ownText : lines.join(QLatin1Char('\n')) + QStringLiteral("\n") + ownText;
     if (hint->text() != shown)
         hint->setText(shown);
 }
