@@ -440,7 +440,14 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         using TrashMoveOutcome::PathMove;
         const auto refuse = [](const InstalledAppServiceError& e) { return PathMove::refused(e.description()); };
         const QString path = Platform::standardizeFileUrlPath(original);
-        if (!isAllowedDeleteRoot(path) || (parentExists(path) && !realLocationAllowed(path, places)))
+        if (!isAllowedDeleteRoot(path))
+            return refuse(InstalledAppServiceError::outsideAllowedRoot(original));
+        // An application where a key folder (or a link in one) leads holds
+        // a key: said so, before where it really lies is judged.
+        if (ProtectedPaths::liesInKeyPlace(path, places)
+            || ProtectedPaths::liesInKeyPlace(realParentOf(path, places), places))
+            return refuse(InstalledAppServiceError::holdsProtected(original));
+        if (parentExists(path) && !realLocationAllowed(path, places))
             return refuse(InstalledAppServiceError::outsideAllowedRoot(original));
         if (isProtectedPath(path) || path == ownBundle)
             return refuse(InstalledAppServiceError::protectedPath(original));

@@ -141,6 +141,11 @@ bool holdsProtected(const QString& place, const Resolved& resolved)
     return Platform::holdsProtectedPlace(place, resolved);
 }
 
+bool liesInKeyPlace(const QString& place, const Resolved& resolved)
+{
+    return !place.isEmpty() && Platform::liesInKeyPlace(place, resolved);
+}
+
 bool holdsUserFolder(const QString& place, const Resolved& resolved)
 {
     return place.startsWith(QLatin1Char('/'))

@@ -47,6 +47,8 @@ bool liesIn(const QString& place, const Resolved& resolved);
 // folder or a link in one leads: moving it would take that folder (or a
 // key) along. A place that is not absolute holds everything.
 bool holdsProtected(const QString& place, const Resolved& resolved);
+// The place lies where a key folder or a link in one leads (or is there).
+bool liesInKeyPlace(const QString& place, const Resolved& resolved);
 // The same for the user folders alone.
 bool holdsUserFolder(const QString& place, const Resolved& resolved);
 // The place lies strictly inside a user folder (as written or where it

@@ -5,6 +5,7 @@
 
 #include "engines/CacheScanner.h"
 #include "engines/DownloadScanner.h"
+#include "engines/DuplicateScanner.h"
 #include "engines/InstalledAppScanner.h"
 #include "engines/InstallerScanner.h"
 #include "engines/LargeFileScanner.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-enum class Road { largeFolders, downloads, caches, leftovers, largeFiles, installers, installedApps };
+enum class Road { largeFolders, downloads, caches, leftovers, largeFiles, installers, installedApps, duplicates };
 
 // The folder each road's root is, in the fixture home.
 QString rootOf(Road road, const FixtureHome& home)
@@ -69,6 +70,8 @@ BatchMoveResult moveBy(Road road, const QString& path)
         return InstallerScanner::moveToTrash({path});
     case Road::installedApps:
         return InstalledAppScanner::moveToTrash({path});
+    case Road::duplicates:
+        return DuplicateScanner::moveToTrash({path}, {});
     }
     return {};
 }
@@ -154,6 +157,22 @@ Shown shownBy(Road road, const QString& folder)
                                                : Shown::absent;
         }
         return Shown::absent;
+    case Road::duplicates:
+        for (const DuplicateItem& item : DuplicateScanner::scan().items) {
+            if (item.path == folder)
+                return Shown::cleanable;
+            for (const ListedEntry& copy : item.copies) {
+                if (copy.path == folder)
+                    return Shown::cleanable;
+            }
+        }
+        return Shown::absent;
+    case Road::installers:
+        for (const InstallerFile& item : InstallerScanner::scan(100).items) {
+            if (item.path == folder)
+                return Shown::cleanable;
+        }
+        return Shown::absent;
     case Road::largeFiles:
         for (const LargeFile& item : LargeFileScanner::scan(1, 100).items) {
             if (item.path == folder)
@@ -191,6 +210,8 @@ QString keysNoticeOf(Road road)
         return InstallerScanner::scan(100).keysNotice;
     case Road::installedApps:
         return InstalledAppScanner::scan().keysNotice;
+    case Road::duplicates:
+        return DuplicateScanner::scan().keysNotice;
     }
     return QString();
 }
@@ -430,6 +451,16 @@ private slots:
         QTest::newRow("large files: ~/.ssh/sub/id to a file of ~/proj, a link one folder down")
             << Road::largeFiles << ".ssh/sub/id" << "../../proj/id.bin" << "proj/id.bin" << "proj/id.bin" << ""
             << Shown::absent << engine << "";
+        QTest::newRow("installers: ~/.ssh/dl to ../stuff, a folder holding an installer")
+            << Road::installers << ".ssh/dl" << "../stuff" << "stuff/id_ed25519" << "stuff/tool.deb" << ""
+            << Shown::absent << engine << "";
+        QTest::newRow("duplicates: ~/.ssh/a to ../dup/a, a folder holding one copy")
+            << Road::duplicates << ".ssh/a" << "../dup/a" << "dup/a/id_ed25519" << "dup/a/copy.bin" << ""
+            << Shown::absent << engine << "";
+        QTest::newRow("installed apps: ~/.ssh/keys to ../Applications/Tool.app/keys")
+            << Road::installedApps << ".ssh/keys" << "../Applications/Tool.app/keys"
+            << "Applications/Tool.app/keys/id_ed25519" << "Applications/Tool.app" << "" << Shown::protectedPlace
+            << QStringLiteral("其中有受保护的文件夹，不能移入回收站：") << "";
         // Names that are not UTF-8 lead there as well.
         QTest::newRow("downloads: a GBK-named link in ~/.ssh to a GBK-named folder of Downloads")
             << Road::downloads << QStringLiteral(".ssh/") + Platform::pathFromBytes("\xC3\xDC")
@@ -453,6 +484,15 @@ private slots:
                 << notice;
             QTest::newRow(qPrintable(QStringLiteral("caches") + tag))
                 << Road::caches << ".ssh" << target << "" << ".cache/app" << "" << Shown::absent << engine << notice;
+            QTest::newRow(qPrintable(QStringLiteral("installers") + tag))
+                << Road::installers << ".ssh" << target << "" << "stuff/tool.deb" << "" << Shown::absent << engine
+                << notice;
+            QTest::newRow(qPrintable(QStringLiteral("duplicates") + tag))
+                << Road::duplicates << ".ssh" << target << "" << "dup/a/copy.bin" << "" << Shown::absent << engine
+                << notice;
+            QTest::newRow(qPrintable(QStringLiteral("installed apps") + tag))
+                << Road::installedApps << ".ssh" << target << "" << "Applications/Tool.app" << "" << Shown::absent
+                << QStringLiteral("其中有受保护的文件夹，不能移入回收站：") << notice;
             QTest::newRow(qPrintable(QStringLiteral("leftovers") + tag))
                 << Road::leftovers << ".ssh" << target << "" << ".var/app/tool" << "" << Shown::absent << engine
                 << notice;
@@ -485,10 +525,14 @@ private slots:
         if (!key.isEmpty())
             QVERIFY(makeFileByBytes(home.filePath(key), secret));
         // The road's item, real data beside the key, and a sibling.
-        const bool isFile = road == Road::largeFiles;
+        const bool isFile = road == Road::largeFiles || road == Road::installers || road == Road::duplicates;
         const QString item = home.filePath(offered);
         const QString parent = item.left(item.lastIndexOf(QLatin1Char('/')));
-        const QString sibling = parent + (isFile ? QStringLiteral("/other.bin") : QStringLiteral("/other"));
+        const QString sibling = road == Road::duplicates    ? home.filePath(QStringLiteral("dup/b/copy.bin"))
+            : road == Road::installers                      ? home.filePath(QStringLiteral("else/other.deb"))
+            : road == Road::installedApps                   ? parent + QStringLiteral("/Other.app")
+            : isFile                                        ? parent + QStringLiteral("/other.bin")
+                                                            : parent + QStringLiteral("/other");
         const QByteArray data(2 * 1024 * 1024, 'x');
         if (isFile) {
             if (key != offered)
@@ -496,6 +540,9 @@ private slots:
             else
                 QVERIFY(::truncate(Platform::pathBytes(item).constData(), data.size()) == 0);
             QVERIFY(makeFileByBytes(sibling, data));
+            // A third copy: the sibling stays one of a group.
+            if (road == Road::duplicates)
+                QVERIFY(makeFileByBytes(home.filePath(QStringLiteral("dup/c/copy.bin")), data));
         } else {
             for (const QString& f : {item, sibling})
                 QVERIFY(makeFileByBytes(f + QStringLiteral("/big.bin"), data));
@@ -524,7 +571,7 @@ private slots:
 
         const BatchMoveResult r = moveBy(road, item);
         QCOMPARE(r.results.size(), 1);
-        QCOMPARE(r.results.at(0).error, std::optional<QString>(refusal + item));
+        QCOMPARE(r.results.at(0).error.value_or(QString()), refusal + item);
         QCOMPARE(r.freed, 0);
 
         // The checked move itself, with no check of the caller.
