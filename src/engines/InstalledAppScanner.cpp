@@ -442,10 +442,10 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         const QString path = Platform::standardizeFileUrlPath(original);
         if (!isAllowedDeleteRoot(path))
             return refuse(InstalledAppServiceError::outsideAllowedRoot(original));
-        // An application where a key folder (or a link in one) leads holds
-        // a key: said so, before where it really lies is judged.
-        if (ProtectedPaths::liesInKeyPlace(path, places)
-            || ProtectedPaths::liesInKeyPlace(realParentOf(path, places), places))
+        // An application in a folder where a key folder (or a link in one)
+        // leads (home, when ~/.ssh leads there) holds a key: said so, before
+        // where it really lies is judged.
+        if (ProtectedPaths::liesInKeyPlace(realParentOf(path, places), places))
             return refuse(InstalledAppServiceError::holdsProtected(original));
         if (parentExists(path) && !realLocationAllowed(path, places))
             return refuse(InstalledAppServiceError::outsideAllowedRoot(original));
