@@ -8,9 +8,15 @@
 //   bench_driver largefolders HOME [MIN_MB=100]
 //   bench_driver protected HOME [CALLS=200000]   (the protected-path check alone)
 //   bench_driver downloads HOME [RUNS=20]        (the Downloads scan, run RUNS times)
+//   bench_driver cachemove HOME [N=10]           (N cache folders made, then moved in one batch)
+//   bench_driver filemove HOME [N=10]            (N large files made, then moved in one batch)
+//
+// The two moves make their items first: count the system calls of one
+// batch with `strace -c -e trace=readlink,readlinkat bench_driver ...`.
 //
 // The last line is "seconds=<s> peak_kib=<k>" for the script to read.
 
+#include "engines/CacheScanner.h"
 #include "engines/DownloadScanner.h"
 #include "engines/DuplicateScanner.h"
 #include "engines/InstallerScanner.h"
@@ -20,6 +26,8 @@
 #include "safety/ProtectedPaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -81,6 +89,25 @@ int main(int argc, char** argv)
         const double cpuSeconds = double(cpu.ru_utime.tv_sec + cpu.ru_stime.tv_sec)
             + double(cpu.ru_utime.tv_usec + cpu.ru_stime.tv_usec) / 1e6;
         std::printf("downloads: %d scans, %lld entries listed, cpu=%.4f\n", runs, static_cast<long long>(listed), cpuSeconds);
+    } else if (std::strcmp(what, "cachemove") == 0 || std::strcmp(what, "filemove") == 0) {
+        const int n = argc > 3 ? std::atoi(argv[3]) : 10;
+        const bool caches = std::strcmp(what, "cachemove") == 0;
+        const QString home = QString::fromLocal8Bit(argv[2]);
+        QStringList paths;
+        for (int i = 0; i < n; ++i) {
+            const QString folder = caches ? CacheScanner::cachesRoot() + QStringLiteral("/bench-%1").arg(i)
+                                          : home + QStringLiteral("/bench-move");
+            QDir().mkpath(folder);
+            QFile f(folder + QStringLiteral("/f%1.bin").arg(i));
+            if (!f.open(QIODevice::WriteOnly) || !f.resize(101 * 1048576))
+                return 1;
+            paths << (caches ? folder : f.fileName());
+        }
+        const BatchMoveResult r = caches ? CacheScanner::moveToTrash(paths) : LargeFileScanner::moveToTrash(paths);
+        qint64 moved = 0;
+        for (const ReportItem& line : r.results)
+            moved += line.ok ? 1 : 0;
+        std::printf("%s: %lld of %d moved\n", what, static_cast<long long>(moved), n);
     } else {
         std::fprintf(stderr, "unknown engine %s\n", what);
         return 2;

@@ -71,6 +71,13 @@ CacheScanResult scan()
     // The protected places, and where the folder really lies, resolved once
     // for the whole listing.
     const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
+    // A key folder that leads to the root folder or to home keeps all.
+    if (!places.leadsWide.isEmpty()) {
+        CacheScanResult r;
+        r.roots = {rootIdentity};
+        r.keysNotice = ProtectedPaths::leadsWideText(places);
+        return r;
+    }
     const QString realRoot = ProtectedPaths::homeForm(Platform::FileWalker::realPath(root), places);
     QList<CacheItem> items;
     for (const QString& name : names) {
@@ -130,6 +137,9 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
     };
     how.sizeOf = SweepFs::entrySize;
     how.listed = listed;
+    // The places resolved for the names are the batch's: the move does
+    // not resolve them again.
+    how.places = places;
     how.describe = [](SweepFs::MoveFault fault, const QString& payload) {
         switch (fault) {
         case SweepFs::MoveFault::outsideRoot:

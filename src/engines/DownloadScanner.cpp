@@ -100,6 +100,13 @@ DownloadScanResult scan()
     // The places, and where the folder really lies, are resolved once for
     // the whole listing: each entry lies in that folder.
     const ProtectedPaths::Resolved protectedNow = ProtectedPaths::resolve();
+    // A key folder that leads to the root folder or to home keeps all.
+    if (!protectedNow.leadsWide.isEmpty()) {
+        DownloadScanResult r;
+        r.roots = {rootIdentity};
+        r.keysNotice = ProtectedPaths::leadsWideText(protectedNow);
+        return r;
+    }
     const QString realRoot = ProtectedPaths::homeForm(Platform::FileWalker::realPath(root), protectedNow);
     QList<DownloadItem> items;
     for (const QString& name : *names) {

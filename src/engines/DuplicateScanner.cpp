@@ -57,19 +57,28 @@ DuplicateScanResult scan(const Platform::ScanStop& stop)
     timer.start();
     const QString home = Platform::homePath();
 
+    // The protected places, resolved once for the walk: a key folder that
+    // leads to the root folder or to home keeps everything.
+    const ProtectedPaths::Resolved protectedNow = HomeWalk::protectedFolders();
+    if (!protectedNow.leadsWide.isEmpty()) {
+        DuplicateScanResult r;
+        r.keysNotice = ProtectedPaths::leadsWideText(protectedNow);
+        return r;
+    }
     Platform::FileWalker::Options options;
     options.skipHiddenFolders = true;
-    options.excludedFolders = HomeWalk::walkExcludedFolders();
+    options.excludedFolders = HomeWalk::walkExcludedFolders(protectedNow);
     options.minFileSize = minHashSize;
     // Two paths of one file are one file: the first found takes part.
     options.oneEntryPerFile = true;
     options.movableOnly = true;
     const FolderIdentity root = Platform::folderIdentityOf(home);
-    const Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
+    Platform::FileWalker::Result walked = Platform::FileWalker::walk(home, options, stop);
     if (walked.rootUnreadable)
         return DuplicateScanResult{.groupCount = 0, .count = 0, .totalBytes = 0, .elapsedSec = 0,
                                    .permissionDenied = true, .permissionErrors = 1, .items = {}};
 
+    HomeWalk::dropProtected(walked.entries, protectedNow);
     // Candidate keys: size and name, paths in walk order.
     std::vector<KeyJob> jobs;
     QHash<QPair<qint64, QString>, size_t> keyIndex;

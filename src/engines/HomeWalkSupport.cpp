@@ -33,16 +33,23 @@ QString dateTextOf(const QString& path)
     return st ? FolderEngineSupport::modificationDay(*st) : dateText(0, false);
 }
 
-QSet<QString> walkExcludedFolders()
+QSet<QString> walkExcludedFolders(const ProtectedPaths::Resolved& protectedNow)
 {
     // The folders a move refuses, where each really lies too (a protected
     // folder of home may be a link to another folder of home): nothing
     // below them could be moved.
-    const QStringList refused = protectedFolders().folders;
+    const QStringList& refused = protectedNow.folders;
     QSet<QString> folders(refused.cbegin(), refused.cend());
     for (const QString& trash : Platform::trashFolders())
         folders.insert(trash);
     return folders;
+}
+
+void dropProtected(QList<Platform::FileWalker::Entry>& entries, const ProtectedPaths::Resolved& protectedNow)
+{
+    entries.removeIf([&protectedNow](const Platform::FileWalker::Entry& e) {
+        return ProtectedPaths::liesIn(e.path, protectedNow);
+    });
 }
 
 qsizetype keptCount(qsizetype available, qint64 limit)
@@ -127,7 +134,7 @@ LargeFileScanner::MoveResult moveHomeItems(const QStringList& paths, bool allowF
         };
         move.sizeOf = Platform::sizeOfEntry;
         return move;
-    });
+    }, protectedNow);
 }
 
 } // namespace HomeWalk

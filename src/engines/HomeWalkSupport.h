@@ -20,10 +20,14 @@ QString dateText(qint64 mtimeMs, bool hasMtime);
 QString dateTextOf(const QString& path);
 
 // The folders the home walks never enter: the protected folders of a
-// home move (protectedFolders()) and the platform's Trash folders wherever
-// they lie (on Linux XDG_DATA_HOME may put the Trash outside
-// ~/.local/share).
-QSet<QString> walkExcludedFolders();
+// home move (protectedFolders(), as the scan resolved them once) and the
+// platform's Trash folders wherever they lie (on Linux XDG_DATA_HOME may
+// put the Trash outside ~/.local/share).
+QSet<QString> walkExcludedFolders(const ProtectedPaths::Resolved& protectedNow);
+// The entries a home walk found that it may offer: none lies in a
+// protected folder as written or where it really lies (a file may be the
+// real place of a link in a key folder).
+void dropProtected(QList<Platform::FileWalker::Entry>& entries, const ProtectedPaths::Resolved& protectedNow);
 
 // The kept count for a limit: a negative limit keeps nothing.
 qsizetype keptCount(qsizetype available, qint64 limit);

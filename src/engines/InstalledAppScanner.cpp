@@ -353,6 +353,12 @@ InstalledAppScanResult scan()
     qint64 permissionErrors = 0;
     // The protected places, resolved once for the whole listing.
     const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
+    // A key folder that leads to the root folder or to home keeps all.
+    if (!places.leadsWide.isEmpty()) {
+        InstalledAppScanResult r;
+        r.keysNotice = ProtectedPaths::leadsWideText(places);
+        return r;
+    }
     for (const QString& root : searchRoots()) {
         const FolderIdentity rootIdentity = Platform::folderIdentityOf(root);
         const std::optional<QStringList> names = Platform::listFolderNames(root);
@@ -434,7 +440,14 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         using TrashMoveOutcome::PathMove;
         const auto refuse = [](const InstalledAppServiceError& e) { return PathMove::refused(e.description()); };
         const QString path = Platform::standardizeFileUrlPath(original);
-        if (!isAllowedDeleteRoot(path) || (parentExists(path) && !realLocationAllowed(path, places)))
+        if (!isAllowedDeleteRoot(path))
+            return refuse(InstalledAppServiceError::outsideAllowedRoot(original));
+        // An application in a folder where a key folder (or a link in one)
+        // leads (home, when ~/.ssh leads there) holds a key: said so, before
+        // where it really lies is judged.
+        if (ProtectedPaths::liesInKeyPlace(realParentOf(path, places), places))
+            return refuse(InstalledAppServiceError::holdsProtected(original));
+        if (parentExists(path) && !realLocationAllowed(path, places))
             return refuse(InstalledAppServiceError::outsideAllowedRoot(original));
         if (isProtectedPath(path) || path == ownBundle)
             return refuse(InstalledAppServiceError::protectedPath(original));

@@ -155,18 +155,26 @@ InstallerScanResult scan(int limit, const Platform::ScanStop& stop)
     timer.start();
     const QString home = Platform::homePath();
 
+    // The protected places, resolved once for the walk: a key folder that
+    // leads to the root folder or to home keeps everything.
+    const ProtectedPaths::Resolved protectedNow = HomeWalk::protectedFolders();
+    if (!protectedNow.leadsWide.isEmpty()) {
+        InstallerScanResult r;
+        r.keysNotice = ProtectedPaths::leadsWideText(protectedNow);
+        return r;
+    }
     using Platform::FileWalker::FolderVerdict;
     Platform::FileWalker::Options options;
     options.skipHiddenFolders = true;
-    options.excludedFolders = HomeWalk::walkExcludedFolders();
+    options.excludedFolders = HomeWalk::walkExcludedFolders(protectedNow);
     options.oneEntryPerFile = true;
     options.movableOnly = true;
     // Each entry identified as the walk reads it: the size listed and the
     // identity a move is held to are one read of one item.
     options.identifyEntries = true;
     options.folderVerdictNameFilter = folderNeedsVerdict(home);
-    options.folderVerdict = [](const QString& path, const QString& name) {
-        if (ProtectedPaths::isProtected(path))
+    options.folderVerdict = [&protectedNow](const QString& path, const QString& name) {
+        if (ProtectedPaths::isProtected(path, protectedNow) || ProtectedPaths::holdsProtected(path, protectedNow))
             return FolderVerdict::Skip;
         if (isInstallerDirectory(name)) {
             if (path.contains(QLatin1String("/Applications/")))
@@ -197,10 +205,11 @@ InstallerScanResult scan(int limit, const Platform::ScanStop& stop)
             if (!bundle || !Platform::matchesListed(e.identity, bundle->identity))
                 continue; // gone or replaced since the walk read it
             e.size = bundle->size;
-        } else if (ProtectedPaths::isProtected(e.path) || !HomeWalk::isMovableFile(e.path) || isInstalledAppImage(e.path))
+        } else if (ProtectedPaths::isProtected(e.path, protectedNow) || !HomeWalk::isMovableFile(e.path) || isInstalledAppImage(e.path))
             continue;
         found.append(std::move(e));
     }
+    HomeWalk::dropProtected(found, protectedNow);
     HomeWalk::sortBySizeDescending(found);
     const qsizetype kept = HomeWalk::keptCount(found.size(), limit);
 

@@ -52,9 +52,18 @@ LargeScanResult scan(int minMB, int limit, const Platform::ScanStop& stop)
     const QString home = Platform::homePath();
     const qint64 threshold = qint64(minMB) * 1048576;
 
+    // The protected places, resolved once for the walk: a key folder that
+    // leads to the root folder or to home keeps everything.
+    const ProtectedPaths::Resolved protectedNow = HomeWalk::protectedFolders();
+    if (!protectedNow.leadsWide.isEmpty()) {
+        LargeScanResult r;
+        r.minMB = minMB;
+        r.keysNotice = ProtectedPaths::leadsWideText(protectedNow);
+        return r;
+    }
     Platform::FileWalker::Options options;
     options.skipHiddenFolders = true;
-    options.excludedFolders = HomeWalk::walkExcludedFolders();
+    options.excludedFolders = HomeWalk::walkExcludedFolders(protectedNow);
     options.minFileSize = threshold;
     options.oneEntryPerFile = true;
     options.movableOnly = true;
@@ -68,6 +77,7 @@ LargeScanResult scan(int minMB, int limit, const Platform::ScanStop& stop)
                                .permissionDenied = true, .permissionErrors = 1, .items = {}};
 
     QList<Platform::FileWalker::Entry>& found = walked.entries;
+    HomeWalk::dropProtected(found, protectedNow);
     HomeWalk::sortBySizeDescending(found);
     const qsizetype kept = HomeWalk::keptCount(found.size(), limit);
 

@@ -202,6 +202,14 @@ LargeFolderScanResult scan(int minMB, double timeoutPerDir, const Platform::Scan
     const qint64 threshold = qint64(minMB) * 1048576;
     const QString home = Platform::homePath();
 
+    // A key folder that leads to the root folder or to home keeps every
+    // folder: nothing is offered.
+    if (const ProtectedPaths::Resolved places = ProtectedPaths::resolve(); !places.leadsWide.isEmpty()) {
+        LargeFolderScanResult r;
+        r.minMB = minMB;
+        r.keysNotice = ProtectedPaths::leadsWideText(places);
+        return r;
+    }
     const FolderIdentity root = Platform::folderIdentityOf(home);
     if (!Platform::listFolderNames(home))
         return LargeFolderScanResult{.minMB = minMB, .count = 0, .totalBytes = 0, .elapsedSec = 0,
@@ -346,16 +354,35 @@ bool refusedPlace(const QString& place, const ProtectedPaths::Resolved& protecte
 
 } // namespace
 
-bool isProtectedFolder(const QString& path)
+namespace {
+
+bool isProtectedFolderIn(const QString& path, const ProtectedPaths::Resolved& protectedNow)
 {
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return true;
     const QString standardized = Platform::standardizeFileUrlPath(path);
-    const ProtectedPaths::Resolved protectedNow = ProtectedPaths::resolve();
     if (refusedPlace(standardized, protectedNow))
         return true;
     const auto real = realParentForm(standardized);
     return real && refusedPlace(*real, protectedNow);
+}
+
+} // namespace
+
+bool isProtectedFolder(const QString& path)
+{
+    return isProtectedFolderIn(path, ProtectedPaths::resolve());
+}
+
+QStringList protectedAmong(const QStringList& paths)
+{
+    const ProtectedPaths::Resolved protectedNow = ProtectedPaths::resolve();
+    QStringList found;
+    for (const QString& path : paths) {
+        if (isProtectedFolderIn(path, protectedNow))
+            found.append(path);
+    }
+    return found;
 }
 
 MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)

@@ -43,6 +43,9 @@ QString keyFolderFor(const QString& filePath, const QString& home);
 // move does and on the place it really lies in. The screen shows it
 // protected.
 bool isProtectedFolder(const QString& path);
+// The same judgement of each path, with the places resolved once for all:
+// the paths that are protected.
+QStringList protectedAmong(const QStringList& paths);
 
 // Folders of at least minMB MiB, classified and sorted largest first.
 // Never throws. A stop request skips the folders not yet measured.

@@ -4,11 +4,14 @@
 #include "engines/TrashMoveOutcome.h"
 #include "platform/DesktopAutostart.h"
 #include "platform/FileOps.h"
+#include "platform/PathBytes.h"
 #include "platform/PathUtils.h"
+#include "platform/ProtectedPlacesResolve.h"
 #include "platform/PlaceTexts.h"
 #include "platform/Platform.h"
 #include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
+#include "safety/ProtectedPaths.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -116,9 +119,21 @@ QString candidateName(const QString& name, int n)
     return stem + QLatin1Char(' ') + QString::number(n) + QLatin1Char('.') + ext;
 }
 
-} // namespace
+// A finding that would take a key along: it is, holds or lies in where a
+// key folder (or a link in one) leads, as written or where it really lies.
+// A key of a key folder named by its own row (~/.ssh/id_rsa) is that
+// row's to offer.
+bool takesKeyAlong(const QString& path, const ProtectedPaths::Resolved& places)
+{
+    if (Platform::liesInKeyFolderAsWritten(path, places))
+        return false;
+    const QString real = ProtectedPaths::homeForm(Platform::realPathOf(path), places);
+    return ProtectedPaths::holdsProtected(path, places)
+        || (!real.isEmpty() && ProtectedPaths::holdsProtected(real, places));
+}
 
-PrivacyScanResult scan()
+// The findings, judged with the places as resolved once.
+PrivacyScanResult scanWith(const ProtectedPaths::Resolved& places)
 {
     const QString home = Platform::homePath();
     QList<PrivacyRiskItem> items;
@@ -217,9 +232,23 @@ PrivacyScanResult scan()
         if (!item.identity.known())
             item.identity = Platform::entryIdentityOf(item.path);
     }
+    // Nothing that would take a key along is offered for cleaning; a key
+    // folder that leads to the root folder or to home keeps everything.
+    for (PrivacyRiskItem& item : items) {
+        if (item.cleanable && (!places.leadsWide.isEmpty() || takesKeyAlong(item.path, places)))
+            item.cleanable = false;
+    }
     PrivacyScanResult result(items);
     result.roots = {Platform::folderIdentityOf(home)};
+    result.keysNotice = ProtectedPaths::leadsWideText(places);
     return result;
+}
+
+} // namespace
+
+PrivacyScanResult scan()
+{
+    return scanWith(ProtectedPaths::resolve());
 }
 
 MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
@@ -230,7 +259,9 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
 
     // Only what the check itself offers for cleaning right now.
     QSet<QString> cleanable;
-    for (const PrivacyRiskItem& item : scan().items) {
+    // The places are resolved once, for the check and for every move.
+    const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
+    for (const PrivacyRiskItem& item : scanWith(places).items) {
         if (item.cleanable)
             cleanable.insert(Platform::standardizePath(item.path));
     }
@@ -257,7 +288,7 @@ MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)
         };
         move.candidateName = candidateName;
         return move;
-    });
+    }, places);
     for (const ReportItem& line : moved.results) {
         if (line.ok) {
             ++result.ok;

@@ -90,6 +90,12 @@ ResidualScanResult scan()
     const WhiteListStore::Snapshot whitelist;
     // The protected places, resolved once for the whole listing.
     const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
+    // A key folder that leads to the root folder or to home keeps all.
+    if (!places.leadsWide.isEmpty()) {
+        ResidualScanResult r;
+        r.keysNotice = ProtectedPaths::leadsWideText(places);
+        return r;
+    }
     QList<ResidualItem> items;
     bool denied = false;
     qint64 errors = 0;

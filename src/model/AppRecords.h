@@ -122,6 +122,9 @@ struct InstalledAppScanResult {
     qint64 protectedCount = 0;
     qint64 permissionErrors = 0;   // unreadable search roots
     QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
+    // Non-empty when a key folder leads to the root folder or to home:
+    // nothing was offered, and this says which folder leads where.
+    QString keysNotice{};
 
     qint64 deletableCount() const;
 };

@@ -54,6 +54,9 @@ struct CacheScanResult {
     qint64 permissionErrors = 0;     // 0 or 1
     QList<CacheItem> items;          // largest first
     QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
+    // Non-empty when a key folder leads to the root folder or to home:
+    // nothing was offered, and this says which folder leads where.
+    QString keysNotice{};
 };
 
 // One top-level folder of the application-support folder.
@@ -89,4 +92,7 @@ struct ResidualScanResult {
     QList<ResidualItem> items;       // largest first
     qint64 suspectCount = 0;
     QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
+    // Non-empty when a key folder leads to the root folder or to home:
+    // nothing was offered, and this says which folder leads where.
+    QString keysNotice{};
 };

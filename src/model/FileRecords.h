@@ -138,6 +138,9 @@ struct LargeScanResult {
     qint64 permissionErrors = 0;     // unreadable folders below the root
     QList<LargeFile> items;
     QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
+    // Non-empty when a key folder leads to the root folder or to home:
+    // nothing was offered, and this says which folder leads where.
+    QString keysNotice{};
 };
 
 struct DuplicateScanResult {
@@ -149,6 +152,9 @@ struct DuplicateScanResult {
     qint64 permissionErrors = 0;
     QList<DuplicateItem> items;
     QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
+    // Non-empty when a key folder leads to the root folder or to home:
+    // nothing was offered, and this says which folder leads where.
+    QString keysNotice{};
 };
 
 struct InstallerScanResult {
@@ -159,6 +165,9 @@ struct InstallerScanResult {
     qint64 permissionErrors = 0;
     QList<InstallerFile> items;
     QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
+    // Non-empty when a key folder leads to the root folder or to home:
+    // nothing was offered, and this says which folder leads where.
+    QString keysNotice{};
 };
 
 struct DownloadScanResult {
@@ -169,6 +178,9 @@ struct DownloadScanResult {
     qint64 permissionErrors = 0;
     QList<DownloadItem> items;
     QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
+    // Non-empty when a key folder leads to the root folder or to home:
+    // nothing was offered, and this says which folder leads where.
+    QString keysNotice{};
 };
 
 struct TrashScanResult {
@@ -190,4 +202,7 @@ struct LargeFolderScanResult {
     bool permissionDenied = false;
     QList<LargeFolder> items;
     QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
+    // Non-empty when a key folder leads to the root folder or to home:
+    // nothing was offered, and this says which folder leads where.
+    QString keysNotice{};
 };

@@ -56,6 +56,9 @@ struct PrivacyRiskItem {
 struct PrivacyScanResult {
     QList<PrivacyRiskItem> items;
     QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
+    // Non-empty when a key folder leads to the root folder or to home:
+    // nothing was offered, and this says which folder leads where.
+    QString keysNotice{};
 
     PrivacyScanResult() = default;
     explicit PrivacyScanResult(QList<PrivacyRiskItem> items) : items(std::move(items)) {}

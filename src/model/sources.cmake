@@ -13,6 +13,7 @@ set(MODEL_SOURCES
   ${CMAKE_SOURCE_DIR}/src/model/SweepRecords.h
   ${CMAKE_SOURCE_DIR}/src/model/SweepRecords.cpp
   ${CMAKE_SOURCE_DIR}/src/model/CacheRecords.h
+  ${CMAKE_SOURCE_DIR}/src/model/ProtectedPlaceRecords.h
   ${CMAKE_SOURCE_DIR}/src/model/DiskInfo.h
   ${CMAKE_SOURCE_DIR}/src/model/DiskInfo.cpp
 )

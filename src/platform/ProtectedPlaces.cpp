@@ -48,6 +48,7 @@ ProtectedPlaces macProtectedPlaces()
                          QStringLiteral(".aws"), QStringLiteral(".kube"), QStringLiteral(".git"),
                          QStringLiteral(".svn")},
         .folders = {},
+        .keyFolders = {QStringLiteral(".ssh"), QStringLiteral(".aws"), QStringLiteral(".kube")},
     };
 }
 

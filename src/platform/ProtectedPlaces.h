@@ -11,9 +11,11 @@
 // "/media" and "/root" (unless the home folder lies there); "/home" itself
 // (not what lies below it); in the home folder ".ssh", ".aws", ".kube",
 // ".git", ".svn", ".config", ".local", ".cache", ".var", ".gnupg", ".pki",
-// ".mozilla", ".thunderbird", "snap", the freedesktop Trash wherever
+// ".password-store", ".mozilla", ".thunderbird", "snap", the freedesktop Trash wherever
 // XDG_DATA_HOME puts it, and the folders XDG_CONFIG_HOME, XDG_DATA_HOME,
 // XDG_STATE_HOME and XDG_CACHE_HOME name when they lie in the home folder.
+// The key folders: ".ssh", ".aws" and ".kube" (macOS); with ".gnupg",
+// ".pki" and ".password-store" (Linux).
 
 #include <QList>
 #include <QString>
@@ -28,6 +30,10 @@ struct ProtectedPlaces {
     QStringList homeSubpaths;
     // Absolute paths protected themselves, not what lies below them.
     QStringList folders;
+    // Relative to the home folder: the folders that hold keys and
+    // credentials (each one of homeSubpaths too). Every link found inside
+    // one protects where it really leads as the folder itself is.
+    QStringList keyFolders;
 };
 
 // This system's places, with the home folder and the base folders as they

@@ -45,7 +45,10 @@ ProtectedPlaces protectedPlaces()
                            QStringLiteral(".git"),     QStringLiteral(".svn"),        QStringLiteral(".config"),
                            QStringLiteral(".local"),   QStringLiteral(".cache"),      QStringLiteral(".var"),
                            QStringLiteral(".gnupg"),   QStringLiteral(".pki"),        QStringLiteral(".mozilla"),
-                           QStringLiteral(".thunderbird"), QStringLiteral("snap")};
+                           QStringLiteral(".thunderbird"), QStringLiteral("snap"),
+                           // pass keeps its secrets here, as gpg its keys.
+                           QStringLiteral(".password-store")};
+    places.keyFolders << QStringLiteral(".gnupg") << QStringLiteral(".pki") << QStringLiteral(".password-store");
     // The Trash and the base folders wherever the settings put them in
     // home (left out when an entry above already covers them).
     for (const QString& folder : {XdgDirs::dataHome() + QStringLiteral("/Trash"), XdgDirs::configHome(),

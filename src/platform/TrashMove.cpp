@@ -9,7 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/SystemErrorText.h"
 #include "platform/Trash.h"
-#include "safety/ProtectedPaths.h"
+#include "platform/ProtectedPlacesResolve.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -303,18 +303,24 @@ Stop refusedPlace(const TrashMoveRequest& request, const HeldItem& held)
         return stop(TrashMoveStatus::refused, QStringLiteral("不能移动正在运行的程序：") + path);
     // A folder that is or holds a protected folder of home where it really
     // lies (one may be a link to a folder deep inside this one), a user
-    // folder or home itself would take it along: the places are resolved
-    // for this move (or its batch), whatever the caller checked.
-    if (S_ISDIR(held.own.st_mode)) {
-        std::optional<ProtectedPaths::Resolved> ownPlaces;
-        std::optional<ProtectedPaths::Resolved>& resolved = request.batchPlaces ? *request.batchPlaces : ownPlaces;
-        if (!resolved)
-            resolved = ProtectedPaths::resolve();
-        const ProtectedPaths::Resolved& places = *resolved;
-        for (const QString& form : itemForms) {
-            if (!form.isEmpty() && ProtectedPaths::holdsProtected(form, places))
-                return stop(TrashMoveStatus::refused, QStringLiteral("其中有受保护的文件夹，不能移入回收站：") + path);
-        }
+    // folder or home itself would take it along, and anything that lies
+    // where a key folder (or a link in one) leads is a key: the places are
+    // resolved for this move (or its batch), whatever the caller checked.
+    std::optional<ResolvedPlaces> ownPlaces;
+    std::optional<ResolvedPlaces>& resolved = request.batchPlaces ? *request.batchPlaces : ownPlaces;
+    if (!resolved)
+        resolved = resolveProtectedPlaces();
+    const ResolvedPlaces& places = *resolved;
+    const bool isFolder = S_ISDIR(held.own.st_mode);
+    for (const QString& form : itemForms) {
+        if (form.isEmpty())
+            continue;
+        if (isFolder && holdsProtectedPlace(form, places))
+            return stop(TrashMoveStatus::refused, QStringLiteral("其中有受保护的文件夹，不能移入回收站：") + path);
+        // A file reached by another name than its key folder's (the
+        // privacy check names ~/.ssh/id_rsa itself) is a key all the same.
+        if (!isFolder && !liesInKeyFolderAsWritten(path, places) && liesInKeyPlace(form, places))
+            return stop(TrashMoveStatus::refused, QStringLiteral("位于受保护的文件夹中，不能移入回收站：") + path);
     }
     if (request.check) {
         const QString refusal = request.check(held);

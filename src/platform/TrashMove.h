@@ -7,8 +7,8 @@
 // the move anywhere else, and the result says what really happened.
 
 #include "model/IdentityRecords.h"
+#include "model/ProtectedPlaceRecords.h"
 #include "platform/TrashMoveIdentity.h"
-#include "safety/ProtectedPaths.h"
 
 #include <QString>
 #include <functional>
@@ -60,10 +60,11 @@ struct TrashMoveRequest {
     // The n-th name tried in the Trash for an item name (n = 0, 1, ...).
     // Unset: the platform's own ("name", then "name-0001", ...).
     std::function<QString(const QString& name, int n)> candidateName;
-    // The protected places a folder is judged against, shared by a batch of
-    // moves: resolved by the first move that needs them and kept for the
+    // The protected places the item is judged against
+    // (Platform::resolveProtectedPlaces), shared by a batch of moves: as the
+    // caller resolved them, or resolved by the first move and kept for the
     // rest. Unset: resolved for this move alone.
-    std::optional<ProtectedPaths::Resolved>* batchPlaces = nullptr;
+    std::optional<ResolvedPlaces>* batchPlaces = nullptr;
 };
 
 struct CheckedTrashMove {

@@ -33,6 +33,10 @@ list(APPEND PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/TrashMove.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/TrashMoveIdentity.h
   ${CMAKE_SOURCE_DIR}/src/platform/TrashMoveIdentity.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/ProtectedPlacesResolve.h
+  ${CMAKE_SOURCE_DIR}/src/platform/ProtectedPlacesResolve.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/LinkPlaces.h
+  ${CMAKE_SOURCE_DIR}/src/platform/LinkPlaces.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/EntryMeasure.h
   ${CMAKE_SOURCE_DIR}/src/platform/EntryMeasure.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/Mounts.h

@@ -1,19 +1,13 @@
 #include "safety/ProtectedPaths.h"
 
-#include "platform/FileWalker.h"
-#include "platform/PathBytes.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/ProtectedPlaces.h"
+#include "platform/ProtectedPlacesResolve.h"
 #include "platform/Trash.h"
-#include "platform/UserFolders.h"
 
 #include <algorithm>
 
-#include <cerrno>
-#include <climits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ProtectedPaths {
 
@@ -94,79 +88,6 @@ bool isProtectedBy(const QString& path, const Rules& rules)
     return !rules.bundle.isEmpty() && isAtOrBelow(standardized, rules.bundle);
 }
 
-// Where a path leads when it cannot be resolved whole: a folder on the way
-// that cannot be searched (mode 000), or a link to a place not made yet.
-// Each link that can be read is followed, relative to where it really
-// lies; a name that cannot be looked at is taken as written below the
-// place its folder leads to. Empty for a loop or a place that leads
-// nowhere. The answer may name a place that does not exist: a folder
-// holding it is kept all the same.
-QString placeLeadsTo(const QString& path, int& steps)
-{
-    // Every step (a folder on the way or a link followed) counts: a loop,
-    // however its links are laid out, ends.
-    if (++steps > 256 || !path.startsWith(QLatin1Char('/')))
-        return QString();
-    if (const QString real = Platform::realPathOf(path); !real.isEmpty())
-        return real;
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString parent = slash == 0 ? QStringLiteral("/") : path.left(slash);
-    const QString name = path.mid(slash + 1);
-    if (name.isEmpty() || parent == path)
-        return QString();
-    const QString realParent = placeLeadsTo(parent, steps);
-    if (realParent.isEmpty())
-        return QString();
-    const QString below = realParent == QLatin1String("/") ? realParent + name : realParent + QLatin1Char('/') + name;
-    QByteArray target(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(Platform::pathBytes(below).constData(), target.data(), size_t(target.size()));
-    if (n <= 0 || n >= target.size())
-        return Platform::standardizePath(below);
-    target.truncate(n);
-    const QString written = Platform::pathFromBytes(target);
-    const QString next = written.startsWith(QLatin1Char('/')) ? written : realParent + QLatin1Char('/') + written;
-    return placeLeadsTo(Platform::standardizePath(next), steps);
-}
-
-// A folder that cannot be resolved whole and may still lead somewhere: a
-// link, or a name that cannot be looked at. A plain folder that is not
-// there leads nowhere.
-bool leadsSomewhere(const QString& path)
-{
-    struct stat st {};
-    if (::lstat(Platform::pathBytes(path).constData(), &st) == 0)
-        return S_ISLNK(st.st_mode);
-    return errno != ENOENT && errno != ENOTDIR;
-}
-
-// Each folder's real place as it is and as the places judged are written
-// (below the home folder, through the home folder as HOME names it), added
-// after the folders as written. A folder that cannot be resolved whole
-// keeps the place it leads to as far as its links can be read: a folder
-// holding that place would take it along once it can be entered again.
-void addRealPlaces(QStringList& folders, const Resolved& resolved)
-{
-    const qsizetype plain = folders.size();
-    for (qsizetype i = 0; i < plain; ++i) {
-        QString real = Platform::realPathOf(folders.at(i));
-        int steps = 0;
-        if (real.isEmpty() && leadsSomewhere(folders.at(i)))
-            real = placeLeadsTo(folders.at(i), steps);
-        if (real.isEmpty())
-            continue;
-        for (const QString& form : {real, homeForm(real, resolved)}) {
-            if (!folders.contains(form))
-                folders.append(form);
-        }
-    }
-}
-
-bool anyAtOrBelow(const QStringList& folders, const QString& place)
-{
-    return std::any_of(folders.cbegin(), folders.cend(),
-                       [&place](const QString& folder) { return isAtOrBelow(folder, place); });
-}
-
 } // namespace
 
 bool isProtected(const QString& path)
@@ -182,45 +103,24 @@ bool isProtected(const QString& path)
 
 QString homeForm(const QString& realPath, const Resolved& resolved)
 {
-    if (realPath.isEmpty() || resolved.realHome.isEmpty() || resolved.realHome == resolved.home
-        || !isAtOrBelow(realPath, resolved.realHome))
-        return realPath;
-    return resolved.home + realPath.mid(resolved.realHome.size());
+    return Platform::homeFormIn(realPath, resolved);
 }
 
 Resolved resolve(const QStringList& alsoFolders)
 {
-    Resolved resolved;
-    const Platform::ProtectedPlaces places = Platform::protectedPlaces();
-    resolved.home = Platform::homePath();
-    const QString realHome = Platform::FileWalker::realPath(resolved.home);
-    resolved.realHome = realHome.isEmpty() ? resolved.home : realHome;
-    resolved.prefixes = places.prefixes;
-    resolved.homeSubpaths = places.homeSubpaths;
-    resolved.protectedFolders = places.folders;
-    resolved.trashFiles = Platform::standardizePath(Platform::trashFilesPath());
-    resolved.trashInfo = Platform::standardizePath(Platform::trashInfoPath());
-    resolved.bundle = Platform::standardizePath(Platform::ownBundlePath());
+    return Platform::resolveProtectedPlaces(alsoFolders);
+}
 
-    const QString& home = resolved.home;
-    resolved.folders = alsoFolders;
-    for (const QString& sub : places.homeSubpaths)
-        resolved.folders.append(home + QLatin1Char('/') + sub);
-    addRealPlaces(resolved.folders, resolved);
-
-    for (const Platform::UserFolder& folder : Platform::homeUserFolders())
-        resolved.userFolders.append(home + QLatin1Char('/') + folder.relativePath);
-    addRealPlaces(resolved.userFolders, resolved);
-
-    resolved.kept = {home};
-    if (resolved.realHome != home)
-        resolved.kept.append(resolved.realHome);
-    for (const QString& trash : Platform::trashFolders()) {
-        if (!resolved.kept.contains(trash))
-            resolved.kept.append(trash);
+QString leadsWideText(const Resolved& resolved)
+{
+    QStringList lines;
+    for (const KeyFolderLeadsWide& wide : resolved.leadsWide) {
+        const QString line = QStringLiteral("受保护目录 ") + wide.folder + QStringLiteral(" 指向 ") + wide.leadsTo
+            + QStringLiteral("，其下的内容均不会列出或移动");
+        if (!lines.contains(line))
+            lines.append(line);
     }
-    addRealPlaces(resolved.kept, resolved);
-    return resolved;
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool liesIn(const QString& place, const Resolved& resolved)
@@ -238,15 +138,19 @@ bool isProtected(const QString& place, const Resolved& resolved)
 
 bool holdsProtected(const QString& place, const Resolved& resolved)
 {
-    if (!place.startsWith(QLatin1Char('/')))
-        return true;
-    return anyAtOrBelow(resolved.folders, place) || anyAtOrBelow(resolved.userFolders, place)
-        || anyAtOrBelow(resolved.kept, place);
+    return Platform::holdsProtectedPlace(place, resolved);
+}
+
+bool liesInKeyPlace(const QString& place, const Resolved& resolved)
+{
+    return !place.isEmpty() && Platform::liesInKeyPlace(place, resolved);
 }
 
 bool holdsUserFolder(const QString& place, const Resolved& resolved)
 {
-    return place.startsWith(QLatin1Char('/')) && anyAtOrBelow(resolved.userFolders, place);
+    return place.startsWith(QLatin1Char('/'))
+        && std::any_of(resolved.userFolders.cbegin(), resolved.userFolders.cend(),
+                       [&place](const QString& folder) { return isAtOrBelow(folder, place); });
 }
 
 bool liesInUserFolder(const QString& place, const Resolved& resolved)

@@ -4,6 +4,8 @@
 // the Trash and the program's own bundle. The places themselves are the
 // system's (platform/ProtectedPlaces.h), read on every call.
 
+#include "model/ProtectedPlaceRecords.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,33 +27,13 @@ QStringList protectedFolders();
 // path is protected.
 bool isProtected(const QString& path);
 
-// The protected folders of home as written and where each really lies (one
-// may be a link to another folder, of home or elsewhere), with the further
-// folders a road keeps out, resolved the same way; the folders no road takes
-// whole; and the fixed rules as they stand. Resolving reads every link on
-// their way, so a batch of moves (or a scan) resolves them once and judges
-// each item with the same value, without reading the disk again.
-struct Resolved {
-    QStringList folders;     // each protected with everything below it
-    // The desktop's user folders of home, as written and where each really
-    // lies: never taken whole, nor inside a folder that holds one, while
-    // what lies in them may go.
-    QStringList userFolders;
-    // The home folder and the Trash folders, as written and where each
-    // really lies: never taken whole, nor inside a folder that holds one.
-    QStringList kept;
-    // The home folder as the system reports it and where it really lies
-    // (the same when it cannot be resolved).
-    QString home;
-    QString realHome;
-    // The fixed rules of isProtected(path) as they stood.
-    QStringList prefixes;
-    QStringList homeSubpaths;
-    QStringList protectedFolders;
-    QString trashFiles;
-    QString trashInfo;
-    QString bundle;
-};
+// The protected folders of home as written and where each really lies, the
+// key folders and where every link in one leads, the user folders, home and
+// the Trash (model/ProtectedPlaceRecords.h; Platform::resolveProtectedPlaces
+// reads them). Resolving reads every link on their way, so a batch of moves
+// (or a scan) resolves them once and judges each item with the same value,
+// without reading the disk again.
+using Resolved = ResolvedPlaces;
 Resolved resolve(const QStringList& alsoFolders = {});
 // isProtected(place), or the place (standardised, or a real place written
 // under the home folder) lies in one of the resolved folders. The fixed
@@ -61,9 +43,12 @@ bool isProtected(const QString& place, const Resolved& resolved);
 bool liesIn(const QString& place, const Resolved& resolved);
 // The place (absolute, standardised; a real place written under the home
 // folder) is, or holds, a protected folder as written or where it really
-// lies, a user folder, the home folder or the Trash: moving it would take
-// that folder along. A place that is not absolute holds everything.
+// lies, a user folder, the home folder or the Trash, or it lies where a key
+// folder or a link in one leads: moving it would take that folder (or a
+// key) along. A place that is not absolute holds everything.
 bool holdsProtected(const QString& place, const Resolved& resolved);
+// The place lies where a key folder or a link in one leads (or is there).
+bool liesInKeyPlace(const QString& place, const Resolved& resolved);
 // The same for the user folders alone.
 bool holdsUserFolder(const QString& place, const Resolved& resolved);
 // The place lies strictly inside a user folder (as written or where it
@@ -72,5 +57,10 @@ bool liesInUserFolder(const QString& place, const Resolved& resolved);
 // A real path written under the home folder as the system reports it, when
 // it lies in the real home folder; otherwise as it is.
 QString homeForm(const QString& realPath, const Resolved& resolved);
+// The note for a key folder (or a link in one) that leads to the root
+// folder or to home, one line each ("受保护目录 ~/.ssh 指向 /，其下的内容
+// 均不会列出或移动"); empty when none does. Nothing below such a place is
+// offered on any road.
+QString leadsWideText(const Resolved& resolved);
 
 } // namespace ProtectedPaths

@@ -7,6 +7,7 @@ add_library(sweep_screens STATIC
   ${SCREENS_DIR}/kit/EnginePorts.h ${SCREENS_DIR}/kit/EnginePorts.cpp
   ${SCREENS_DIR}/kit/MoveFlow.h ${SCREENS_DIR}/kit/MoveFlow.cpp
   ${SCREENS_DIR}/kit/MoveResultText.h ${SCREENS_DIR}/kit/MoveResultText.cpp
+  ${SCREENS_DIR}/kit/KeysNotice.h ${SCREENS_DIR}/kit/KeysNotice.cpp
   ${SCREENS_DIR}/kit/RowCells.h
   ${SCREENS_DIR}/kit/RowParts.h ${SCREENS_DIR}/kit/RowParts.cpp
   ${SCREENS_DIR}/kit/CheckListModel.h ${SCREENS_DIR}/kit/CheckListModel.cpp

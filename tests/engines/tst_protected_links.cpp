@@ -5,18 +5,22 @@
 
 #include "engines/CacheScanner.h"
 #include "engines/DownloadScanner.h"
+#include "engines/DuplicateScanner.h"
 #include "engines/InstalledAppScanner.h"
 #include "engines/InstallerScanner.h"
 #include "engines/LargeFileScanner.h"
 #include "engines/LargeFolderScanner.h"
+#include "engines/PrivacyService.h"
 #include "engines/ResidualScanner.h"
 #include "platform/PathBytes.h"
+#include "safety/ProtectedPaths.h"
 #include "platform/Trash.h"
 #include "platform/TrashMove.h"
 #include "platform/UserFolders.h"
 #include "support/FixtureHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -30,7 +34,7 @@
 
 namespace {
 
-enum class Road { largeFolders, downloads, caches, leftovers, largeFiles, installers, installedApps };
+enum class Road { largeFolders, downloads, caches, leftovers, largeFiles, installers, installedApps, duplicates };
 
 // The folder each road's root is, in the fixture home.
 QString rootOf(Road road, const FixtureHome& home)
@@ -66,6 +70,8 @@ BatchMoveResult moveBy(Road road, const QString& path)
         return InstallerScanner::moveToTrash({path});
     case Road::installedApps:
         return InstalledAppScanner::moveToTrash({path});
+    case Road::duplicates:
+        return DuplicateScanner::moveToTrash({path}, {});
     }
     return {};
 }
@@ -151,6 +157,28 @@ Shown shownBy(Road road, const QString& folder)
                                                : Shown::absent;
         }
         return Shown::absent;
+    case Road::duplicates:
+        for (const DuplicateItem& item : DuplicateScanner::scan().items) {
+            if (item.path == folder)
+                return Shown::cleanable;
+            for (const ListedEntry& copy : item.copies) {
+                if (copy.path == folder)
+                    return Shown::cleanable;
+            }
+        }
+        return Shown::absent;
+    case Road::installers:
+        for (const InstallerFile& item : InstallerScanner::scan(100).items) {
+            if (item.path == folder)
+                return Shown::cleanable;
+        }
+        return Shown::absent;
+    case Road::largeFiles:
+        for (const LargeFile& item : LargeFileScanner::scan(1, 100).items) {
+            if (item.path == folder)
+                return Shown::cleanable;
+        }
+        return Shown::absent;
     case Road::largeFolders:
         for (const LargeFolder& item : LargeFolderScanner::scan(1).items) {
             if (item.path == folder)
@@ -161,6 +189,31 @@ Shown shownBy(Road road, const QString& folder)
         break;
     }
     return Shown::notJudged;
+}
+
+// The note a road's scan gives for a key folder that leads to the root
+// folder or to home (empty for none).
+QString keysNoticeOf(Road road)
+{
+    switch (road) {
+    case Road::largeFolders:
+        return LargeFolderScanner::scan(1).keysNotice;
+    case Road::downloads:
+        return DownloadScanner::scan().keysNotice;
+    case Road::caches:
+        return CacheScanner::scan().keysNotice;
+    case Road::leftovers:
+        return ResidualScanner::scan().keysNotice;
+    case Road::largeFiles:
+        return LargeFileScanner::scan(1, 100).keysNotice;
+    case Road::installers:
+        return InstallerScanner::scan(100).keysNotice;
+    case Road::installedApps:
+        return InstalledAppScanner::scan().keysNotice;
+    case Road::duplicates:
+        return DuplicateScanner::scan().keysNotice;
+    }
+    return QString();
 }
 
 // Root searches a folder at 000 all the same: a test of such a folder
@@ -180,6 +233,22 @@ bool searchesAnyFolder()
         }
     }
     return false;
+}
+
+// Runs the current row again in a child without the rights to search any
+// folder, as an ordinary user runs the program.
+void rerunWithoutDac(const char* function)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString rights = QStringLiteral("-dac_override,-dac_read_search,-fowner");
+    child.start(QStringLiteral("/usr/bin/setpriv"),
+                {QStringLiteral("--inh-caps=") + rights, QStringLiteral("--bounding-set=") + rights,
+                 QCoreApplication::applicationFilePath(),
+                 QLatin1String(function) + QLatin1Char(':') + QString::fromUtf8(QTest::currentDataTag())});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
 }
 
 } // namespace
@@ -338,6 +407,282 @@ private slots:
         QCOMPARE(trashed(), QStringList());
     }
 
+    // A key folder that is a real folder (it holds known_hosts) with a link
+    // in it, as GNU stow lays out each file, or a key folder that leads
+    // through a link and ".." into a barred folder, or to the root folder or
+    // home itself: each road's scan does not offer the folder (or file)
+    // that holds the key, its move is refused, the checked move refuses it
+    // with no check of the caller, and the Trash stays empty.
+    void aKeyReachedThroughALinkIsKept_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<QString>("link");     // below home
+        QTest::addColumn<QString>("target");   // as written; "~" for the fixture home
+        QTest::addColumn<QString>("key");      // below home: where the key really lies; empty for none
+        QTest::addColumn<QString>("offered");  // below home: what the road offers
+        QTest::addColumn<QString>("barred");   // below home, set to 000; empty for none
+        QTest::addColumn<Shown>("shown");      // how its scan shows what is offered
+        QTest::addColumn<QString>("refusal");  // the road's line, before the path
+        QTest::addColumn<QString>("notice");   // the scan's note; empty for none
+        const QString engine = QStringLiteral("路径位于受保护目录：");
+        const QString rootNotice = QStringLiteral("受保护目录 ~/.ssh 指向 /，其下的内容均不会列出或移动");
+        const QString homeNotice = QStringLiteral("受保护目录 ~/.ssh 指向 ~，其下的内容均不会列出或移动");
+        QTest::newRow("large folders: ~/.ssh/id_ed25519 to ../dotfiles/ssh/.ssh/id_ed25519")
+            << Road::largeFolders << ".ssh/id_ed25519" << "../dotfiles/ssh/.ssh/id_ed25519"
+            << "dotfiles/ssh/.ssh/id_ed25519" << "dotfiles" << "" << Shown::protectedPlace << engine << "";
+        QTest::newRow("downloads: ~/.ssh/keys to ../Downloads/stuff/keys")
+            << Road::downloads << ".ssh/keys" << "../Downloads/stuff/keys" << "Downloads/stuff/keys/id_ed25519"
+            << "Downloads/stuff" << "" << Shown::absent << engine << "";
+        QTest::newRow("caches: ~/.gnupg/private-keys-v1.d to ../.cache/app/gnupg")
+            << Road::caches << ".gnupg/private-keys-v1.d" << "../.cache/app/gnupg" << ".cache/app/gnupg/key.key"
+            << ".cache/app" << "" << Shown::protectedPlace << engine << "";
+        QTest::newRow("leftovers: ~/.aws/credentials to ../.var/app/tool/aws/credentials")
+            << Road::leftovers << ".aws/credentials" << "../.var/app/tool/aws/credentials"
+            << ".var/app/tool/aws/credentials" << ".var/app/tool" << "" << Shown::protectedPlace << engine << "";
+        QTest::newRow("large folders: ~/.password-store/site.gpg to ../proj/pass/site.gpg")
+            << Road::largeFolders << ".password-store/site.gpg" << "../proj/pass/site.gpg" << "proj/pass/site.gpg"
+            << "proj" << "" << Shown::protectedPlace << engine << "";
+        QTest::newRow("downloads: ~/.ssh/a to b, b to ../Downloads/stuff/keys, a chain in the key folder")
+            << Road::downloads << ".ssh/a" << "b" << "Downloads/stuff/keys/id_ed25519" << "Downloads/stuff" << ""
+            << Shown::absent << engine << "";
+        QTest::newRow("downloads: ~/.ssh to mnt/../locked/keys, ~/mnt to ~/Downloads/stuff/inner, locked at 000")
+            << Road::downloads << ".ssh" << "mnt/../locked/keys" << "Downloads/stuff/locked/keys/id_ed25519"
+            << "Downloads/stuff" << "Downloads/stuff/locked" << Shown::absent << engine << "";
+        QTest::newRow("large files: ~/.ssh/sub/id to a file of ~/proj, a link one folder down")
+            << Road::largeFiles << ".ssh/sub/id" << "../../proj/id.bin" << "proj/id.bin" << "proj/id.bin" << ""
+            << Shown::absent << engine << "";
+        QTest::newRow("installers: ~/.ssh/dl to ../stuff, a folder holding an installer")
+            << Road::installers << ".ssh/dl" << "../stuff" << "stuff/id_ed25519" << "stuff/tool.deb" << ""
+            << Shown::absent << engine << "";
+        QTest::newRow("duplicates: ~/.ssh/a to ../dup/a, a folder holding one copy")
+            << Road::duplicates << ".ssh/a" << "../dup/a" << "dup/a/id_ed25519" << "dup/a/copy.bin" << ""
+            << Shown::absent << engine << "";
+        QTest::newRow("installed apps: ~/.ssh/keys to ../Applications/Tool.app/keys")
+            << Road::installedApps << ".ssh/keys" << "../Applications/Tool.app/keys"
+            << "Applications/Tool.app/keys/id_ed25519" << "Applications/Tool.app" << "" << Shown::protectedPlace
+            << QStringLiteral("其中有受保护的文件夹，不能移入回收站：") << "";
+        // Names that are not UTF-8 lead there as well.
+        QTest::newRow("downloads: a GBK-named link in ~/.ssh to a GBK-named folder of Downloads")
+            << Road::downloads << QStringLiteral(".ssh/") + Platform::pathFromBytes("\xC3\xDC")
+            << QStringLiteral("../Downloads/") + Platform::pathFromBytes("\xD7\xCA\xC1\xCF") + QStringLiteral("/keys")
+            << QStringLiteral("Downloads/") + Platform::pathFromBytes("\xD7\xCA\xC1\xCF") + QStringLiteral("/keys/id")
+            << QStringLiteral("Downloads/") + Platform::pathFromBytes("\xD7\xCA\xC1\xCF") << "" << Shown::absent << engine
+            << "";
+        // A link inside a key folder that leads to home is the same as the
+        // folder leading there.
+        QTest::newRow("caches: ~/.ssh/up to .., home itself")
+            << Road::caches << ".ssh/up" << ".." << "" << ".cache/app" << "" << Shown::absent << engine << homeNotice;
+        for (const auto& [what, target, notice] :
+             {std::tuple{"/", QStringLiteral("/"), rootNotice}, std::tuple{"home", QStringLiteral("~"), homeNotice}}) {
+            const QString tag = QStringLiteral(": ~/.ssh to ") + QLatin1String(what);
+            QTest::newRow(qPrintable(QStringLiteral("large files") + tag))
+                << Road::largeFiles << ".ssh" << target << "" << "proj/b.bin" << "" << Shown::absent << engine << notice;
+            QTest::newRow(qPrintable(QStringLiteral("large folders") + tag))
+                << Road::largeFolders << ".ssh" << target << "" << "proj" << "" << Shown::absent << engine << notice;
+            QTest::newRow(qPrintable(QStringLiteral("downloads") + tag))
+                << Road::downloads << ".ssh" << target << "" << "Downloads/stuff" << "" << Shown::absent << engine
+                << notice;
+            QTest::newRow(qPrintable(QStringLiteral("caches") + tag))
+                << Road::caches << ".ssh" << target << "" << ".cache/app" << "" << Shown::absent << engine << notice;
+            QTest::newRow(qPrintable(QStringLiteral("installers") + tag))
+                << Road::installers << ".ssh" << target << "" << "stuff/tool.deb" << "" << Shown::absent << engine
+                << notice;
+            QTest::newRow(qPrintable(QStringLiteral("duplicates") + tag))
+                << Road::duplicates << ".ssh" << target << "" << "dup/a/copy.bin" << "" << Shown::absent << engine
+                << notice;
+            QTest::newRow(qPrintable(QStringLiteral("installed apps") + tag))
+                << Road::installedApps << ".ssh" << target << "" << "Applications/Tool.app" << "" << Shown::absent
+                << QStringLiteral("其中有受保护的文件夹，不能移入回收站：") << notice;
+            QTest::newRow(qPrintable(QStringLiteral("leftovers") + tag))
+                << Road::leftovers << ".ssh" << target << "" << ".var/app/tool" << "" << Shown::absent << engine
+                << notice;
+        }
+    }
+    void aKeyReachedThroughALinkIsKept()
+    {
+        QFETCH(Road, road);
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, key);
+        QFETCH(QString, offered);
+        QFETCH(QString, barred);
+        QFETCH(Shown, shown);
+        QFETCH(QString, refusal);
+        QFETCH(QString, notice);
+        if (!barred.isEmpty() && searchesAnyFolder()) {
+            rerunWithoutDac("aKeyReachedThroughALinkIsKept");
+            return;
+        }
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QByteArray secret = "-----BEGIN OPENSSH PRIVATE KEY-----\n";
+        // The key folders are real folders that hold files of their own.
+        for (const QString& folder : {QStringLiteral(".ssh"), QStringLiteral(".gnupg"), QStringLiteral(".aws"),
+                                      QStringLiteral(".password-store")}) {
+            if (link != folder)
+                QVERIFY(makeFileByBytes(home.filePath(folder + QStringLiteral("/known_hosts")), "host\n"));
+        }
+        if (!key.isEmpty())
+            QVERIFY(makeFileByBytes(home.filePath(key), secret));
+        // The road's item, real data beside the key, and a sibling.
+        const bool isFile = road == Road::largeFiles || road == Road::installers || road == Road::duplicates;
+        const QString item = home.filePath(offered);
+        const QString parent = item.left(item.lastIndexOf(QLatin1Char('/')));
+        const QString sibling = road == Road::duplicates    ? home.filePath(QStringLiteral("dup/b/copy.bin"))
+            : road == Road::installers                      ? home.filePath(QStringLiteral("else/other.deb"))
+            : road == Road::installedApps                   ? parent + QStringLiteral("/Other.app")
+            : isFile                                        ? parent + QStringLiteral("/other.bin")
+                                                            : parent + QStringLiteral("/other");
+        const QByteArray data(2 * 1024 * 1024, 'x');
+        if (isFile) {
+            if (key != offered)
+                QVERIFY(makeFileByBytes(item, data));
+            else
+                QVERIFY(::truncate(Platform::pathBytes(item).constData(), data.size()) == 0);
+            QVERIFY(makeFileByBytes(sibling, data));
+            // A third copy: the sibling stays one of a group.
+            if (road == Road::duplicates)
+                QVERIFY(makeFileByBytes(home.filePath(QStringLiteral("dup/c/copy.bin")), data));
+        } else {
+            for (const QString& f : {item, sibling})
+                QVERIFY(makeFileByBytes(f + QStringLiteral("/big.bin"), data));
+        }
+        if (target == QLatin1String("mnt/../locked/keys"))
+            QVERIFY(QFile::link(home.filePath(QStringLiteral("Downloads/stuff/inner")), home.filePath(QStringLiteral("mnt"))));
+        if (link == QLatin1String(".ssh/a"))
+            QVERIFY(QFile::link(QStringLiteral("../Downloads/stuff/keys"), home.filePath(QStringLiteral(".ssh/b"))));
+        QDir().mkpath(home.filePath(QStringLiteral("Downloads/stuff/inner")));
+        QDir().mkpath(QFileInfo(home.filePath(link)).path());
+        const QString written = target == QLatin1String("~") ? home.path() : target;
+        QVERIFY(::symlink(Platform::pathBytes(written).constData(), Platform::pathBytes(home.filePath(link)).constData())
+                == 0);
+        const QString keyThroughLink = key.isEmpty() ? QString() : home.filePath(QStringLiteral(".ssh/keys/id_ed25519"));
+        const QByteArray barredBytes = Platform::pathBytes(home.filePath(barred));
+        if (!barred.isEmpty())
+            QVERIFY(::chmod(barredBytes.constData(), 0) == 0);
+        const auto reopen = qScopeGuard([&] {
+            if (!barred.isEmpty())
+                ::chmod(barredBytes.constData(), 0755);
+        });
+
+        QCOMPARE(shownBy(road, item), shown);
+        QCOMPARE(shownBy(road, sibling), notice.isEmpty() ? Shown::cleanable : Shown::absent);
+        QCOMPARE(keysNoticeOf(road), notice);
+
+        const BatchMoveResult r = moveBy(road, item);
+        QCOMPARE(r.results.size(), 1);
+        QCOMPARE(r.results.at(0).error.value_or(QString()), refusal + item);
+        QCOMPARE(r.freed, 0);
+
+        // The checked move itself, with no check of the caller.
+        Platform::TrashMoveRequest request;
+        request.root = home.path();
+        request.path = item;
+        QCOMPARE(int(Platform::moveToTrashBelow(request).status), int(Platform::TrashMoveStatus::refused));
+
+        struct stat st {};
+        QCOMPARE(::stat(Platform::pathBytes(isFile ? item : item + QStringLiteral("/big.bin")).constData(), &st), 0);
+        if (!key.isEmpty() && barred.isEmpty()) {
+            const int fd = ::open(Platform::pathBytes(home.filePath(key)).constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            QByteArray head(secret.size(), '\0');
+            const ssize_t n = ::read(fd, head.data(), size_t(head.size()));
+            ::close(fd);
+            QCOMPARE(n, ssize_t(secret.size()));
+            QCOMPARE(head, secret);
+        }
+        QCOMPARE(trashed(), QStringList());
+    }
+
+    // The privacy check offers an AI tool's folder for cleaning: not one
+    // that holds where a link of a key folder leads (nor anything while a
+    // key folder leads to home), while its own key rows stay its own.
+    void thePrivacyCheckKeepsAKeyReachedThroughALink_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("~/.gnupg/private-keys-v1.d to ../.ollama/gnupg")
+            << ".gnupg/private-keys-v1.d" << "../.ollama/gnupg" << "";
+        QTest::newRow("~/.ssh to home")
+            << ".ssh" << "~" << QStringLiteral("受保护目录 ~/.ssh 指向 ~，其下的内容均不会列出或移动");
+    }
+    void thePrivacyCheckKeepsAKeyReachedThroughALink()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(QString, notice);
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        QVERIFY(makeFileByBytes(home.filePath(QStringLiteral(".ollama/gnupg/key.key")), "secret\n"));
+        QVERIFY(makeFileByBytes(home.filePath(QStringLiteral(".gnupg/pubring.kbx")), "ring\n"));
+        QVERIFY(makeFileByBytes(home.filePath(QStringLiteral(".comfyui/flow.json")), "{}\n"));
+        QVERIFY(QFile::link(target == QLatin1String("~") ? home.path() : target, home.filePath(link)));
+        const QString ollama = home.filePath(QStringLiteral(".ollama"));
+        const PrivacyScanResult r = PrivacyService::scan();
+        QCOMPARE(r.keysNotice, notice);
+        bool listed = false;
+        for (const PrivacyRiskItem& item : r.items) {
+            if (item.path == ollama) {
+                listed = true;
+                QVERIFY(!item.cleanable);
+            }
+            if (item.path == home.filePath(QStringLiteral(".comfyui")))
+                QCOMPARE(item.cleanable, notice.isEmpty());
+        }
+        QVERIFY(listed);
+        const PrivacyService::MoveResult moved = PrivacyService::moveToTrash({ollama});
+        QCOMPARE(moved.ok, 0);
+        Platform::TrashMoveRequest request;
+        request.root = home.path();
+        request.path = ollama;
+        QCOMPARE(int(Platform::moveToTrashBelow(request).status), int(Platform::TrashMoveStatus::refused));
+        QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral(".ollama/gnupg/key.key"))));
+        QCOMPARE(trashed(), QStringList());
+    }
+
+    // The links of a key folder are read within bounds: a pipe is never
+    // opened, loops end, a link to a device is a place like any other, and
+    // a tree deeper than the bound is not read to its end.
+    void theLinksOfAKeyFolderAreReadWithinBounds()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString ssh = home.filePath(QStringLiteral(".ssh"));
+        QVERIFY(QDir().mkpath(ssh));
+        QCOMPARE(::mkfifo(Platform::pathBytes(ssh + QStringLiteral("/agent")).constData(), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ssh + QStringLiteral("/zero")));
+        QVERIFY(QFile::link(QStringLiteral("."), ssh + QStringLiteral("/self")));
+        QVERIFY(QFile::link(QStringLiteral("b"), ssh + QStringLiteral("/a")));
+        QVERIFY(QFile::link(QStringLiteral("a"), ssh + QStringLiteral("/b")));
+        QVERIFY(QFile::link(ssh + QStringLiteral("/agent"), ssh + QStringLiteral("/pipe")));
+        // A link twelve folders down, below the bound of the reading.
+        QString deep = ssh;
+        for (int i = 0; i < 12; ++i)
+            deep += QStringLiteral("/d");
+        QVERIFY(QDir().mkpath(deep));
+        QVERIFY(QFile::link(home.filePath(QStringLiteral("far")), deep + QStringLiteral("/far")));
+        // Many entries of a folder it leads to.
+        const QString many = home.filePath(QStringLiteral("many"));
+        QVERIFY(QDir().mkpath(many));
+        for (int i = 0; i < 6000; ++i)
+            QVERIFY(QFile::link(QStringLiteral("/nonexistent/%1").arg(i), many + QStringLiteral("/l%1").arg(i)));
+        QVERIFY(QFile::link(many, ssh + QStringLiteral("/many")));
+
+        QElapsedTimer timer;
+        timer.start();
+        const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(places.keyPlaces.contains(QStringLiteral("/dev/zero")));
+        QVERIFY(places.keyPlaces.contains(ssh + QStringLiteral("/agent")));
+        QVERIFY(places.keyPlaces.contains(many));
+        QVERIFY(!places.keyPlaces.contains(home.filePath(QStringLiteral("far"))));
+        QVERIFY(places.keyPlaces.size() < 1100);
+        QVERIFY(places.leadsWide.isEmpty());
+        QVERIFY(ProtectedPaths::holdsProtected(many, places));
+        QVERIFY(!ProtectedPaths::holdsProtected(home.filePath(QStringLiteral("other")), places));
+    }
+
     // A protected folder that is a link whose place cannot be resolved
     // whole (a folder on its way at 000, or the place not made yet) still
     // protects where it leads as far as its links can be read: a folder
@@ -369,16 +714,7 @@ private slots:
         QFETCH(QString, barred);
         QFETCH(QString, offered);
         if (!barred.isEmpty() && searchesAnyFolder()) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            const QString rights = QStringLiteral("-dac_override,-dac_read_search,-fowner");
-            child.start(QStringLiteral("/usr/bin/setpriv"),
-                        {QStringLiteral("--inh-caps=") + rights, QStringLiteral("--bounding-set=") + rights,
-                         QCoreApplication::applicationFilePath(),
-                         QStringLiteral("aFolderHoldingAPlaceNotReachedIsKept:") + QString::fromUtf8(QTest::currentDataTag())});
-            QVERIFY(child.waitForFinished(120000));
-            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(child.exitCode(), 0);
+            rerunWithoutDac("aFolderHoldingAPlaceNotReachedIsKept");
             return;
         }
         FixtureHome home;

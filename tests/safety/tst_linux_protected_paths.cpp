@@ -95,7 +95,7 @@ private slots:
         // by ".config", ".local" and ".cache".
         QCOMPARE(ProtectedPaths::homeProtectedSubpaths(),
                  list({".ssh", ".aws", ".kube", ".git", ".svn", ".config", ".local", ".cache", ".var", ".gnupg",
-                       ".pki", ".mozilla", ".thunderbird", "snap"}));
+                       ".pki", ".mozilla", ".thunderbird", "snap", ".password-store"}));
     }
 
     void movedBaseFoldersAreListed()
@@ -103,7 +103,7 @@ private slots:
         const Settings settings(QStringLiteral("/home/alice"),
                                 list({"XDG_DATA_HOME=~/Downloads/data", "XDG_CONFIG_HOME=~/cfg",
                                       "XDG_STATE_HOME=~/.local/st", "XDG_CACHE_HOME=/data/cache"}));
-        QCOMPARE(ProtectedPaths::homeProtectedSubpaths().mid(14), list({"Downloads/data/Trash", "cfg", "Downloads/data"}));
+        QCOMPARE(ProtectedPaths::homeProtectedSubpaths().mid(15), list({"Downloads/data/Trash", "cfg", "Downloads/data"}));
     }
 
     // home: the HOME of the row ("" for a real fixture folder); settings:

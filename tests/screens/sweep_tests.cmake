@@ -3,7 +3,7 @@ sweep_add_test(NAME tst_sweep_screens
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_screens.cpp ${CMAKE_CURRENT_LIST_DIR}/sweep_fixtures.h
   LIBS sweep_screens)
 sweep_add_test(NAME tst_sweep_screens_real
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_screens_real.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_screens_real.cpp ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h
   LIBS sweep_ui)
 sweep_add_test(NAME tst_sweep_screens_snapshot
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sweep_screens_snapshot.cpp ${CMAKE_CURRENT_LIST_DIR}/sweep_fixtures.h ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h

@@ -11,6 +11,7 @@
 #include "file_screen_harness.h"
 
 #include "app/components/ConfirmPanel.h"
+#include "app/components/HintBanner.h"
 #include "engines/LargeFolderScanner.h"
 #include "screens/files/FolderCard.h"
 #include "snapshot_support.h"
@@ -62,6 +63,7 @@ class TstLargeFoldersProtected : public QObject {
 private slots:
     void configShownProtectedAndRefused();
     void homeAndUserFoldersShownProtected();
+    void aKeyFolderLeadingHomeIsSaid();
 };
 
 void TstLargeFoldersProtected::configShownProtectedAndRefused()
@@ -197,6 +199,46 @@ void TstLargeFoldersProtected::homeAndUserFoldersShownProtected()
     for (int i = 1; i < 3; ++i)
         QCOMPARE(moved.results.at(i).error, std::optional<QString>(QStringLiteral("路径位于受保护目录：") + moved.results.at(i).path));
     QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("下载/系统镜像.iso"))));
+}
+
+
+// ~/.ssh leading to home keeps every folder: the screen lists none and its
+// banner says first which protected folder leads where; a later scan with
+// the link gone gives the banner back its own text.
+void TstLargeFoldersProtected::aKeyFolderLeadingHomeIsSaid()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    QVERIFY(makeAllocatedFile(home, QStringLiteral("Projects/app/build.bin"), 210 * kMiB));
+    QVERIFY(QFile::link(home.path(), home.filePath(QStringLiteral(".ssh"))));
+
+    ScreenTest::FileHarness<LargeFoldersTabView> h;
+    LargeFoldersTabView* view = h.open(h.quiet(LargeFoldersTabView::enginePorts()));
+    QVERIFY(view);
+    QVERIFY(SweepTest::waitFor([&] { return view->result().has_value() && !view->isLoading(); }));
+    const QString notice = QStringLiteral("受保护目录 ~/.ssh 指向 ~，其下的内容均不会列出或移动");
+    QCOMPARE(view->result()->keysNotice, notice);
+    QVERIFY(view->result()->items.isEmpty());
+    QVERIFY(view->cards().isEmpty());
+    auto* hint = view->findChild<HintBanner*>(QStringLiteral("hint"));
+    QVERIFY(hint);
+    const QString said = QStringLiteral("**") + notice + QStringLiteral("**\n");
+    QVERIFY2(hint->text().startsWith(said), qPrintable(hint->text()));
+    const QString own = hint->text().mid(said.size());
+    QVERIFY(SweepTest::settleLayout(view->window()));
+    QVERIFY(view->window()->grab().toImage().save(SnapshotSupport::snapshotDir()
+                                                  + QStringLiteral("/large-folders-key-folder-home.png")));
+    view->window()->resize(860, 640);
+    QVERIFY(SweepTest::settleLayout(view->window()));
+    QVERIFY(view->window()->grab().toImage().save(SnapshotSupport::snapshotDir()
+                                                  + QStringLiteral("/large-folders-key-folder-home-860x640.png")));
+
+    QVERIFY(QFile::remove(home.filePath(QStringLiteral(".ssh"))));
+    view->load();
+    QVERIFY(SweepTest::waitFor([&] { return view->result().has_value() && !view->isLoading(); }));
+    QVERIFY(view->result()->keysNotice.isEmpty());
+    QCOMPARE(hint->text(), own);
+    QVERIFY(!view->result()->items.isEmpty());
 }
 
 QTEST_MAIN(TstLargeFoldersProtected)

@@ -4,6 +4,7 @@
 // that nothing else in the home changed. No process is ended.
 
 #include "app/components/ConfirmPanel.h"
+#include "app/components/HintBanner.h"
 #include "app/components/Theme.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
@@ -13,6 +14,7 @@
 #include "support/FixtureHome.h"
 #include "support/InodeReuse.h"
 #include "support/Settle.h"
+#include "snapshot_support.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -78,6 +80,7 @@ private slots:
     void oneClickMovesOnlyTheListedCache();
     void deepCleanMovesCacheAndLeftover();
     void privacyMovesTheKey();
+    void aKeyFolderLeadingToTheRootIsSaid();
 
 private:
     std::unique_ptr<FixtureHome> m_home;
@@ -229,6 +232,42 @@ void TstSweepScreensReal::privacyMovesTheKey()
     QVERIFY(inTrash(QStringLiteral("id_rsa")));
     QCOMPARE(tree(m_home->path()), without(before, {QStringLiteral(".ssh/id_rsa")}));
     QVERIFY(SweepTest::waitFor([&] { return !view.isLoading(); }));
+}
+
+// A link in ~/.ssh that leads to / keeps everything: the caches and
+// leftover panes list nothing, the privacy check offers nothing to clean,
+// and each screen's banner says first which protected folder leads where.
+void TstSweepScreensReal::aKeyFolderLeadingToTheRootIsSaid()
+{
+    QVERIFY(QFile::link(QStringLiteral("/"), m_home->filePath(QStringLiteral(".ssh/root"))));
+    const QString said = QStringLiteral("**受保护目录 ~/.ssh 指向 /，其下的内容均不会列出或移动**\n");
+    const auto before = tree(m_home->path());
+    ScreenContext context{.onReport = {}, .diskSnapshot = {}, .onNavigate = {}, .diskInfo = {}};
+    DeepCleanTabView view(context);
+    showScreen(&view);
+    auto* cache = qobject_cast<CachePane*>(view.pane());
+    QVERIFY(SweepTest::waitFor([&] { return cache->result().has_value() && !cache->isLoading(); }));
+    QVERIFY(cache->result()->items.isEmpty());
+    auto* hint = view.findChild<HintBanner*>(QStringLiteral("hint"));
+    QVERIFY(hint);
+    QVERIFY2(hint->text().startsWith(said), qPrintable(hint->text()));
+    QVERIFY(SweepTest::settleLayout(&view));
+    QVERIFY(view.grab().toImage().save(SnapshotSupport::snapshotDir() + QStringLiteral("/deep-clean-key-folder-root.png")));
+    view.setSubTab(DeepCleanTabView::SubTab::residual);
+    auto* residual = qobject_cast<ResidualPane*>(view.pane());
+    QVERIFY(SweepTest::waitFor([&] { return residual->result().has_value() && !residual->isLoading(); }));
+    QVERIFY(residual->result()->items.isEmpty());
+    QVERIFY(hint->text().startsWith(said));
+
+    PrivacyTabView privacy;
+    showScreen(&privacy);
+    QVERIFY(SweepTest::waitFor([&] { return privacy.result().has_value() && !privacy.isLoading(); }));
+    QVERIFY(!privacy.result()->items.isEmpty());
+    for (const PrivacyRiskItem& item : privacy.result()->items)
+        QVERIFY2(!item.cleanable, qPrintable(item.path));
+    auto* privacyHint = privacy.findChild<HintBanner*>(QStringLiteral("hint"));
+    QVERIFY(privacyHint && privacyHint->text().startsWith(said));
+    QCOMPARE(tree(m_home->path()), before);
 }
 
 QTEST_MAIN(TstSweepScreensReal)

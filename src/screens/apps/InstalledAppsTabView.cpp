@@ -12,6 +12,7 @@
 #include "screens/kit/MoveResultText.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
+#include "screens/kit/KeysNotice.h"
 
 #include <QLabel>
 
@@ -199,6 +200,7 @@ void InstalledAppsTabView::load(bool keepBar)
             ids.append(RowKeys::path(item.id()));
         m_model.reset(ids);
         m_loading = false;
+        showKeysNotice(this, m_result->keysNotice);
         if (const auto warning = scanWarning(*m_result))
             setBar(warning);
         render();

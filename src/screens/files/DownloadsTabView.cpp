@@ -9,6 +9,7 @@
 #include "screens/kit/MoveResultText.h"
 #include "screens/kit/RowParts.h"
 #include "screens/kit/StatTexts.h"
+#include "screens/kit/KeysNotice.h"
 
 #include <cmath>
 
@@ -148,6 +149,7 @@ void DownloadsTabView::load()
         m_result = std::move(result);
         m_model.reset(recordIds(m_result->items));
         m_loading = false;
+        showKeysNotice(this, m_result->keysNotice);
         if (m_result->count >= 1)
             setBar(BarMessage{QStringLiteral("扫描完成：找到 %1 个条目，共 %2")
                                   .arg(m_result->count)

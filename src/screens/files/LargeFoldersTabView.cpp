@@ -11,6 +11,7 @@
 #include "screens/kit/MoveFlow.h"
 #include "screens/kit/StatTexts.h"
 #include "platform/PlaceTexts.h"
+#include "screens/kit/KeysNotice.h"
 
 #include <QHash>
 #include <QLabel>
@@ -67,7 +68,7 @@ LargeFoldersTabView::Ports LargeFoldersTabView::enginePorts()
     };
     ports.move = [](const QStringList& paths, const AsListed& listed) { return LargeFolderScanner::moveToTrash(paths, listed); };
     ports.maxBatch = LargeFileScanner::maxBatch;
-    ports.isProtected = [](const QString& path) { return LargeFolderScanner::isProtectedFolder(path); };
+    ports.protectedAmong = [](const QStringList& paths) { return LargeFolderScanner::protectedAmong(paths); };
     return ports;
 }
 
@@ -209,17 +210,28 @@ void LargeFoldersTabView::load()
     render();
     const int minMB = m_minMB;
     // Which listed folders are protected is judged with the scan, off the
-    // GUI thread: each judgement resolves the protected places on disk.
+    // GUI thread, with the protected places resolved once for all.
     struct Scanned {
         LargeFolderScanResult result;
         QSet<QUuid> protectedIds;
     };
     jobs().scan<Scanned>(
-        [scan = m_ports.scan, isProtected = m_ports.isProtected, minMB](const Platform::ScanStop& stop) {
+        [scan = m_ports.scan, protectedAmong = m_ports.protectedAmong, isProtected = m_ports.isProtected,
+         minMB](const Platform::ScanStop& stop) {
             Scanned scanned{scan(minMB, stop), {}};
             if (isProtected) {
                 for (const LargeFolder& folder : scanned.result.items) {
                     if (isProtected(folder.path))
+                        scanned.protectedIds.insert(folder.id);
+                }
+            } else if (protectedAmong && !scanned.result.items.isEmpty()) {
+                QStringList paths;
+                for (const LargeFolder& folder : scanned.result.items)
+                    paths.append(folder.path);
+                const QStringList found = protectedAmong(paths);
+                const QSet<QString> kept(found.cbegin(), found.cend());
+                for (const LargeFolder& folder : scanned.result.items) {
+                    if (kept.contains(folder.path))
                         scanned.protectedIds.insert(folder.id);
                 }
             }
@@ -229,6 +241,7 @@ void LargeFoldersTabView::load()
             m_result = std::move(scanned.result);
             m_loading = false;
             m_protected = std::move(scanned.protectedIds);
+            showKeysNotice(this, m_result->keysNotice);
             rebuildCards();
             m_model.reset(recordIds(m_result->items));
             if (m_result->permissionDenied)

@@ -33,8 +33,10 @@ class LargeFoldersTabView : public ScreenFrame {
     Q_OBJECT
 public:
     struct Ports : FilePorts<LargeFolderScanResult, int> {
-        // Folders in a protected place, which the move always refuses:
-        // shown protected, never ticked. None when unset.
+        // Of the paths, the folders in a protected place, which the move
+        // always refuses: shown protected, never ticked. None when unset.
+        std::function<QStringList(const QStringList& paths)> protectedAmong{};
+        // The same for one path; when set, asked in place of protectedAmong.
         std::function<bool(const QString& path)> isProtected{};
     };
     // The large-folder engine (60 s per measured folder) and the desktop.

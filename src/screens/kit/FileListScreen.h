@@ -19,6 +19,7 @@
 #include "screens/kit/CheckListModel.h"
 #include "screens/kit/CheckListView.h"
 #include "screens/kit/EnginePorts.h"
+#include "screens/kit/KeysNotice.h"
 #include "screens/kit/ListPanel.h"
 #include "screens/kit/MoveFlow.h"
 #include "screens/kit/RowParts.h"
@@ -169,6 +170,7 @@ protected:
         m_result = std::move(result);
         m_model.reset(recordIds(m_result->items));
         m_loading = false;
+        showKeysNotice(this, m_result->keysNotice);
         render();
     }
 

@@ -4,6 +4,7 @@
 #include "model/NumberText.h"
 #include "screens/kit/RowParts.h"
 #include "screens/sweep/PaneParts.h"
+#include "screens/kit/KeysNotice.h"
 
 #include <QCheckBox>
 
@@ -188,6 +189,7 @@ void CachePane::scan(bool keepBar)
         m_result = std::move(result);
         m_model.reset(recordIds(m_result->items));
         m_loading = false;
+        showKeysNotice(this, m_result->keysNotice);
         if (m_result->count >= 1)
             setBar(BarMessage{QStringLiteral("扫描完成：找到 %1 个缓存条目，共 %2").arg(m_result->count).arg(NumberText::humanSize(m_result->totalBytes)),
                               BarKind::ok});

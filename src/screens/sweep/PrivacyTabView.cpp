@@ -7,6 +7,7 @@
 #include "app/components/InlineMarks.h"
 #include "app/components/Theme.h"
 #include "screens/kit/RowParts.h"
+#include "screens/kit/KeysNotice.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -215,6 +216,7 @@ void PrivacyTabView::load()
         m_result = std::move(result);
         m_model.reset(recordIds(m_result->items));
         m_loading = false;
+        showKeysNotice(this, m_result->keysNotice);
         render();
     });
 }

@@ -6,6 +6,7 @@
 #include "screens/sweep/CachePane.h"
 #include "screens/sweep/PaneParts.h"
 #include "platform/PlaceTexts.h"
+#include "screens/kit/KeysNotice.h"
 
 namespace Sweep {
 
@@ -133,6 +134,7 @@ void ResidualPane::scan(bool keepBar)
         // New entries: ticks of the earlier list match none and are dropped.
         m_model.reset(recordIds(m_result->items));
         m_loading = false;
+        showKeysNotice(this, m_result->keysNotice);
         if (m_result->count >= 1)
             setBar(BarMessage{QStringLiteral("扫描完成：%1 个目录，疑似残留 %2 个（目录名未匹配到已安装应用）").arg(m_result->count).arg(m_result->suspectCount),
                               BarKind::ok});
