@@ -144,7 +144,7 @@ bool leadsSomewhere(const QString& path)
 // after the folders as written. A folder that cannot be resolved whole
 // keeps the place it leads to as far as its links can be read: a folder
 // holding that place would take it along once it can be entered again.
-void addRealPlaces(QStringList& folders, const Resolved& resolved)
+void addRealPlaces(QStringList& folders, const Resolved& resolved, QList<QPair<QString, QString>>* pairs = nullptr)
 {
     const qsizetype plain = folders.size();
     for (qsizetype i = 0; i < plain; ++i) {
@@ -157,6 +157,8 @@ void addRealPlaces(QStringList& folders, const Resolved& resolved)
         for (const QString& form : {real, homeForm(real, resolved)}) {
             if (!folders.contains(form))
                 folders.append(form);
+            if (pairs && form != folders.at(i) && !pairs->contains(qMakePair(folders.at(i), form)))
+                pairs->append(qMakePair(folders.at(i), form));
         }
     }
 }
@@ -206,7 +208,7 @@ Resolved resolve(const QStringList& alsoFolders)
     resolved.folders = alsoFolders;
     for (const QString& sub : places.homeSubpaths)
         resolved.folders.append(home + QLatin1Char('/') + sub);
-    addRealPlaces(resolved.folders, resolved);
+    addRealPlaces(resolved.folders, resolved, &resolved.realPlaces);
 
     for (const Platform::UserFolder& folder : Platform::homeUserFolders())
         resolved.userFolders.append(home + QLatin1Char('/') + folder.relativePath);
@@ -242,6 +244,15 @@ bool holdsProtected(const QString& place, const Resolved& resolved)
         return true;
     return anyAtOrBelow(resolved.folders, place) || anyAtOrBelow(resolved.userFolders, place)
         || anyAtOrBelow(resolved.kept, place);
+}
+
+QString protectedFolderLyingAt(const QString& place, const Resolved& resolved)
+{
+    for (const QPair<QString, QString>& pair : resolved.realPlaces) {
+        if (pair.second == place)
+            return pair.first;
+    }
+    return QString();
 }
 
 bool holdsUserFolder(const QString& place, const Resolved& resolved)

@@ -5,6 +5,8 @@
 // system's (platform/ProtectedPlaces.h), read on every call.
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 namespace ProtectedPaths {
@@ -33,6 +35,9 @@ bool isProtected(const QString& path);
 // each item with the same value, without reading the disk again.
 struct Resolved {
     QStringList folders;     // each protected with everything below it
+    // For each of `folders` as written that really lies elsewhere: the
+    // folder as written and each form of the place it really lies in.
+    QList<QPair<QString, QString>> realPlaces;
     // The desktop's user folders of home, as written and where each really
     // lies: never taken whole, nor inside a folder that holds one, while
     // what lies in them may go.
@@ -64,6 +69,9 @@ bool liesIn(const QString& place, const Resolved& resolved);
 // lies, a user folder, the home folder or the Trash: moving it would take
 // that folder along. A place that is not absolute holds everything.
 bool holdsProtected(const QString& place, const Resolved& resolved);
+// The protected folder (as written) whose real place `place` is, when it
+// is one of `resolved.folders` lying elsewhere; empty otherwise.
+QString protectedFolderLyingAt(const QString& place, const Resolved& resolved);
 // The same for the user folders alone.
 bool holdsUserFolder(const QString& place, const Resolved& resolved);
 // The place lies strictly inside a user folder (as written or where it
