@@ -169,6 +169,11 @@ struct DownloadScanResult {
     qint64 permissionErrors = 0;
     QList<DownloadItem> items;
     QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
+    // Entries left out because they are protected (hidden names aside), and
+    // whether the folder itself lies in a protected place (every entry is
+    // then left out).
+    qint64 protectedCount = 0;
+    bool folderProtected = false;
 };
 
 struct TrashScanResult {
