@@ -7,6 +7,7 @@
 #include "app/OverlayLayer.h"
 #include "app/ReportView.h"
 #include "app/UpdateFlow.h"
+#include "app/components/PreviewPanel.h"
 #include "model/CleanupReport.h"
 #include "platform/DesktopServices.h"
 #include "support/FixtureHome.h"
@@ -208,6 +209,22 @@ void TstOverlayFocus::escapeClosesTheTopmostLayerWhereverTheFocusIs()
     QVERIFY(view.reportLayer());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!view.reportLayer(), SweepTest::patience);
+
+    // The preview window lies above every window while it shows: Escape
+    // pressed in the main window closes it first, then the report.
+    view.showReport(sampleReport());
+    PreviewPanel preview;
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    view.activateWindow();
+    view.reportView()->closeButton()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(view.reportView()->closeButton(), Qt::Key_Escape);
+    QVERIFY(!preview.isVisible());
+    QVERIFY(view.reportLayer());
+    QTest::keyClick(view.reportView()->closeButton(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.reportLayer(), SweepTest::patience);
+    QApplication::setActiveWindow(&view);
+    QVERIFY(QTest::qWaitForWindowActive(&view));
 
     // Nothing left: Escape goes to the focused control and changes nothing.
     QAbstractButton* beneath = controlBeneath(view);

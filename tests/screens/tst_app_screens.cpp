@@ -364,9 +364,17 @@ void TstAppScreens::monitorConfirmAndEnding()
     QCOMPARE(killLines(panel), (QStringList{QStringLiteral("· beta（PID 10）"), QStringLiteral("· Alpha（PID 11）")}));
     QVERIFY(!panel->findChild<QPushButton*>(QStringLiteral("confirmButton"))->isDefault());
 
-    // The dimmed layer does not close it; "取消" does and changes nothing else.
+    // The dimmed layer does not close it; Escape, pressed where the click
+    // left the focus, cancels it, and so does "取消"; nothing else changes.
     clickBackdrop(&view);
     QVERIFY(view.isKillConfirmVisible());
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!view.isKillConfirmVisible());
+    QCOMPARE(view.selected(), (QSet<qint64>{10, 11}));
+    view.killButton()->click();
+    QVERIFY(view.isKillConfirmVisible());
+    panel = view.killPanel();
     panel->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
     QVERIFY(!view.isKillConfirmVisible());
     QCOMPARE(view.selected(), (QSet<qint64>{10, 11}));

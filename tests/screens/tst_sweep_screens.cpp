@@ -1282,8 +1282,12 @@ void TstSweepScreens::privacyPanelBackdropAndOutcome()
     QApplication::sendPostedEvents();
     QApplication::processEvents();
     QVERIFY(view.isPanelVisible());
+    // Escape, wherever that click left the focus, cancels and keeps the ticks.
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!view.isPanelVisible());
+    QCOMPARE(view.model().tickedCount(), 2);
     // The focus starts on 取消: Return there cancels and keeps the ticks.
-    view.cancelClean();
     QApplication::setActiveWindow(view.window());
     view.requestClean();
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view.panel()->cancelButton()));
