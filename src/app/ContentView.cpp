@@ -260,6 +260,9 @@ void ContentView::showReport(const CleanupReport& report)
     auto* view = new ReportView(report, [this] { closeReport(); });
     auto* layer = new OverlayLayer(this, view, reportBackdropOpacity);
     layer->setObjectName(QStringLiteral("reportLayer"));
+    // A tap on the backdrop leaves the report up; Escape closes it, wherever
+    // the focus is.
+    layer->setEscapeAction([this] { closeReport(); });
     m_reportLayer = layer;
     addOverlay(layer, reportLayerRank);
     layer->show();

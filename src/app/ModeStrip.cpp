@@ -8,8 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace Sweep {
 
@@ -20,6 +21,7 @@ constexpr int kChipPadY = 5;
 constexpr int kRowPadding = 4;   // from the strip's edge to a chip's box
 constexpr int kStrokeInset = 1;  // the strip's hairline, kept clear of the row
 constexpr int kChipGap = 2;
+constexpr int kArrowWidth = 22;
 
 QFont chipFont(bool selected)
 {
@@ -80,13 +82,63 @@ void ModeChip::paintEvent(QPaintEvent*)
     p.drawText(QRectF(0, 0, width(), height() - 1.0), Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
+StripArrow::StripArrow(bool towardsEnd, QWidget* parent) : QAbstractButton(parent), m_towardsEnd(towardsEnd)
+{
+    setCursor(Qt::PointingHandCursor);
+    // The chips take the keyboard (Tab), and a chip reached is scrolled
+    // into view: the arrows are for the pointer.
+    setFocusPolicy(Qt::NoFocus);
+    setAutoRepeat(true);
+    setAutoRepeatDelay(350);
+    setAutoRepeatInterval(120);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    setAccessibleName(towardsEnd ? QStringLiteral("向右滚动") : QStringLiteral("向左滚动"));
+    setToolTip(towardsEnd ? QStringLiteral("更多") : QStringLiteral("返回"));
+}
+
+QSize StripArrow::sizeHint() const
+{
+    return QSize(kArrowWidth, kArrowWidth);
+}
+
+void StripArrow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1.5, 3.5, -1.5, -3.5);
+    if (isEnabled() && (underMouse() || isDown()))
+        Theme::paintRoundedBox(p, box, ThemeRadius::control - 2, ThemeColors::withOpacity(ThemeColors::ink(), isDown() ? 0.08 : 0.05),
+                               QColor());
+    QPen pen(isEnabled() ? ThemeColors::ink2() : ThemeColors::withOpacity(ThemeColors::ink3(), 0.45));
+    pen.setWidthF(1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    const QPointF c = QRectF(rect()).center();
+    const qreal w = 3.2;
+    const qreal h = 5.5;
+    const qreal dir = m_towardsEnd ? 1 : -1;
+    QPainterPath chevron;
+    chevron.moveTo(c.x() - dir * w / 2, c.y() - h);
+    chevron.lineTo(c.x() + dir * w / 2, c.y());
+    chevron.lineTo(c.x() - dir * w / 2, c.y() + h);
+    p.drawPath(chevron);
+}
+
 ModeStrip::ModeStrip(ScanMode current, QWidget* parent) : QWidget(parent), m_current(current)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kStrokeInset, kStrokeInset, kStrokeInset, kStrokeInset);
-    outer->setSpacing(0);
+    // Laid out by hand (placeParts): the arrows stand at the ends only
+    // while the row overflows, decided and placed in one step.
+    m_back = new StripArrow(false, this);
+    m_back->setObjectName(QStringLiteral("stripBack"));
+    m_forward = new StripArrow(true, this);
+    m_forward->setObjectName(QStringLiteral("stripForward"));
+    connect(m_back, &QAbstractButton::clicked, this, [this] { scrollToNextChip(false); });
+    connect(m_forward, &QAbstractButton::clicked, this, [this] { scrollToNextChip(true); });
+    m_back->hide();
+    m_forward->hide();
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -119,7 +171,79 @@ ModeStrip::ModeStrip(ScanMode current, QWidget* parent) : QWidget(parent), m_cur
     row->setAutoFillBackground(false);   // setWidget() turns it on
     m_scroll->viewport()->installEventFilter(this);
     m_scroll->setFixedHeight(row->sizeHint().height());
-    outer->addWidget(m_scroll);
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &ModeStrip::updateArrows);
+    connect(bar, &QScrollBar::rangeChanged, this, &ModeStrip::updateArrows);
+}
+
+QSize ModeStrip::sizeHint() const
+{
+    return QSize(fullWidth(), m_scroll->height() + 2 * kStrokeInset);
+}
+
+QSize ModeStrip::minimumSizeHint() const
+{
+    return QSize(2 * kArrowWidth + 80, m_scroll->height() + 2 * kStrokeInset);
+}
+
+void ModeStrip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeParts();
+}
+
+void ModeStrip::placeParts()
+{
+    // Judged against the whole strip, not the viewport the arrows narrow:
+    // showing them never makes the chips fit, so they do not flicker.
+    const bool overflows = fullWidth() > width();
+    const QRect inner = rect().adjusted(kStrokeInset, kStrokeInset, -kStrokeInset, -kStrokeInset);
+    QRect row = inner;
+    if (overflows) {
+        m_back->setGeometry(inner.left(), inner.top(), kArrowWidth, inner.height());
+        m_forward->setGeometry(inner.right() + 1 - kArrowWidth, inner.top(), kArrowWidth, inner.height());
+        row.adjust(kArrowWidth, 0, -kArrowWidth, 0);
+    }
+    m_scroll->setGeometry(row.left(), row.top(), std::max(0, row.width()), m_scroll->height());
+    m_back->setVisible(overflows);
+    m_forward->setVisible(overflows);
+    updateArrows();
+}
+
+void ModeStrip::updateArrows()
+{
+    const bool overflows = m_forward->isVisibleTo(this);
+    const QScrollBar* bar = m_scroll->horizontalScrollBar();
+    m_back->setEnabled(overflows && bar->value() > bar->minimum());
+    m_forward->setEnabled(overflows && bar->value() < bar->maximum());
+}
+
+void ModeStrip::scrollToNextChip(bool towardsEnd)
+{
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    const int left = bar->value();
+    const int right = left + m_scroll->viewport()->width();
+    const int margin = 8;
+    const QList<ScanMode> modes = allCases<ScanMode>();
+    if (towardsEnd) {
+        for (ScanMode mode : modes) {
+            const QRect g = m_chips.value(mode)->geometry();
+            if (g.right() >= right) {
+                bar->setValue(g.right() + 1 + margin - m_scroll->viewport()->width());
+                return;
+            }
+        }
+        bar->setValue(bar->maximum());
+    } else {
+        for (auto it = modes.crbegin(); it != modes.crend(); ++it) {
+            const QRect g = m_chips.value(*it)->geometry();
+            if (g.left() < left) {
+                bar->setValue(g.left() - margin);
+                return;
+            }
+        }
+        bar->setValue(bar->minimum());
+    }
 }
 
 int ModeStrip::fullWidth() const
@@ -149,6 +273,11 @@ bool ModeStrip::eventFilter(QObject* watched, QEvent* event)
 {
     QScrollBar* bar = m_scroll->horizontalScrollBar();
     switch (event->type()) {
+    case QEvent::FocusIn:
+        // A chip the keyboard reaches shows whole.
+        if (auto* chip = qobject_cast<ModeChip*>(watched))
+            m_scroll->ensureWidgetVisible(chip, 8, 0);
+        break;
     case QEvent::Wheel: {
         if (watched != m_scroll->viewport())
             break;

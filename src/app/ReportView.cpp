@@ -8,7 +8,6 @@
 #include "platform/DesktopServices.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -154,17 +153,6 @@ void ReportView::downloadMarkdown()
         m_lastSaved = saved;
         Platform::DesktopServices::instance().revealInFileManager(*saved);
     }
-}
-
-void ReportView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        if (!event->isAutoRepeat() && m_onClose)
-            m_onClose();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void ReportView::paintEvent(QPaintEvent*)

@@ -47,8 +47,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // Escape closes the report, as it closes a confirmation or the preview.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CleanupReport m_report;

@@ -97,13 +97,15 @@ CacheScanResult scan()
         const QString kind = isFolder ? QStringLiteral("缓存目录") : QStringLiteral("缓存文件");
         const QStringList forms = realRoot.isEmpty() ? QStringList{path}
                                                      : QStringList{path, realRoot + QLatin1Char('/') + name};
+        QString protectedFolder;
         const ProtectedBecause because =
             SweepFs::protectedBecause(isSystemProtected(name), Platform::isKeptCacheEntry(path), path, forms,
-                                      whitelist, places);
+                                      whitelist, places, &protectedFolder);
         const bool isProtected = because != ProtectedBecause::notProtected;
         items.append(CacheItem(path, name, size, date, kind, isProtected));
         items.last().identity = entry->identity;
         items.last().protectedBecause = because;
+        items.last().protectedFolder = protectedFolder;
         // A folder that cannot be read has no size to show and would not
         // move: it is listed as such, never as cleanable.
         items.last().isUnreadable = !isProtected && entry->isFolder() && !SweepFs::isReadableFolder(path);

@@ -108,15 +108,21 @@ DownloadScanResult scan()
         return r;
     }
     const QString realRoot = ProtectedPaths::homeForm(Platform::FileWalker::realPath(root), protectedNow);
+    // The folder itself in a protected place (a home under a system
+    // prefix): nothing in it is offered, and the screen says why.
+    const bool folderProtected = ProtectedPaths::isProtected(root, protectedNow)
+        || (!realRoot.isEmpty() && ProtectedPaths::isProtected(realRoot, protectedNow));
+    qint64 protectedCount = 0;
     QList<DownloadItem> items;
     for (const QString& name : *names) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QString path = root + QLatin1Char('/') + name;
-        if (refusedPlace(path, protectedNow))
+        if (refusedPlace(path, protectedNow)
+            || (!realRoot.isEmpty() && refusedPlace(realRoot + QLatin1Char('/') + name, protectedNow))) {
+            ++protectedCount;
             continue;
-        if (!realRoot.isEmpty() && refusedPlace(realRoot + QLatin1Char('/') + name, protectedNow))
-            continue;
+        }
         // What a move is held to, read first and measured through (a
         // folder keeps its handle while downloads land in it): the size
         // listed is the identified item's, whatever the name holds since.
@@ -137,7 +143,8 @@ DownloadScanResult scan()
     const qint64 total = sortLargestFirst(items);
     return DownloadScanResult{.count = items.size(), .totalBytes = total,
                               .elapsedSec = double(clock.nsecsElapsed()) / 1e9, .permissionDenied = false,
-                              .permissionErrors = 0, .items = items, .roots = {rootIdentity}};
+                              .permissionErrors = 0, .items = items, .roots = {rootIdentity},
+                              .protectedCount = protectedCount, .folderProtected = folderProtected};
 }
 
 MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)

@@ -138,8 +138,9 @@ ResidualScanResult scan()
             const QString date = FileUtils::dateString(QDateTime::fromMSecsSinceEpoch(entry->identity.mtimeMs));
             const QStringList forms = realRoot.isEmpty() ? QStringList{path}
                                                          : QStringList{path, realRoot + QLatin1Char('/') + name};
+            QString protectedFolder;
             const ProtectedBecause because =
-            SweepFs::protectedBecause(isProtectedName(name), false, path, forms, whitelist, places);
+                SweepFs::protectedBecause(isProtectedName(name), false, path, forms, whitelist, places, &protectedFolder);
             const bool isProtected = because != ProtectedBecause::notProtected;
             // A folder that cannot be read has no size to show and would
             // not move: it is listed as such, never as a leftover.
@@ -148,6 +149,7 @@ ResidualScanResult scan()
             items.append(ResidualItem(path, name, size, date, isProtected, isSuspect));
             items.last().identity = entry->identity;
             items.last().protectedBecause = because;
+            items.last().protectedFolder = protectedFolder;
             items.last().isUnreadable = unreadable;
         }
     }

@@ -214,7 +214,8 @@ BatchMoveResult moveUnderRoot(const QStringList& paths, const RootedMove& how)
 }
 
 ProtectedBecause protectedBecause(bool ownName, bool kept, const QString& path, const QStringList& forms,
-                                  const WhiteListStore::Snapshot& whitelist, const ProtectedPaths::Resolved& places)
+                                  const WhiteListStore::Snapshot& whitelist, const ProtectedPaths::Resolved& places,
+                                  QString* protectedFolder)
 {
     const auto holds = [&forms, &places](bool (*test)(const QString&, const ProtectedPaths::Resolved&)) {
         return std::any_of(forms.cbegin(), forms.cend(), [&](const QString& form) { return test(form, places); });
@@ -227,9 +228,16 @@ ProtectedBecause protectedBecause(bool ownName, bool kept, const QString& path, 
         return ProtectedBecause::userFolder;
     if (kept)
         return ProtectedBecause::kept;
-    if (holds(ProtectedPaths::holdsProtected))
-        return ProtectedBecause::protectedPlace;
-    return ProtectedBecause::notProtected;
+    if (!holds(ProtectedPaths::holdsProtected))
+        return ProtectedBecause::notProtected;
+    for (const QString& form : forms) {
+        if (const QString folder = ProtectedPaths::protectedFolderLyingAt(form, places); !folder.isEmpty()) {
+            if (protectedFolder)
+                *protectedFolder = folder;
+            return ProtectedBecause::realPlace;
+        }
+    }
+    return ProtectedBecause::protectedPlace;
 }
 
 } // namespace SweepFs

@@ -24,11 +24,13 @@ namespace SweepFs {
 // Why an entry the caches or leftovers pane lists is protected, in the order
 // the panes explain it: by the engine's own rule for its name (`ownName`),
 // by the whitelist, as a user folder (or a folder holding one), as kept for
-// the desktop or this program (`kept`), or as a folder that is or holds
-// where a protected folder really lies. `forms`: the path as listed and as
-// it really lies.
+// the desktop or this program (`kept`), as the very place a protected
+// folder really lies in (its name as written in `protectedFolder`, when
+// given), or as a folder holding such a place. `forms`: the path as listed
+// and as it really lies.
 ProtectedBecause protectedBecause(bool ownName, bool kept, const QString& path, const QStringList& forms,
-                                  const WhiteListStore::Snapshot& whitelist, const ProtectedPaths::Resolved& places);
+                                  const WhiteListStore::Snapshot& whitelist, const ProtectedPaths::Resolved& places,
+                                  QString* protectedFolder = nullptr);
 
 // The names of a folder's entries ("." and ".." left out, hidden names
 // kept), sorted by character code. Absent when the folder cannot be listed.

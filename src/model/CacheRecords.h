@@ -16,7 +16,8 @@ enum class ProtectedBecause {
     whitelisted,     // on the user's whitelist
     kept,            // kept for the desktop or this program, or holds the Trash
     userFolder,      // is or holds a user folder of home
-    protectedPlace,  // is or holds where a protected folder really lies
+    protectedPlace,  // holds where a protected folder really lies
+    realPlace,       // is where a protected folder (a link to it) really lies
 };
 
 // One top-level entry of the cache folder.
@@ -31,6 +32,7 @@ struct CacheItem {
 
     EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
     ProtectedBecause protectedBecause = ProtectedBecause::notProtected; // set with isProtected
+    QString protectedFolder;     // with realPlace: the protected folder as written
     // The folder cannot be opened and searched: its size is unknown and it
     // is not offered for cleaning. Never set with isProtected.
     bool isUnreadable = false;
@@ -71,6 +73,7 @@ struct ResidualItem {
 
     EntryIdentity identity{};   // as the scan saw it (lstat of the entry)
     ProtectedBecause protectedBecause = ProtectedBecause::notProtected; // set with isProtected
+    QString protectedFolder;     // with realPlace: the protected folder as written
     // The folder cannot be opened and searched: its size is unknown and it
     // is offered neither as a leftover nor for cleaning.
     bool isUnreadable = false;

@@ -181,6 +181,11 @@ struct DownloadScanResult {
     // Non-empty when a key folder leads to the root folder or to home:
     // nothing was offered, and this says which folder leads where.
     QString keysNotice{};
+    // Entries left out because they are protected (hidden names aside), and
+    // whether the folder itself lies in a protected place (every entry is
+    // then left out).
+    qint64 protectedCount = 0;
+    bool folderProtected = false;
 };
 
 struct TrashScanResult {

@@ -4,6 +4,7 @@
 // place, down to the checked move into the Trash.
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ struct KeyFolderLeadsWide {
 // whole; and the fixed rules as they stand.
 struct ResolvedPlaces {
     QStringList folders;     // each protected with everything below it
+    // For each of `folders` as written that really lies elsewhere: the
+    // folder as written and each form of the place it really lies in.
+    QList<QPair<QString, QString>> realPlaces;
     // The folders that hold keys and credentials, as written and where each
     // really lies, and the real place of every link found inside them (at
     // any depth, within bounds): a place that lies in one, or holds one, is

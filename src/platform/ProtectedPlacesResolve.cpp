@@ -51,12 +51,23 @@ void addForms(QStringList& places, const QString& real, const ResolvedPlaces& re
     }
 }
 
-// Each folder's real place, added after the folders as written.
-void addRealPlaces(QStringList& folders, const ResolvedPlaces& resolved)
+// Each folder's real place, added after the folders as written; with
+// `pairs`, each folder as written beside every form of its real place.
+void addRealPlaces(QStringList& folders, const ResolvedPlaces& resolved,
+                   QList<QPair<QString, QString>>* pairs = nullptr)
 {
     const qsizetype plain = folders.size();
-    for (qsizetype i = 0; i < plain; ++i)
-        addForms(folders, realPlaceOf(folders.at(i)), resolved);
+    for (qsizetype i = 0; i < plain; ++i) {
+        const QString written = folders.at(i);
+        const QString real = realPlaceOf(written);
+        addForms(folders, real, resolved);
+        if (!pairs)
+            continue;
+        for (const QString& form : {real, homeFormIn(real, resolved)}) {
+            if (!form.isEmpty() && form != written && !pairs->contains(qMakePair(written, form)))
+                pairs->append(qMakePair(written, form));
+        }
+    }
 }
 
 bool anyAtOrBelow(const QStringList& folders, const QString& place)
@@ -133,7 +144,7 @@ ResolvedPlaces resolveProtectedPlaces(const QStringList& alsoFolders)
     resolved.folders = alsoFolders;
     for (const QString& sub : places.homeSubpaths)
         resolved.folders.append(home + QLatin1Char('/') + sub);
-    addRealPlaces(resolved.folders, resolved);
+    addRealPlaces(resolved.folders, resolved, &resolved.realPlaces);
     // Where the links in the key folders lead is protected as the folders
     // themselves are.
     addKeyPlaces(resolved, places.keyFolders);

@@ -146,6 +146,15 @@ bool liesInKeyPlace(const QString& place, const Resolved& resolved)
     return !place.isEmpty() && Platform::liesInKeyPlace(place, resolved);
 }
 
+QString protectedFolderLyingAt(const QString& place, const Resolved& resolved)
+{
+    for (const QPair<QString, QString>& pair : resolved.realPlaces) {
+        if (pair.second == place)
+            return pair.first;
+    }
+    return QString();
+}
+
 bool holdsUserFolder(const QString& place, const Resolved& resolved)
 {
     return place.startsWith(QLatin1Char('/'))

@@ -7,6 +7,8 @@
 #include "model/ProtectedPlaceRecords.h"
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 namespace ProtectedPaths {
@@ -49,6 +51,9 @@ bool liesIn(const QString& place, const Resolved& resolved);
 bool holdsProtected(const QString& place, const Resolved& resolved);
 // The place lies where a key folder or a link in one leads (or is there).
 bool liesInKeyPlace(const QString& place, const Resolved& resolved);
+// The protected folder (as written) whose real place `place` is, when it
+// is one of `resolved.folders` lying elsewhere; empty otherwise.
+QString protectedFolderLyingAt(const QString& place, const Resolved& resolved);
 // The same for the user folders alone.
 bool holdsUserFolder(const QString& place, const Resolved& resolved);
 // The place lies strictly inside a user folder (as written or where it

@@ -127,6 +127,7 @@ private slots:
     void stripScrollsSideways();
 
     void mainWindowSize();
+    void stripShowsEveryModeAtTheLeastSize();
     void desktopServicesCopy();
     void quitStopsScansAndWaitsForMoves();
 
@@ -676,9 +677,11 @@ void TstAppShell::stripScrollsSideways()
     for (ScanMode mode : allCases<ScanMode>())
         QCOMPARE(strip.chip(mode)->y(), y);
     // The row is padded 4 on every side of the chips' boxes (a chip's last
-    // pixel row is its shadow).
+    // pixel row is its shadow); the row overflows, so the back arrow
+    // stands before it.
     ModeChip* first = strip.chip(ScanMode::home);
-    QCOMPARE(first->mapTo(&strip, QPoint(0, 0)), QPoint(4, 4));
+    QVERIFY(strip.backArrow()->isVisible());
+    QCOMPARE(first->mapTo(&strip, QPoint(0, 0)), QPoint(4 + strip.backArrow()->width(), 4));
     QCOMPARE(strip.height(), 4 + (first->height() - 1) + 4);
 
     // A vertical wheel turn scrolls the row sideways.
@@ -716,6 +719,86 @@ void TstAppShell::stripScrollsSideways()
     strip.setCurrentMode(ScanMode::privacy);
     QVERIFY(strip.chip(ScanMode::privacy)->isSelected());
     QVERIFY(!strip.chip(ScanMode::home)->isSelected());
+}
+
+// At the least window size every mode is reachable, visibly: the strip
+// shows arrows at its ends that bring the chips cut off into view, and a
+// chip the keyboard focus reaches scrolls into view. At the opening size
+// every chip shows and there are no arrows.
+void TstAppShell::stripShowsEveryModeAtTheLeastSize()
+{
+    MainWindow window;
+    window.resize(window.minimumSize());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    ModeStrip* strip = window.contentView()->modeStrip();
+    QWidget* viewport = strip->scrollArea()->viewport();
+    const auto wholeInView = [&](ScanMode mode) {
+        const QRect chip(strip->chip(mode)->mapTo(viewport, QPoint(0, 0)), strip->chip(mode)->size());
+        return viewport->rect().contains(chip);
+    };
+    StripArrow* back = strip->backArrow();
+    StripArrow* forward = strip->forwardArrow();
+    QVERIFY(strip->scrollArea()->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(!wholeInView(ScanMode::privacy));
+    // Both arrows show, inside the strip; only the forward one is on.
+    for (StripArrow* arrow : {back, forward}) {
+        QVERIFY(arrow->isVisible());
+        QVERIFY(strip->rect().contains(QRect(arrow->mapTo(strip, QPoint(0, 0)), arrow->size())));
+    }
+    QVERIFY(!back->isEnabled());
+    QVERIFY(forward->isEnabled());
+    // Clicks on the forward arrow bring every chip into view in turn, the
+    // last one included, and then the arrow is off.
+    QList<ScanMode> seen;
+    for (int i = 0; i < 20 && forward->isEnabled(); ++i) {
+        QTest::mouseClick(forward, Qt::LeftButton);
+        for (ScanMode mode : allCases<ScanMode>()) {
+            if (wholeInView(mode) && !seen.contains(mode))
+                seen << mode;
+        }
+    }
+    QVERIFY(wholeInView(ScanMode::privacy));
+    QVERIFY(!forward->isEnabled());
+    QVERIFY(back->isEnabled());
+    // And back to the first.
+    for (int i = 0; i < 20 && back->isEnabled(); ++i)
+        QTest::mouseClick(back, Qt::LeftButton);
+    QVERIFY(wholeInView(ScanMode::home));
+    QVERIFY(!back->isEnabled());
+
+    // Tab from chip to chip: each one the focus reaches shows whole.
+    strip->chip(ScanMode::home)->setFocus(Qt::TabFocusReason);
+    for (ScanMode mode : allCases<ScanMode>()) {
+        strip->chip(mode)->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QVERIFY2(wholeInView(mode), qPrintable(rawValue(mode)));
+    }
+    // Space on the focused chip opens its mode.
+    QTest::keyClick(strip->chip(ScanMode::privacy), Qt::Key_Space);
+    QCOMPARE(window.contentView()->mode(), ScanMode::privacy);
+    QTest::qWait(50);
+    {
+        const QString dir = qEnvironmentVariable("SWEEP_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/snapshots/app");
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(window.grab().save(dir + QStringLiteral("/strip-860x640-end.png")));
+    }
+
+    // The opening size shows every chip: no arrows.
+    window.resize(window.openingSize(QSize(2560, 1440)));
+    QApplication::processEvents();
+    QVERIFY(!back->isVisible() && !forward->isVisible());
+    for (ScanMode mode : allCases<ScanMode>())
+        QVERIFY(wholeInView(mode));
+    // Narrowed again, the arrows come back at both ends.
+    window.resize(window.minimumSize());
+    QApplication::processEvents();
+    for (StripArrow* arrow : {back, forward}) {
+        QVERIFY(arrow->isVisible());
+        QVERIFY(strip->rect().contains(QRect(arrow->mapTo(strip, QPoint(0, 0)), arrow->size())));
+    }
+    QVERIFY(forward->mapTo(strip, QPoint(0, 0)).x() > strip->width() / 2);
 }
 
 void TstAppShell::mainWindowSize()

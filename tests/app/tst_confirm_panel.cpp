@@ -48,7 +48,7 @@ ConfirmPanel* makePanel(Counts& counts, int n, bool destructive)
     qint64 total = 0;
     const QList<ConfirmItem> list = items(n);
     for (const ConfirmItem& i : list)
-        total += i.size;
+        total += i.size.value_or(0);
     return new ConfirmPanel(QStringLiteral("⚠ 最终确认"), ConfirmText::moveToTrashMessage(QStringLiteral("文件"), n, total),
                             list, QStringLiteral("✔ 确认移入回收站（可恢复）"), destructive,
                             [&counts] { ++counts.confirmed; }, [&counts] { ++counts.cancelled; });

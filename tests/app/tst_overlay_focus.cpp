@@ -7,6 +7,7 @@
 #include "app/OverlayLayer.h"
 #include "app/ReportView.h"
 #include "app/UpdateFlow.h"
+#include "app/components/PreviewPanel.h"
 #include "model/CleanupReport.h"
 #include "platform/DesktopServices.h"
 #include "support/FixtureHome.h"
@@ -91,6 +92,7 @@ private slots:
 
     void reportLayerKeepsTheKeyboard();
     void updateLayerKeepsTheKeyboardAboveTheReport();
+    void escapeClosesTheTopmostLayerWhereverTheFocusIs();
 };
 
 void TstOverlayFocus::reportLayerKeepsTheKeyboard()
@@ -167,6 +169,70 @@ void TstOverlayFocus::updateLayerKeepsTheKeyboardAboveTheReport()
     QCOMPARE(seen.size(), 4);
     for (QWidget* w : seen)
         QVERIFY2(w && report->isAncestorOf(w), w ? w->metaObject()->className() : "no focus");
+}
+
+// Escape closes the layer on top, one per press, wherever the focus is: on
+// the dimmed backdrop after a click there, or in the offer above the
+// report. With no layer up it does nothing.
+void TstOverlayFocus::escapeClosesTheTopmostLayerWhereverTheFocusIs()
+{
+    ContentView view;
+    UpdateFlow flow(&view, UpdateManager::Settings{});
+    view.resize(1000, 720);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+
+    // A click on the report's backdrop leaves the report up and the focus
+    // on the backdrop, outside the report.
+    view.showReport(sampleReport());
+    OverlayLayer* layer = view.reportLayer();
+    QVERIFY(layer);
+    QTest::mouseClick(layer, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    QApplication::processEvents();
+    QVERIFY(view.reportLayer());
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QVERIFY(!view.reportView()->isAncestorOf(focused));
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.reportLayer(), SweepTest::patience);
+    QVERIFY(!view.report().has_value());
+
+    // The offer above a report: the first Escape withdraws the offer, the
+    // second closes the report, whichever has the focus.
+    view.showReport(sampleReport());
+    flow.setUpdateInfo(sampleOffer());
+    QVERIFY(flow.layer());
+    view.reportView()->closeButton()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!flow.layer(), SweepTest::patience);
+    QVERIFY(!flow.updateInfo().has_value());
+    QVERIFY(view.reportLayer());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.reportLayer(), SweepTest::patience);
+
+    // The preview window lies above every window while it shows: Escape
+    // pressed in the main window closes it first, then the report.
+    view.showReport(sampleReport());
+    PreviewPanel preview;
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    view.activateWindow();
+    view.reportView()->closeButton()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(view.reportView()->closeButton(), Qt::Key_Escape);
+    QVERIFY(!preview.isVisible());
+    QVERIFY(view.reportLayer());
+    QTest::keyClick(view.reportView()->closeButton(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.reportLayer(), SweepTest::patience);
+    QApplication::setActiveWindow(&view);
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+
+    // Nothing left: Escape goes to the focused control and changes nothing.
+    QAbstractButton* beneath = controlBeneath(view);
+    QVERIFY(beneath);
+    beneath->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(beneath, Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), beneath);
+    QVERIFY(!view.reportLayer() && !flow.layer());
 }
 
 QTEST_MAIN(TstOverlayFocus)

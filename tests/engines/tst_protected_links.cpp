@@ -119,7 +119,24 @@ const ResidualItem* leftoverAt(const ResidualScanResult& r, const QString& path)
 
 // How a road's scan shows a folder it lists (notJudged: a road whose scan
 // this table does not read).
-enum class Shown { absent, cleanable, protectedPlace, notJudged };
+// realPlace: shown as the very place a protected folder of home really
+// lies in, with that folder named.
+enum class Shown { absent, cleanable, protectedPlace, realPlace, notJudged };
+
+
+// The protected folder the caches or leftovers scan names for the folder
+// it lists as that folder's real place.
+QString protectedFolderNamedFor(Road road, const QString& folder)
+{
+    if (road == Road::caches) {
+        const CacheScanResult r = CacheScanner::scan();
+        const CacheItem* item = cacheItemAt(r, folder);
+        return item ? item->protectedFolder : QStringLiteral("(not listed)");
+    }
+    const ResidualScanResult r = ResidualScanner::scan();
+    const ResidualItem* item = leftoverAt(r, folder);
+    return item ? item->protectedFolder : QStringLiteral("(not listed)");
+}
 
 Shown shownBy(Road road, const QString& folder)
 {
@@ -137,6 +154,8 @@ Shown shownBy(Road road, const QString& folder)
             return Shown::absent;
         if (!item->isProtected)
             return Shown::cleanable;
+        if (item->protectedBecause == ProtectedBecause::realPlace)
+            return Shown::realPlace;
         return item->protectedBecause == ProtectedBecause::protectedPlace ? Shown::protectedPlace : Shown::absent;
     }
     case Road::leftovers: {
@@ -146,6 +165,8 @@ Shown shownBy(Road road, const QString& folder)
             return Shown::absent;
         if (!item->isProtected)
             return Shown::cleanable;
+        if (!item->isSuspect && item->protectedBecause == ProtectedBecause::realPlace)
+            return Shown::realPlace;
         return !item->isSuspect && item->protectedBecause == ProtectedBecause::protectedPlace ? Shown::protectedPlace
                                                                                                 : Shown::absent;
     }
@@ -336,11 +357,11 @@ private slots:
         QTest::newRow("caches: ~/.gnupg to ~/.cache/app/gnupg")
             << Road::caches << ".gnupg" << "~/.cache/app/gnupg" << ".cache/app" << Shown::protectedPlace << engine;
         QTest::newRow("caches: ~/.gnupg to ~/.cache/gpgcache, the real place itself")
-            << Road::caches << ".gnupg" << "~/.cache/gpgcache" << ".cache/gpgcache" << Shown::protectedPlace << engine;
+            << Road::caches << ".gnupg" << "~/.cache/gpgcache" << ".cache/gpgcache" << Shown::realPlace << engine;
         QTest::newRow("leftovers: ~/.aws to ~/.var/app/tool/aws")
             << Road::leftovers << ".aws" << "~/.var/app/tool/aws" << ".var/app/tool" << Shown::protectedPlace << engine;
         QTest::newRow("leftovers: ~/.aws to ~/.var/app/awsdata, the real place itself")
-            << Road::leftovers << ".aws" << "~/.var/app/awsdata" << ".var/app/awsdata" << Shown::protectedPlace << engine;
+            << Road::leftovers << ".aws" << "~/.var/app/awsdata" << ".var/app/awsdata" << Shown::realPlace << engine;
         QTest::newRow("large folders: ~/.ssh to ~/proj/deploy/keys")
             << Road::largeFolders << ".ssh" << "~/proj/deploy/keys" << "proj" << Shown::protectedPlace << engine;
         QTest::newRow("large folders: ~/.ssh to dotfiles/ssh/.ssh, a relative link")
@@ -386,6 +407,8 @@ private slots:
             QCOMPARE(folder.left(folder.lastIndexOf(QLatin1Char('/'))), DownloadScanner::downloadsRoot());
 
         QCOMPARE(shownBy(road, folder), shown);
+        if (shown == Shown::realPlace)
+            QCOMPARE(protectedFolderNamedFor(road, folder), home.filePath(protectedLink));
         if (shown != Shown::notJudged)
             QCOMPARE(shownBy(road, sibling), Shown::cleanable);
 
@@ -745,7 +768,7 @@ private slots:
         });
 
         const Shown shown = shownBy(road, folder);
-        QVERIFY2(shown == Shown::absent || shown == Shown::protectedPlace, qPrintable(offered));
+        QVERIFY2(shown == Shown::absent || shown == Shown::protectedPlace || shown == Shown::realPlace, qPrintable(offered));
         QCOMPARE(shownBy(road, sibling), Shown::cleanable);
         const BatchMoveResult r = moveBy(road, folder);
         QCOMPARE(r.results.size(), 1);

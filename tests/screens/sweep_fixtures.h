@@ -2,6 +2,7 @@
 // Scan results for the one-click, deep clean and privacy screen tests.
 
 #include "model/SweepRecords.h"
+#include "platform/Platform.h"
 
 #include <QDateTime>
 
@@ -40,7 +41,9 @@ inline CacheScanResult cachesKeptForEachReason(const QString& root = QStringLite
         r.totalBytes += size;
     };
     kept("音乐", 64 * kMiB, ProtectedBecause::userFolder);
-    kept("gpgcache", 2 * kMiB, ProtectedBecause::protectedPlace);
+    kept("gpgcache", 2 * kMiB, ProtectedBecause::realPlace);
+    r.items.last().protectedFolder = Platform::homePath() + QStringLiteral("/.gnupg");
+    kept("keys-app", 3 * kMiB, ProtectedBecause::protectedPlace);
     kept("ibus", 1 * kMiB, ProtectedBecause::kept);
     kept("keep-me", 512 * 1024, ProtectedBecause::whitelisted);
     r.items << CacheItem(root + QStringLiteral("/locked"), QStringLiteral("locked"), 0, QStringLiteral("2024-02-01"),

@@ -7,6 +7,7 @@
 #include "screen_test_support.h"
 
 #include "app/components/InlineMarks.h"
+#include "app/components/SizeTextList.h"
 #include "engines/InstalledAppScanner.h"
 #include "screens/apps/AppIcons.h"
 #include "screens/apps/TabParts.h"
@@ -363,9 +364,17 @@ void TstAppScreens::monitorConfirmAndEnding()
     QCOMPARE(killLines(panel), (QStringList{QStringLiteral("· beta（PID 10）"), QStringLiteral("· Alpha（PID 11）")}));
     QVERIFY(!panel->findChild<QPushButton*>(QStringLiteral("confirmButton"))->isDefault());
 
-    // The dimmed layer does not close it; "取消" does and changes nothing else.
+    // The dimmed layer does not close it; Escape, pressed where the click
+    // left the focus, cancels it, and so does "取消"; nothing else changes.
     clickBackdrop(&view);
     QVERIFY(view.isKillConfirmVisible());
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!view.isKillConfirmVisible());
+    QCOMPARE(view.selected(), (QSet<qint64>{10, 11}));
+    view.killButton()->click();
+    QVERIFY(view.isKillConfirmVisible());
+    panel = view.killPanel();
     panel->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
     QVERIFY(!view.isKillConfirmVisible());
     QCOMPARE(view.selected(), (QSet<qint64>{10, 11}));
@@ -783,6 +792,13 @@ void TstAppScreens::runningConfirmTextAndEndingOffTheGuiThread()
     QCOMPARE(panel->titleLabel()->text(), QStringLiteral("⚠ 确认结束进程"));
     QCOMPARE(panel->confirmButton()->text(), QStringLiteral("✔ 确认结束（2）"));
     QVERIFY(panel->isDestructive());
+    // A process has no size: its rows show none, not a red "0 B".
+    auto* rows = qobject_cast<SizeTextList*>(panel->listView());
+    QVERIFY(rows);
+    QCOMPARE(rows->model()->rowCount(), 2);
+    QCOMPARE(rows->listStyle().sizeColumn, 0);
+    for (int i = 0; i < rows->model()->rowCount(); ++i)
+        QCOMPARE(rows->model()->index(i, 0).data(SizeTextList::SizeTextRole).toString(), QString());
     // A click on the dimmed layer closes it; the entries wait for the next end action.
     clickBackdrop(&view);
     QVERIFY(!view.isConfirmVisible());
@@ -1072,6 +1088,11 @@ void TstAppScreens::installedTicking()
     QVERIFY(!view->bar());
     ScreenTest::clickBox(list, 2);
     QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("该程序正在运行，将自动退出后移入回收站"), BarKind::warn}));
+    // A second running program ticked: said for both, not as one.
+    ScreenTest::clickBox(list, 3);
+    QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("已勾选的 2 个程序正在运行，将自动退出后移入回收站"), BarKind::warn}));
+    ScreenTest::clickBox(list, 3);
+    QCOMPARE(view->model().tickedCount(), 2);
     // Unticking says nothing; select-all says nothing about running ones.
     view->setBar(std::nullopt);
     ScreenTest::clickBox(list, 2);

@@ -9,12 +9,18 @@
 #include "safety/FileUtils.h"
 #include "screens/kit/RowParts.h"
 #include "support/FixtureHome.h"
+#include "support/MountedHome.h"
 #include "support/Settle.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace Sweep;
 using ScreenTest::Gate;
@@ -39,7 +45,16 @@ DownloadScanResult resultOf(int n, int safe = 0)
 class TstDownloadsScreen : public QObject {
     Q_OBJECT
 
+    // A mount namespace of the test's own, entered before any worker
+    // thread starts (a thread keeps the namespace it started in).
+    bool m_ownMounts = false;
+
 private slots:
+    void initTestCase()
+    {
+        m_ownMounts = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0
+            && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    }
     void beforeFirstResultAndEmptyFolder();
     void resultMessageCountsAndTicks();
     void selectSafe_data();
@@ -49,6 +64,8 @@ private slots:
     void permissionBannerAndRetry();
     void rowOpenAndCopy();
     void realRoadMovesOnlyTickedEntries();
+    void protectedEntriesAreNotCalledEmpty_data();
+    void protectedEntriesAreNotCalledEmpty();
 };
 
 void TstDownloadsScreen::beforeFirstResultAndEmptyFolder()
@@ -257,6 +274,77 @@ void TstDownloadsScreen::realRoadMovesOnlyTickedEntries()
     QCOMPARE(QFileInfo(outside).size(), 3000);
     QCOMPARE(view->model().rowCount(), 1);
     QCOMPARE(view->bar()->text, QStringLiteral("扫描完成：找到 1 个条目，共 100.0 B"));
+}
+
+void TstDownloadsScreen::protectedEntriesAreNotCalledEmpty_data()
+{
+    QTest::addColumn<QString>("where");   // how the entries come to be protected
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<QString>("said");    // the empty text, or the end of the scan's bar
+    QTest::newRow("home under /mnt") << QStringLiteral("mnt") << 0 << QStringLiteral("下载目录位于受保护位置，其中的条目不可清理");
+    QTest::newRow("Downloads a link into ~/.ssh") << QStringLiteral("ssh") << 0
+                                                 << QStringLiteral("下载目录位于受保护位置，其中的条目不可清理");
+    QTest::newRow("its one folder the real place of ~/.aws")
+        << QStringLiteral("aws") << 0 << QStringLiteral("下载目录中的 1 个条目受保护，不可清理");
+    QTest::newRow("a folder the real place of ~/.aws, beside a file")
+        << QStringLiteral("aws+file") << 1 << QStringLiteral("；另有 1 个受保护的条目未列出");
+}
+
+// Entries the scan leaves out because they are protected are there: the
+// screen says so, never that the folder is empty (the real engine, on a
+// home under a protected system prefix and on protected folders of home).
+void TstDownloadsScreen::protectedEntriesAreNotCalledEmpty()
+{
+    QFETCH(QString, where);
+    QFETCH(int, listed);
+    QFETCH(QString, said);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2("/mnt", MNT_DETACH);
+    });
+    if (where == QLatin1String("mnt")) {
+        // A home under /mnt, in the test's own mount namespace: the tmpfs
+        // is seen by nothing else and goes with the test.
+        if (!m_ownMounts)
+            QSKIP("no mount namespace of the test's own here (needs root)");
+        if (::mount("tmpfs", "/mnt", "tmpfs", 0, "size=8m") != 0)
+            QSKIP("tmpfs cannot be mounted here");
+        mounted = true;
+        const QString root = QStringLiteral("/mnt/u");
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/Downloads")));
+        MountedHome::pointHomeAt(root);
+        for (int i = 0; i < 20; ++i) {
+            QFile f(root + QStringLiteral("/Downloads/file%1.zip").arg(i));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(100, 'x'));
+        }
+    } else if (where == QLatin1String("ssh")) {
+        for (int i = 0; i < 3; ++i)
+            home.makeFile(QStringLiteral(".ssh/dl/file%1.zip").arg(i), 100);
+        home.makeSymlink(home.filePath(QStringLiteral(".ssh/dl")), QStringLiteral("Downloads"));
+    } else {
+        home.makeFile(QStringLiteral("Downloads/keys/credentials"), 100);
+        home.makeSymlink(home.filePath(QStringLiteral("Downloads/keys")), QStringLiteral(".aws"));
+        if (where.endsWith(QLatin1String("+file")))
+            home.makeFile(QStringLiteral("Downloads/manual.pdf"), 3000);
+    }
+
+    H h;
+    DownloadsTabView* view = h.open(DownloadsTabView::enginePorts());
+    QVERIFY(view);
+    QVERIFY(SweepTest::waitFor([&] { return view->result().has_value() && !view->isLoading(); }));
+    QCOMPARE(view->model().rowCount(), listed);
+    QCOMPARE(view->content(), ScreenFrame::Content::list);
+    if (listed == 0) {
+        QVERIFY(view->listPanel()->showsEmpty());
+        QCOMPARE(view->listPanel()->emptyView()->text(), said);
+    } else {
+        QVERIFY(view->bar().has_value());
+        QVERIFY2(view->bar()->text.endsWith(said), qPrintable(view->bar()->text));
+    }
 }
 
 QTEST_MAIN(TstDownloadsScreen)

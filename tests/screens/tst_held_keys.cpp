@@ -5,12 +5,15 @@
 // download button it saves one file. Held keys repeat as Qt marks them, or
 // as X11 sends them when Qt cannot tell: a release and a press with the
 // same time, neither marked; or as presses alone, unmarked. Escape closes
-// the report.
+// the report. A held Space on a list row ticks it once. Escape closes the
+// overlay on top, one per press, also when the report opened over a
+// confirmation.
 
 #include "app/ContentView.h"
 #include "app/ReportView.h"
 #include "platform/DesktopServices.h"
 #include "screens/files/LargeFilesTabView.h"
+#include "screens/kit/CheckListView.h"
 #include "shell_test_support.h"
 #include "support/RecordingDesktopServices.h"
 #include "support/Settle.h"
@@ -73,8 +76,10 @@ private:
         QWidget* to = QApplication::focusWidget();
         if (!to)
             return;
-        QKeyEvent event(type, m_key, Qt::NoModifier, m_key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"),
-                        autoRepeat);
+        const QString text = m_key == Qt::Key_Space    ? QStringLiteral(" ")
+                             : m_key == Qt::Key_Escape ? QStringLiteral("\x1b")
+                                                       : QStringLiteral("\r");
+        QKeyEvent event(type, m_key, Qt::NoModifier, text, autoRepeat);
         event.setTimestamp(m_time);
         QApplication::sendEvent(to, &event);
     }
@@ -99,8 +104,13 @@ private slots:
     void cleanup();
     void heldKeyPressesOnce_data();
     void heldKeyPressesOnce();
+    void heldSpaceTicksARowOnce_data();
+    void heldSpaceTicksARowOnce();
+    void escapeClosesTheTopOverlayOfReportAndConfirmation();
 
 private:
+    // The main view on the large files screen, listing two files.
+    LargeFilesTabView* openLargeFiles(ContentView& view);
     std::unique_ptr<ScreenTest::ShellWorld> m_world;
     Platform::RecordingDesktopServices m_desktop;
 };
@@ -207,6 +217,105 @@ void TstHeldKeys::heldKeyPressesOnce()
     // Escape closes the report.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(SweepTest::waitFor([&] { return view.reportView() == nullptr; }));
+}
+
+LargeFilesTabView* TstHeldKeys::openLargeFiles(ContentView& view)
+{
+    FixtureHome& home = m_world->home;
+    constexpr qint64 mib = 1024 * 1024;
+    home.makeSparseFile(QStringLiteral("Videos/a.mov"), 101 * mib);
+    home.makeSparseFile(QStringLiteral("Videos/b.mov"), 102 * mib);
+    view.resize(1080, 760);
+    view.show();
+    if (!QTest::qWaitForWindowActive(&view))
+        return nullptr;
+    view.tapMode(ScanMode::largeFiles);
+    if (!SweepTest::waitFor([&] { return qobject_cast<LargeFilesTabView*>(view.screenHost()->currentScreen()); }))
+        return nullptr;
+    auto* screen = qobject_cast<LargeFilesTabView*>(view.screenHost()->currentScreen());
+    if (!SweepTest::waitFor([&] { return screen->result().has_value() && !screen->isLoading(); }))
+        return nullptr;
+    return screen->result()->count == 2 ? screen : nullptr;
+}
+
+void TstHeldKeys::heldSpaceTicksARowOnce_data()
+{
+    QTest::addColumn<int>("repeats");
+    QTest::newRow("repeats marked") << int(HeldKey::Repeats::marked);
+    QTest::newRow("repeats as unmarked pairs") << int(HeldKey::Repeats::unmarkedPairs);
+    QTest::newRow("repeats as unmarked presses") << int(HeldKey::Repeats::unmarkedPresses);
+}
+
+// The rows draw tick boxes, and a tick box changes once per press: Space
+// held on a row for many repeats ticks it, and the next press unticks it.
+void TstHeldKeys::heldSpaceTicksARowOnce()
+{
+    QFETCH(int, repeats);
+    ContentView view;
+    LargeFilesTabView* screen = openLargeFiles(view);
+    QVERIFY(screen);
+    auto* list = screen->findChild<CheckListView*>();
+    QVERIFY(list && list->isVisible());
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+    QCOMPARE(screen->model().tickedCount(), 0);
+
+    QList<int> counts;
+    HeldKey held(Qt::Key_Space, HeldKey::Repeats(repeats));
+    held.press();
+    counts << screen->model().tickedCount();
+    for (int i = 0; i < 40; ++i) {
+        held.repeat();
+        QApplication::processEvents();
+        counts << screen->model().tickedCount();
+    }
+    held.release();
+    QVERIFY2(std::all_of(counts.cbegin(), counts.cend(), [](int n) { return n == 1; }),
+             qPrintable(QStringLiteral("ticked while held: %1").arg(QString::number(counts.count(1)))));
+    QCOMPARE(screen->model().tickedCount(), 1);
+
+    // A press after the release is a press of its own.
+    HeldKey again(Qt::Key_Space, HeldKey::Repeats(repeats));
+    again.press();
+    again.repeat();
+    again.repeat();
+    again.release();
+    QCOMPARE(screen->model().tickedCount(), 0);
+}
+
+// The report opened while a confirmation was up: each press of Escape
+// closes the overlay on top, the focus wherever the layers left it, and a
+// held Escape closes one overlay, not the one beneath it too.
+void TstHeldKeys::escapeClosesTheTopOverlayOfReportAndConfirmation()
+{
+    ContentView view;
+    LargeFilesTabView* screen = openLargeFiles(view);
+    QVERIFY(screen);
+    screen->model().toggleAll();
+    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("moveButton")), Qt::LeftButton);
+    QVERIFY(screen->confirmPanel());
+    QList<ReportItem> lines{ReportItem(m_world->home.filePath(QStringLiteral("x.bin")), 2048, true, std::nullopt)};
+    view.showReport(CleanupReport(ReportActionType::moveToTrash, 2048, lines, {}, DiskInfo::empty, DiskInfo::empty));
+    QVERIFY(view.reportView());
+
+    const auto overlays = [&] { return int(view.reportView() != nullptr) + int(screen->confirmPanel() != nullptr); };
+    HeldKey held(Qt::Key_Escape, HeldKey::Repeats::unmarkedPairs);
+    held.press();
+    for (int i = 0; i < 10; ++i) {
+        held.repeat();
+        QTest::qWait(5);
+    }
+    held.release();
+    QTRY_COMPARE_WITH_TIMEOUT(overlays(), 1, SweepTest::patience);
+    QTest::qWait(50);
+    QCOMPARE(overlays(), 1);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE_WITH_TIMEOUT(overlays(), 0, SweepTest::patience);
+    // The confirmation was cancelled: nothing moved.
+    QVERIFY(QFileInfo::exists(m_world->home.filePath(QStringLiteral("Videos/a.mov"))));
+    QVERIFY(QFileInfo::exists(m_world->home.filePath(QStringLiteral("Videos/b.mov"))));
 }
 
 QTEST_MAIN(TstHeldKeys)

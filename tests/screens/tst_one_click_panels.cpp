@@ -4,6 +4,7 @@
 // confirming acts on that alone.
 
 #include "app/components/ConfirmPanel.h"
+#include "app/components/SizeTextList.h"
 #include "app/components/Theme.h"
 #include "platform/Platform.h"
 #include "screen_test_support.h"
@@ -73,6 +74,17 @@ QStringList listed(const ConfirmPanel* panel)
     if (QListView* list = panel->listView()) {
         for (int i = 0; i < list->model()->rowCount(); ++i)
             out << list->model()->index(i, 0).data().toString();
+    }
+    return out;
+}
+
+// The size column of the panel's list, row by row.
+QStringList sizesShown(const ConfirmPanel* panel)
+{
+    QStringList out;
+    if (QListView* list = panel->listView()) {
+        for (int i = 0; i < list->model()->rowCount(); ++i)
+            out << list->model()->index(i, 0).data(SizeTextList::SizeTextRole).toString();
     }
     return out;
 }
@@ -187,6 +199,11 @@ void TstOneClickPanels::untickedEntryLeavesThePanel()
     view.request(k);
     const QStringList before = listed(view.confirmPanel());
     QVERIFY(before.size() >= 2);
+    // A process or an autostart entry has no size: none is shown, not "0 B".
+    for (const QString& size : sizesShown(view.confirmPanel()))
+        QCOMPARE(size.isEmpty(), k != Kind::cleanCache);
+    QCOMPARE(static_cast<SizeTextList*>(view.confirmPanel()->listView())->listStyle().sizeColumn == 0,
+             k != Kind::cleanCache);
 
     // The first listed entry is unticked beneath the open panel.
     QString kept;

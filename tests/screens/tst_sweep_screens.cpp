@@ -922,7 +922,10 @@ void TstSweepScreens::panesSayWhyARowIsKept()
     } reasons[] = {
         {"com.apple.Safari", "系统自有", "系统缓存受保护，不可清理"},
         {"音乐", "用户文件夹", "用户文件夹（桌面、下载、音乐等）或包含用户文件夹的目录受保护，不可清理"},
-        {"gpgcache", "含受保护目录", "受保护目录（如 ~/.ssh、~/.gnupg）的实际位置在其中，不可清理"},
+        // The real place of ~/.gnupg (a link to it) is that folder: said so,
+        // not that a protected folder lies inside it.
+        {"gpgcache", "受保护目录的实际位置", "这里是受保护目录 ~/.gnupg 的实际位置，不可清理"},
+        {"keys-app", "含受保护目录", "受保护目录（如 ~/.ssh、~/.gnupg）的实际位置在其中，不可清理"},
         {"ibus", "系统保留", "桌面环境或本程序保留的缓存受保护，不可清理"},
         {"keep-me", "白名单", "白名单路径受保护，不可清理"},
     };
@@ -1279,8 +1282,12 @@ void TstSweepScreens::privacyPanelBackdropAndOutcome()
     QApplication::sendPostedEvents();
     QApplication::processEvents();
     QVERIFY(view.isPanelVisible());
+    // Escape, wherever that click left the focus, cancels and keeps the ticks.
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!view.isPanelVisible());
+    QCOMPARE(view.model().tickedCount(), 2);
     // The focus starts on 取消: Return there cancels and keeps the ticks.
-    view.cancelClean();
     QApplication::setActiveWindow(view.window());
     view.requestClean();
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view.panel()->cancelButton()));

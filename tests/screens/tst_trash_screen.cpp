@@ -747,7 +747,9 @@ void TstTrashScreen::unreadableTrashShowsTheAccessBanner()
     // the screen reads, with why it cannot be read.
     if (const auto folders = Platform::PlaceTexts::foldersOf(TCCBanner::AccessPlace::trash))
         QCOMPARE(*folders, (QStringList{Platform::trashFilesPath(), Platform::trashInfoPath()}));
-    QCOMPARE(statValue(view, QStringLiteral("条目数")), QStringLiteral("0"));
+    // Nothing was counted: no figure, not 0 / 0 B.
+    QCOMPARE(statValue(view, QStringLiteral("条目数")), QStringLiteral("—"));
+    QCOMPARE(statValue(view, QStringLiteral("占用空间")), QStringLiteral("—"));
     QCOMPARE(s.button("emptyAllButton")->text(), QStringLiteral(" 立即清除回收站（全部）"));
     QVERIFY(!s.button("emptyAllButton")->isEnabled());
     {
@@ -760,6 +762,7 @@ void TstTrashScreen::unreadableTrashShowsTheAccessBanner()
     QVERIFY(s.settle());
     QCOMPARE(view->content(), ScreenFrame::Content::list);
     QCOMPARE(view->model().rowCount(), 1);
+    QCOMPARE(statValue(view, QStringLiteral("条目数")), QStringLiteral("1"));
 }
 
 void TstTrashScreen::realRoadUnreadableTrashIsNeverCalledEmpty_data()
@@ -777,7 +780,7 @@ void TstTrashScreen::realRoadUnreadableTrashIsNeverCalledEmpty_data()
 // The real engine on a Trash the program cannot read, as an ordinary user
 // runs it (a child of the test without the rights that let root read
 // anything): the access banner names the folder that cannot be entered,
-// the count is not offered as a listing, and no ✓; the entries stay.
+// the cards show no figure (not 0 / 0 B), and no ✓; the entries stay.
 void TstTrashScreen::realRoadUnreadableTrashIsNeverCalledEmpty()
 {
     QFETCH(QString, barred);
@@ -795,7 +798,8 @@ void TstTrashScreen::realRoadUnreadableTrashIsNeverCalledEmpty()
         const QString shown = Platform::PlaceTexts::homeForm(Platform::homePath() + QLatin1Char('/') + barred);
         QCOMPARE(banner->unreadableLines(), QStringList{QStringLiteral("无法读取：") + shown + QStringLiteral("（没有权限）")});
         QVERIFY(!view->listPanel()->isVisible());
-        QCOMPARE(statValue(view, QStringLiteral("条目数")), QStringLiteral("0"));
+        QCOMPARE(statValue(view, QStringLiteral("条目数")), QStringLiteral("—"));
+        QCOMPARE(statValue(view, QStringLiteral("占用空间")), QStringLiteral("—"));
         QCOMPARE(s.button("emptyAllButton")->text(), QStringLiteral(" 立即清除回收站（全部）"));
         QVERIFY(!s.button("emptyAllButton")->isEnabled());
         const QString dir = qEnvironmentVariable("SWEEP_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/snapshots/screens");

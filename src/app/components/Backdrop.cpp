@@ -1,5 +1,7 @@
 #include "app/components/Backdrop.h"
 
+#include "app/components/OverlayEscape.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -8,6 +10,17 @@ namespace Sweep {
 Backdrop::Backdrop(QWidget* parent, double opacity, std::function<void()> onBackdropTap)
     : QWidget(parent), m_opacity(opacity), m_onBackdropTap(std::move(onBackdropTap))
 {
+    // Escape does what a tap on the backdrop does, unless told otherwise.
+    m_onEscape = m_onBackdropTap;
+    OverlayEscape::install();
+}
+
+void Backdrop::escape()
+{
+    // The action may delete this backdrop: it runs from a copy.
+    const std::function<void()> action = m_onEscape;
+    if (action)
+        action();
 }
 
 bool Backdrop::onFront(const QPoint& pos) const

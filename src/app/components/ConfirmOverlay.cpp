@@ -1,8 +1,11 @@
 #include "app/components/ConfirmOverlay.h"
 
+#include "app/components/ConfirmPanel.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <algorithm>
 
 namespace Sweep {
@@ -17,6 +20,14 @@ ConfirmOverlay::ConfirmOverlay(QWidget* screen, QWidget* panel, std::function<vo
     if (m_panel) {
         m_panel->setParent(this);
         m_panel->show();
+    }
+    // Escape cancels, as the panel's cancel button does.
+    if (auto* confirm = qobject_cast<ConfirmPanel*>(m_panel)) {
+        QPointer<QPushButton> cancel = confirm->cancelButton();
+        setEscapeAction([cancel] {
+            if (cancel)
+                cancel->click();
+        });
     }
     if (QWidget* window = parentWidget())
         window->installEventFilter(this);

@@ -12,6 +12,9 @@ namespace Sweep {
 // Draws a panel over a screen: a black layer at opacity 0.35 over the whole
 // window of `screen`, the panel centred over the screen. A click on the
 // layer calls `onBackdrop` (screens usually close the confirmation then).
+// Escape presses the cancel button of a ConfirmPanel; over another panel
+// it does what a click on the layer does, unless setEscapeAction() says
+// otherwise.
 // The overlay lives in the window but goes away with the screen; the
 // screen deletes it (or calls close()) when its confirmation closes. It
 // takes the panel as its child.

@@ -50,10 +50,15 @@ ConfirmPanel::ConfirmPanel(const QString& title, const QString& message, const Q
         rows.reserve(items.size());
         // A name's byte that is not text reads as "\xNN", as on the rows:
         // never as U+FFFD, which is another entry's name.
-        for (const ConfirmItem& item : items)
-            rows.append({NumberText::humanSize(item.size), Platform::shownPath(item.text), destructive});
+        bool sized = false;
+        for (const ConfirmItem& item : items) {
+            sized = sized || item.size.has_value();
+            rows.append({item.size ? NumberText::humanSize(*item.size) : QString(), Platform::shownPath(item.text), destructive});
+        }
+        // Entries without a size (processes) show none, not "0 B".
         const SizeTextListStyle style{
-            .sizeColumn = sizeColumnWidth,
+            .sizeColumn = sized ? sizeColumnWidth : 0,
+            .columnGap = sized ? 8 : 0,
             .rowGap = 4,
             .padding = 2,
             .sizeFont = ThemeFont::system(12, QFont::DemiBold),

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -23,7 +24,9 @@ class QListView;
 namespace Sweep {
 
 struct ConfirmItem {
-    qint64 size = 0;
+    // Absent for an entry that has no size (a process, an autostart entry):
+    // its row shows none, and a list of such entries has no size column.
+    std::optional<qint64> size;
     QString text;   // plain text, shown on at most two lines
 };
 

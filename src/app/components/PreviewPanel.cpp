@@ -1,5 +1,7 @@
 #include "app/components/PreviewPanel.h"
 
+#include "app/components/OverlayEscape.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,6 +39,9 @@ QString fileNameOf(const QString& path)
 PreviewPanel::PreviewPanel(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(QStringLiteral("预览"));
+    // Above every window while it shows: Escape closes it first, wherever
+    // it is pressed.
+    OverlayEscape::addFloating(this, [this] { orderOut(); });
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(640, 520);
     setMinimumSize(320, 240);

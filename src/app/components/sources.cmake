@@ -5,6 +5,8 @@ set(COMPONENTS_DIR ${CMAKE_SOURCE_DIR}/src/app/components)
 add_library(sweep_components STATIC
   ${COMPONENTS_DIR}/Theme.h ${COMPONENTS_DIR}/Theme.cpp
   ${COMPONENTS_DIR}/ThemeFocusRing.h ${COMPONENTS_DIR}/ThemeFocusRing.cpp
+  ${COMPONENTS_DIR}/HeldKeys.h ${COMPONENTS_DIR}/HeldKeys.cpp
+  ${COMPONENTS_DIR}/OverlayEscape.h ${COMPONENTS_DIR}/OverlayEscape.cpp
   ${COMPONENTS_DIR}/QuenlaCard.h ${COMPONENTS_DIR}/QuenlaCard.cpp
   ${COMPONENTS_DIR}/ShrinkLabel.h ${COMPONENTS_DIR}/ShrinkLabel.cpp
   ${COMPONENTS_DIR}/WrapLabel.h ${COMPONENTS_DIR}/WrapLabel.cpp

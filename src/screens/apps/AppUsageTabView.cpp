@@ -194,7 +194,7 @@ void AppUsageTabView::openKillConfirm()
     for (const RunningAppItem& item : std::as_const(m_pendingKill)) {
         // A name's byte that is not text reads as "\xNN", as on its row.
         texts << Platform::shownPath(item.name) + QStringLiteral("（PID %1）").arg(item.pid);
-        rows.append(ConfirmItem{.size = 0, .text = texts.last()});
+        rows.append(ConfirmItem{.size = std::nullopt, .text = texts.last()});
     }
     const int n = static_cast<int>(m_pendingKill.size());
     openConfirm(ConfirmSpec{

@@ -178,8 +178,14 @@ QList<InstalledApp> InstalledAppsTabView::selectedItems() const
 
 void InstalledAppsTabView::rowToggled(int row, bool ticked)
 {
-    if (ticked && m_result && row >= 0 && row < m_result->items.size() && m_result->items.at(row).isRunning)
-        setBar(BarMessage{QStringLiteral("该程序正在运行，将自动退出后移入回收站"), BarKind::warn});
+    if (!ticked || !m_result || row < 0 || row >= m_result->items.size() || !m_result->items.at(row).isRunning)
+        return;
+    // Said for every running program ticked, not for the last alone.
+    const QList<InstalledApp> ticks = selectedItems();
+    const auto running = std::count_if(ticks.cbegin(), ticks.cend(), [](const InstalledApp& app) { return app.isRunning; });
+    setBar(BarMessage{running > 1 ? QStringLiteral("已勾选的 %1 个程序正在运行，将自动退出后移入回收站").arg(running)
+                                  : QStringLiteral("该程序正在运行，将自动退出后移入回收站"),
+                      BarKind::warn});
 }
 
 void InstalledAppsTabView::load(bool keepBar)

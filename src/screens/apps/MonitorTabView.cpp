@@ -16,7 +16,6 @@
 #include <QCollator>
 #include <QLabel>
 #include <QScrollBar>
-#include <QShortcut>
 #include <algorithm>
 
 namespace Sweep {
@@ -379,8 +378,13 @@ void MonitorTabView::openKillConfirm()
 {
     closeKillConfirm();
     QWidget* panel = buildKillPanel();
-    // A click on the dimmed layer does nothing here: only the two buttons close it.
+    // A click on the dimmed layer does nothing here: only the two buttons
+    // close it, and Escape, which cancels as on the other confirmations.
     auto* overlay = new ConfirmOverlay(this, panel, {});
+    overlay->setEscapeAction([self = QPointer<MonitorTabView>(this)] {
+        if (self)
+            self->cancelKill();
+    });
     overlay->setObjectName(QStringLiteral("confirmOverlay"));
     m_killOverlay = overlay;
     m_killPanel = panel;
@@ -455,9 +459,6 @@ QWidget* MonitorTabView::buildKillPanel()
     connect(confirm, &QPushButton::clicked, this, &MonitorTabView::performKill);
     buttons->addWidget(confirm);
     column->addLayout(buttons);
-    // Escape cancels, as on the other confirmations; Enter confirms nothing.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), panel);
-    connect(escape, &QShortcut::activated, this, &MonitorTabView::cancelKill);
     cancel->setFocus();
     return panel;
 }

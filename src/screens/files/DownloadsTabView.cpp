@@ -109,7 +109,7 @@ DownloadsTabView::DownloadsTabView(const ScreenContext& context, Ports ports, QW
     addContent();
 
     m_panel = new ListPanel(DownloadRow::layout(), &m_model, this);
-    m_panel->setEmptyText(QStringLiteral("下载目录为空，没有可清理的条目"));
+    m_panel->setEmptyText(emptyText(std::nullopt));
     addPage(m_panel);
     m_model.setCells([this](int row, bool) { return DownloadRow::cells(m_result->items.at(row)); });
     connect(m_panel->view(), &CheckListView::actionTriggered, this, &DownloadsTabView::rowAction);
@@ -152,8 +152,11 @@ void DownloadsTabView::load()
         showKeysNotice(this, m_result->keysNotice);
         if (m_result->count >= 1)
             setBar(BarMessage{QStringLiteral("扫描完成：找到 %1 个条目，共 %2")
-                                  .arg(m_result->count)
-                                  .arg(NumberText::humanSize(m_result->totalBytes)),
+                                      .arg(m_result->count)
+                                      .arg(NumberText::humanSize(m_result->totalBytes))
+                                  + (m_result->protectedCount > 0
+                                         ? QStringLiteral("；另有 %1 个受保护的条目未列出").arg(m_result->protectedCount)
+                                         : QString()),
                               BarKind::ok});
         render();
         // The ticks went with the old result: a panel still listing them goes too.
@@ -222,6 +225,16 @@ void DownloadsTabView::rowAction(int row, int action)
         m_ports.desktop.copy(path);
 }
 
+QString DownloadsTabView::emptyText(const std::optional<DownloadScanResult>& result)
+{
+    // Entries left out because they are protected are there: never "empty".
+    if (result && result->folderProtected && result->protectedCount > 0)
+        return QStringLiteral("下载目录位于受保护位置，其中的条目不可清理");
+    if (result && result->protectedCount > 0)
+        return QStringLiteral("下载目录中的 %1 个条目受保护，不可清理").arg(result->protectedCount);
+    return QStringLiteral("下载目录为空，没有可清理的条目");
+}
+
 void DownloadsTabView::render()
 {
     const QList<DownloadItem> safe = safeItems();
@@ -232,6 +245,7 @@ void DownloadsTabView::render()
     m_safeButton->setEnabled(!isMoving() && !safe.isEmpty());
     m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));
     m_moveButton->setEnabled(!isMoving() && m_model.tickedCount() > 0);
+    m_panel->setEmptyText(emptyText(m_result));
     if (m_loading)
         showLoading(QStringLiteral("正在扫描下载目录…"));
     else if (m_result)

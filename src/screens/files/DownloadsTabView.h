@@ -43,6 +43,9 @@ public:
     QList<DownloadItem> selectedItems() const;
     QList<DownloadItem> safeItems() const;
     ListPanel* listPanel() const { return m_panel; }
+    // What the list says when it lists nothing: empty, or left out as
+    // protected (the folder in a protected place, or some of its entries).
+    static QString emptyText(const std::optional<DownloadScanResult>& result);
 
     // --- Actions --------------------------------------------------------------
     void load();

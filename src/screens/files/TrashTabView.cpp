@@ -343,8 +343,10 @@ void TrashTabView::finished(std::optional<BarMessage> message)
 
 void TrashTabView::render()
 {
-    m_countCard->setValue(QString::number(m_result ? m_result->count : 0));
-    m_sizeCard->setValue(NumberText::humanSize(m_result ? m_result->totalBytes : 0));
+    // A Trash that could not be read was not counted: no figure, not 0.
+    const bool uncounted = m_result && m_result->permissionDenied;
+    m_countCard->setValue(uncounted ? StatTexts::none() : QString::number(m_result ? m_result->count : 0));
+    m_sizeCard->setValue(uncounted ? StatTexts::none() : NumberText::humanSize(m_result ? m_result->totalBytes : 0));
     m_timeCard->setValue(scanTimeText());
     m_deleteButton->setText(QStringLiteral(" 删除选中（%1）").arg(m_model.tickedCount()));
     m_deleteButton->setEnabled(m_model.tickedCount() > 0);

@@ -1,5 +1,6 @@
 #include "screens/kit/CheckListView.h"
 
+#include "app/components/HeldKeys.h"
 #include "app/components/Theme.h"
 #include "app/components/TickBox.h"
 #include "screens/kit/RowParts.h"
@@ -461,9 +462,11 @@ QSize CheckListView::minimumSizeHint() const
 
 void CheckListView::keyPressEvent(QKeyEvent* event)
 {
-    // Space ticks the row that has the keyboard focus, like a click on its box.
+    // Space ticks the row that has the keyboard focus, like a click on its
+    // box: once per press, however long the key is held.
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
-        m_model->toggle(currentIndex().row());
+        if (!HeldKeys::isRepeat(event))
+            m_model->toggle(currentIndex().row());
         event->accept();
         return;
     }

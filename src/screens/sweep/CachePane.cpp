@@ -2,6 +2,8 @@
 
 #include "engines/CacheScanner.h"
 #include "model/NumberText.h"
+#include "platform/PathBytes.h"
+#include "platform/PlaceTexts.h"
 #include "screens/kit/RowParts.h"
 #include "screens/sweep/PaneParts.h"
 #include "screens/kit/KeysNotice.h"
@@ -29,13 +31,15 @@ QString protectedWord(ProtectedBecause because)
         return QStringLiteral("用户文件夹");
     case ProtectedBecause::protectedPlace:
         return QStringLiteral("含受保护目录");
+    case ProtectedBecause::realPlace:
+        return QStringLiteral("受保护目录的实际位置");
     case ProtectedBecause::notProtected:
         break;
     }
     return QString();
 }
 
-QString protectedSentence(ProtectedBecause because, bool isLeftover)
+QString protectedSentence(ProtectedBecause because, bool isLeftover, const QString& folder)
 {
     switch (because) {
     case ProtectedBecause::systemOwn:
@@ -49,6 +53,11 @@ QString protectedSentence(ProtectedBecause because, bool isLeftover)
         return QStringLiteral("用户文件夹（桌面、下载、音乐等）或包含用户文件夹的目录受保护，不可清理");
     case ProtectedBecause::protectedPlace:
         return QStringLiteral("受保护目录（如 ~/.ssh、~/.gnupg）的实际位置在其中，不可清理");
+    case ProtectedBecause::realPlace:
+        if (folder.isEmpty())
+            return QStringLiteral("这里是受保护目录的实际位置，不可清理");
+        return QStringLiteral("这里是受保护目录 %1 的实际位置，不可清理")
+            .arg(Platform::shownPath(Platform::PlaceTexts::homeForm(folder)));
     case ProtectedBecause::notProtected:
         break;
     }
@@ -78,7 +87,7 @@ RowCells CacheRow::cells(const CacheItem& item)
     if (item.isProtected) {
         state = PaneParts::stateCell(QStringLiteral(" 受保护"), ThemeColors::secondaryLabel());
         PaneParts::explainState(state, protectedWord(item.protectedBecause));
-        why = protectedSentence(item.protectedBecause, false);
+        why = protectedSentence(item.protectedBecause, false, item.protectedFolder);
         state.tooltip = why;
     } else if (item.isUnreadable) {
         // Its size is not known: no figure rather than 0 B.
@@ -143,7 +152,7 @@ CachePane::CachePane(const ScreenContext& context, Ports ports, QWidget* parent)
             return;
         const CacheItem& item = m_result->items.at(row);
         setBar(BarMessage{item.isUnreadable ? PaneParts::unreadableSentence()
-                                            : protectedSentence(item.protectedBecause, false),
+                                            : protectedSentence(item.protectedBecause, false, item.protectedFolder),
                           BarKind::warn});
     });
     // Select-all replaces every tick, earlier scans' included.

@@ -34,8 +34,9 @@ struct CacheRow {
 // Why an entry is protected: a word for its row, and the sentence the bar
 // shows when its tick is refused. isLeftover: a leftover folder (whose
 // names of the system's own include this program's).
+// `folder`: with realPlace, the protected folder as written.
 QString protectedWord(ProtectedBecause because);
-QString protectedSentence(ProtectedBecause because, bool isLeftover);
+QString protectedSentence(ProtectedBecause because, bool isLeftover, const QString& folder = QString());
 
 class CachePane : public ScreenFrame {
     Q_OBJECT

@@ -86,7 +86,7 @@ OneClickScanTabView::Panel OneClickScanTabView::panelFor(PendingAction kind) con
         for (const ProcessPortItem& item : selectedProcessItems()) {
             if (!listed.process.contains(item.id()))
                 continue;
-            panel.items << ConfirmItem{.size = 0, .text = QStringLiteral("%1（PID %2）").arg(item.name).arg(item.pid)};
+            panel.items << ConfirmItem{.size = std::nullopt, .text = QStringLiteral("%1（PID %2）").arg(item.name).arg(item.pid)};
             panel.keys << panel.items.last().text;
         }
         panel.title = QStringLiteral("结束进程确认");
@@ -99,7 +99,7 @@ OneClickScanTabView::Panel OneClickScanTabView::panelFor(PendingAction kind) con
         for (const AutostartItem& item : selectedAutostartItems()) {
             if (!listed.autostart.contains(item.id))
                 continue;
-            panel.items << ConfirmItem{.size = 0, .text = item.name + QStringLiteral("［") + Platform::placeText(rawValue(item.source)) + QStringLiteral("］")};
+            panel.items << ConfirmItem{.size = std::nullopt, .text = item.name + QStringLiteral("［") + Platform::placeText(rawValue(item.source)) + QStringLiteral("］")};
             panel.keys << item.id.toString();
         }
         if (kind == PendingAction::removeAutostart) {

@@ -241,8 +241,13 @@ void PrivacyTabView::requestClean()
             if (self)
                 self->cancelClean();
         });
-    // The backdrop takes no action of its own: only the two buttons close it.
+    // The backdrop takes no action of its own: only the two buttons close
+    // it, and Escape, which cancels.
     auto* overlay = new ConfirmOverlay(this, panel);
+    overlay->setEscapeAction([self] {
+        if (self)
+            self->cancelClean();
+    });
     overlay->setObjectName(QStringLiteral("privacyOverlay"));
     m_overlay = overlay;
     m_panel = panel;

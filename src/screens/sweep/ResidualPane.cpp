@@ -30,7 +30,7 @@ RowCells ResidualRow::cells(const ResidualItem& item)
     if (item.isProtected) {
         state = PaneParts::stateCell(QStringLiteral(" 受保护"), ThemeColors::secondaryLabel());
         PaneParts::explainState(state, protectedWord(item.protectedBecause));
-        why = protectedSentence(item.protectedBecause, true);
+        why = protectedSentence(item.protectedBecause, true, item.protectedFolder);
         state.tooltip = why;
     } else if (item.isUnreadable) {
         state = PaneParts::unreadableState();
@@ -98,7 +98,8 @@ ResidualPane::ResidualPane(const ScreenContext& context, Ports ports, QWidget* p
         if (!m_result || row < 0 || row >= m_result->items.size())
             return;
         const ResidualItem& item = m_result->items.at(row);
-        setBar(BarMessage{item.isProtected ? protectedSentence(item.protectedBecause, true) : PaneParts::unreadableSentence(),
+        setBar(BarMessage{item.isProtected ? protectedSentence(item.protectedBecause, true, item.protectedFolder)
+                                              : PaneParts::unreadableSentence(),
                           BarKind::warn});
     });
     const auto open = [this](int row) {
