@@ -60,6 +60,7 @@ public:
 
 protected:
     void appeared() override { load(); }
+    void actionChanged() override { render(); }
 
 private:
     void render();
@@ -69,8 +70,6 @@ private:
     Ports m_ports;
     std::optional<InstalledAppScanResult> m_result;
     bool m_loading = false;
-    // What the screen says while its move runs.
-    QString m_movingText;
 
     CheckListModel m_model;
     StatCard* m_countCard;

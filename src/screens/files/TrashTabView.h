@@ -76,6 +76,7 @@ public:
 
 protected:
     void appeared() override { load(); }
+    void actionChanged() override { render(); }
 
 private:
     void render();
@@ -83,7 +84,6 @@ private:
     bool canEmptyAll() const;
     // The listing shows a Trash folder that holds nothing at all.
     bool isAllClear() const;
-    void finished(std::optional<BarMessage> message);
 
     ScreenContext m_context;
     Ports m_ports;
