@@ -1300,6 +1300,8 @@ void TstSweepScreens::privacyPanelBackdropAndOutcome()
     view.requestClean();
     QTest::mouseClick(view.panel()->confirmButton(), Qt::LeftButton);
     QVERIFY(!view.isPanelVisible());
+    // The move runs off the GUI thread as the mode's action.
+    QVERIFY(SweepTest::waitFor([&] { return view.bar().has_value() && view.bar()->text.startsWith(QStringLiteral("清理完成")); }));
     QCOMPARE(*fx.moves, (QList<QStringList>{{QStringLiteral("/home/demo/.ssh/id_rsa"), QStringLiteral("/home/demo/.ollama/models")}}));
     QCOMPARE(view.bar()->text, QStringLiteral("清理完成：移入回收站成功 1 个，失败 1 个"));
     QCOMPARE(view.bar()->kind, BarKind::warn);

@@ -238,11 +238,9 @@ void AppUsageTabView::performKill()
 
 void AppUsageTabView::render()
 {
-    // Nothing listed yet (a screen built while an ending runs): no count.
-    const auto count = [this](qint64 n) { return m_result ? StatTexts::count(n) : StatTexts::none(); };
-    m_countCard->setValue(count(m_result ? m_result->count() : 0));
-    m_terminableCard->setValue(count(m_result ? m_result->terminableCount() : 0));
-    m_protectedCard->setValue(count(m_result ? m_result->protectedCount : 0));
+    m_countCard->setValue(StatTexts::count(m_result ? m_result->count() : 0));
+    m_terminableCard->setValue(StatTexts::count(m_result ? m_result->terminableCount() : 0));
+    m_protectedCard->setValue(StatTexts::count(m_result ? m_result->protectedCount : 0));
     m_killButton->setText(QStringLiteral("⏹ 结束进程（选中 %1）").arg(m_model.tickedCount()));
     m_killButton->setEnabled(m_model.tickedCount() > 0 && !isMoving());
     if (const std::optional<QString> waiting = actionText())

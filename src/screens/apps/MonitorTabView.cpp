@@ -457,12 +457,10 @@ QWidget* MonitorTabView::buildKillPanel()
 
 void MonitorTabView::render()
 {
-    // Nothing listed yet (a screen built while an ending runs): no count.
-    const auto count = [this](qint64 n) { return m_result ? StatTexts::count(n) : StatTexts::none(); };
-    m_countCard->setValue(count(m_result ? m_result->count() : 0));
-    m_portCard->setValue(count(m_result ? m_result->portCount : 0));
-    m_aiCard->setValue(count(m_result ? m_result->aiCount : 0));
-    m_protectedCard->setValue(count(m_result ? m_result->protectedCount : 0));
+    m_countCard->setValue(StatTexts::count(m_result ? m_result->count() : 0));
+    m_portCard->setValue(StatTexts::count(m_result ? m_result->portCount : 0));
+    m_aiCard->setValue(StatTexts::count(m_result ? m_result->aiCount : 0));
+    m_protectedCard->setValue(StatTexts::count(m_result ? m_result->protectedCount : 0));
     m_killButton->setText(QStringLiteral("⏹ 结束进程（选中 %1）").arg(m_selected.size()));
     m_killButton->setEnabled(!m_selected.isEmpty() && !m_loading && !isMoving());
     if (const std::optional<QString> waiting = actionText())

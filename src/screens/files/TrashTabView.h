@@ -57,7 +57,8 @@ public:
 
     // --- State (for tests) ----------------------------------------------------
     const std::optional<TrashScanResult>& result() const { return m_result; }
-    bool isLoading() const { return m_loading; }
+    // A scan runs, or an action of this screen's mode (it rescans when done).
+    bool isLoading() const { return m_loading || actionText().has_value(); }
     std::optional<QDateTime> scannedAt() const { return m_scannedAt; }
     std::optional<ConfirmKind> confirmKind() const { return m_confirmKind; }
     CheckListModel& model() { return m_model; }

@@ -95,7 +95,8 @@ public:
 
     // --- State (for tests) ----------------------------------------------------
     const std::optional<Result>& result() const { return m_result; }
-    bool isLoading() const { return m_loading; }
+    // A scan runs, or a move of the mode (it rescans when done).
+    bool isLoading() const { return m_loading || this->actionText().has_value(); }
     CheckListModel& model() { return m_model; }
     QList<Item> selectedItems() const { return m_result ? tickedRecords(m_result->items, m_model) : QList<Item>(); }
     std::optional<QUrl> previewURL() const { return m_previewURL; }
