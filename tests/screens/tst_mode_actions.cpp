@@ -107,7 +107,12 @@ T* TstModeActions::leaveAndReturn(ContentView& view, ScanMode mode)
 void TstModeActions::picture(ContentView& view, const QString& name)
 {
     const QSize was = view.size();
-    const QSize opening = view.fullSize().expandedTo(QSize(860, 640));
+    // The window opens on 首页 at the size that shows it whole (at least 860 × 640).
+    QSize opening;
+    {
+        ContentView probe;
+        opening = probe.fullSize().expandedTo(QSize(860, 640));
+    }
     for (const QSize& size : {opening, QSize(860, 640)}) {
         view.resize(size);
         QCoreApplication::processEvents();

@@ -179,6 +179,7 @@ private slots:
 
     // Deep clean.
     void deepCleanSubTabsRescan();
+    void deepCleanMoveOutlivesItsPane();
     void cachePaneMoveAndStaleTicks();
     void cachePaneProtectedTickWarns();
     void panesSayWhyARowIsKept();
@@ -832,6 +833,71 @@ void TstSweepScreens::deepCleanSubTabsRescan()
     QTest::mouseClick(view.picker()->segment(2), Qt::LeftButton);
     QVERIFY(qobject_cast<WhiteListPane*>(view.pane()));
     QCOMPARE(fx.cacheScans->loadAcquire() + fx.residualScans->loadAcquire(), 3);
+}
+
+void TstSweepScreens::deepCleanMoveOutlivesItsPane()
+{
+    // A sub-tab switch rebuilds the pane: the move of the caches belongs
+    // to the deep-clean mode, not to the pane that started it.
+    DeepFixture fx;
+    ScreenTest::Gate hold;
+    QList<CleanupReport> reports;
+    ScreenContext context{.onReport = [&](const CleanupReport& r) { reports << r; }, .diskSnapshot = {}, .onNavigate = {}, .diskInfo = {}};
+    DeepCleanTabView::Ports ports = fx.ports();
+    auto move = fx.cacheMove.fn();
+    ports.cache.move = [move, hold](const QStringList& paths) {
+        hold.wait();
+        return move(paths);
+    };
+    DeepCleanTabView view(context, ports);
+    showScreen(&view);
+    auto* cache = qobject_cast<CachePane*>(view.pane());
+    QVERIFY(cache && settled(cache));
+    cache->model().toggle(0);
+    cache->model().toggle(1);
+    const int ticked = cache->selectedCount();
+    QVERIFY(ticked > 0);
+    cache->requestMove();
+    QTest::mouseClick(cache->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QCOMPARE(cache->content(), ScreenFrame::Content::loading);
+    QCOMPARE(cache->loadingView()->text(), QStringLiteral("正在移入回收站…"));
+    *fx.cache = [] { return CacheScanResult(); };
+
+    // The leftovers pane lists, but starts nothing while the mode acts.
+    QTest::mouseClick(view.picker()->segment(1), Qt::LeftButton);
+    auto* residual = qobject_cast<ResidualPane*>(view.pane());
+    QVERIFY(residual && settled(residual));
+    QCOMPARE(residual->content(), ScreenFrame::Content::list);
+    residual->model().toggle(0);
+    QVERIFY(!residual->findChild<QPushButton*>(QStringLiteral("cleanButton"))->isEnabled());
+    residual->requestMove();
+    QVERIFY(!residual->isConfirmVisible());
+
+    // Back to the caches: a new pane, the same move.
+    QTest::mouseClick(view.picker()->segment(0), Qt::LeftButton);
+    cache = qobject_cast<CachePane*>(view.pane());
+    QVERIFY(cache);
+    QCOMPARE(cache->content(), ScreenFrame::Content::loading);
+    QCOMPARE(cache->loadingView()->text(), QStringLiteral("正在移入回收站…"));
+    QVERIFY(!cache->findChild<QPushButton*>(QStringLiteral("cleanButton"))->isEnabled());
+
+    // It ends while the leftovers are on show: the outcome waits for the
+    // caches pane; the leftovers pane may act again.
+    QTest::mouseClick(view.picker()->segment(1), Qt::LeftButton);
+    residual = qobject_cast<ResidualPane*>(view.pane());
+    QVERIFY(residual && settled(residual));
+    hold.open();
+    QVERIFY(SweepTest::waitFor([&] { return reports.size() == 1; }));
+    QCOMPARE(reports.first().results.size(), ticked);
+    residual->model().toggle(0);
+    QVERIFY(residual->findChild<QPushButton*>(QStringLiteral("cleanButton"))->isEnabled());
+    QVERIFY(!residual->bar() || !residual->bar()->text.startsWith(QStringLiteral("已移入回收站")));
+    QTest::mouseClick(view.picker()->segment(0), Qt::LeftButton);
+    cache = qobject_cast<CachePane*>(view.pane());
+    QVERIFY(cache && settled(cache));
+    QVERIFY(cache->bar().has_value());
+    QVERIFY(cache->bar()->text.startsWith(QStringLiteral("已移入回收站 %1 / %1 个").arg(ticked)));
+    QCOMPARE(fx.cacheMove.sizes(), QList<int>{ticked});
 }
 
 void TstSweepScreens::cachePaneMoveAndStaleTicks()
