@@ -263,7 +263,6 @@ void ContentView::showReport(const CleanupReport& report)
 {
     if (m_reportLayer || isConfirmationOpen() || !m_queuedReports.isEmpty()) {
         m_queuedReports.append(report);
-        emit reportChanged();
         reloadDisk();
         showNextReport();
         return;

@@ -13,15 +13,18 @@
 #include "screen_test_support.h"
 #include "shell_test_support.h"
 #include "snapshot_support.h"
+#include "sweep_fixtures.h"
 #include "screens/apps/AppUsageTabView.h"
 #include "screens/apps/InstalledAppsTabView.h"
 #include "screens/apps/MonitorTabView.h"
 #include "screens/files/LargeFilesTabView.h"
 #include "screens/files/TrashTabView.h"
 #include "screens/kit/ModeAction.h"
+#include "screens/sweep/OneClickScanTabView.h"
 #include "support/Settle.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -56,6 +59,7 @@ private slots:
     void endingOutlivesItsScreen();
     void moveOutlivesItsScreen();
     void emptyingOutlivesItsScreen();
+    void oneClickActOutlivesItsScreen();
     void reportsOfTwoModesWaitInLine();
 
 private:
@@ -447,6 +451,67 @@ void TstModeActions::emptyingOutlivesItsScreen()
     QVERIFY(SweepTest::waitFor([&] { return screen->result().has_value() && !screen->isLoading(); }));
     QCOMPARE(screen->result()->count, 0);
     QVERIFY(QDir(trash + QStringLiteral("/files")).isEmpty());
+}
+
+void TstModeActions::oneClickActOutlivesItsScreen()
+{
+    Gate hold;
+    auto ended = std::make_shared<QAtomicInt>(0);
+    auto scans = std::make_shared<QAtomicInt>(0);
+    ScreenHost::registerFactory(ScanMode::oneClick, [hold, ended, scans](const ScreenContext& context) -> QWidget* {
+        OneClickPorts ports;
+        ports.scan = [scans](const OneClickPorts::Progress& progress, const Platform::ScanStop&) {
+            scans->ref();
+            progress(1.0, OneClickStage::finished);
+            return SweepFixtures::oneClick();
+        };
+        ports.endProcess = [hold, ended](const ProcessPortItem&) {
+            hold.wait();
+            ended->ref();
+            return true;
+        };
+        return new OneClickScanTabView(context, ports);
+    });
+    ContentView view;
+    view.resize(1080, 760);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.tapMode(ScanMode::oneClick);
+    auto* screen = screenOf<OneClickScanTabView>(view, ScanMode::oneClick);
+    QVERIFY(screen);
+    QVERIFY(SweepTest::waitFor([&] { return screen->result().has_value() && !screen->isScanning(); }));
+    screen->selectAllProcesses();
+    const int ticked = static_cast<int>(screen->selectedProcess().size());
+    QVERIFY(ticked > 0);
+    screen->request(OneClickScanTabView::PendingAction::killProcesses);
+    QTest::mouseClick(screen->confirmPanel()->confirmButton(), Qt::LeftButton);
+    ModeAction* action = view.screenHost()->actionOf(ScanMode::oneClick);
+    QCOMPARE(action->begunCount(), 1);
+    const int scansBefore = scans->loadAcquire();
+
+    screen = leaveAndReturn<OneClickScanTabView>(view, ScanMode::oneClick);
+    QVERIFY(screen);
+    QCOMPARE(screen->acting(), std::optional(OneClickScanTabView::PendingAction::killProcesses));
+    QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("stageLabel"))->text(), QStringLiteral("正在结束选中的进程…"));
+    // Nothing listed: no section, no action button to press.
+    for (const char* name : {"killButton", "cleanCacheButton"}) {
+        auto* button = screen->findChild<QPushButton*>(QString::fromLatin1(name));
+        QVERIFY(!button->isVisibleTo(screen) || !button->isEnabled());
+    }
+    QVERIFY(!screen->findChild<QPushButton*>(QStringLiteral("scanButton"))->isEnabled());
+    QCOMPARE(scans->loadAcquire(), scansBefore);   // it does not scan while the act runs
+    picture(view, QStringLiteral("one_click"));
+    screen->execute(OneClickScanTabView::PendingAction::killProcesses);
+    QCOMPARE(action->begunCount(), 1);
+
+    hold.open(ticked);
+    QVERIFY(SweepTest::waitFor([&] { return !action->isRunning(); }));
+    QVERIFY(screen->bar().has_value());
+    QCOMPARE(screen->bar()->text, QStringLiteral("已结束 %1 个进程").arg(ticked));
+    QCOMPARE(ended->loadAcquire(), ticked);
+    // It lists again half a second later.
+    QVERIFY(SweepTest::waitFor([&] { return scans->loadAcquire() > scansBefore && screen->result().has_value() && !screen->isScanning(); }));
+    QVERIFY(!view.report().has_value());
 }
 
 void TstModeActions::reportsOfTwoModesWaitInLine()

@@ -252,6 +252,9 @@ void OneClickScanTabView::render()
         showList(m_resultPage);
     } else if (m_scanning) {
         showLoading(rawValue(m_stage) + QStringLiteral("…"));
+    } else if (const std::optional<PendingAction> act = acting()) {
+        // Built while an act of the mode runs: nothing listed until it ends.
+        showLoading(busyText(*act));
     } else {
         showPage(m_emptyPage, Content::nothing);
     }
