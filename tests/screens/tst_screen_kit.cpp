@@ -363,6 +363,15 @@ void TstScreenKit::modeActionOutlivesTheFrameThatStartedIt()
     QVERIFY(SweepTest::waitFor([&] { return !holder.isRunning(); }));
     QCOMPARE(second.endedCalls, 1);
     QVERIFY(holder.hasEnded(QString()));
+    // Shown again, the frame takes it.
+    second.show();
+    QCOMPARE(second.endedCalls, 2);
+    QCOMPARE(second.bar(), std::optional<BarMessage>(BarMessage{QStringLiteral("又完成"), BarKind::warn}));
+    QVERIFY(!holder.hasEnded(QString()));
+    QVERIFY(second.startAction<int>(QStringLiteral("再等"), 0, [] { return 1; },
+                                    [](const int&) -> std::optional<BarMessage> { return BarMessage{QStringLiteral("又完成"), BarKind::warn}; }));
+    second.hide();
+    QVERIFY(SweepTest::waitFor([&] { return !holder.isRunning(); }));
     CountingFrame third;
     third.bindAction(&holder);
     third.show();

@@ -281,7 +281,7 @@ bool ScreenFrame::startMove(CheckListModel& ticks, MoveRequest request,
 
 void ScreenFrame::onActionChanged()
 {
-    if (m_action && !m_action->isRunning() && m_appeared && isVisible()) {
+    if (m_action && !m_action->isRunning() && m_appeared && isVisible() && m_action->hasEnded(m_part)) {
         // The screen of the mode on show takes the result of its part.
         if (const std::optional<ModeAction::Ended> ended = m_action->takeEnded(m_part)) {
             actionEnded(ended->kind);
@@ -327,7 +327,14 @@ QHBoxLayout* ScreenFrame::statRow(const QList<StatCard*>& cards, int spacing)
 void ScreenFrame::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous() || m_appeared)
+    if (m_appeared) {
+        // Shown again (uncovered, restored): an action of its part that
+        // ended while it was hidden shows now.
+        if (m_action && !m_action->isRunning() && m_action->hasEnded(m_part))
+            onActionChanged();
+        return;
+    }
+    if (event->spontaneous())
         return;
     m_appeared = true;
     if (actionText()) {

@@ -204,10 +204,10 @@ protected:
     // wait from actionText()).
     virtual void actionChanged() {}
     // This part's action ended (started by this screen or an earlier one of
-    // the mode) while the screen is on show, or it ended while no screen
-    // was and this one is the first to show since: rescan. The frame shows
-    // the action's result bar right after (`kind` is the one it was started
-    // with). By default: appeared().
+    // the mode) while the screen is on show, or while it was hidden and it
+    // shows again: rescan. The frame shows the action's result bar right
+    // after (`kind` is the one it was started with). By default: appeared().
+    // (A screen first shown after the end gets appeared(), then the bar.)
     virtual void actionEnded(int kind)
     {
         Q_UNUSED(kind);
