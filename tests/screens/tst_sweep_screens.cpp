@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace Sweep;
@@ -1256,6 +1257,7 @@ struct PrivacyFixture {
     std::shared_ptr<bool> hold = std::make_shared<bool>(false);
     std::shared_ptr<QList<QStringList>> moves = std::make_shared<QList<QStringList>>();
     std::shared_ptr<int> failing = std::make_shared<int>(0);
+    std::shared_ptr<QThread*> moveThread = std::make_shared<QThread*>(nullptr);
 
     PrivacyPorts ports() const
     {
@@ -1271,7 +1273,9 @@ struct PrivacyFixture {
         };
         auto m = moves;
         auto f = failing;
-        p.move = [m, f](const QStringList& paths) {
+        auto t = moveThread;
+        p.move = [m, f, t](const QStringList& paths) {
+            *t = QThread::currentThread();
             m->append(paths);
             PrivacyService::MoveResult r;
             r.fail = std::min(*f, static_cast<int>(paths.size()));
@@ -1368,6 +1372,7 @@ void TstSweepScreens::privacyPanelBackdropAndOutcome()
     QVERIFY(!view.isPanelVisible());
     // The move runs off the GUI thread as the mode's action.
     QVERIFY(SweepTest::waitFor([&] { return view.bar().has_value() && view.bar()->text.startsWith(QStringLiteral("清理完成")); }));
+    QVERIFY(*fx.moveThread && *fx.moveThread != QThread::currentThread());
     QCOMPARE(*fx.moves, (QList<QStringList>{{QStringLiteral("/home/demo/.ssh/id_rsa"), QStringLiteral("/home/demo/.ollama/models")}}));
     QCOMPARE(view.bar()->text, QStringLiteral("清理完成：移入回收站成功 1 个，失败 1 个"));
     QCOMPARE(view.bar()->kind, BarKind::warn);
