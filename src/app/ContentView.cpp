@@ -5,6 +5,7 @@
 #include "app/ModeStrip.h"
 #include "app/OverlayLayer.h"
 #include "app/ReportView.h"
+#include "app/components/ConfirmOverlay.h"
 #include "app/components/Theme.h"
 #include "engines/DiskUsageService.h"
 #include "platform/MainQueue.h"
@@ -119,6 +120,7 @@ ContentView::ContentView(QWidget* parent)
     stack->addWidget(m_host, 1);
 
     stack->addWidget(makeStatusBar());
+    watchWindow();
 }
 
 ContentView::~ContentView()
@@ -250,7 +252,33 @@ ReportView* ContentView::reportView() const
     return m_reportLayer ? qobject_cast<ReportView*>(m_reportLayer->content()) : nullptr;
 }
 
+bool ContentView::isConfirmationOpen() const
+{
+    const QWidget* top = window();
+    const QList<ConfirmOverlay*> overlays = top->findChildren<ConfirmOverlay*>();
+    return std::any_of(overlays.cbegin(), overlays.cend(), [](const ConfirmOverlay* o) { return o->isVisible(); });
+}
+
 void ContentView::showReport(const CleanupReport& report)
+{
+    if (m_reportLayer || isConfirmationOpen() || !m_queuedReports.isEmpty()) {
+        m_queuedReports.append(report);
+        reloadDisk();
+        showNextReport();
+        return;
+    }
+    presentReport(report);
+    reloadDisk();
+}
+
+void ContentView::showNextReport()
+{
+    if (m_reportLayer || m_queuedReports.isEmpty() || isConfirmationOpen())
+        return;
+    presentReport(m_queuedReports.takeFirst());
+}
+
+void ContentView::presentReport(const CleanupReport& report)
 {
     m_report = report;
     if (OverlayLayer* old = m_reportLayer) {
@@ -268,7 +296,6 @@ void ContentView::showReport(const CleanupReport& report)
     layer->show();
     view->closeButton()->setFocus(Qt::OtherFocusReason);
     emit reportChanged();
-    reloadDisk();
 }
 
 void ContentView::closeReport()
@@ -280,6 +307,7 @@ void ContentView::closeReport()
     }
     m_reportLayer = nullptr;
     emit reportChanged();
+    showNextReport();
 }
 
 void ContentView::addOverlay(OverlayLayer* layer, int rank)
@@ -324,9 +352,39 @@ void ContentView::paintEvent(QPaintEvent*)
     p.fillRect(rect(), ThemeColors::surface());
 }
 
+void ContentView::watchWindow()
+{
+    QWidget* top = window();
+    if (top == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = top;
+    top->installEventFilter(this);
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A confirmation over the window went (it is deleted later than it is
+    // hidden): a report waiting for it may open now, on the next turn.
+    if (watched == m_watchedWindow && event->type() == QEvent::ChildRemoved && !m_queuedReports.isEmpty()
+        && !m_nextReportPosted) {
+        m_nextReportPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_nextReportPosted = false;
+                showNextReport();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ContentView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    watchWindow();
     if (!event->spontaneous())
         onAppearActions();
 }

@@ -61,11 +61,18 @@ public:
     // stored on the main thread. Readings are not merged: the last to
     // finish stands.
     void reloadDisk();
-    // Shows the report in a fresh report view (replacing one on show) and
-    // rereads the disk.
+    // Shows the report in a fresh report view and rereads the disk. A report
+    // never replaces another one unseen nor opens over a confirmation:
+    // while a report or a confirmation is on show it waits in line, and the
+    // next one in line opens when the report on show is closed and no
+    // confirmation is open (in the order they arrived, each once).
     void showReport(const CleanupReport& report);
     // The report view's close action.
     void closeReport();
+    // The reports waiting in line.
+    const QList<CleanupReport>& queuedReports() const { return m_queuedReports; }
+    // Whether a confirmation is open over the window.
+    bool isConfirmationOpen() const;
 
     // The start-up actions: the disk reading, then every action added with
     // addAppearAction(), in the order added. Run each time the view is shown.
@@ -94,10 +101,16 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Relay;
     void storeDiskInfo(const DiskInfo& info);
+    void presentReport(const CleanupReport& report);
+    // Opens the next report in line when nothing stands in its way.
+    void showNextReport();
+    // Watches the window for confirmations that go (see eventFilter).
+    void watchWindow();
     void restackOverlays();
     ScreenContext makeScreenContext();
     QWidget* makeHeader();
@@ -107,6 +120,9 @@ private:
     ScanMode m_mode = ScanMode::home;
     std::optional<DiskInfo> m_diskInfo;
     std::optional<CleanupReport> m_report;
+    QList<CleanupReport> m_queuedReports;
+    QPointer<QWidget> m_watchedWindow;
+    bool m_nextReportPosted = false;
     QList<std::function<void()>> m_appearActions;
     QList<QPointer<OverlayLayer>> m_overlays;
     QPointer<OverlayLayer> m_reportLayer;

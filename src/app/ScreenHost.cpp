@@ -1,6 +1,8 @@
 #include "app/ScreenHost.h"
 
 #include "app/HomeTabView.h"
+#include "screens/kit/ModeAction.h"
+#include "screens/kit/ScreenFrame.h"
 
 #include <QHash>
 #include <QVBoxLayout>
@@ -46,6 +48,14 @@ bool ScreenHost::hasFactory(ScanMode mode)
     return factories().contains(mode);
 }
 
+ModeAction* ScreenHost::actionOf(ScanMode mode)
+{
+    ModeAction*& action = m_actions[mode];
+    if (!action)
+        action = new ModeAction(this);
+    return action;
+}
+
 void ScreenHost::setMode(ScanMode mode)
 {
     m_requested = mode;
@@ -71,14 +81,24 @@ void ScreenHost::build(ScanMode mode)
         old->deleteLater();
     }
     QWidget* screen = nullptr;
+    ModeAction* action = actionOf(mode);
     const ScreenFactory factory = factories().value(mode);
-    if (factory)
-        screen = factory(m_makeContext ? m_makeContext() : ScreenContext{});
+    if (factory) {
+        ScreenContext context = m_makeContext ? m_makeContext() : ScreenContext{};
+        context.action = action;
+        screen = factory(context);
+    }
     if (!screen) {
         // No screen for this mode yet: an empty area.
         screen = new QWidget();
         screen->setObjectName(QStringLiteral("emptyScreen"));
     }
+    // Before the first show: a screen built while its mode's action runs
+    // shows the wait instead of scanning.
+    if (auto* frame = qobject_cast<ScreenFrame*>(screen))
+        frame->bindAction(action);
+    for (ScreenFrame* inner : screen->findChildren<ScreenFrame*>())
+        inner->bindAction(action);
     screen->setParent(this);
     m_layout->addWidget(screen);
     m_screen = screen;

@@ -8,11 +8,18 @@
 // turn end in one rebuild for the last mode, and a change back to the mode
 // on show keeps the screen. The old screen is hidden at once and deleted
 // with deleteLater(); the new one starts afresh.
+//
+// What an action has started does not go with its screen: the host keeps
+// one ModeAction per mode for as long as it lives and binds every screen
+// it builds (and the screens inside it) to its mode's one before showing
+// it, so the new screen shows an action of its mode that still runs, and
+// its result when it has ended.
 
 #include "app/ScanMode.h"
 #include "model/CleanupReport.h"
 #include "model/DiskInfo.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -21,6 +28,8 @@
 class QVBoxLayout;
 
 namespace Sweep {
+
+class ModeAction;
 
 // What the main view hands a screen when it builds it.
 struct ScreenContext {
@@ -35,6 +44,9 @@ struct ScreenContext {
     std::function<void(ScanMode)> onNavigate;
     // The last reading when the screen is built (absent before the first).
     std::optional<DiskInfo> diskInfo;
+    // The holder of the mode's action, set by the host; a screen that
+    // builds screens of its own later (the deep-clean panes) binds them to it.
+    ModeAction* action = nullptr;
 };
 
 using ScreenFactory = std::function<QWidget*(const ScreenContext&)>;
@@ -58,6 +70,8 @@ public:
     QWidget* currentScreen() const { return m_screen; }
     // How many screens were built so far (the first one included).
     int buildCount() const { return m_buildCount; }
+    // The holder of `mode`'s action (made on first use, kept as long as the host).
+    ModeAction* actionOf(ScanMode mode);
 
 signals:
     void screenBuilt(ScanMode mode, QWidget* screen);
@@ -73,6 +87,7 @@ private:
     ScanMode m_built;
     bool m_pending = false;
     int m_buildCount = 0;
+    QHash<ScanMode, ModeAction*> m_actions;
 };
 
 // Registers the screens of every area that has one. Called once by the

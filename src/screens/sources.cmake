@@ -16,6 +16,7 @@ add_library(sweep_screens STATIC
   ${SCREENS_DIR}/kit/SegmentedPicker.h ${SCREENS_DIR}/kit/SegmentedPicker.cpp
   ${SCREENS_DIR}/kit/StatTexts.h
   ${SCREENS_DIR}/kit/ScrollColumn.h ${SCREENS_DIR}/kit/ScrollColumn.cpp
+  ${SCREENS_DIR}/kit/ModeAction.h ${SCREENS_DIR}/kit/ModeAction.cpp
   ${SCREENS_DIR}/kit/ScreenFrame.h ${SCREENS_DIR}/kit/ScreenFrame.cpp
   ${SCREENS_DIR}/kit/FileListScreen.h
   ${SCREENS_DIR}/kit/ScreenKit.h

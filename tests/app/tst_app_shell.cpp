@@ -429,9 +429,14 @@ void TstAppShell::eachReportGetsFreshView()
 
     const CleanupReport second = reportWith(QStringLiteral("/h/two"));
     view.showReport(second);
+    // The second waits in line: the first is not replaced unseen.
+    QCOMPARE(view.reportView(), first.data());
+    QCOMPARE(view.queuedReports().size(), 1);
+    first->closeButton()->click();
     ReportView* next = view.reportView();
     QVERIFY(next);
     QVERIFY(next != first);
+    QVERIFY(view.queuedReports().isEmpty());
     QCOMPARE(next->report().id, second.id);
     QVERIFY(!next->message());
     QVERIFY(!next->messageBar());

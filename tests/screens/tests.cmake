@@ -87,3 +87,10 @@ if(NOT APPLE)
             ${CMAKE_CURRENT_LIST_DIR}/file_screen_harness.h
     LIBS sweep_ui)
 endif()
+# An action belongs to its mode: the main view left and come back to while
+# a removal, an ending, a move or an emptying runs; reports wait in line.
+sweep_add_test(NAME tst_mode_actions
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mode_actions.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
+          ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h ${CMAKE_CURRENT_LIST_DIR}/shell_test_support.h
+          ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h
+  LIBS sweep_ui)

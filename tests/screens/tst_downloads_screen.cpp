@@ -60,7 +60,7 @@ private slots:
     void selectSafe_data();
     void selectSafe();
     void moveBatchesReportAndMessages();
-    void moveLeavesListUsableAndReportsAfterScreenLeft();
+    void moveShowsWaitAndReportsAfterScreenLeft();
     void permissionBannerAndRetry();
     void rowOpenAndCopy();
     void realRoadMovesOnlyTickedEntries();
@@ -183,7 +183,7 @@ void TstDownloadsScreen::moveBatchesReportAndMessages()
     QCOMPARE(*view->bar(), (BarMessage{QStringLiteral("已移入回收站 10 / 13 个条目，释放 9.77 KB"), BarKind::warn}));
 }
 
-void TstDownloadsScreen::moveLeavesListUsableAndReportsAfterScreenLeft()
+void TstDownloadsScreen::moveShowsWaitAndReportsAfterScreenLeft()
 {
     H h;
     h.make = [](int) { return resultOf(4); };
@@ -200,10 +200,13 @@ void TstDownloadsScreen::moveLeavesListUsableAndReportsAfterScreenLeft()
     ScreenTest::clickBox(h.list(), 1);
     view->requestMove();
     view->performMoveToTrash();
-    // No loading view, ticks emptied at once, the list still shown.
-    QVERIFY(!view->isLoading());
+    // The move is the mode's action: ticks emptied at once, the wait in
+    // place of the list (nothing it holds can be ticked again), the buttons off.
     QCOMPARE(view->model().tickedCount(), 0);
-    QCOMPARE(view->content(), ScreenFrame::Content::list);
+    QCOMPARE(view->content(), ScreenFrame::Content::loading);
+    QCOMPARE(view->loadingView()->text(), QStringLiteral("正在移入回收站…"));
+    QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("moveButton"))->isEnabled());
+    QVERIFY(!view->findChild<QPushButton*>(QStringLiteral("safeButton"))->isEnabled());
     h.view.reset();
     hold.open();
     QVERIFY(h.reported(1));

@@ -5,6 +5,7 @@
 #include "screens/kit/CheckListModel.h"
 #include "screens/kit/CheckListView.h"
 #include "screens/kit/ListPanel.h"
+#include "screens/kit/ModeAction.h"
 #include "screens/kit/MoveFlow.h"
 #include "screens/kit/MoveResultText.h"
 #include "screens/kit/RowParts.h"
@@ -74,6 +75,7 @@ private slots:
     void batchesAndThrownBatch();
     void moveMessages();
     void moveReportReachesMainViewAfterScreenIsGone();
+    void modeActionOutlivesTheFrameThatStartedIt();
     void scanStopRequestedAndResultDroppedWhenScreenGoes();
     void longScansDoNotStarveShortWork();
     void paintedListClicks();
@@ -285,6 +287,97 @@ void TstScreenKit::moveReportReachesMainViewAfterScreenIsGone()
     QCOMPARE(report->diskBefore, before);
     QCOMPARE(report->diskAfter, DiskInfo(100, 50, 50));
     QVERIFY(report->itemsRemoved.isEmpty());
+}
+
+namespace {
+
+// A frame that counts what the kit asks of it.
+class CountingFrame : public ScreenFrame {
+public:
+    int appearedCalls = 0;
+    int endedCalls = 0;
+    int changedCalls = 0;
+
+protected:
+    void appeared() override { ++appearedCalls; }
+    void actionEnded(int) override { ++endedCalls; }
+    void actionChanged() override { ++changedCalls; }
+};
+
+} // namespace
+
+void TstScreenKit::modeActionOutlivesTheFrameThatStartedIt()
+{
+    ModeAction holder;
+    Gate gate;
+    CheckListModel ticks;
+    auto first = std::make_unique<CountingFrame>();
+    first->bindAction(&holder);
+    first->show();
+    QCOMPARE(first->appearedCalls, 1);
+    QVERIFY(first->startAction<int>(QStringLiteral("等一下…"), 7, [gate] {
+        gate.wait();
+        return 3;
+    }, [](const int& n) -> std::optional<BarMessage> { return BarMessage{QStringLiteral("完成 %1").arg(n), BarKind::ok}; }));
+    QCOMPARE(first->actionText(), std::optional<QString>(QStringLiteral("等一下…")));
+    QCOMPARE(first->actionKind(), std::optional<int>(7));
+    // A second action of the mode is refused, through any frame of it.
+    QVERIFY(!first->startAction<int>(QStringLiteral("再来"), 0, [] { return 0; }, {}));
+    QVERIFY(!first->startMove(ticks, MoveRequest{.paths = {QStringLiteral("/x")}}, {}, {}));
+    QCOMPARE(holder.begunCount(), 1);
+
+    // The frame that started it is hidden (left) and a new one shows: it
+    // does not scan, it shows the wait.
+    first->hide();
+    CountingFrame second;
+    second.bindAction(&holder);
+    second.show();
+    QCOMPARE(second.appearedCalls, 0);
+    QVERIFY(second.changedCalls >= 1);
+    QVERIFY(second.isMoving());
+    QCOMPARE(second.actionText(), std::optional<QString>(QStringLiteral("等一下…")));
+    // A frame of another part of the mode shows as usual, its actions off.
+    CountingFrame pane;
+    pane.setActionPart(QStringLiteral("other"));
+    pane.bindAction(&holder);
+    pane.show();
+    QCOMPARE(pane.appearedCalls, 1);
+    QVERIFY(pane.isMoving());
+    QVERIFY(!pane.actionText());
+
+    // The old frame goes before the end: the result still reaches the one on show.
+    first.reset();
+    gate.open();
+    QVERIFY(SweepTest::waitFor([&] { return !holder.isRunning(); }));
+    QCOMPARE(second.endedCalls, 1);
+    QCOMPARE(second.bar(), std::optional<BarMessage>(BarMessage{QStringLiteral("完成 3"), BarKind::ok}));
+    QVERIFY(!pane.bar());
+    QCOMPARE(pane.endedCalls, 0);
+    QVERIFY(!holder.hasEnded(QString()));   // shown once
+
+    // An action that ends while no frame of its part shows keeps its bar
+    // for the next one, once.
+    QVERIFY(second.startAction<int>(QStringLiteral("再等"), 0, [] { return 1; },
+                                    [](const int&) -> std::optional<BarMessage> { return BarMessage{QStringLiteral("又完成"), BarKind::warn}; }));
+    second.hide();
+    QVERIFY(SweepTest::waitFor([&] { return !holder.isRunning(); }));
+    QCOMPARE(second.endedCalls, 1);
+    QVERIFY(holder.hasEnded(QString()));
+    // Shown again, the frame takes it.
+    second.show();
+    QCOMPARE(second.endedCalls, 2);
+    QCOMPARE(second.bar(), std::optional<BarMessage>(BarMessage{QStringLiteral("又完成"), BarKind::warn}));
+    QVERIFY(!holder.hasEnded(QString()));
+    QVERIFY(second.startAction<int>(QStringLiteral("再等"), 0, [] { return 1; },
+                                    [](const int&) -> std::optional<BarMessage> { return BarMessage{QStringLiteral("又完成"), BarKind::warn}; }));
+    second.hide();
+    QVERIFY(SweepTest::waitFor([&] { return !holder.isRunning(); }));
+    CountingFrame third;
+    third.bindAction(&holder);
+    third.show();
+    QCOMPARE(third.appearedCalls, 1);
+    QCOMPARE(third.bar(), std::optional<BarMessage>(BarMessage{QStringLiteral("又完成"), BarKind::warn}));
+    QVERIFY(!holder.hasEnded(QString()));
 }
 
 void TstScreenKit::scanStopRequestedAndResultDroppedWhenScreenGoes()

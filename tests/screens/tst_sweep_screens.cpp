@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace Sweep;
@@ -179,6 +180,7 @@ private slots:
 
     // Deep clean.
     void deepCleanSubTabsRescan();
+    void deepCleanMoveOutlivesItsPane();
     void cachePaneMoveAndStaleTicks();
     void cachePaneProtectedTickWarns();
     void panesSayWhyARowIsKept();
@@ -834,6 +836,71 @@ void TstSweepScreens::deepCleanSubTabsRescan()
     QCOMPARE(fx.cacheScans->loadAcquire() + fx.residualScans->loadAcquire(), 3);
 }
 
+void TstSweepScreens::deepCleanMoveOutlivesItsPane()
+{
+    // A sub-tab switch rebuilds the pane: the move of the caches belongs
+    // to the deep-clean mode, not to the pane that started it.
+    DeepFixture fx;
+    ScreenTest::Gate hold;
+    QList<CleanupReport> reports;
+    ScreenContext context{.onReport = [&](const CleanupReport& r) { reports << r; }, .diskSnapshot = {}, .onNavigate = {}, .diskInfo = {}};
+    DeepCleanTabView::Ports ports = fx.ports();
+    auto move = fx.cacheMove.fn();
+    ports.cache.move = [move, hold](const QStringList& paths) {
+        hold.wait();
+        return move(paths);
+    };
+    DeepCleanTabView view(context, ports);
+    showScreen(&view);
+    auto* cache = qobject_cast<CachePane*>(view.pane());
+    QVERIFY(cache && settled(cache));
+    cache->model().toggle(0);
+    cache->model().toggle(1);
+    const int ticked = cache->selectedCount();
+    QVERIFY(ticked > 0);
+    cache->requestMove();
+    QTest::mouseClick(cache->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QCOMPARE(cache->content(), ScreenFrame::Content::loading);
+    QCOMPARE(cache->loadingView()->text(), QStringLiteral("正在移入回收站…"));
+    *fx.cache = [] { return CacheScanResult(); };
+
+    // The leftovers pane lists, but starts nothing while the mode acts.
+    QTest::mouseClick(view.picker()->segment(1), Qt::LeftButton);
+    auto* residual = qobject_cast<ResidualPane*>(view.pane());
+    QVERIFY(residual && settled(residual));
+    QCOMPARE(residual->content(), ScreenFrame::Content::list);
+    residual->model().toggle(0);
+    QVERIFY(!residual->findChild<QPushButton*>(QStringLiteral("cleanButton"))->isEnabled());
+    residual->requestMove();
+    QVERIFY(!residual->isConfirmVisible());
+
+    // Back to the caches: a new pane, the same move.
+    QTest::mouseClick(view.picker()->segment(0), Qt::LeftButton);
+    cache = qobject_cast<CachePane*>(view.pane());
+    QVERIFY(cache);
+    QCOMPARE(cache->content(), ScreenFrame::Content::loading);
+    QCOMPARE(cache->loadingView()->text(), QStringLiteral("正在移入回收站…"));
+    QVERIFY(!cache->findChild<QPushButton*>(QStringLiteral("cleanButton"))->isEnabled());
+
+    // It ends while the leftovers are on show: the outcome waits for the
+    // caches pane; the leftovers pane may act again.
+    QTest::mouseClick(view.picker()->segment(1), Qt::LeftButton);
+    residual = qobject_cast<ResidualPane*>(view.pane());
+    QVERIFY(residual && settled(residual));
+    hold.open();
+    QVERIFY(SweepTest::waitFor([&] { return reports.size() == 1; }));
+    QCOMPARE(reports.first().results.size(), ticked);
+    residual->model().toggle(0);
+    QVERIFY(residual->findChild<QPushButton*>(QStringLiteral("cleanButton"))->isEnabled());
+    QVERIFY(!residual->bar() || !residual->bar()->text.startsWith(QStringLiteral("已移入回收站")));
+    QTest::mouseClick(view.picker()->segment(0), Qt::LeftButton);
+    cache = qobject_cast<CachePane*>(view.pane());
+    QVERIFY(cache && settled(cache));
+    QVERIFY(cache->bar().has_value());
+    QVERIFY(cache->bar()->text.startsWith(QStringLiteral("已移入回收站 %1 / %1 个").arg(ticked)));
+    QCOMPARE(fx.cacheMove.sizes(), QList<int>{ticked});
+}
+
 void TstSweepScreens::cachePaneMoveAndStaleTicks()
 {
     DeepFixture fx;
@@ -1193,6 +1260,7 @@ struct PrivacyFixture {
     std::shared_ptr<bool> hold = std::make_shared<bool>(false);
     std::shared_ptr<QList<QStringList>> moves = std::make_shared<QList<QStringList>>();
     std::shared_ptr<int> failing = std::make_shared<int>(0);
+    std::shared_ptr<QThread*> moveThread = std::make_shared<QThread*>(nullptr);
 
     PrivacyPorts ports() const
     {
@@ -1208,7 +1276,9 @@ struct PrivacyFixture {
         };
         auto m = moves;
         auto f = failing;
-        p.move = [m, f](const QStringList& paths) {
+        auto t = moveThread;
+        p.move = [m, f, t](const QStringList& paths) {
+            *t = QThread::currentThread();
             m->append(paths);
             PrivacyService::MoveResult r;
             r.fail = std::min(*f, static_cast<int>(paths.size()));
@@ -1307,6 +1377,9 @@ void TstSweepScreens::privacyPanelBackdropAndOutcome()
     view.requestClean();
     QTest::mouseClick(view.panel()->confirmButton(), Qt::LeftButton);
     QVERIFY(!view.isPanelVisible());
+    // The move runs off the GUI thread as the mode's action.
+    QVERIFY(SweepTest::waitFor([&] { return view.bar().has_value() && view.bar()->text.startsWith(QStringLiteral("清理完成")); }));
+    QVERIFY(*fx.moveThread && *fx.moveThread != QThread::currentThread());
     QCOMPARE(*fx.moves, (QList<QStringList>{{QStringLiteral("/home/demo/.ssh/id_rsa"), QStringLiteral("/home/demo/.ollama/models")}}));
     QCOMPARE(view.bar()->text, QStringLiteral("清理完成：移入回收站成功 1 个，失败 1 个"));
     QCOMPARE(view.bar()->kind, BarKind::warn);

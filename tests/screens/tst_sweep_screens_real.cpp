@@ -228,6 +228,7 @@ void TstSweepScreensReal::privacyMovesTheKey()
     view.model().toggle(keyRow);
     view.requestClean();
     QTest::mouseClick(view.panel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(SweepTest::waitFor([&] { return view.bar().has_value() && view.bar()->text.startsWith(QStringLiteral("清理完成")); }));
     QCOMPARE(view.bar()->text, QStringLiteral("清理完成：移入回收站成功 1 个，失败 0 个"));
     QVERIFY(inTrash(QStringLiteral("id_rsa")));
     QCOMPARE(tree(m_home->path()), without(before, {QStringLiteral(".ssh/id_rsa")}));

@@ -139,7 +139,7 @@ void AppUsageTabView::load(bool keepBar)
 {
     // An ending runs: it rescans when it is done, and until then the
     // screen says that it ends applications, nothing else.
-    if (m_ending)
+    if (actionText())
         return;
     m_loading = true;
     if (!keepBar)
@@ -164,7 +164,7 @@ void AppUsageTabView::load(bool keepBar)
 
 void AppUsageTabView::killSelected()
 {
-    if (m_ending)
+    if (isMoving())
         return;
     QList<RunningAppItem> pending;
     for (const RunningAppItem& item : selectedItems()) {
@@ -181,7 +181,7 @@ void AppUsageTabView::killSelected()
 
 void AppUsageTabView::requestKill(const RunningAppItem& item)
 {
-    if (m_ending)
+    if (isMoving())
         return;
     m_pendingKill = {item};
     openKillConfirm();
@@ -214,13 +214,13 @@ void AppUsageTabView::performKill()
     m_pendingKill.clear();
     closeConfirm();
     // One ending at a time: what was ticked is on its way.
-    if (items.isEmpty() || m_ending)
+    if (items.isEmpty() || isMoving())
         return;
-    m_ending = true;
     m_model.clearTicks();
-    render();
-    // Runs to its end even when the screen is left meanwhile.
-    jobs().finish<KillOutcome>(
+    // The mode's action: it runs to its end even when the screen is left
+    // meanwhile, and its outcome reaches the screen of the mode on show.
+    startAction<KillOutcome>(
+        kEnding, 0,
         [items, terminate = m_ports.terminate, terminateAll = m_ports.terminateAll, settle = m_ports.settle] {
             KillOutcome outcome;
             for (bool ended : endEach(items, terminateAll, terminate))
@@ -229,15 +229,10 @@ void AppUsageTabView::performKill()
                 settle();
             return outcome;
         },
-        [this](KillOutcome outcome, QObject* screen) {
-            if (!screen)
-                return;
-            m_ending = false;
-            const BarMessage message = outcome.fail == 0
+        [](const KillOutcome& outcome) -> std::optional<BarMessage> {
+            return outcome.fail == 0
                 ? BarMessage{QStringLiteral("已结束 %1 个进程").arg(outcome.ok), BarKind::ok}
                 : BarMessage{QStringLiteral("成功 %1 / 失败 %2（受保护、已退出或权限不足）").arg(outcome.ok).arg(outcome.fail), BarKind::err};
-            setBar(message);
-            load(true);
         });
 }
 
@@ -247,9 +242,9 @@ void AppUsageTabView::render()
     m_terminableCard->setValue(StatTexts::count(m_result ? m_result->terminableCount() : 0));
     m_protectedCard->setValue(StatTexts::count(m_result ? m_result->protectedCount : 0));
     m_killButton->setText(QStringLiteral("⏹ 结束进程（选中 %1）").arg(m_model.tickedCount()));
-    m_killButton->setEnabled(m_model.tickedCount() > 0 && !m_ending);
-    if (m_ending)
-        showLoading(kEnding);
+    m_killButton->setEnabled(m_model.tickedCount() > 0 && !isMoving());
+    if (const std::optional<QString> waiting = actionText())
+        showLoading(*waiting);
     else if (m_loading)
         showLoading(kLoading);
     else if (m_result)

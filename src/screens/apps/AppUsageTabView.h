@@ -40,8 +40,9 @@ public:
     // --- State (for tests) ----------------------------------------------------
     const std::optional<AppUsageScanResult>& result() const { return m_result; }
     // A scan or an ending runs.
-    bool isLoading() const { return m_loading || m_ending; }
-    bool isEnding() const { return m_ending; }
+    bool isLoading() const { return m_loading || isEnding(); }
+    // An ending of this mode runs (also one started by an earlier screen).
+    bool isEnding() const { return actionText().has_value(); }
     const QList<RunningAppItem>& pendingKill() const { return m_pendingKill; }
     // The ticked entries in list order.
     QList<RunningAppItem> selectedItems() const;
@@ -60,6 +61,7 @@ public:
 
 protected:
     void appeared() override { load(); }
+    void actionChanged() override { render(); }
 
 private:
     void render();
@@ -68,7 +70,6 @@ private:
     Ports m_ports;
     std::optional<AppUsageScanResult> m_result;
     bool m_loading = false;
-    bool m_ending = false;
     QList<RunningAppItem> m_pendingKill;
 
     CheckListModel m_model;

@@ -260,7 +260,9 @@ void InstalledAppsTabView::performMoveToTrash()
         return;
     const AsListed listed = AsListed::of(m_result ? m_result->roots : QList<FolderIdentity>(), items);
     const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
-    const bool started = startMove(
+    // A removal of a running program first waits for it to quit.
+    const bool running = std::any_of(items.cbegin(), items.cend(), [](const InstalledApp& item) { return item.isRunning; });
+    startMove(
         m_model,
         MoveRequest{
             .paths = paths,
@@ -270,17 +272,7 @@ void InstalledAppsTabView::performMoveToTrash()
             .diskBefore = before,
             .action = ReportActionType::installedApps,
         },
-        m_context.onReport, [this](const MoveOutcome& outcome) {
-            m_loading = false;
-            load(true);
-            setBar(moveMessage(outcome));
-        });
-    if (!started)
-        return;
-    m_movingText = std::any_of(items.cbegin(), items.cend(), [](const InstalledApp& item) { return item.isRunning; }) ? kQuitting
-                                                                                                                     : kMoving;
-    m_loading = true;
-    render();
+        m_context.onReport, [](const MoveOutcome& outcome) { return moveMessage(outcome); }, running ? kQuitting : kMoving);
 }
 
 BarMessage InstalledAppsTabView::moveMessage(const MoveOutcome& outcome)
@@ -299,8 +291,8 @@ void InstalledAppsTabView::render()
     m_deletableCard->setValue(StatTexts::count(m_result ? m_result->deletableCount() : 0));
     m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));
     m_moveButton->setEnabled(!isMoving() && m_model.tickedCount() > 0);
-    if (isMoving())
-        showLoading(m_movingText);
+    if (const std::optional<QString> waiting = actionText())
+        showLoading(*waiting);
     else if (m_loading)
         showLoading(kLoading);
     else if (!m_result)

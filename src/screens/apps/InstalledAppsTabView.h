@@ -44,7 +44,8 @@ public:
 
     // --- State (for tests) ----------------------------------------------------
     const std::optional<InstalledAppScanResult>& result() const { return m_result; }
-    bool isLoading() const { return m_loading; }
+    // A scan runs, or an action of this screen's mode (it rescans when done).
+    bool isLoading() const { return m_loading || actionText().has_value(); }
     // The ticked applications that may be moved, in list order.
     QList<InstalledApp> selectedItems() const;
     CheckListModel& model() { return m_model; }
@@ -60,6 +61,7 @@ public:
 
 protected:
     void appeared() override { load(); }
+    void actionChanged() override { render(); }
 
 private:
     void render();
@@ -69,8 +71,6 @@ private:
     Ports m_ports;
     std::optional<InstalledAppScanResult> m_result;
     bool m_loading = false;
-    // What the screen says while its move runs.
-    QString m_movingText;
 
     CheckListModel m_model;
     StatCard* m_countCard;

@@ -234,7 +234,8 @@ void MonitorTabView::load()
     // shown before a scan must not be acted on after it.
     closeKillConfirm();
     m_pendingKill.clear();
-    if (m_loading)
+    // While an ending runs the screen says so; it relists when it is done.
+    if (m_loading || actionText())
         return;
     m_loading = true;
     // Remember which process stands at the top of the list.
@@ -279,7 +280,7 @@ void MonitorTabView::rowAction(int row, int action)
 
 void MonitorTabView::killSelected()
 {
-    if (m_loading)
+    if (m_loading || isMoving())
         return;
     QList<ProcessPortItem> gathered;
     if (m_result) {
@@ -298,7 +299,7 @@ void MonitorTabView::killSelected()
 
 void MonitorTabView::requestKill(const ProcessPortItem& item)
 {
-    if (m_loading)
+    if (m_loading || isMoving())
         return;
     m_pendingKill = {item};
     openKillConfirm();
@@ -328,7 +329,7 @@ void MonitorTabView::cancelKill()
 void MonitorTabView::performKill()
 {
     closeKillConfirm();
-    if (m_pendingKill.isEmpty() || m_loading) {
+    if (m_pendingKill.isEmpty() || m_loading || isMoving()) {
         m_pendingKill.clear();
         return;
     }
@@ -343,17 +344,15 @@ void MonitorTabView::performKill()
     m_syncing = true;
     m_model.clearTicks();
     m_syncing = false;
-    // Ending reads the session and runs ps: off the GUI thread, the screen
-    // busy meanwhile (nothing else starts), and to its end even when the
-    // screen is left.
-    m_loading = true;
-    m_ending = true;
-    render();
+    // Ending reads the session and runs ps: off the GUI thread, as the
+    // mode's action (nothing else starts meanwhile, also on a screen of the
+    // mode built later), to its end even when the screen is left.
     struct Outcome {
         int succeeded = 0;
         int failed = 0;
     };
-    jobs().finish<Outcome>(
+    startAction<Outcome>(
+        kEnding, 0,
         [items, terminate = m_ports.terminate, terminateAll = m_ports.terminateAll] {
             Outcome outcome;
             if (items.isEmpty())
@@ -362,15 +361,9 @@ void MonitorTabView::performKill()
                 ++(ended ? outcome.succeeded : outcome.failed);
             return outcome;
         },
-        [this](Outcome outcome, QObject* screen) {
-            if (!screen)
-                return;
-            m_loading = false;
-            m_ending = false;
-            setBar(BarMessage{QStringLiteral("结束进程完成：成功 %1 个，失败 %2 个").arg(outcome.succeeded).arg(outcome.failed),
-                              outcome.failed != 0 ? BarKind::warn : BarKind::ok});
-            render();
-            load();
+        [](const Outcome& outcome) -> std::optional<BarMessage> {
+            return BarMessage{QStringLiteral("结束进程完成：成功 %1 个，失败 %2 个").arg(outcome.succeeded).arg(outcome.failed),
+                              outcome.failed != 0 ? BarKind::warn : BarKind::ok};
         });
 }
 
@@ -470,9 +463,11 @@ void MonitorTabView::render()
     m_aiCard->setValue(StatTexts::count(m_result ? m_result->aiCount : 0));
     m_protectedCard->setValue(StatTexts::count(m_result ? m_result->protectedCount : 0));
     m_killButton->setText(QStringLiteral("⏹ 结束进程（选中 %1）").arg(m_selected.size()));
-    m_killButton->setEnabled(!m_selected.isEmpty() && !m_loading);
-    if (m_loading)
-        showLoading(m_ending ? kEnding : kLoading);
+    m_killButton->setEnabled(!m_selected.isEmpty() && !m_loading && !isMoving());
+    if (const std::optional<QString> waiting = actionText())
+        showLoading(*waiting);
+    else if (m_loading)
+        showLoading(kLoading);
     else if (m_result)
         showList(m_panel);
     else

@@ -44,8 +44,9 @@ public:
     // --- State (for tests) ----------------------------------------------------
     const std::optional<MonitorScanResult>& result() const { return m_result; }
     // A scan or an ending runs.
-    bool isLoading() const { return m_loading; }
-    bool isEnding() const { return m_ending; }
+    bool isLoading() const { return m_loading || isEnding(); }
+    // An ending of this mode runs (also one started by an earlier screen).
+    bool isEnding() const { return actionText().has_value(); }
     SortKey sortKey() const { return m_sortKey; }
     void setSortKey(SortKey key);
     const QSet<qint64>& selected() const { return m_selected; }
@@ -74,6 +75,7 @@ public:
 
 protected:
     void appeared() override { load(); }
+    void actionChanged() override { render(); }
 
 private:
     void render();
@@ -87,7 +89,6 @@ private:
     Ports m_ports;
     std::optional<MonitorScanResult> m_result;
     bool m_loading = false;
-    bool m_ending = false;
     SortKey m_sortKey = SortKey::cpu;
     QSet<qint64> m_selected;
     // Who each ticked pid was when it was ticked (name and command line): a

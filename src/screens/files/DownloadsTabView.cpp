@@ -207,11 +207,8 @@ void DownloadsTabView::performMoveToTrash()
                   .readDisk = {},
                   .diskBefore = DiskInfo::empty,
               },
-              m_context.onReport, [this](const MoveOutcome& outcome) {
-                  load();
-                  setBar(MoveResultText::trashedTally(outcome, QStringLiteral("条目")));
-              });
-    render();
+              m_context.onReport,
+              [](const MoveOutcome& outcome) { return MoveResultText::trashedTally(outcome, QStringLiteral("条目")); });
 }
 
 void DownloadsTabView::rowAction(int row, int action)
@@ -246,7 +243,9 @@ void DownloadsTabView::render()
     m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));
     m_moveButton->setEnabled(!isMoving() && m_model.tickedCount() > 0);
     m_panel->setEmptyText(emptyText(m_result));
-    if (m_loading)
+    if (const std::optional<QString> waiting = actionText())
+        showLoading(*waiting);
+    else if (m_loading)
         showLoading(QStringLiteral("正在扫描下载目录…"));
     else if (m_result)
         showResult(m_panel, m_banner, m_result->permissionDenied, !m_result->items.isEmpty());

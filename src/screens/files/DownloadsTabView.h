@@ -4,9 +4,10 @@
 // by one, all at once, or all entries rated safe ("一键处理安全文件"),
 // confirm, move to the Trash in batches, report to the main view, rescan.
 // Rows reveal (also on a double click) or copy the path. This screen reads
-// no disk capacity: its reports carry empty disk states. A move leaves the
-// list usable while it runs (no loading view) and empties the ticks at
-// once, so moves may overlap; each reports and rescans on its own.
+// no disk capacity: its reports carry empty disk states. A move is the
+// mode's action: while it runs the screen (also one built meanwhile) shows
+// "正在移入回收站…" in place of the list with its buttons off; when it ends
+// its outcome shows in the bar and the screen rescans.
 
 #include "app/ScreenHost.h"
 #include "app/components/TCCBanner.h"
@@ -55,6 +56,7 @@ public:
 
 protected:
     void appeared() override { load(); }
+    void actionChanged() override { render(); }
 
 private:
     void render();

@@ -328,23 +328,15 @@ void LargeFoldersTabView::performMoveToTrash()
         }
         return r;
     };
-    const bool started = startMove(m_model,
-                                   MoveRequest{
-                                       .paths = paths,
-                                       .maxBatch = m_ports.maxBatch,
-                                       .move = move,
-                                       .readDisk = m_ports.desktop.readDisk,
-                                       .diskBeforeInTask = true,
-                                   },
-                                   m_context.onReport, [this](const MoveOutcome& outcome) {
-                                       m_loading = false;
-                                       load();
-                                       setBar(MoveFlow::moveMessage(outcome, kNoun));
-                                   });
-    if (!started)
-        return;
-    m_loading = true;
-    render();
+    startMove(m_model,
+              MoveRequest{
+                  .paths = paths,
+                  .maxBatch = m_ports.maxBatch,
+                  .move = move,
+                  .readDisk = m_ports.desktop.readDisk,
+                  .diskBeforeInTask = true,
+              },
+              m_context.onReport, [](const MoveOutcome& outcome) { return MoveFlow::moveMessage(outcome, kNoun); });
 }
 
 void LargeFoldersTabView::rebuildCards()
@@ -438,7 +430,9 @@ void LargeFoldersTabView::render()
     }
     const bool hasItems = m_result && !m_result->items.isEmpty();
     m_listStack->setCurrentWidget(hasItems ? static_cast<QWidget*>(m_scroll) : m_empty);
-    if (m_loading)
+    if (const std::optional<QString> waiting = actionText())
+        showLoading(*waiting);
+    else if (m_loading)
         showPage(m_loadingPage, Content::loading);
     else if (m_result)
         showResult(m_resultPage, m_banner, m_result->permissionDenied, hasItems);

@@ -52,7 +52,8 @@ public:
     int minMB() const { return m_minMB; }
     void setMinMB(int minMB);
     const std::optional<LargeFolderScanResult>& result() const { return m_result; }
-    bool isLoading() const { return m_loading; }
+    // A scan runs, or an action of this screen's mode (it rescans when done).
+    bool isLoading() const { return m_loading || actionText().has_value(); }
     CheckListModel& model() { return m_model; }
     QList<LargeFolder> selectedFolders() const;
     // The safe folders that are not protected.
@@ -76,6 +77,7 @@ public:
 
 protected:
     void appeared() override { load(); }
+    void actionChanged() override { render(); }
 
 private:
     void render();

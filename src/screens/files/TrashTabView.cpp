@@ -19,6 +19,8 @@ const QString kHint = QStringLiteral(
     "你可以**勾选特定文件**进行永久删除（支持全选），也可以点\"立即清除回收站\"一次性清空。\n"
     "⚠ 回收站内的删除操作**不可恢复**，请谨慎。");
 const QString kLoading = QStringLiteral("正在读取回收站…");
+const QString kDeleting = QStringLiteral("正在删除选中条目…");
+const QString kEmptying = QStringLiteral("正在清空回收站…");
 const QString kEmptyAll = QStringLiteral(" 立即清除回收站（全部）");
 const QString kAllClear = QStringLiteral("✓ 回收站已清空");
 
@@ -193,7 +195,7 @@ void TrashTabView::load()
 
 bool TrashTabView::canEmptyAll() const
 {
-    return !m_loading && m_result && m_result->count > 0;
+    return !m_loading && !isMoving() && m_result && m_result->count > 0;
 }
 
 bool TrashTabView::isAllClear() const
@@ -203,6 +205,9 @@ bool TrashTabView::isAllClear() const
 
 void TrashTabView::requestConfirm(ConfirmKind kind)
 {
+    // One deletion or emptying of the Trash at a time.
+    if (isMoving())
+        return;
     if (kind == ConfirmKind::deleteSelected && m_model.tickedCount() == 0)
         return;
     if (kind == ConfirmKind::emptyAll && !canEmptyAll())
@@ -269,12 +274,10 @@ void TrashTabView::performDeleteSelected()
     if (paths.isEmpty())
         return;
     const AsListed asListed = AsListed::of(m_result ? m_result->roots : QList<FolderIdentity>(), items);
-    // The selection is on its way: it cannot be confirmed a second time.
-    m_model.clearTicks();
     const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
-    m_loading = true;
-    render();
-    MoveFlow::start(jobs(),
+    // The selection is on its way (its ticks cleared): it cannot be
+    // confirmed a second time.
+    startMove(m_model,
                     MoveRequest{
                         .paths = paths,
                         .maxBatch = m_ports.maxBatch,
@@ -293,23 +296,22 @@ void TrashTabView::performDeleteSelected()
                         // attempted nothing: no report.
                         .reportIf = [](const MoveOutcome& o) { return o.thrownBatches < o.batchSizes.size(); },
                     },
-                    m_context.onReport, [this](const MoveOutcome& outcome) { finished(deleteMessage(outcome)); });
+                    m_context.onReport, [](const MoveOutcome& outcome) { return deleteMessage(outcome); }, kDeleting);
 }
 
 void TrashTabView::performEmptyAll()
 {
-    if (!m_result)
+    if (!m_result || isMoving())
         return;
     const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
-    m_loading = true;
-    render();
     struct Done {
         BarMessage message;
         std::optional<CleanupReport> report;
     };
     // The confirmation showed this listing: the engine empties only it.
     const TrashScanResult shown = *m_result;
-    jobs().finish<std::shared_ptr<Done>>(
+    startAction<std::shared_ptr<Done>>(
+        kEmptying, 0,
         [empty = m_ports.emptyTrash, readDisk = m_ports.desktop.readDisk, before, shown] {
             TrashService::EmptyResult r;
             try {
@@ -326,19 +328,11 @@ void TrashTabView::performEmptyAll()
             return std::make_shared<Done>(
                 Done{emptyMessage(r), CleanupReport(ReportActionType::emptyTrash, r.freed, r.results, r.removed, before, after)});
         },
-        [onReport = m_context.onReport](std::shared_ptr<Done> done, QObject* screen) {
+        [onReport = m_context.onReport](const std::shared_ptr<Done>& done) -> std::optional<BarMessage> {
             if (done->report && onReport)
                 onReport(*done->report);
-            if (auto* self = qobject_cast<TrashTabView*>(screen))
-                self->finished(done->message);
+            return done->message;
         });
-}
-
-void TrashTabView::finished(std::optional<BarMessage> message)
-{
-    m_loading = false;
-    load();
-    setBar(message);
 }
 
 void TrashTabView::render()
@@ -349,10 +343,12 @@ void TrashTabView::render()
     m_sizeCard->setValue(uncounted ? StatTexts::none() : NumberText::humanSize(m_result ? m_result->totalBytes : 0));
     m_timeCard->setValue(scanTimeText());
     m_deleteButton->setText(QStringLiteral(" 删除选中（%1）").arg(m_model.tickedCount()));
-    m_deleteButton->setEnabled(m_model.tickedCount() > 0);
+    m_deleteButton->setEnabled(m_model.tickedCount() > 0 && !isMoving());
     m_emptyButton->setText(isAllClear() ? kAllClear : kEmptyAll);
     m_emptyButton->setEnabled(canEmptyAll());
-    if (m_loading)
+    if (const std::optional<QString> waiting = actionText())
+        showLoading(*waiting);
+    else if (m_loading)
         showLoading(kLoading);
     else if (m_result && m_result->permissionDenied)
         showBanner(m_banner);

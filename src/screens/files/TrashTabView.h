@@ -57,7 +57,8 @@ public:
 
     // --- State (for tests) ----------------------------------------------------
     const std::optional<TrashScanResult>& result() const { return m_result; }
-    bool isLoading() const { return m_loading; }
+    // A scan runs, or an action of this screen's mode (it rescans when done).
+    bool isLoading() const { return m_loading || actionText().has_value(); }
     std::optional<QDateTime> scannedAt() const { return m_scannedAt; }
     std::optional<ConfirmKind> confirmKind() const { return m_confirmKind; }
     CheckListModel& model() { return m_model; }
@@ -76,6 +77,7 @@ public:
 
 protected:
     void appeared() override { load(); }
+    void actionChanged() override { render(); }
 
 private:
     void render();
@@ -83,7 +85,6 @@ private:
     bool canEmptyAll() const;
     // The listing shows a Trash folder that holds nothing at all.
     bool isAllClear() const;
-    void finished(std::optional<BarMessage> message);
 
     ScreenContext m_context;
     Ports m_ports;

@@ -96,7 +96,8 @@ public:
 
     // --- State (for tests) ----------------------------------------------------
     const std::optional<Result>& result() const { return m_result; }
-    bool isLoading() const { return m_loading; }
+    // A scan runs, or a move of the mode (it rescans when done).
+    bool isLoading() const { return m_loading || this->actionText().has_value(); }
     CheckListModel& model() { return m_model; }
     QList<Item> selectedItems() const { return m_result ? tickedRecords(m_result->items, m_model) : QList<Item>(); }
     std::optional<QUrl> previewURL() const { return m_previewURL; }
@@ -118,23 +119,16 @@ public:
         if (paths.isEmpty())
             return;
         const DiskInfo before = m_context.diskSnapshot ? m_context.diskSnapshot() : DiskInfo::empty;
-        const bool started = this->startMove(m_model,
-                                             MoveRequest{
-                                                 .paths = paths,
-                                                 .maxBatch = m_ports.maxBatch,
-                                                 .move = moveAsListed(m_ports.move, items, m_result->roots),
-                                                 .readDisk = m_ports.desktop.readDisk,
-                                                 .diskBefore = before,
-                                             },
-                                             m_context.onReport, [this](const MoveOutcome& outcome) {
-                                                 m_loading = false;
-                                                 load();
-                                                 setBar(MoveFlow::moveMessage(outcome, m_noun));
-                                             });
-        if (!started)
-            return;
-        m_loading = true;
-        render();
+        this->startMove(m_model,
+                        MoveRequest{
+                            .paths = paths,
+                            .maxBatch = m_ports.maxBatch,
+                            .move = moveAsListed(m_ports.move, items, m_result->roots),
+                            .readDisk = m_ports.desktop.readDisk,
+                            .diskBefore = before,
+                        },
+                        m_context.onReport,
+                        [noun = m_noun](const MoveOutcome& outcome) { return MoveFlow::moveMessage(outcome, noun); });
     }
 
     void preview(int row)
@@ -154,6 +148,8 @@ protected:
     }
 
     void appeared() override { load(); }
+    // The mode's move began or ended: the wait, or the list and buttons.
+    void actionChanged() override { render(); }
     virtual void render() = 0;
 
     // A finished scan. The default: show it, and close a panel still listing
@@ -246,7 +242,9 @@ protected:
     {
         m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));
         m_moveButton->setEnabled(!this->isMoving() && m_model.tickedCount() > 0);
-        if (m_loading)
+        if (const std::optional<QString> waiting = this->actionText())
+            showLoading(*waiting);
+        else if (m_loading)
             showLoading(loadingText);
         else if (m_result)
             this->showResult(m_panel, m_banner, m_result->permissionDenied, !m_result->items.isEmpty());

@@ -67,8 +67,10 @@ BarMessage moveMessage(const MoveOutcome& outcome, const QString& noun)
                                             });
 }
 
-void start(ScreenJobs& jobs, MoveRequest request, std::function<void(const CleanupReport&)> onReport,
-           std::function<void(const MoveOutcome&)> onScreen)
+namespace {
+
+void startMove(ScreenJobs& jobs, MoveRequest request, std::function<void(const CleanupReport&)> onReport,
+               std::function<void(const MoveOutcome&)> then, bool onlyWithScreen)
 {
     if (request.paths.isEmpty())
         return;
@@ -88,12 +90,26 @@ void start(ScreenJobs& jobs, MoveRequest request, std::function<void(const Clean
             CleanupReport report(request.action, outcome.freed, outcome.results, outcome.removed, before, after);
             return std::make_shared<Finished>(Finished{std::move(outcome), std::move(report), makesReport});
         },
-        [onReport = std::move(onReport), onScreen = std::move(onScreen)](std::shared_ptr<Finished> done, QObject* screen) {
+        [onReport = std::move(onReport), then = std::move(then), onlyWithScreen](std::shared_ptr<Finished> done, QObject* screen) {
             if (onReport && done->makesReport)
                 onReport(done->report);
-            if (screen && onScreen)
-                onScreen(done->outcome);
+            if (then && (screen || !onlyWithScreen))
+                then(done->outcome);
         });
+}
+
+} // namespace
+
+void start(ScreenJobs& jobs, MoveRequest request, std::function<void(const CleanupReport&)> onReport,
+           std::function<void(const MoveOutcome&)> onScreen)
+{
+    startMove(jobs, std::move(request), std::move(onReport), std::move(onScreen), true);
+}
+
+void startHeld(ScreenJobs& jobs, MoveRequest request, std::function<void(const CleanupReport&)> onReport,
+               std::function<void(const MoveOutcome&)> onEnd)
+{
+    startMove(jobs, std::move(request), std::move(onReport), std::move(onEnd), false);
 }
 
 BatchResult runAsListed(const std::function<BatchResult(const QStringList&)>& batch,

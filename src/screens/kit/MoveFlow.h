@@ -121,6 +121,12 @@ bool stillAsListed(const QString& path, const EntryIdentity& identity, qint64 si
 void start(ScreenJobs& jobs, MoveRequest request, std::function<void(const CleanupReport&)> onReport,
            std::function<void(const MoveOutcome&)> onScreen);
 
+// As start(), but `onEnd` runs on the main thread whether or not the screen
+// still exists (right after the report): it must not touch the screen. The
+// mode's action holder takes the outcome through it (ScreenFrame::startMove).
+void startHeld(ScreenJobs& jobs, MoveRequest request, std::function<void(const CleanupReport&)> onReport,
+               std::function<void(const MoveOutcome&)> onEnd);
+
 } // namespace MoveFlow
 
 } // namespace Sweep

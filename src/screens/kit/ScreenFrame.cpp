@@ -32,8 +32,11 @@ public:
 
 } // namespace
 
-ScreenFrame::ScreenFrame(QWidget* parent, Scrolling scrolling) : QWidget(parent), m_jobs(this)
+ScreenFrame::ScreenFrame(QWidget* parent, Scrolling scrolling)
+    : QWidget(parent), m_ownAction(new ModeAction(this)), m_jobs(this)
 {
+    m_action = m_ownAction;
+    connect(m_ownAction, &ModeAction::changed, this, &ScreenFrame::onActionChanged);
     QWidget* body = this;
     if (scrolling == Scrolling::whole) {
         auto* outer = new QVBoxLayout(this);
@@ -220,23 +223,73 @@ void ScreenFrame::openConfirm(ConfirmSpec spec)
     emit confirmVisibleChanged(true);
 }
 
+QString ScreenFrame::movingText()
+{
+    return QStringLiteral("正在移入回收站…");
+}
+
+void ScreenFrame::bindAction(ModeAction* action)
+{
+    ModeAction* next = action ? action : m_ownAction;
+    if (next == m_action)
+        return;
+    if (m_action)
+        disconnect(m_action, nullptr, this, nullptr);
+    m_action = next;
+    connect(next, &ModeAction::changed, this, &ScreenFrame::onActionChanged);
+}
+
+std::optional<QString> ScreenFrame::actionText() const
+{
+    if (!m_action || !m_action->isRunningFor(m_part))
+        return std::nullopt;
+    return m_action->running()->waitText;
+}
+
+std::optional<int> ScreenFrame::actionKind() const
+{
+    if (!m_action || !m_action->isRunningFor(m_part))
+        return std::nullopt;
+    return m_action->running()->kind;
+}
+
+bool ScreenFrame::beginAction(const QString& waitText, int kind)
+{
+    return m_action && m_action->begin(ModeAction::Running{.part = m_part, .kind = kind, .waitText = waitText});
+}
+
 bool ScreenFrame::startMove(CheckListModel& ticks, MoveRequest request,
                             std::function<void(const CleanupReport&)> onReport,
-                            std::function<void(const MoveOutcome&)> onScreen)
+                            std::function<std::optional<BarMessage>(const MoveOutcome&)> barOf, const QString& waitText)
 {
     closeConfirm();
-    if (m_moving || request.paths.isEmpty())
+    if (isMoving() || request.paths.isEmpty())
         return false;
-    m_moving = true;
+    // What was ticked is on its way: cleared before the screen renders the wait.
     ticks.clearTicks();
-    // onScreen runs only while the screen exists.
-    MoveFlow::start(m_jobs, std::move(request), std::move(onReport),
-                    [this, onScreen = std::move(onScreen)](const MoveOutcome& outcome) {
-                        m_moving = false;
-                        if (onScreen)
-                            onScreen(outcome);
-                    });
+    if (!beginAction(waitText, 0))
+        return false;
+    QPointer<ModeAction> holder(m_action);
+    MoveFlow::startHeld(m_jobs, std::move(request), std::move(onReport),
+                        [holder, barOf = std::move(barOf)](const MoveOutcome& outcome) {
+                            std::optional<BarMessage> bar = barOf ? barOf(outcome) : std::nullopt;
+                            if (holder)
+                                holder->end(std::move(bar));
+                        });
     return true;
+}
+
+void ScreenFrame::onActionChanged()
+{
+    if (m_action && !m_action->isRunning() && m_appeared && isVisible() && m_action->hasEnded(m_part)) {
+        // The screen of the mode on show takes the result of its part.
+        if (const std::optional<ModeAction::Ended> ended = m_action->takeEnded(m_part)) {
+            actionEnded(ended->kind);
+            if (ended->bar)
+                setBar(ended->bar);
+        }
+    }
+    actionChanged();
 }
 
 void ScreenFrame::closeConfirm()
@@ -274,10 +327,28 @@ QHBoxLayout* ScreenFrame::statRow(const QList<StatCard*>& cards, int spacing)
 void ScreenFrame::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (event->spontaneous() || m_appeared)
+    if (m_appeared) {
+        // Shown again (uncovered, restored): an action of its part that
+        // ended while it was hidden shows now.
+        if (m_action && !m_action->isRunning() && m_action->hasEnded(m_part))
+            onActionChanged();
+        return;
+    }
+    if (event->spontaneous())
         return;
     m_appeared = true;
+    if (actionText()) {
+        // Built while its part's action runs: it shows the wait, and
+        // rescans when the action ends.
+        actionChanged();
+        return;
+    }
+    const std::optional<ModeAction::Ended> ended = m_action ? m_action->takeEnded(m_part) : std::nullopt;
     appeared();
+    if (ended && ended->bar)
+        setBar(ended->bar);
+    if (isMoving())
+        actionChanged();
 }
 
 } // namespace Sweep

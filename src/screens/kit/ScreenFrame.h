@@ -16,9 +16,17 @@
 // - the confirmation: openConfirm() lays a ConfirmPanel over the window
 //   (dimmed layer; a click on it, or cancel, closes it); closeConfirm();
 // - background jobs bound to this screen (jobs(), see ScreenJobs.h);
-// - the move of ticked entries: startMove() is the one way a screen starts
-//   one; while it runs isMoving() holds, and the screen keeps its move
-//   actions off (render with isMoving());
+// - the action of the screen's mode (ModeAction: a move, a deletion, an
+//   ending, ...): startMove() / startAction() are the one way a screen
+//   starts one. It belongs to the mode, not to this widget: the window
+//   binds every screen of a mode to the mode's holder (bindAction), so a
+//   screen built while its mode's action runs shows it running, and the
+//   action's result bar reaches the screen of the mode on show when it
+//   ends, or the next one built. While an action of the mode runs
+//   isMoving() holds and the screen keeps its actions off; while one of
+//   its own part runs, actionText() is what it waits for (show it in
+//   place of the list, so nothing the action holds can be ticked).
+//   actionChanged() re-renders, actionEnded() rescans (see below);
 // - one vertical scroll: when the rows and the content area at its least
 //   (a list three rows high) do not fit, the screen scrolls as a whole;
 //   nothing is squeezed (a screen set inside another one's scroll passes
@@ -34,6 +42,7 @@
 #include "app/components/ResultBar.h"
 #include "app/components/StatCard.h"
 #include "app/components/Theme.h"
+#include "screens/kit/ModeAction.h"
 #include "screens/kit/MoveFlow.h"
 #include "screens/kit/ScreenJobs.h"
 
@@ -121,15 +130,57 @@ public:
 
     ScreenJobs& jobs() { return m_jobs; }
 
-    // --- The move of ticked entries ---------------------------------------------
-    // Starts the confirmed move (MoveFlow::start): closes the confirmation,
-    // clears `ticks` (what was ticked is on its way and cannot be confirmed
-    // a second time) and holds isMoving() until the move has ended, right
-    // before onScreen runs. While a move of this screen runs, or for no
-    // path, nothing starts (the confirmation still closes): false.
+    // --- The action of the mode ------------------------------------------------
+    // The holder of the mode's action (the window's, or the screen's own
+    // until bound). Bind before the first show; nullptr goes back to the
+    // screen's own holder.
+    void bindAction(ModeAction* action);
+    ModeAction* action() const { return m_action; }
+    // The part of the mode this screen is ("" for a whole screen; the
+    // deep-clean panes name theirs). Set in the constructor.
+    void setActionPart(const QString& part) { m_part = part; }
+    QString actionPart() const { return m_part; }
+    // An action of the mode runs (this part's or another's): no second one
+    // may start.
+    bool isMoving() const { return m_action && m_action->isRunning(); }
+    // What this part's running action waits for; nothing while none runs.
+    std::optional<QString> actionText() const;
+    // The kind the running action of this part was started with.
+    std::optional<int> actionKind() const;
+
+    // Starts the confirmed move (MoveFlow::startHeld) as the mode's action:
+    // closes the confirmation, clears `ticks` (what was ticked is on its
+    // way and cannot be confirmed a second time). `barOf` makes the
+    // result-bar message from the outcome on the main thread, also when
+    // the screen is gone: it must not touch the screen. While an action of
+    // the mode runs, or for no path, nothing starts (the confirmation still
+    // closes): false.
     bool startMove(CheckListModel& ticks, MoveRequest request, std::function<void(const CleanupReport&)> onReport,
-                   std::function<void(const MoveOutcome&)> onScreen);
-    bool isMoving() const { return m_moving; }
+                   std::function<std::optional<BarMessage>(const MoveOutcome&)> barOf,
+                   const QString& waitText = movingText());
+
+    // Starts other work as the mode's action: `work` on the shared pool to
+    // its end (quitting waits for it), then `conclude` on the main thread,
+    // also when the screen is gone (it must not touch the screen): it may
+    // hand a report on and gives the result-bar message. False while an
+    // action of the mode runs.
+    template <typename Outcome>
+    bool startAction(const QString& waitText, int kind, std::function<Outcome()> work,
+                     std::function<std::optional<BarMessage>(const Outcome&)> conclude)
+    {
+        if (!beginAction(waitText, kind))
+            return false;
+        QPointer<ModeAction> holder(m_action);
+        m_jobs.finish<Outcome>(std::move(work), [holder, conclude = std::move(conclude)](Outcome outcome, QObject*) {
+            std::optional<BarMessage> bar = conclude ? conclude(outcome) : std::nullopt;
+            if (holder)
+                holder->end(std::move(bar));
+        });
+        return true;
+    }
+
+    // "正在移入回收站…"
+    static QString movingText();
 
     // --- Small helpers ----------------------------------------------------------
     // A push button in the theme's style, with an object name.
@@ -145,8 +196,23 @@ protected:
     void showPage(QWidget* page, Content content);
     // Shows `banner` above the content area, or none (nullptr).
     void placeBanner(QWidget* banner);
-    // The first real show of the screen (start the first scan here).
+    // The first real show of the screen (start the first scan here). Not
+    // while an action of this part runs: actionEnded() comes instead.
     virtual void appeared() {}
+    // An action of the mode began or ended, or the screen first shows while
+    // one of its part runs: render again (buttons from isMoving(), the
+    // wait from actionText()).
+    virtual void actionChanged() {}
+    // This part's action ended (started by this screen or an earlier one of
+    // the mode) while the screen is on show, or while it was hidden and it
+    // shows again: rescan. The frame shows the action's result bar right
+    // after (`kind` is the one it was started with). By default: appeared().
+    // (A screen first shown after the end gets appeared(), then the bar.)
+    virtual void actionEnded(int kind)
+    {
+        Q_UNUSED(kind);
+        appeared();
+    }
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -163,8 +229,13 @@ private:
     Content m_content = Content::nothing;
     QPointer<QWidget> m_overlay;
     QPointer<ConfirmPanel> m_panel;
+    bool beginAction(const QString& waitText, int kind);
+    void onActionChanged();
+
     bool m_appeared = false;
-    bool m_moving = false;
+    ModeAction* m_ownAction;
+    QPointer<ModeAction> m_action;
+    QString m_part;
     // Last: its destructor stops the scans before the members above go.
     ScreenJobs m_jobs;
 };

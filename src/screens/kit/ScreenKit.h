@@ -22,6 +22,10 @@
 //                    failed, disk before/after, the CleanupReport (always
 //                    delivered, even after the screen is gone), the usual
 //                    outcome message.
+//   ModeAction       the action of a mode (move, deletion, ending, ...),
+//                    held by the window for as long as it lives: one at a
+//                    time per mode, its wait shown by every screen of the
+//                    mode built meanwhile, its result bar kept for the next.
 //   CheckListModel   ticks keyed by record id; ticks follow the state.
 //   CheckListView    the painted rows (no widget per row; any length).
 //   RowCells/RowParts what a row shows, as values; common cells.
@@ -53,12 +57,17 @@
 //   load():      set loading, setBar(nullopt), render(), then
 //                jobs().scan<MyScanResult>(port, [this](auto r) { store; m_model.reset(recordIds(...)); render(); });
 //   move:        openConfirm(ConfirmSpec{...}); on confirm startMove(m_model, MoveRequest{...},
-//                m_context.onReport, [this](const MoveOutcome& o) { load(); setBar(MoveFlow::moveMessage(o, noun)); });
+//                m_context.onReport, [noun](const MoveOutcome& o) { return MoveFlow::moveMessage(o, noun); });
 //                (the one start of a move: it closes the confirmation, clears the ticks and
-//                holds isMoving() until the move has ended)
+//                holds the mode's action until the move has ended; the message is made
+//                without the screen, which may be gone by then). Other work that must
+//                complete (an ending, an emptying) starts with startAction<Outcome>(waitText, ...).
+//   actions:     actionChanged() { render(); } and, when the rescan is not appeared(),
+//                actionEnded(kind) { rescan; }: the frame shows the result bar after it,
+//                on this screen or on the next one of the mode that shows.
 //   render():    stat values, button captions/enabling from the model and
-//                isMoving() (no move action while a move runs), then
-//                showLoading / showResult(list, banner, denied, hasItems) / showNothing
+//                isMoving() (no action while one of the mode runs), then
+//                showLoading(*actionText()) while this part's action runs, else showLoading / showResult(list, banner, denied, hasItems) / showNothing
 //                (a banner never hides rows the screen still acts on).
 //
 // Object names: every interactive widget has one ("moveButton",
@@ -72,6 +81,7 @@
 #include "screens/kit/EnginePorts.h"
 #include "screens/kit/FileListScreen.h"
 #include "screens/kit/ListPanel.h"
+#include "screens/kit/ModeAction.h"
 #include "screens/kit/MoveFlow.h"
 #include "screens/kit/RowCells.h"
 #include "screens/kit/RowParts.h"

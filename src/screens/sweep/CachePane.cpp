@@ -121,6 +121,7 @@ CachePane::CachePane(const ScreenContext& context, Ports ports, QWidget* parent)
     : ScreenFrame(parent, Scrolling::none), m_context(context), m_ports(std::move(ports))
 {
     PaneParts::setUpFrame(this, QStringLiteral("cachePane"));
+    setActionPart(QStringLiteral("cache"));
 
     m_countCard = new StatCard(QStringLiteral("缓存条目"), QStringLiteral("0 个"), this);
     m_sizeCard = new StatCard(QStringLiteral("占用空间"), NumberText::humanSize(0), this);
@@ -233,7 +234,7 @@ void CachePane::performMoveToTrash(const QSet<QUuid>& listed)
         return;
     }
     if (!PaneParts::startMove(this, m_model, paths, m_ports.maxBatch, m_ports.move, asListed, m_context.onReport,
-                              QStringLiteral("缓存条目"), [this] { scan(true); }))
+                              QStringLiteral("缓存条目")))
         return;
     m_stale.clear();
     render();

@@ -60,6 +60,7 @@ public:
 
 protected:
     void appeared() override { load(); }
+    void actionChanged() override { render(); }
 
 private:
     void scan(bool keepBar);

@@ -33,6 +33,10 @@ DeepCleanTabView::DeepCleanTabView(const ScreenContext& context, Ports ports, QW
     : QWidget(parent), m_context(context), m_ports(std::move(ports))
 {
     setObjectName(QStringLiteral("deepCleanTab"));
+    // Built without a window (tests): the panes still share one holder of
+    // the mode's action, across sub-tab switches.
+    if (!m_context.action)
+        m_context.action = new ModeAction(this);
     // One scroll for the hint, the picker and the pane together.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -82,6 +86,10 @@ void DeepCleanTabView::buildPane()
         m_pane = new WhiteListPane(m_ports.whiteList, m_layout->parentWidget());
         break;
     }
+    // The pane belongs to the mode's action before it first shows: a move
+    // of the mode that still runs (or has ended meanwhile) shows on it.
+    if (auto* frame = qobject_cast<ScreenFrame*>(m_pane.data()))
+        frame->bindAction(m_context.action);
     m_layout->addWidget(m_pane, 1);
     m_pane->show();
 }

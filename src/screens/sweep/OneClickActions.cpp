@@ -33,7 +33,7 @@ QString OneClickScanTabView::busyText(PendingAction kind)
 
 void OneClickScanTabView::request(PendingAction kind)
 {
-    if (!m_result || m_acting)
+    if (!m_result || acting())
         return;
     // Whether nothing eligible is ticked for `kind`, and the warning then.
     const auto [none, warning] = [&]() -> std::pair<bool, QString> {
@@ -132,7 +132,7 @@ void OneClickScanTabView::openPanel(PendingAction kind)
         .onConfirm =
             [this, kind, listed] {
                 closeConfirm();
-                if (m_acting)
+                if (acting())
                     return;
                 if (kind == PendingAction::cleanCache)
                     m_selectedCache.intersect(listed.cache);
@@ -161,7 +161,7 @@ void OneClickScanTabView::refreshPanel()
 
 void OneClickScanTabView::execute(PendingAction kind)
 {
-    if (!m_result || m_acting)
+    if (!m_result || acting())
         return;
     Outcome base{.kind = kind, .ok = 0, .freed = 0, .failures = {}};
     std::function<Outcome()> work;
@@ -242,23 +242,37 @@ void OneClickScanTabView::execute(PendingAction kind)
         break;
     }
     }
-    m_acting = kind;
-    render();
-    // Work that must complete (quitting waits for it, as for every move).
-    jobs().finish<Outcome>(std::move(work), [this](Outcome outcome, QObject* screen) {
-        if (screen)
-            finishAct(outcome);
-    });
+    // The mode's action: work that must complete (quitting waits for it, as
+    // for every move); its outcome reaches the screen of the mode on show,
+    // also one built after this one was left.
+    startAction<Outcome>(busyText(kind), static_cast<int>(kind), std::move(work),
+                         [](const Outcome& outcome) -> std::optional<BarMessage> { return actMessage(outcome); });
 }
 
-void OneClickScanTabView::finishAct(const Outcome& outcome)
+void OneClickScanTabView::actionEnded(int kind)
 {
-    m_acting.reset();
+    switch (static_cast<PendingAction>(kind)) {
+    case PendingAction::cleanCache:
+        m_selectedCache.clear();
+        break;
+    case PendingAction::killProcesses:
+        m_selectedProcess.clear();
+        break;
+    case PendingAction::disableAutostart:
+    case PendingAction::removeAutostart:
+        m_selectedAutostart.clear();
+        break;
+    }
+    render();
+    refreshAfterAction();
+}
+
+BarMessage OneClickScanTabView::actMessage(const Outcome& outcome)
+{
     const int failed = static_cast<int>(outcome.failures.size());
     BarMessage message{QString(), failed == 0 ? BarKind::ok : BarKind::warn};
     switch (outcome.kind) {
     case PendingAction::cleanCache:
-        m_selectedCache.clear();
         if (failed == 0)
             message.text = QStringLiteral("已清理 %1 个缓存条目，释放 %2（已移入回收站，可恢复）").arg(outcome.ok).arg(NumberText::humanSize(outcome.freed));
         else
@@ -269,7 +283,6 @@ void OneClickScanTabView::finishAct(const Outcome& outcome)
                                .arg(outcome.failures.mid(0, 2).join(QStringLiteral("；")));
         break;
     case PendingAction::killProcesses:
-        m_selectedProcess.clear();
         if (failed == 0)
             message.text = QStringLiteral("已结束 %1 个进程").arg(outcome.ok);
         else
@@ -280,7 +293,6 @@ void OneClickScanTabView::finishAct(const Outcome& outcome)
         break;
     case PendingAction::disableAutostart:
     case PendingAction::removeAutostart:
-        m_selectedAutostart.clear();
         if (failed == 0)
             message.text = QStringLiteral("已%1 %2 个用户级自启动项")
                                .arg(outcome.kind == PendingAction::removeAutostart ? QStringLiteral("移除") : QStringLiteral("禁用"))
@@ -292,9 +304,7 @@ void OneClickScanTabView::finishAct(const Outcome& outcome)
                                .arg(outcome.failures.mid(0, 2).join(QStringLiteral("；")));
         break;
     }
-    render();
-    setBar(message);
-    refreshAfterAction();
+    return message;
 }
 
 void OneClickScanTabView::refreshAfterAction()

@@ -174,7 +174,7 @@ QList<AutostartItem> OneClickScanTabView::selectedAutostartItems() const
 
 void OneClickScanTabView::toggleCache(const CacheItem& item)
 {
-    if (!item.isCleanable() || m_acting)
+    if (!item.isCleanable() || acting())
         return;
     if (!m_selectedCache.remove(item.path))
         m_selectedCache.insert(item.path);
@@ -183,7 +183,7 @@ void OneClickScanTabView::toggleCache(const CacheItem& item)
 
 void OneClickScanTabView::toggleProcess(const ProcessPortItem& item)
 {
-    if (!item.oneClickTerminable(Platform::homePath()) || m_acting)
+    if (!item.oneClickTerminable(Platform::homePath()) || acting())
         return;
     if (!m_selectedProcess.remove(item.id()))
         m_selectedProcess.insert(item.id());
@@ -192,7 +192,7 @@ void OneClickScanTabView::toggleProcess(const ProcessPortItem& item)
 
 void OneClickScanTabView::toggleAutostart(const AutostartItem& item)
 {
-    if (!item.isOperable() || m_acting)
+    if (!item.isOperable() || acting())
         return;
     if (!m_selectedAutostart.remove(item.id))
         m_selectedAutostart.insert(item.id);
@@ -201,7 +201,7 @@ void OneClickScanTabView::toggleAutostart(const AutostartItem& item)
 
 void OneClickScanTabView::selectAllCache()
 {
-    if (!m_result || m_scanning || m_acting)
+    if (!m_result || m_scanning || acting())
         return;
     m_selectedCache.clear();
     for (const CacheItem& item : m_result->cleanableCacheItems())
@@ -211,7 +211,7 @@ void OneClickScanTabView::selectAllCache()
 
 void OneClickScanTabView::selectAllProcesses()
 {
-    if (!m_result || m_scanning || m_acting)
+    if (!m_result || m_scanning || acting())
         return;
     m_selectedProcess.clear();
     for (const ProcessPortItem& item : m_result->terminableProcesses(Platform::homePath()))
@@ -221,7 +221,7 @@ void OneClickScanTabView::selectAllProcesses()
 
 void OneClickScanTabView::selectAllAutostart()
 {
-    if (!m_result || m_scanning || m_acting)
+    if (!m_result || m_scanning || acting())
         return;
     m_selectedAutostart.clear();
     for (const AutostartItem& item : m_result->operableAutostart())
@@ -233,7 +233,7 @@ void OneClickScanTabView::selectAllAutostart()
 
 void OneClickScanTabView::render()
 {
-    const bool busy = m_scanning || m_acting.has_value();
+    const bool busy = m_scanning || acting().has_value();
     if (m_scanning)
         m_finishedLabel->setText(QStringLiteral("扫描中…"));
     else if (m_result)
@@ -244,7 +244,7 @@ void OneClickScanTabView::render()
     m_scanButton->setText(m_scanning ? QStringLiteral("扫描中…") : (m_result ? QStringLiteral("重新扫描") : QStringLiteral("开始一键扫描")));
     m_scanButton->setEnabled(!busy);
 
-    m_progressArea->setState(m_acting ? busyText(*m_acting) : stageText(), timeText(), progressValue());
+    m_progressArea->setState(acting() ? busyText(*acting()) : stageText(), timeText(), progressValue());
     m_stats->setResult(m_result);
 
     if (m_result) {
@@ -252,6 +252,9 @@ void OneClickScanTabView::render()
         showList(m_resultPage);
     } else if (m_scanning) {
         showLoading(rawValue(m_stage) + QStringLiteral("…"));
+    } else if (const std::optional<PendingAction> act = acting()) {
+        // Built while an act of the mode runs: nothing listed until it ends.
+        showLoading(busyText(*act));
     } else {
         showPage(m_emptyPage, Content::nothing);
     }
@@ -265,7 +268,7 @@ void OneClickScanTabView::render()
 void OneClickScanTabView::renderSections()
 {
     const OneClickScanResult& r = *m_result;
-    const bool busy = m_scanning || m_acting.has_value();
+    const bool busy = m_scanning || acting().has_value();
     OneClickSection* cache = m_results->cache();
     OneClickSection* process = m_results->process();
     OneClickSection* autostart = m_results->autostart();
@@ -323,7 +326,7 @@ void OneClickScanTabView::renderSections()
 
     const auto busyFor = [this](std::initializer_list<PendingAction> kinds) -> std::optional<QString> {
         for (PendingAction kind : kinds) {
-            if (m_acting == kind)
+            if (acting() == kind)
                 return busyText(kind);
         }
         return std::nullopt;

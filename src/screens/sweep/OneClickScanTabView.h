@@ -56,7 +56,12 @@ public:
     OneClickStage stage() const { return m_stage; }
     // The value the progress bar shows (0 to 1).
     double progressValue() const;
-    std::optional<PendingAction> acting() const { return m_acting; }
+    // The act of the mode that runs (also one started by an earlier screen).
+    std::optional<PendingAction> acting() const
+    {
+        const std::optional<int> kind = actionKind();
+        return kind ? std::optional<PendingAction>(static_cast<PendingAction>(*kind)) : std::nullopt;
+    }
     std::optional<PendingAction> pending() const { return m_pending; }
     const QSet<QString>& selectedCache() const { return m_selectedCache; }
     const QSet<qint64>& selectedProcess() const { return m_selectedProcess; }
@@ -87,6 +92,9 @@ public:
 
 protected:
     void appeared() override;
+    void actionChanged() override { render(); }
+    // Clears the ticks of the section that acted, rescans after 0.5 s.
+    void actionEnded(int kind) override;
 
 private:
     struct Outcome {
@@ -116,7 +124,8 @@ private:
     void refreshPanel();
     void applyProgress(double value, OneClickStage stage);
     void storeResult(OneClickScanResult result);
-    void finishAct(const Outcome& outcome);
+    // The result bar of a finished act.
+    static BarMessage actMessage(const Outcome& outcome);
     void refreshAfterAction();
     void render();
     void renderSections();
@@ -136,7 +145,6 @@ private:
     QSet<qint64> m_selectedProcess;
     QSet<QUuid> m_selectedAutostart;
     std::optional<PendingAction> m_pending;
-    std::optional<PendingAction> m_acting;
     std::optional<Listed> m_listed;
     QStringList m_panelKeys;
     QTimer m_clock;

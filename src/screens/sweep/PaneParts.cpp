@@ -92,8 +92,7 @@ ConfirmSpec moveConfirmSpec(const QList<ConfirmItem>& rows, qint64 total, const 
 
 bool startMove(ScreenFrame* pane, CheckListModel& ticks, const QStringList& paths, int maxBatch,
                const ListedMove<BatchMoveResult>& move, const AsListed& asListed,
-               const std::function<void(const CleanupReport&)>& onReport, const QString& noun,
-               std::function<void()> rescan)
+               const std::function<void(const CleanupReport&)>& onReport, const QString& noun)
 {
     return pane->startMove(ticks,
                     MoveRequest{
@@ -103,10 +102,7 @@ bool startMove(ScreenFrame* pane, CheckListModel& ticks, const QStringList& path
                         .readDisk = {},
                         .diskBefore = DiskInfo::empty,
                     },
-                    onReport, [pane, noun, rescan = std::move(rescan)](const MoveOutcome& outcome) {
-                        rescan();
-                        pane->setBar(MoveResultText::trashedTally(outcome, noun));
-                    });
+                    onReport, [noun](const MoveOutcome& outcome) { return MoveResultText::trashedTally(outcome, noun); });
 }
 
 } // namespace Sweep::PaneParts

@@ -27,7 +27,9 @@ template <typename Result>
 void showState(ScreenFrame* pane, bool loading, const QString& loadingText, const std::optional<Result>& result,
                QWidget* banner, QWidget* list)
 {
-    if (loading)
+    if (const std::optional<QString> waiting = pane->actionText())
+        pane->showLoading(*waiting);
+    else if (loading)
         pane->showLoading(loadingText);
     else if (result)
         pane->showResult(list, banner, result->permissionDenied, !result->items.isEmpty());
@@ -75,16 +77,15 @@ QStringList listedPaths(const QList<Item>& items, const QSet<QUuid>& listed)
 }
 
 // Moves `paths` in batches through the pane's one move start (the
-// confirmation closed, `ticks` cleared, the pane moving until the end),
-// reports to the main view, then rescans and shows
-// "已移入回收站 {ok} / {total} 个{noun}，释放 {size}".
+// confirmation closed, `ticks` cleared, the deep-clean mode acting until
+// the end), reports to the main view; the pane of the mode on show then
+// rescans and shows "已移入回收站 {ok} / {total} 个{noun}，释放 {size}".
 // Each batch goes to `move` held to `asListed` (what the scan listed).
-// False when nothing started (a move of the pane still runs).
+// False when nothing started (an action of the mode still runs).
 bool startMove(ScreenFrame* pane, CheckListModel& ticks, const QStringList& paths, int maxBatch,
                const ListedMove<BatchMoveResult>& move,
                const AsListed& asListed,
-               const std::function<void(const CleanupReport&)>& onReport, const QString& noun,
-               std::function<void()> rescan);
+               const std::function<void(const CleanupReport&)>& onReport, const QString& noun);
 
 ConfirmSpec moveConfirmSpec(const QList<ConfirmItem>& rows, qint64 total, const QString& noun, int maxBatch,
                             std::function<void()> onConfirm);

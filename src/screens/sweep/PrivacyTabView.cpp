@@ -223,6 +223,8 @@ void PrivacyTabView::load()
 
 void PrivacyTabView::requestClean()
 {
+    if (isMoving())
+        return;
     const QList<PrivacyRiskItem> items = selectedItems();
     if (items.isEmpty()) {
         setBar(BarMessage{QStringLiteral("请先勾选要清理的风险项"), BarKind::warn});
@@ -276,12 +278,20 @@ void PrivacyTabView::confirmClean()
     for (const PrivacyRiskItem& item : m_pending)
         paths << item.path;
     const AsListed listed = AsListed::of(m_result ? m_result->roots : QList<FolderIdentity>(), m_pending);
-    const PrivacyService::MoveResult moved = m_ports.move ? m_ports.move(paths, listed) : PrivacyService::MoveResult{};
     m_model.clearTicks();
     m_pending.clear();
-    setBar(BarMessage{QStringLiteral("清理完成：移入回收站成功 %1 个，失败 %2 个").arg(moved.ok).arg(moved.fail),
-                      moved.fail != 0 ? BarKind::warn : BarKind::ok});
-    load();
+    if (paths.isEmpty() || isMoving())
+        return;
+    // The move touches the user's files: on the pool, as the mode's action
+    // (its outcome reaches the screen of the mode on show), never on the
+    // GUI thread.
+    startAction<PrivacyService::MoveResult>(
+        ScreenFrame::movingText(), 0,
+        [move = m_ports.move, paths, listed] { return move ? move(paths, listed) : PrivacyService::MoveResult{}; },
+        [](const PrivacyService::MoveResult& moved) -> std::optional<BarMessage> {
+            return BarMessage{QStringLiteral("清理完成：移入回收站成功 %1 个，失败 %2 个").arg(moved.ok).arg(moved.fail),
+                              moved.fail != 0 ? BarKind::warn : BarKind::ok};
+        });
 }
 
 void PrivacyTabView::render()
@@ -292,8 +302,10 @@ void PrivacyTabView::render()
     m_mediumCard->setValue(count(m_result ? m_result->mediumCount() : 0));
     m_cleanableCard->setValue(count(m_result ? m_result->cleanableCount() : 0));
     m_moveButton->setText(QStringLiteral(" 移入回收站（选中 %1）").arg(m_model.tickedCount()));
-    m_moveButton->setEnabled(m_model.tickedCount() > 0);
-    if (m_loading)
+    m_moveButton->setEnabled(m_model.tickedCount() > 0 && !isMoving());
+    if (const std::optional<QString> waiting = actionText())
+        showLoading(*waiting);
+    else if (m_loading)
         showLoading(QStringLiteral("正在执行隐私体检…"));
     else if (m_result)
         showList(m_list);

@@ -3,8 +3,9 @@
 // its level, category, description, advice and path (never the contents
 // of what was found); the cleanable findings can be ticked and, after a
 // confirmation in the screen's own panel (its dark backdrop ignores
-// clicks), moved into the Trash in one call. Every stored result starts
-// the ticks afresh; a scan is never doubled.
+// clicks), moved into the Trash in one call, on a pool thread as the
+// mode's action (a screen built meanwhile shows "正在移入回收站…"). Every
+// stored result starts the ticks afresh; a scan is never doubled.
 
 #include "app/ScreenHost.h"
 #include "app/components/StatCard.h"
@@ -77,6 +78,7 @@ public:
 
 protected:
     void appeared() override { load(); }
+    void actionChanged() override { render(); }
 
 private:
     void render();

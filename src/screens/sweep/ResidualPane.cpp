@@ -61,6 +61,7 @@ ResidualPane::ResidualPane(const ScreenContext& context, Ports ports, QWidget* p
     : ScreenFrame(parent, Scrolling::none), m_context(context), m_ports(std::move(ports))
 {
     PaneParts::setUpFrame(this, QStringLiteral("residualPane"));
+    setActionPart(QStringLiteral("residual"));
 
     m_countCard = new StatCard(QStringLiteral("目录总数"), QStringLiteral("0 个"), this);
     m_sizeCard = new StatCard(QStringLiteral("占用空间"), NumberText::humanSize(0), this);
@@ -182,7 +183,7 @@ void ResidualPane::performMoveToTrash(const QSet<QUuid>& listed)
         return;
     }
     if (PaneParts::startMove(this, m_model, paths, m_ports.maxBatch, m_ports.move, asListed, m_context.onReport,
-                             QStringLiteral("目录"), [this] { scan(true); }))
+                             QStringLiteral("目录")))
         render();
 }
 

@@ -46,6 +46,7 @@ public:
 
 protected:
     void appeared() override { load(); }
+    void actionChanged() override { render(); }
 
 private:
     void scan(bool keepBar);
