@@ -68,8 +68,17 @@ SweepbarrowApp::SweepbarrowApp(QApplication& app) : m_services(std::make_unique<
 
 SweepbarrowApp::~SweepbarrowApp()
 {
-    if (!m_quit)
-        quit(0);
+    if (!m_quit) {
+        // Not quit through quit() (an application object of a test, which
+        // goes on afterwards): the same stops, then every job is waited
+        // for, however long.
+        m_quit = true;
+        m_window.reset();
+        if (!Jobs::stopAndWaitAll()) {
+            Jobs::longScanPool().waitForDone();
+            Jobs::shortPool().waitForDone();
+        }
+    }
     Platform::DesktopServices::setInstance(nullptr);
 }
 

@@ -39,7 +39,8 @@ public:
     // Applies the theme, installs the desktop services and registers the
     // screens; the window is made by window().
     explicit SweepbarrowApp(QApplication& app);
-    // Quits (with status 0) unless quit() was called.
+    // Unless quit() was called (a test's application object): stops as
+    // quit() does, then waits for every job to end, however long.
     ~SweepbarrowApp();
     SweepbarrowApp(const SweepbarrowApp&) = delete;
     SweepbarrowApp& operator=(const SweepbarrowApp&) = delete;

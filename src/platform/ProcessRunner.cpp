@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <csignal>
 #include <cerrno>
 #include <fcntl.h>
@@ -30,10 +32,32 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long a killed child is waited for before it is handed to the
-// background reaper: a killed process ends within a few milliseconds,
-// unless the kernel holds it in a read from a file system that does not
-// answer.
-constexpr int killedWaitMilliseconds = 100;
+// background reaper: a killed process ends within a few milliseconds (a
+// large one once its memory is given back), unless the kernel holds it in
+// a read from a file system that does not answer (state D): then 100 ms
+// of that state are enough.
+constexpr int killedHeldMilliseconds = 100;
+constexpr int killedWaitMilliseconds = 2000;
+
+// The state letter of our child `pid` (not yet collected, so its pid is
+// its own): R, S, D, Z, ...; 0 when it cannot be read.
+char stateOf(pid_t pid)
+{
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[512];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    text[n] = '\0';
+    // pid (comm) state ...: the name may hold anything, the last ')' ends it.
+    const char* close = std::strrchr(text, ')');
+    return close && close[1] == ' ' && close[2] ? close[2] : 0;
+}
 
 // The child's pidfd (turns readable when it ends); -1 where the kernel
 // has none. Taken before the child is collected, so it is of our child.
@@ -363,9 +387,20 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
         // The child is now ended or still running, but not yet collected, so
         // its process group cannot have been reused: end whatever is left.
         signalChild(pid, SIGKILL);
-        const auto killEnd = Clock::now() + std::chrono::milliseconds(killedWaitMilliseconds);
+        // A killed child ends at once, or as soon as its memory is given
+        // back; one the kernel holds in a read (state D) for 100 ms is not
+        // waited for, nor one that has not ended in 2 s.
+        const auto killedAt = Clock::now();
+        auto heldSince = Clock::time_point::max(); // max: not held
         while (!tryReap(pid, result)) {
-            if (Clock::now() >= killEnd) {
+            const auto now = Clock::now();
+            if (stateOf(pid) != 'D')
+                heldSince = Clock::time_point::max();
+            else if (heldSince == Clock::time_point::max())
+                heldSince = now;
+            if ((heldSince != Clock::time_point::max()
+                 && now - heldSince >= std::chrono::milliseconds(killedHeldMilliseconds))
+                || now - killedAt >= std::chrono::milliseconds(killedWaitMilliseconds)) {
                 // Held in the kernel: nobody waits for it.
                 result.exitSignal = SIGKILL;
                 result.collectedLater = true;
@@ -374,9 +409,9 @@ ProcessResult runProcess(const QString& program, const QStringList& arguments, c
             }
             if (pidFd.valid()) {
                 pollfd ended = {pidFd.get(), POLLIN, 0};
-                ::poll(&ended, 1, millisecondsUntil(killEnd));
+                ::poll(&ended, 1, 10);
             } else {
-                ::usleep(useconds_t(std::min(5, millisecondsUntil(killEnd))) * 1000);
+                ::usleep(5000);
             }
         }
         return result;

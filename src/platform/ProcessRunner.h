@@ -8,10 +8,10 @@
 // given 200 ms (or as the caller says), then killed; when the caller's stop token is stopped it
 // is killed at once (the stop itself wakes the runner, which sleeps until
 // output comes, the program ends, the stop or the deadline); without either it is waited for to its end. It is
-// always reaped: a killed program that has not ended within 100 ms (held
-// in the kernel, as one waiting in a read from a file system that does
-// not answer is) is collected in the background (ChildReaper.h), so that
-// nobody waits for it. Nothing is printed. Callable from any thread.
+// always reaped: a killed program that the kernel holds for 100 ms (state
+// D, as one waiting in a read from a file system that does not answer),
+// or that has not ended within 2 s, is collected in the background
+// (ChildReaper.h), so that nobody waits for it. Nothing is printed. Callable from any thread.
 
 #include <QByteArray>
 #include <QString>
@@ -38,9 +38,9 @@ struct ProcessResult {
     QByteArray standardOutput;
     QByteArray standardError;
     bool outputTruncated = false; // more than the cap arrived; the rest was dropped
-    // Killed, it had not ended within 100 ms (a read the kernel holds it
-    // in): it is collected in the background once it ends; exitSignal says
-    // SIGKILL.
+    // Killed, it was held in the kernel (a read of a file system that does
+    // not answer): it is collected in the background once it ends;
+    // exitSignal says SIGKILL.
     bool collectedLater = false;
 };
 
