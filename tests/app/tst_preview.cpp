@@ -305,6 +305,7 @@ private slots:
             QCOMPARE(panel.reasonText(), QStringLiteral("文件已不存在"));
             QCOMPARE(panel.infoText(), QString());
         }
+        Snapshot::save(&panel, QStringLiteral("preview_gone"));
 
         panel.showFile(std::nullopt);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::None);

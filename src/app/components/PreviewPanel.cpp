@@ -343,6 +343,7 @@ void PreviewPanel::showGeneric(bool folder, const QString& sizeText, const QStri
                                                  ThemeColors::ink3(), 64, devicePixelRatioF()));
     m_genericName->setText(Platform::shownPath(fileNameOf(m_path)));
     m_genericSize->setText(sizeText);
+    m_genericSize->setVisible(!sizeText.isEmpty()); // nothing there: no size
     m_genericReason->setText(reason);
     m_genericReason->setVisible(!reason.isEmpty());
     m_info->setText(sizeText);
