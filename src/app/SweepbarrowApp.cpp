@@ -94,13 +94,19 @@ int SweepbarrowApp::quit(int status)
     // it). A batch move or a removal in flight runs to its end: it is never
     // cut short.
     m_window.reset();
+    // The preview goes with the window.
+    QuickLookPanelController::shared().update(std::nullopt);
     if (Jobs::stopAndWaitAll())
         return status;
     // A read is still held (in a file system that does not answer, or a
     // long decode). Every action has ended and every setting was written
     // when it changed: the process ends here, without exit handlers, which
     // would wait for the held thread (the thread pools' teardown) or pull
-    // Qt's classes from under it.
+    // Qt's classes from under it. The display hears first that the windows
+    // are gone: a thread the kernel holds in a file system's read keeps
+    // the process (and its connection to the display) until the file
+    // system answers.
+    QGuiApplication::sync();
     ::_exit(status);
 }
 

@@ -21,7 +21,8 @@ using namespace Sweep;
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc != 2)
         return 64;
     const QString file = QString::fromLocal8Bit(argv[1]);
