@@ -6,11 +6,14 @@
 #include "app/components/SizeTextList.h"
 #include "app/components/Theme.h"
 #include "platform/DesktopServices.h"
+#include "platform/MainQueue.h"
+#include "screens/kit/ScreenJobs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -139,7 +142,25 @@ ReportView::ReportView(const CleanupReport& report, std::function<void()> onClos
 
 void ReportView::downloadMarkdown()
 {
-    const std::optional<QString> saved = MarkdownReportWriter::write(m_report);
+    // Written on a worker: the Downloads folder is the user's, and the GUI
+    // thread never waits on a file system. A press while a save is under
+    // way adds nothing.
+    if (m_saving)
+        return;
+    m_saving = true;
+    QPointer<ReportView> self(this);
+    Jobs::start(Jobs::JobKind::read, [self, report = m_report] {
+        std::optional<QString> saved = MarkdownReportWriter::write(report);
+        Platform::postToMain([self, saved = std::move(saved)] {
+            if (self)
+                self->showSaved(saved);
+        });
+    });
+}
+
+void ReportView::showSaved(const std::optional<QString>& saved)
+{
+    m_saving = false;
     m_message = ReportTexts::saveMessage(saved);
     const BarKind kind = m_message->failed ? BarKind::err : BarKind::ok;
     if (!m_bar) {

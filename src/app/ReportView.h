@@ -42,14 +42,19 @@ public:
     QListView* detailList() const { return m_list; }
     ResultBar* messageBar() const { return m_bar; }
 
-    // The download button's action.
+    // The download button's action: the report is written on a worker;
+    // message() and the bar follow once it is done (saving() meanwhile).
     void downloadMarkdown();
+    bool saving() const { return m_saving; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showSaved(const std::optional<QString>& saved);
+
     CleanupReport m_report;
+    bool m_saving = false;
     std::function<void()> m_onClose;
     std::optional<ReportTexts::SaveMessage> m_message;
     std::optional<QString> m_lastSaved;

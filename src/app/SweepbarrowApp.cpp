@@ -8,12 +8,13 @@
 #include "app/components/PreviewController.h"
 #include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
-#include "platform/MoveInFlight.h"
 #include "screens/kit/ScreenJobs.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <unistd.h>
 
 namespace Sweep {
 
@@ -67,15 +68,46 @@ SweepbarrowApp::SweepbarrowApp(QApplication& app) : m_services(std::make_unique<
 
 SweepbarrowApp::~SweepbarrowApp()
 {
-    // The screens go with the window; every scan still running is told to
-    // stop at its next step, and both pools are waited for while the
-    // application object still lives (a job decoding an icon or a preview
-    // uses Qt's image readers, which go with it). A batch move in flight
-    // runs to its end: a move is never cut short.
-    m_window.reset();
-    Jobs::stopAndWaitAll();
-    Platform::waitForMovesInFlight();
+    if (!m_quit) {
+        // Not quit through quit() (an application object of a test, which
+        // goes on afterwards): the same stops, then every job is waited
+        // for, however long.
+        m_quit = true;
+        m_window.reset();
+        if (!Jobs::stopAndWaitAll()) {
+            Jobs::longScanPool().waitForDone();
+            Jobs::shortPool().waitForDone();
+        }
+    }
     Platform::DesktopServices::setInstance(nullptr);
+}
+
+int SweepbarrowApp::quit(int status)
+{
+    if (m_quit)
+        return status;
+    m_quit = true;
+    // The screens go with the window; every scan still running is told to
+    // stop at its next step (a child process at once), and the reads are
+    // given a short grace while the application object still lives (a job
+    // decoding an icon or a preview uses Qt's image readers, which go with
+    // it). A batch move or a removal in flight runs to its end: it is never
+    // cut short.
+    m_window.reset();
+    // The preview goes with the window.
+    QuickLookPanelController::shared().update(std::nullopt);
+    if (Jobs::stopAndWaitAll())
+        return status;
+    // A read is still held (in a file system that does not answer, or a
+    // long decode). Every action has ended and every setting was written
+    // when it changed: the process ends here, without exit handlers, which
+    // would wait for the held thread (the thread pools' teardown) or pull
+    // Qt's classes from under it. The display hears first that the windows
+    // are gone: a thread the kernel holds in a file system's read keeps
+    // the process (and its connection to the display) until the file
+    // system answers.
+    QGuiApplication::sync();
+    ::_exit(status);
 }
 
 MainWindow* SweepbarrowApp::window()

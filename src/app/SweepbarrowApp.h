@@ -39,6 +39,8 @@ public:
     // Applies the theme, installs the desktop services and registers the
     // screens; the window is made by window().
     explicit SweepbarrowApp(QApplication& app);
+    // Unless quit() was called (a test's application object): stops as
+    // quit() does, then waits for every job to end, however long.
     ~SweepbarrowApp();
     SweepbarrowApp(const SweepbarrowApp&) = delete;
     SweepbarrowApp& operator=(const SweepbarrowApp&) = delete;
@@ -47,7 +49,18 @@ public:
     // Shows the window centred on the primary screen.
     void show();
 
+    // Ends the run once the event loop is over: the window goes, every
+    // scan, reading and child process is told to stop, and every move and
+    // removal is waited for to its end. Returns `status` when nothing else
+    // runs within a short grace, and the application may be torn down as
+    // usual; otherwise (a read held by a file system that does not answer,
+    // a decode) ends the process at once with `status`, without tearing
+    // down what that work still uses. Within a second either way, unless
+    // a move or a removal takes longer.
+    int quit(int status);
+
 private:
+    bool m_quit = false;
     std::unique_ptr<GuiDesktopServices> m_services;
     std::unique_ptr<MainWindow> m_window;
 };

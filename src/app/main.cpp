@@ -12,5 +12,6 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tolvra.sweepbarrow"));
     Sweep::SweepbarrowApp sweepbarrow(app);
     sweepbarrow.show();
-    return app.exec();
+    // Quitting waits for moves and removals, not for reads.
+    return sweepbarrow.quit(app.exec());
 }

@@ -7,9 +7,13 @@
 // such guard; quitting stops them instead (ScanStop).
 //
 // Take the guard where the move is started (on the main thread) and hand it
-// to the work that runs it, so a quit between the two still waits:
+// to the work that runs it, so a quit between the two still waits. Run it
+// where no read runs (a read held by a file system that does not answer
+// would keep it from starting, and the quit waiting for good): the
+// screens' Jobs::start(Jobs::JobKind::action, ...) and ScreenJobs::finish
+// take the guard and use the action pool:
 //   auto guard = std::make_shared<Platform::MoveInFlight>();
-//   QThreadPool::globalInstance()->start([guard, paths] { ...move... });
+//   Jobs::actionPool().start([guard, paths] { ...move... });
 
 namespace Platform {
 

@@ -6,8 +6,12 @@
 // file of its own for either output. At the time-out the program (and
 // whatever it started in its own process group) is asked to terminate,
 // given 200 ms (or as the caller says), then killed; when the caller's stop token is stopped it
-// is killed at once; without either it is waited for to its end. It is
-// always reaped. Nothing is printed. Callable from any thread.
+// is killed at once (the stop itself wakes the runner, which sleeps until
+// output comes, the program ends, the stop or the deadline); without either it is waited for to its end. It is
+// always reaped: a killed program that the kernel holds for 100 ms (state
+// D, as one waiting in a read from a file system that does not answer),
+// or that has not ended within 2 s, is collected in the background
+// (ChildReaper.h), so that nobody waits for it. Nothing is printed. Callable from any thread.
 
 #include <QByteArray>
 #include <QString>
@@ -34,6 +38,10 @@ struct ProcessResult {
     QByteArray standardOutput;
     QByteArray standardError;
     bool outputTruncated = false; // more than the cap arrived; the rest was dropped
+    // Killed, it was held in the kernel (a read of a file system that does
+    // not answer): it is collected in the background once it ends;
+    // exitSignal says SIGKILL.
+    bool collectedLater = false;
 };
 
 // Output beyond this many bytes (per stream) is read and dropped.
@@ -57,8 +65,8 @@ struct ProcessOptions {
     // Between the terminate request at the time-out and the kill; 0: the
     // program is killed at the time-out, with no request.
     int terminateGraceMs = terminateGraceMilliseconds;
-    // Looked at while the program runs (every 50 ms at most); once it is
-    // stopped, the program is killed at once.
+    // Once it is stopped, the program is killed at once: the stop wakes
+    // the runner.
     ScanStop stop;
     // Called with the program's pid once it runs (tests).
     std::function<void(pid_t)> started;

@@ -18,6 +18,8 @@ set(PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/OwnedFd.h
   ${CMAKE_SOURCE_DIR}/src/platform/ProcessRunner.h
   ${CMAKE_SOURCE_DIR}/src/platform/ProcessRunner.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/ChildReaper.h
+  ${CMAKE_SOURCE_DIR}/src/platform/ChildReaper.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/MainQueue.h
   ${CMAKE_SOURCE_DIR}/src/platform/ScanStop.h
   ${CMAKE_SOURCE_DIR}/src/platform/FileTime.h

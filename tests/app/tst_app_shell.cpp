@@ -424,7 +424,7 @@ void TstAppShell::eachReportGetsFreshView()
     QPointer<ReportView> first = view.reportView();
     QVERIFY(first);
     first->downloadMarkdown();
-    QVERIFY(first->message());
+    QTRY_VERIFY_WITH_TIMEOUT(first->message(), SweepTest::patience);
     QVERIFY(first->messageBar());
 
     const CleanupReport second = reportWith(QStringLiteral("/h/two"));
@@ -519,7 +519,11 @@ void TstAppShell::reportViewDownload()
     QVERIFY(!view.message());
     QVERIFY(!view.downloadButton()->isDefault() && !view.downloadButton()->autoDefault());
     QTest::mouseClick(view.downloadButton(), Qt::LeftButton);
-    QVERIFY(view.message());
+    // Written on a worker: the GUI thread goes on meanwhile.
+    QVERIFY(view.saving());
+    QVERIFY(!view.message());
+    QTRY_VERIFY_WITH_TIMEOUT(view.message(), SweepTest::patience);
+    QVERIFY(!view.saving());
     QVERIFY(view.lastSavedPath());
     const QString saved = *view.lastSavedPath();
     QCOMPARE(QFileInfo(saved).absolutePath(), downloads);
@@ -545,7 +549,7 @@ void TstAppShell::reportViewFailedSave()
     ReportView view(reportWith(QStringLiteral("/h/x")), [] {});
     view.show();
     view.downloadMarkdown();
-    QVERIFY(view.message());
+    QTRY_VERIFY_WITH_TIMEOUT(view.message(), SweepTest::patience);
     QCOMPARE(view.message()->text, QStringLiteral("报告生成失败"));
     QVERIFY(view.message()->failed);
     QCOMPARE(view.messageBar()->kind(), BarKind::err);
@@ -556,6 +560,7 @@ void TstAppShell::reportViewFailedSave()
     m_home->makeDir(QStringLiteral("Downloads"));
     ResultBar* bar = view.messageBar();
     view.downloadMarkdown();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.saving(), SweepTest::patience);
     QCOMPARE(view.messageBar(), bar);
     QCOMPARE(bar->kind(), BarKind::ok);
     QVERIFY(bar->text().startsWith(QStringLiteral("✓ 已保存：")));

@@ -555,6 +555,9 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(caches).constData(), 0600), 0);
         cacheBanner->hide();
         cacheBanner->show();
+        // Looked at on a worker, the GUI thread going on meanwhile.
+        QVERIFY(cacheBanner->refreshing());
+        QTRY_VERIFY_WITH_TIMEOUT(!cacheBanner->refreshing(), SweepTest::patience);
         const QString notFolder = QStringLiteral("无法读取：~/.cache（路径中有一项不是文件夹）");
         QCOMPARE(cacheBanner->unreadableLines(), QStringList{notFolder});
         QVERIFY(reasons->isVisible());

@@ -106,10 +106,11 @@ private slots:
         const QString file = home.makeFile(QStringLiteral("a b/文件.txt"), 3);
         const QString folder = home.makeDir(QStringLiteral("folder"));
         const QString dangling = home.makeSymlink(home.filePath(QStringLiteral("gone")), QStringLiteral("dangling"));
-        QCOMPARE(QuickLookPreview::url(file), std::optional<QUrl>(QUrl::fromLocalFile(file)));
-        QCOMPARE(QuickLookPreview::url(folder), std::optional<QUrl>(QUrl::fromLocalFile(folder)));
-        QVERIFY(!QuickLookPreview::url(home.filePath(QStringLiteral("missing.txt"))).has_value());
-        QVERIFY(!QuickLookPreview::url(dangling).has_value());
+        // The URL is made without a look at the file (it is made on the GUI
+        // thread): what is there is the panel's worker's to find.
+        const QString missing = home.filePath(QStringLiteral("missing.txt"));
+        for (const QString& path : {file, folder, missing, dangling})
+            QCOMPARE(QuickLookPreview::url(path), std::optional<QUrl>(QUrl::fromLocalFile(path)));
         QVERIFY(!QuickLookPreview::url(QString()).has_value());
     }
 
@@ -185,9 +186,13 @@ private slots:
         fake.visible = false;   // closed by the user
         host.previewPath(file); // same row again
         QVERIFY(fake.visible);
-        // A path that vanished gives no URL and orders the panel out.
-        host.previewPath(home.filePath(QStringLiteral("deleted.mov")));
-        QVERIFY(!host.url().has_value());
+        // A path that vanished is shown as such by the panel (its worker
+        // finds it gone); the screen's empty state orders the panel out.
+        const QString deleted = home.filePath(QStringLiteral("deleted.mov"));
+        host.previewPath(deleted);
+        QCOMPARE(host.url(), std::optional<QUrl>(QUrl::fromLocalFile(deleted)));
+        QVERIFY(fake.visible);
+        host.setUrl(std::nullopt);
         QVERIFY(!fake.visible);
     }
 
@@ -285,9 +290,22 @@ private slots:
         QCOMPARE(panel.infoText(), QStringLiteral("0 B"));
         Snapshot::save(&panel, QStringLiteral("preview_empty"));
 
+        // A folder, and a path where nothing is (also a link whose target
+        // is gone), are found on the worker too.
         panel.showFile(QUrl::fromLocalFile(home.filePath(QStringLiteral("图片"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::Generic);
         QCOMPARE(panel.infoText(), QStringLiteral("文件夹"));
+        QCOMPARE(panel.reasonText(), QString());
+        const QString dangling = home.makeSymlink(home.filePath(QStringLiteral("gone.pdf")), QStringLiteral("dangling.pdf"));
+        for (const QString& gone : {home.filePath(QStringLiteral("missing.png")), dangling}) {
+            panel.showFile(QUrl::fromLocalFile(gone));
+            QTRY_VERIFY_WITH_TIMEOUT(!panel.isLoading(), SweepTest::patience);
+            QCOMPARE(panel.kind(), PreviewPanel::Kind::Generic);
+            QCOMPARE(panel.reasonText(), QStringLiteral("文件已不存在"));
+            QCOMPARE(panel.infoText(), QString());
+        }
+        Snapshot::save(&panel, QStringLiteral("preview_gone"));
 
         panel.showFile(std::nullopt);
         QCOMPARE(panel.kind(), PreviewPanel::Kind::None);

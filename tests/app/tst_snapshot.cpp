@@ -179,6 +179,7 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      auto* view = new ReportView(sampleReport(), [] {});
                      t.keep(view)->show();
                      view->downloadMarkdown();
+                     (void)QTest::qWaitFor([view] { return !view->saving(); }, 10000);
                      return view;
                  }});
     list.append({QStringLiteral("report-view-trash-failed-save"), [](TstSnapshot& t) {
@@ -193,6 +194,7 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      auto* view = new ReportView(report, [] {});
                      t.keep(view)->show();
                      view->downloadMarkdown();
+                     (void)QTest::qWaitFor([view] { return !view->saving(); }, 10000);
                      return view;
                  }});
     list.append({QStringLiteral("confirm-panel"), [](TstSnapshot& t) {

@@ -8,6 +8,16 @@ sweep_add_test(NAME tst_trash
 sweep_add_test(NAME tst_process_runner
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_process_runner.cpp
   LIBS sweep_base)
+# A FUSE file system that stalls lookups and reads as a network file
+# system does when its server stops answering (libfuse 3). Built where
+# libfuse 3 is there; the tests that mount it skip without it.
+pkg_check_modules(FUSE3_STALL QUIET IMPORTED_TARGET fuse3)
+if(FUSE3_STALL_FOUND)
+  enable_language(C)
+  add_executable(stalling_fuse ${CMAKE_SOURCE_DIR}/tests/support/stalling_fuse.c)
+  target_link_libraries(stalling_fuse PRIVATE PkgConfig::FUSE3_STALL)
+  add_dependencies(tst_process_runner stalling_fuse)
+endif()
 sweep_add_test(NAME tst_tree_removal
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tree_removal.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
   LIBS sweep_base)

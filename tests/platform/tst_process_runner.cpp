@@ -1,22 +1,33 @@
 // The command runner against real child processes: output on both pipes,
 // programs that cannot start, time-outs with a real sleep, a script that
-// ignores the terminate request, and reaping.
+// ignores the terminate request, and reaping; a stop that wakes the
+// runner, and a killed child held in a stalled FUSE read (the tests'
+// own stalling_fuse) that nobody waits for.
 
 #include "support/FixtureHome.h"
 
+#include "support/FuseMount.h"
+#include "support/MountedHome.h"
+
+#include "platform/ChildReaper.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Processes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace Platform;
@@ -51,6 +62,31 @@ int membersOfGroup(pid_t group)
             ++count;
     }
     return count;
+}
+
+// The voluntary context switches of thread `tid` of this process so far:
+// each is one time it went to sleep.
+qint64 sleepsOfThread(pid_t tid)
+{
+    QFile status(QStringLiteral("/proc/self/task/%1/status").arg(tid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(int(qstrlen("voluntary_ctxt_switches:"))).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// The state letter of process `pid` (R, S, D, Z, ...), 0 when it is gone.
+char stateOf(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close > 0 && close + 2 < text.size() ? text.at(close + 2) : char(0);
 }
 
 QString writeScript(const FixtureHome& home, const QString& name, const QByteArray& body)
@@ -302,6 +338,89 @@ private slots:
         QVERIFY(!r.timedOut);
         QVERIFY(!r.exitedNormally);
         QCOMPARE(r.exitSignal, SIGKILL);
+        QVERIFY(noChildrenLeft());
+    }
+
+    // The runner sleeps while the program runs quietly: it looks at
+    // nothing now and then (its thread goes to sleep about once in a
+    // third of a second), so it is the stop itself that wakes it; it then
+    // kills and collects the program.
+    void stopWakesTheSleepingRunner()
+    {
+        const Platform::ScanStop stop = Platform::ScanStop::make();
+        std::promise<pid_t> runnerThread;
+        std::promise<void> childStarted;
+        ProcessOptions options;
+        options.stop = stop;
+        options.started = [&childStarted](pid_t) { childStarted.set_value(); };
+        std::future<ProcessResult> done = std::async(std::launch::async, [&] {
+            runnerThread.set_value(pid_t(::syscall(SYS_gettid)));
+            return runProcess(QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, options);
+        });
+        const pid_t tid = runnerThread.get_future().get();
+        childStarted.get_future().wait();
+        QThread::msleep(50); // into its wait
+        const qint64 before = sleepsOfThread(tid);
+        QThread::msleep(300);
+        const qint64 after = sleepsOfThread(tid);
+        QVERIFY(before >= 0 && after >= 0);
+        QVERIFY2(after - before <= 1, qPrintable(QStringLiteral("woke %1 times while idle").arg(after - before)));
+        stop.requestStop();
+        QVERIFY(done.wait_for(std::chrono::seconds(20)) == std::future_status::ready);
+        const ProcessResult r = done.get();
+        QVERIFY(r.started && r.stopped && !r.timedOut && !r.collectedLater);
+        QCOMPARE(r.exitSignal, SIGKILL);
+        QVERIFY(noChildrenLeft());
+    }
+
+    // A program killed while it waits in a read that its file system does
+    // not answer stays in the kernel (state D) until it is answered: the
+    // runner returns without it, and it is collected once it ends.
+    void killedChildHeldInAStalledReadIsNotWaitedFor()
+    {
+        if (::access("/dev/fuse", R_OK | W_OK) != 0)
+            QSKIP("no usable /dev/fuse here");
+        MountedHome::enterOwnMountNamespace();
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString source = home.filePath(QStringLiteral("source"));
+        QVERIFY(QDir().mkpath(source));
+        QVERIFY(!home.makeFileWithContent(QStringLiteral("source/stall-read.bin"), QByteArray(1024 * 1024, 'x')).isEmpty());
+        const QString root = home.filePath(QStringLiteral("fuse"));
+        FuseMount mount;
+        const QString reason
+            = mount.setUp(QCoreApplication::applicationDirPath() + QStringLiteral("/stalling_fuse"), {source, root}, root);
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+
+        const Platform::ScanStop stop = Platform::ScanStop::make();
+        std::atomic<pid_t> child{0};
+        ProcessOptions options;
+        options.stop = stop;
+        options.timeoutSeconds = 60;
+        options.started = [&child](pid_t pid) { child = pid; };
+        std::future<ProcessResult> done = std::async(std::launch::async, [&] {
+            return runProcess(QStringLiteral("/bin/cat"), {root + QStringLiteral("/stall-read.bin")}, options);
+        });
+        // The first 128 KiB come; the read past them stalls.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(source + QStringLiteral("/.stalled")), 10000);
+        QThread::msleep(50);
+        stop.requestStop();
+        const bool returned = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        const char state = stateOf(child);
+        // Whatever happened, the read is answered now (the child can end).
+        QVERIFY(home.makeFileWithContent(QStringLiteral("source/.release"), "").size() > 0);
+        QVERIFY2(returned, "the runner waited for a child held in the kernel");
+        const ProcessResult r = done.get();
+        QVERIFY(r.started && r.stopped);
+        QVERIFY(r.standardOutput.size() >= 128 * 1024);
+        QVERIFY2(r.collectedLater, qPrintable(QStringLiteral("the killed child was collected at once (state %1)").arg(state)));
+        QCOMPARE(state, 'D');
+        QCOMPARE(r.exitSignal, SIGKILL);
+        // Once answered, it ends and the background reaper collects it.
+        QTRY_COMPARE_WITH_TIMEOUT(Platform::childrenAwaitingReap(), 0, 10000);
+        QCOMPARE(stateOf(child), char(0));
+        mount.takeDown();
         QVERIFY(noChildrenLeft());
     }
 

@@ -24,6 +24,16 @@ sweep_add_test(NAME tst_quit_while_decoding
 add_executable(icon_quit_probe ${CMAKE_CURRENT_LIST_DIR}/icon_quit_probe.cpp)
 target_link_libraries(icon_quit_probe PRIVATE sweep_ui sweep_warnings)
 add_dependencies(tst_quit_while_decoding icon_quit_probe)
+# The window on a home whose file system stops answering (stalling_fuse,
+# built with the platform tests where libfuse 3 is there).
+sweep_add_test(NAME tst_stalled_home
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_stalled_home.cpp)
+add_executable(stalled_home_probe ${CMAKE_CURRENT_LIST_DIR}/stalled_home_probe.cpp)
+target_link_libraries(stalled_home_probe PRIVATE sweep_ui sweep_warnings)
+add_dependencies(tst_stalled_home stalled_home_probe)
+if(TARGET stalling_fuse)
+  add_dependencies(tst_stalled_home stalling_fuse)
+endif()
 sweep_add_test(NAME tst_file_screens_snapshot2
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_file_screens_snapshot2.cpp ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h
   LIBS sweep_ui)

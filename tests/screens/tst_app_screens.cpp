@@ -438,7 +438,7 @@ void TstAppScreens::monitorEndingRunsToItsEndAfterScreenLeft()
         return ended->pids.size() == 2;
     }));
     // The outcome lands on the main thread with the screen gone.
-    QVERIFY(Jobs::shortPool().waitForDone(30000));
+    QVERIFY(Jobs::actionPool().waitForDone(30000));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QMutexLocker lock(&ended->mutex);

@@ -448,10 +448,12 @@ void TstDuplicatesScreen::rowActions()
     QCOMPARE(s.copied, QList<QString>{present});
     ScreenTest::clickAction(s.list(), 0, RowParts::preview);
     QCOMPARE(view->previewURL(), std::optional<QUrl>(QUrl::fromLocalFile(present)));
-    // A double click on a file that is gone closes the panel.
+    // A double click on a file that is gone hands it on as any other (the
+    // row makes no call on the file): the panel's worker says it is gone.
     ScreenTest::doubleClickRow(s.list(), 1);
-    QVERIFY(!view->previewURL().has_value());
-    QVERIFY(!s.previews.last().has_value());
+    const std::optional<QUrl> gone(QUrl::fromLocalFile(present + QStringLiteral(".gone")));
+    QCOMPARE(view->previewURL(), gone);
+    QCOMPARE(s.previews.last(), gone);
     QCOMPARE(view->model().tickedCount(), 0);
 }
 

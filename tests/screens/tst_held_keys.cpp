@@ -210,9 +210,10 @@ void TstHeldKeys::heldKeyPressesOnce()
     QCOMPARE(reveals(), 1);
     QCOMPARE(view.reportView(), report);
 
-    // A key pressed again after the release is a press of its own.
+    // A key pressed again after the release is a press of its own (the
+    // report is written on a worker; the reveal follows).
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-    QCOMPARE(reveals(), 2);
+    QVERIFY(SweepTest::waitFor([&] { return reveals() == 2; }));
 
     // Escape closes the report.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

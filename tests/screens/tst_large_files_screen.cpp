@@ -421,10 +421,11 @@ void TstLargeFilesScreen::rowActions()
     QCOMPARE(h.copied, QList<QString>{present});
     ScreenTest::clickAction(h.list(), 0, RowParts::preview);
     QCOMPARE(view->previewURL(), std::optional<QUrl>(QUrl::fromLocalFile(present)));
-    // A vanished file previews as no URL (the panel closes).
+    // A vanished file is handed on as any other (the row makes no call on
+    // the file): the panel's worker finds it gone and says so.
     ScreenTest::doubleClickRow(h.list(), 1);
     QCOMPARE(h.previews.size(), 3);
-    QVERIFY(!h.previews.last().has_value());
+    QCOMPARE(h.previews.last(), std::optional<QUrl>(QUrl::fromLocalFile(present + QStringLiteral(".gone"))));
     QCOMPARE(view->model().tickedCount(), 0);
 }
 

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 
 using namespace Sweep;
@@ -78,6 +79,7 @@ private slots:
     void modeActionOutlivesTheFrameThatStartedIt();
     void scanStopRequestedAndResultDroppedWhenScreenGoes();
     void longScansDoNotStarveShortWork();
+    void quittingWaitsForActionsNotForHeldReads();
     void paintedListClicks();
     void headerBoxFollowsModel();
     void showOnceIgnoresLaterShows();
@@ -425,6 +427,39 @@ void TstScreenKit::longScansDoNotStarveShortWork()
     QVERIFY(shortThread != QThread::currentThread());
     gate.open(longThreads + 2);
     QVERIFY(Jobs::longScanPool().waitForDone(5000));
+}
+
+// Quitting waits for every action to its end, also one that starts only
+// while the short pool is full of reads held by a file system that does
+// not answer (they never keep it from running); the held reads are given
+// their grace and then given up: the quit says they still run.
+void TstScreenKit::quittingWaitsForActionsNotForHeldReads()
+{
+    Gate held;
+    const int shortThreads = Jobs::shortPool().maxThreadCount();
+    std::atomic<int> readsRunning{0};
+    for (int i = 0; i < shortThreads; ++i) {
+        Jobs::start(Jobs::JobKind::read, [held, &readsRunning] {
+            ++readsRunning;
+            held.wait();
+            --readsRunning;
+        });
+    }
+    QVERIFY(SweepTest::waitFor([&] { return readsRunning == shortThreads; }));
+    std::atomic<bool> actionDone{false};
+    Jobs::start(Jobs::JobKind::action, [&actionDone] {
+        QThread::msleep(300);
+        actionDone = true;
+    });
+    QCOMPARE(Platform::movesInFlight(), 1);
+    QVERIFY(!Jobs::stopAndWaitAll(std::chrono::milliseconds(50)));
+    QVERIFY(actionDone);
+    QCOMPARE(Platform::movesInFlight(), 0);
+    QCOMPARE(readsRunning.load(), shortThreads);
+    // Nothing held: the quit is over, everything has ended.
+    held.open(shortThreads);
+    QVERIFY(Jobs::stopAndWaitAll(std::chrono::milliseconds(5000)));
+    QCOMPARE(readsRunning.load(), 0);
 }
 
 void TstScreenKit::paintedListClicks()

@@ -796,6 +796,7 @@ void TstTrashScreen::realRoadUnreadableTrashIsNeverCalledEmpty()
         auto* banner = view->findChild<TCCBanner*>(QStringLiteral("permissionBanner"));
         QVERIFY(banner && banner->isVisible());
         const QString shown = Platform::PlaceTexts::homeForm(Platform::homePath() + QLatin1Char('/') + barred);
+        QTRY_VERIFY_WITH_TIMEOUT(!banner->refreshing(), SweepTest::patience);
         QCOMPARE(banner->unreadableLines(), QStringList{QStringLiteral("无法读取：") + shown + QStringLiteral("（没有权限）")});
         QVERIFY(!view->listPanel()->isVisible());
         QCOMPARE(statValue(view, QStringLiteral("条目数")), QStringLiteral("—"));

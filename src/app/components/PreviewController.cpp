@@ -4,19 +4,15 @@
 
 #include <QString>
 
-#include <sys/stat.h>
-
 namespace Sweep {
 
 namespace QuickLookPreview {
 
 std::optional<QUrl> url(const QString& path)
 {
+    // Nothing is asked of the file system here (the GUI thread calls
+    // this): what is at the path is the panel's worker's to find.
     if (path.isEmpty())
-        return std::nullopt;
-    // Follows a final link: a link whose target is gone counts as missing.
-    struct stat st {};
-    if (::stat(Platform::pathBytes(path).constData(), &st) != 0)
         return std::nullopt;
     return Platform::fileUrlOf(path);
 }

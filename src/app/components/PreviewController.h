@@ -19,8 +19,10 @@ class QString;
 namespace Sweep {
 
 namespace QuickLookPreview {
-// The file URL of `path` when something exists there (a folder or an
-// unreadable file too; a dangling link does not); otherwise nothing.
+// The file URL of `path`; nothing for an empty path. It makes no call on
+// the file (it runs on the GUI thread): the panel's worker finds whether
+// anything is there (a folder, an unreadable file) and says so when nothing
+// is (a dangling link neither).
 std::optional<QUrl> url(const QString& path);
 } // namespace QuickLookPreview
 

@@ -227,14 +227,10 @@ void PreviewPanel::showFile(const std::optional<QUrl>& url)
     m_title->setText(Platform::shownPath(fileNameOf(m_path)));
     m_title->setToolTipText(Platform::shownPath(m_path));
 
-    // A folder shows as such at once; a file is read and decoded on a
-    // worker (its size too), and the panel stays blank until the result
-    // is back, then shows it in one step.
-    struct stat st {};
-    if (::stat(Platform::pathBytes(m_path).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        showGeneric(true, QStringLiteral("文件夹"));
-        return;
-    }
+    // Whether anything is there, a folder or a file, and what the file
+    // holds: all found on a worker (the GUI thread never waits on a file
+    // system that does not answer). The panel stays blank until the
+    // result is back, then shows it in one step.
     m_loading = true;
     m_info->setText(QString());
     m_emptyLabel->setVisible(false);
@@ -245,12 +241,50 @@ void PreviewPanel::showFile(const std::optional<QUrl>& url)
     const Platform::ScanStop stop = m_stop;
     QPointer<PreviewPanel> self(this);
     QThreadPool::globalInstance()->start([self, generation, path, stop] {
-        PreviewContent::Content decoded = PreviewContent::read(path, stop);
-        Platform::postToMain([self, generation, decoded = std::move(decoded)] {
+        Found found = find(path, stop);
+        Platform::postToMain([self, generation, found = std::move(found)] {
             if (self && self->m_generation == generation)
-                self->showDecoded(decoded);
+                self->showFound(found);
         });
     });
+}
+
+PreviewPanel::Found PreviewPanel::find(const QString& path, const Platform::ScanStop& stop)
+{
+    Found found;
+    // Follows a final link: a link whose target is gone counts as missing.
+    struct stat st {};
+    if (::stat(Platform::pathBytes(path).constData(), &st) != 0) {
+        found.what = Found::What::missing;
+        return found;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        found.what = Found::What::folder;
+        return found;
+    }
+    found.content = PreviewContent::read(path, stop);
+    return found;
+}
+
+void PreviewPanel::showFound(const Found& found)
+{
+    switch (found.what) {
+    case Found::What::missing:
+        m_loading = false;
+        m_emptyLabel->setVisible(true);
+        showGeneric(false, QString(), QStringLiteral("文件已不存在"));
+        emit shown();
+        return;
+    case Found::What::folder:
+        m_loading = false;
+        m_emptyLabel->setVisible(true);
+        showGeneric(true, QStringLiteral("文件夹"));
+        emit shown();
+        return;
+    case Found::What::file:
+        showDecoded(found.content);
+        return;
+    }
 }
 
 void PreviewPanel::showDecoded(const PreviewContent::Content& decoded)
@@ -314,6 +348,7 @@ void PreviewPanel::showGeneric(bool folder, const QString& sizeText, const QStri
                                                  ThemeColors::ink3(), 64, devicePixelRatioF()));
     m_genericName->setText(Platform::shownPath(fileNameOf(m_path)));
     m_genericSize->setText(sizeText);
+    m_genericSize->setVisible(!sizeText.isEmpty()); // nothing there: no size
     m_genericReason->setText(reason);
     m_genericReason->setVisible(!reason.isEmpty());
     m_info->setText(sizeText);

@@ -2,9 +2,11 @@
 // The floating preview window: the file's name on top, then a picture,
 // the first page of a PDF, the first 64 KiB of a text file, or else the
 // file's icon, name and size (and why a picture or a page is not shown,
-// when that is for its cost or a fault). Escape or Space closes it. One shared
-// instance serves the whole application. What a file shows as is worked
-// out on a worker (PreviewContent.h); the panel holds its pages only.
+// when that is for its cost or a fault), a folder's icon, or that nothing
+// is there any more. Escape or Space closes it. One shared
+// instance serves the whole application. Whether anything is there and
+// what a file shows as are worked out on a worker (PreviewContent.h): the
+// panel makes no call on the file; it holds its pages only.
 
 #include <QUrl>
 #include <QWidget>
@@ -41,7 +43,8 @@ public:
     void orderOut() override;
 
     // Shows one file (also used by reloadData()): its name at once, its
-    // contents once a worker has read and decoded them (shown() then).
+    // contents (or that it is a folder, or gone) once a worker has looked
+    // and read and decoded them (shown() then).
     void showFile(const std::optional<QUrl>& url);
     // A file's contents are still being read.
     bool isLoading() const { return m_loading; }
@@ -70,6 +73,14 @@ signals:
     void shown();
 
 private:
+    // What a worker found at the path.
+    struct Found {
+        enum class What { missing, folder, file };
+        What what = What::file;
+        PreviewContent::Content content; // file
+    };
+    static Found find(const QString& path, const Platform::ScanStop& stop);
+    void showFound(const Found& found);
     void showDecoded(const PreviewContent::Content& decoded);
     void showImage(const QImage& image);
     void showGeneric(bool folder, const QString& sizeText, const QString& reason = QString());

@@ -3,11 +3,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include "app/components/Theme.h"
 #include "app/components/WrapLabel.h"
+#include "platform/MainQueue.h"
 #include "platform/PlaceTexts.h"
 #include "safety/TCCService.h"
 
@@ -80,10 +83,26 @@ TCCBanner::TCCBanner(AccessPlace place, const QString& statusText, std::function
 
 QString TCCBanner::statusText() const { return m_status->text(); }
 
+namespace {
+
+QStringList unreadableLinesOf(TCCBanner::AccessPlace place)
+{
+    const std::optional<QStringList> folders = Platform::PlaceTexts::foldersOf(place);
+    return folders ? Platform::PlaceTexts::unreadableFolderLines(*folders) : QStringList();
+}
+
+} // namespace
+
 void TCCBanner::refreshUnreadable()
 {
-    const std::optional<QStringList> folders = Platform::PlaceTexts::foldersOf(m_place);
-    m_lines = folders ? Platform::PlaceTexts::unreadableFolderLines(*folders) : QStringList();
+    ++m_generation;
+    m_refreshing = false;
+    showLines(unreadableLinesOf(m_place));
+}
+
+void TCCBanner::showLines(const QStringList& lines)
+{
+    m_lines = lines;
     m_reasons->setText(m_lines.join(QLatin1Char('\n')));
     m_reasons->setVisible(!m_lines.isEmpty());
 }
@@ -91,8 +110,22 @@ void TCCBanner::refreshUnreadable()
 void TCCBanner::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_namesFolders)
-        refreshUnreadable();
+    if (!m_namesFolders)
+        return;
+    // The folders are looked at on a worker (the GUI thread never waits on
+    // a file system); the lines shown so far stay until the answer is back.
+    const quint64 generation = ++m_generation;
+    m_refreshing = true;
+    QPointer<TCCBanner> self(this);
+    QThreadPool::globalInstance()->start([self, generation, place = m_place] {
+        QStringList lines = unreadableLinesOf(place);
+        Platform::postToMain([self, generation, lines = std::move(lines)] {
+            if (self && self->m_generation == generation) {
+                self->m_refreshing = false;
+                self->showLines(lines);
+            }
+        });
+    });
 }
 
 TCCBanner* permissionBanner(TCCBanner::AccessPlace place, const QString& text, std::function<void()> openSettings,

@@ -6,9 +6,9 @@
 //
 // Where no settings pane grants access to folders (Linux), the banner
 // names instead, each time it is shown, which folders of the place its
-// screen reads cannot be read and why ("无法读取：~/X（没有权限）"), and
-// offers no settings button: the button is hidden, as it could open
-// nothing.
+// screen reads cannot be read and why ("无法读取：~/X（没有权限）", looked
+// at on a worker), and offers no settings button: the button is hidden,
+// as it could open nothing.
 
 #include "platform/PlaceTexts.h"
 
@@ -38,8 +38,12 @@ public:
     QString statusText() const;
     // The lines naming the folders that could not be read when the banner
     // was last shown (empty where the settings button is offered instead).
+    // Each show looks at the folders again on a worker (refreshing() until
+    // the answer is back).
     QStringList unreadableLines() const { return m_lines; }
-    // Reads the folders again and shows what cannot be read now.
+    bool refreshing() const { return m_refreshing; }
+    // Reads the folders again on the calling thread (not the GUI thread's
+    // to call in the program) and shows what cannot be read now.
     void refreshUnreadable();
 
 protected:
@@ -47,6 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void showLines(const QStringList& lines);
+
     QLabel* m_status;
     QLabel* m_reasons;
     QPushButton* m_open;
@@ -56,6 +62,8 @@ private:
     AccessPlace m_place;
     bool m_namesFolders = false; // no settings pane: the banner names the folders
     QStringList m_lines;
+    quint64 m_generation = 0;
+    bool m_refreshing = false;
 };
 
 // A screen's banner asking for access to `place`, with the object names

@@ -13,9 +13,15 @@
 //   destroyed; its result is dropped then.
 // - run(): short work (a disk reading, a Trash listing) on the shared pool;
 //   the result is dropped when the owner is gone.
-// - finish(): work that must complete (a batch move): it always runs to its
-//   end, and `done` is called on the main thread even when the owner is
-//   gone (it then gets nullptr), so a report can still reach the main view.
+// - finish(): an action that must complete (a batch move, a removal): it
+//   runs on the action pool, always to its end, and quitting waits for it;
+//   `done` is called on the main thread even when the owner is gone (it
+//   then gets nullptr), so a report can still reach the main view.
+//
+// What quitting does with a job is told by its kind (JobKind): a read (a
+// scan, a listing, a decode, a preview) is stopped through its token and
+// not waited for beyond a short grace; an action is waited for to its end.
+// Work started outside a screen says which it is with Jobs::start().
 //
 // Results come back only through Platform::postToMain (checked against the
 // owner on the main thread, where the owner is destroyed), never through
@@ -29,6 +35,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,15 +43,43 @@
 namespace Sweep {
 
 namespace Jobs {
+
+// What quitting does with a job.
+enum class JobKind {
+    // A scan, a listing, a reading, a decode: told to stop (when it takes
+    // a ScanStop) and given a short grace; the program may end while it
+    // is still held (in a read of a file system that does not answer).
+    read,
+    // A move or a removal: it always runs to its end, and quitting waits
+    // for it from the moment it is started.
+    action,
+};
+
 // The pool of the long scans (home walks, folder sizing, hashing).
 QThreadPool& longScanPool();
-// The pool of short work and moves (the application's shared pool).
+// The pool of short reads (the application's shared pool).
 QThreadPool& shortPool();
-// Quitting: asks every scan to stop and waits until both pools are idle
-// (a scan ends at its next check, a move runs to its end). Call on the
-// main thread while the application object still lives, so that no job
-// touches a Qt class after it is gone.
-void stopAndWaitAll();
+// The pool of actions: of its own, so that reads held up by a file system
+// that does not answer never keep a move from starting.
+QThreadPool& actionPool();
+
+// Runs `work` off the main thread: an action on the action pool (quitting
+// waits for it), a read on the short pool.
+void start(JobKind kind, std::function<void()> work);
+
+// How long quitting gives the reads to end once they are told to stop.
+inline constexpr std::chrono::milliseconds quitGrace{400};
+
+// Quitting: asks every scan (and through it every child process) to stop,
+// drops the reads not yet started, waits for every action to end, then
+// gives the reads up to `grace` to end. True when nothing runs any more:
+// the application may be torn down as usual (call on the main thread
+// while the application object still lives, so that no job touches a Qt
+// class after it is gone). False when a read is still held: the process
+// must then end without tearing down what that read uses
+// (SweepbarrowApp::quit does).
+bool stopAndWaitAll(std::chrono::milliseconds grace = quitGrace);
+
 } // namespace Jobs
 
 class ScreenJobs {
@@ -83,7 +118,7 @@ public:
         QPointer<QObject> owner(m_owner);
         // Quitting waits for this work from the moment it is queued.
         auto guard = std::make_shared<Platform::MoveInFlight>();
-        Jobs::shortPool().start([owner, guard, work = std::move(work), done = std::move(done)]() mutable {
+        Jobs::actionPool().start([owner, guard, work = std::move(work), done = std::move(done)]() mutable {
             Result result = work();
             guard.reset();
             Platform::postToMain([owner, done = std::move(done), result = std::move(result)]() mutable {
