@@ -285,9 +285,10 @@ void TstHeldKeys::heldSpaceTicksARowOnce()
     QCOMPARE(screen->model().tickedCount(), 0);
 }
 
-// The report opened while a confirmation was up: each press of Escape
-// closes the overlay on top, the focus wherever the layers left it, and a
-// held Escape closes one overlay, not the one beneath it too.
+// A report that arrives while a confirmation is up waits behind it: each
+// press of Escape closes the overlay on top, the focus wherever the layers
+// left it, and a held Escape closes one overlay, not the report that then
+// opens in its place.
 void TstHeldKeys::escapeClosesTheTopOverlayOfReportAndConfirmation()
 {
     ContentView view;
@@ -298,9 +299,8 @@ void TstHeldKeys::escapeClosesTheTopOverlayOfReportAndConfirmation()
     QVERIFY(screen->confirmPanel());
     QList<ReportItem> lines{ReportItem(m_world->home.filePath(QStringLiteral("x.bin")), 2048, true, std::nullopt)};
     view.showReport(CleanupReport(ReportActionType::moveToTrash, 2048, lines, {}, DiskInfo::empty, DiskInfo::empty));
-    QVERIFY(view.reportView());
+    QVERIFY(!view.reportView());
 
-    const auto overlays = [&] { return int(view.reportView() != nullptr) + int(screen->confirmPanel() != nullptr); };
     HeldKey held(Qt::Key_Escape, HeldKey::Repeats::unmarkedPairs);
     held.press();
     for (int i = 0; i < 10; ++i) {
@@ -308,15 +308,15 @@ void TstHeldKeys::escapeClosesTheTopOverlayOfReportAndConfirmation()
         QTest::qWait(5);
     }
     held.release();
-    QTRY_COMPARE_WITH_TIMEOUT(overlays(), 1, SweepTest::patience);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->confirmPanel() && view.reportView(), SweepTest::patience);
     QTest::qWait(50);
-    QCOMPARE(overlays(), 1);
-
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QTRY_COMPARE_WITH_TIMEOUT(overlays(), 0, SweepTest::patience);
+    QVERIFY(view.reportView());
     // The confirmation was cancelled: nothing moved.
     QVERIFY(QFileInfo::exists(m_world->home.filePath(QStringLiteral("Videos/a.mov"))));
     QVERIFY(QFileInfo::exists(m_world->home.filePath(QStringLiteral("Videos/b.mov"))));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.reportView(), SweepTest::patience);
 }
 
 QTEST_MAIN(TstHeldKeys)
