@@ -54,6 +54,9 @@ struct CacheScanResult {
     qint64 permissionErrors = 0;     // 0 or 1
     QList<CacheItem> items;          // largest first
     QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
+    // Why the whitelist could not be read, as the panes say it; empty when
+    // it was read. The rows were then judged without it.
+    QString whitelistTrouble{};
 };
 
 // One top-level folder of the application-support folder.
@@ -89,4 +92,5 @@ struct ResidualScanResult {
     QList<ResidualItem> items;       // largest first
     qint64 suspectCount = 0;
     QList<FolderIdentity> roots{};   // the folders the scan walked, as it found them
+    QString whitelistTrouble{};      // as CacheScanResult's
 };

@@ -2,6 +2,7 @@
 
 #include "platform/PathBytes.h"
 #include "platform/PathUtils.h"
+#include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
 namespace WhiteListStore {
@@ -11,13 +12,25 @@ QStringList list()
     return Platform::UserDefaults::stringList(storageKey).value_or(QStringList());
 }
 
+QString troubleText(const Trouble& trouble)
+{
+    const QString home = Platform::homePath();
+    QString file = trouble.path;
+    if (!home.isEmpty() && Platform::isAtOrBelow(file, home))
+        file = QLatin1Char('~') + file.mid(home.size());
+    return QStringLiteral("无法读取白名单设置（%1：%2），为安全起见未自动勾选任何条目")
+        .arg(Platform::shownPath(file), trouble.reason);
+}
+
 void add(const QString& path)
 {
     QStringList entries = list();
     // The store holds text only: a path the program read carries a byte
     // that is not text as a code unit no store keeps, so it is stored as
-    // the user reads it, "\xNN", which the protection test reads back.
-    const QString trimmed = Platform::shownPath(path.trimmed());
+    // the user reads it (its shown form), which the protection test reads
+    // back. A text the user typed is kept as typed.
+    const QString given = path.trimmed();
+    const QString trimmed = Platform::carriesBytes(given) ? Platform::shownPath(given) : given;
     if (trimmed.isEmpty() || entries.contains(trimmed))
         return;
     entries.append(trimmed);
@@ -47,22 +60,27 @@ QStringList readings(const QString& entry)
     // reading only spares more; none takes protection from the folder the
     // user meant. What is stored stays the text as entered, so entries
     // written before still read as they always did.
+    // Rows show a backslash as "\\" now; an entry written before that
+    // still reads the way it always did (its "\xNN" only).
     QStringList forms{entry};
-    const QString bytesForm = Platform::pathFromShown(entry);
-    if (!forms.contains(bytesForm))
-        forms.append(bytesForm);
+    const auto addForm = [&forms](const QString& form) {
+        if (!form.isEmpty() && !forms.contains(form))
+            forms.append(form);
+    };
+    addForm(Platform::pathFromShown(entry));
+    addForm(Platform::pathFromByteEscapes(entry));
     if (const std::optional<QString> unquoted = Platform::pathOfShellText(entry)) {
-        for (const QString& form : {*unquoted, Platform::pathFromShown(*unquoted)}) {
-            if (!forms.contains(form))
-                forms.append(form);
-        }
+        addForm(*unquoted);
+        addForm(Platform::pathFromByteEscapes(*unquoted));
     }
     return forms;
 }
 
 Snapshot::Snapshot()
 {
-    const QStringList entries = list();
+    const Platform::UserDefaults::ListRead read = Platform::UserDefaults::readStringList(storageKey);
+    m_trouble = read.trouble;
+    const QStringList entries = read.list.value_or(QStringList());
     m_entries.reserve(entries.size());
     for (const QString& entry : entries) {
         for (const QString& form : readings(entry)) {

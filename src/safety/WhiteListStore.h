@@ -3,8 +3,12 @@
 // nor move. Stored in the user defaults under "deepCleanWhiteListPaths" as
 // an array of strings, read afresh by every call.
 
+#include "platform/UserDefaults.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace WhiteListStore {
 
@@ -12,9 +16,18 @@ inline const QString storageKey = QStringLiteral("deepCleanWhiteListPaths");
 
 // The stored entries in order; empty when missing or not a list of strings.
 QStringList list();
+
+// Why the whitelist could not be read (the settings file and the reason),
+// when it could not: it then protects nothing, and the screens that lean
+// on it say so and tick nothing for the user.
+using Trouble = Platform::UserDefaults::StoreTrouble;
+// The sentence the panes show for it, naming the file (home as "~").
+QString troubleText(const Trouble& trouble);
 // Trims blanks and newlines; ignores an empty text or one already listed.
-// Stores the text as trimmed ("~" kept, not standardised); a byte that is
-// not text (a path the program read) is stored as "\xNN".
+// Stores the text as trimmed ("~" kept, not standardised); a path that
+// carries a byte that is not text (a path the program read) is stored in
+// its shown form (Platform::shownPath), which the protection test reads
+// back.
 void add(const QString& path);
 // Drops every entry exactly equal to the text and writes the list back.
 void remove(const QString& entry);
@@ -25,9 +38,12 @@ void remove(const QString& entry);
 // shell $'...' word (see readings()).
 bool isProtected(const QString& path);
 
-// The paths one stored entry names: the text as written, then with each
-// "\xNN" (NN 80..FF) as that byte, then unquoted when it is one $'...'
-// word (each once).
+// The paths one stored entry names: the text as written; read as a shown
+// form (Platform::pathFromShown: "\\" a backslash, "\xNN" a byte, ...);
+// with only each "\xNN" (NN 80..FF) as that byte, as entries written
+// before were read; and, when it holds a quote, as the one shell word
+// 复制路径 gives (Platform::pathOfShellText), that also with its "\xNN"
+// as bytes. Each once.
 QStringList readings(const QString& entry);
 
 // The entries as read once and standardised, for a scan that judges many
@@ -37,9 +53,12 @@ public:
     Snapshot();
     // As isProtected, against the entries read when this was made.
     bool covers(const QString& path) const;
+    // Why the whitelist could not be read when this was made.
+    const std::optional<Trouble>& trouble() const { return m_trouble; }
 
 private:
     QStringList m_entries;
+    std::optional<Trouble> m_trouble;
 };
 
 } // namespace WhiteListStore

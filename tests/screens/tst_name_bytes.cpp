@@ -5,6 +5,7 @@
 // the program an application removal quits. One table of names, followed
 // out through each of those places.
 
+#include "app/MarkdownReportWriter.h"
 #include "app/ReportTexts.h"
 #include "app/components/ConfirmPanel.h"
 #include "app/components/PreviewPanel.h"
@@ -53,6 +54,7 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,25 +71,41 @@ struct Name {
     QString shown;      // as rows show it
 };
 
-// The names every place is tried with.
+// The names that are not text every road is tried with.
 const QList<Name>& names()
 {
     static const QList<Name> list{
         {"a Latin-1 byte", QByteArray("r\xe9sum\xe9"), QStringLiteral("r\\xE9sum\\xE9")},
         {"GBK bytes", QByteArray("\xc4\xe3\xba\xc3"), QStringLiteral("\\xC4\\xE3\\xBA\\xC3")},
-        {"a Latin-1 byte beside a quote and a backslash", QByteArray("it's a\\b\xe9"), QStringLiteral("it's a\\b\\xE9")},
+        {"a Latin-1 byte beside a quote and a backslash", QByteArray("it's a\\b\xe9"), QStringLiteral("it's a\\\\b\\xE9")},
+    };
+    return list;
+}
+
+// The shown-name table: the names above, and names that are text but
+// would show like another name or hide what they hold: the text "\xE9"
+// (beside the byte E9 above), a newline, a tab, a right-to-left override,
+// a zero-width space. Every place shows each on one line, distinct.
+const QList<Name>& shownNames()
+{
+    static const QList<Name> list = names() + QList<Name>{
+        {"the text \\xE9", QByteArray("r\\xE9sum\\xE9"), QStringLiteral("r\\\\xE9sum\\\\xE9")},
+        {"a newline", QByteArray("a\nb"), QStringLiteral("a\\nb")},
+        {"a tab", QByteArray("a\tb"), QStringLiteral("a\\tb")},
+        {"a right-to-left override", QByteArray("invoice\xe2\x80\xae" "fdp"), QStringLiteral("invoice\\u202Efdp")},
+        {"a zero-width space", QByteArray("zw\xe2\x80\x8bx"), QStringLiteral("zw\\u200Bx")},
     };
     return list;
 }
 
 // Rows "<place>: <name>" for every name of the table, per place.
-void addNameRows(const QStringList& places)
+void addNameRows(const QStringList& places, const QList<Name>& table = names())
 {
     QTest::addColumn<QString>("place");
     QTest::addColumn<QByteArray>("raw");
     QTest::addColumn<QString>("shown");
     for (const QString& place : places) {
-        for (const Name& name : names())
+        for (const Name& name : table)
             QTest::addRow("%s: %s", qPrintable(place), name.tag) << place << name.raw << name.shown;
     }
 }
@@ -151,14 +169,38 @@ QStringList listedTexts(ConfirmPanel* panel)
     return texts;
 }
 
-// No text the user reads holds a byte that is not text, nor U+FFFD for one.
+// No text the user reads holds a byte that is not text, nor U+FFFD for
+// one, nor a line break, a control character, a bidirectional control or
+// a zero-width character.
 bool readable(const QString& text)
 {
     for (const QChar c : text) {
-        if (c == QChar::ReplacementCharacter || (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF))
+        const char16_t u = c.unicode();
+        if (c == QChar::ReplacementCharacter || (u >= 0xDC80 && u <= 0xDCFF) || u < 0x20 || u == 0x7F
+            || (u >= 0x80 && u <= 0x9F) || u == 0x061C || (u >= 0x200B && u <= 0x200F) || u == 0x2028 || u == 0x2029
+            || (u >= 0x202A && u <= 0x202E) || (u >= 0x2060 && u <= 0x2069) || u == 0xFEFF)
             return false;
     }
     return true;
+}
+
+// Each line of a text the program lays out in lines is readable.
+bool readableLines(const QString& text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    return std::all_of(lines.cbegin(), lines.cend(), readable);
+}
+
+// Markdown's own escape of a shown text.
+QString markdownOf(const QString& shown)
+{
+    QString out;
+    for (const QChar c : shown) {
+        if (QStringLiteral("\\`*_[]<>|").contains(c))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
 }
 
 // The look-alikes of a path text that carries bytes: what QFile and
@@ -201,7 +243,6 @@ private slots:
     void previewTitleShowsTheBytes();
     void copiedPathNamesThatFile_data();
     void copiedPathNamesThatFile();
-    void textPathIsCopiedAsItStands();
     void whitelistEntryProtectsTheFolder_data();
     void whitelistEntryProtectsTheFolder();
     void whitelistKeepsANameWrittenWithBackslashX();
@@ -307,7 +348,8 @@ void TstNameBytes::confirmationShowsTheBytes_data()
 {
     addNameRows({QStringLiteral("large files"), QStringLiteral("installers"), QStringLiteral("duplicates"),
                  QStringLiteral("large folders"), QStringLiteral("caches"), QStringLiteral("leftovers"),
-                 QStringLiteral("one-click"), QStringLiteral("privacy"), QStringLiteral("running apps")});
+                 QStringLiteral("one-click"), QStringLiteral("privacy"), QStringLiteral("running apps")},
+                shownNames());
 }
 
 // The confirmation lists the entry as its row does, "\xNN" for a byte that
@@ -417,7 +459,7 @@ void TstNameBytes::confirmationShowsTheBytes()
         message.setHtml(view.confirmPanel()->messageLabel()->text());
         const QString said = message.toPlainText();
         QVERIFY2(said.contains(shown + QStringLiteral(".bin（PID 4242）")), qPrintable(said));
-        QVERIFY2(readable(said), qPrintable(said));
+        QVERIFY2(readableLines(said), qPrintable(said));
     } else if (place == QLatin1String("privacy")) {
         const PrivacyRiskItem item(QStringLiteral("ai_residual"), RiskLevel::medium, path, QStringLiteral("本地模型数据"),
                                    QStringLiteral("不再使用可移入回收站"), true);
@@ -447,7 +489,8 @@ void TstNameBytes::confirmationShowsTheBytes()
 void TstNameBytes::cardsAndRowsShowTheBytes_data()
 {
     addNameRows({QStringLiteral("large folder card"), QStringLiteral("one-click cache row"),
-                 QStringLiteral("installed application row"), QStringLiteral("running application row")});
+                 QStringLiteral("installed application row"), QStringLiteral("running application row")},
+                shownNames());
 }
 
 // A large folder's card and a cache row of the one-click scan show the
@@ -504,7 +547,8 @@ void TstNameBytes::cardsAndRowsShowTheBytes()
 
 void TstNameBytes::resultBarShowsTheBytes_data()
 {
-    addNameRows({QStringLiteral("paths"), QStringLiteral("reasons"), QStringLiteral("report")});
+    addNameRows({QStringLiteral("paths"), QStringLiteral("reasons"), QStringLiteral("report"), QStringLiteral("Markdown")},
+                shownNames());
 }
 
 // A failed move's line in the result bar and in the report names the path
@@ -517,22 +561,34 @@ void TstNameBytes::resultBarShowsTheBytes()
     const QString path = Platform::pathFromBytes(m_h + "/" + raw + ".bin");
     const QList<ReportItem> results{ReportItem(path, 0, false, QStringLiteral("文件不存在：") + path)};
     QString text;
+    const CleanupReport report(ReportActionType::moveToTrash, 0, results, {}, DiskInfo(500, 250, 250),
+                               DiskInfo(500, 250, 250));
     if (place == QLatin1String("report")) {
-        const CleanupReport report(ReportActionType::moveToTrash, 0, results, {}, DiskInfo(500, 250, 250),
-                                   DiskInfo(500, 250, 250));
         text = ReportTexts::detailLines(report).value(0).text;
+    } else if (place == QLatin1String("Markdown")) {
+        // The one line of the failed path, in Markdown's own escapes.
+        for (const QString& line : MarkdownReportWriter::markdown(report).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("- [失败]")))
+                text = line;
+        }
+        const QString expected = markdownOf(QStringLiteral("文件不存在：") + m_home->path() + QStringLiteral("/") + shown + QStringLiteral(".bin"));
+        QVERIFY2(text.contains(expected), qPrintable(text + QStringLiteral(" / ") + expected));
+        QVERIFY2(readable(text), qPrintable(text));
+        return;
     } else {
         text = MoveResultText::reasons(results, place == QLatin1String("paths") ? MoveResultText::Reasons::pathLines
                                                                                 : MoveResultText::Reasons::distinct);
     }
     QVERIFY2(text.contains(QStringLiteral("文件不存在：") + m_home->path() + QStringLiteral("/") + shown + QStringLiteral(".bin")),
              qPrintable(text));
-    QVERIFY2(readable(text), qPrintable(text));
+    // The path lines start on a line of their own: one line per failure.
+    QCOMPARE(text.count(QLatin1Char('\n')), place == QLatin1String("paths") ? 1 : 0);
+    QVERIFY2(readableLines(text), qPrintable(text));
 }
 
 void TstNameBytes::previewTitleShowsTheBytes_data()
 {
-    addNameRows({QStringLiteral("preview")});
+    addNameRows({QStringLiteral("preview")}, shownNames());
 }
 
 void TstNameBytes::previewTitleShowsTheBytes()
@@ -555,21 +611,51 @@ void TstNameBytes::previewTitleShowsTheBytes()
 
 void TstNameBytes::copiedPathNamesThatFile_data()
 {
-    addNameRows({QStringLiteral("clipboard")});
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<bool>("plain"); // copied as it stands
+    for (const Name& name : shownNames())
+        QTest::addRow("%s", name.tag) << name.raw << false;
+    QTest::newRow("a blank") << QByteArray("my report") << false;
+    QTest::newRow("a dollar") << QByteArray("price$HOME") << false;
+    QTest::newRow("a quote") << QByteArray("it's") << false;
+    QTest::newRow("a command after ;") << QByteArray("a;touch PWNED") << false;
+    QTest::newRow("a substitution") << QByteArray("$(touch PWNED2)") << false;
+    QTest::newRow("backquotes") << QByteArray("`touch PWNED3`") << false;
+    QTest::newRow("a glob") << QByteArray("*") << false;
+    QTest::newRow("a brace list") << QByteArray("x{a,b}") << false;
+    QTest::newRow("a leading dash") << QByteArray("-x") << true;
+    QTest::newRow("text beyond ASCII") << QStringLiteral("résumé报告.pdf").toUtf8() << true;
 }
 
-// 复制路径 gives the shell's $'...' quoting, which a shell reads back into
-// exactly the entry's bytes, while look-alikes (each such byte as "?", or
-// as U+FFFD) lie beside it.
+// 复制路径 gives one shell word: a plain name as it stands, any other
+// quoted ('...', $'...' where a byte or a character that is not seen
+// needs it), as GNU ls quotes for a shell. Written into a script that a
+// real bash runs, it names exactly that entry and makes nothing else,
+// while look-alikes lie beside it; it reads back into the same path.
 void TstNameBytes::copiedPathNamesThatFile()
 {
     QFETCH(QByteArray, raw);
-    QFETCH(QString, shown);
-    const QByteArray file = m_h + "/" + raw + ".pdf";
+    QFETCH(bool, plain);
+    const QByteArray folder = m_h + "/pasted";
+    QVERIFY(mkdirsAt(folder));
+    const QByteArray file = folder + "/" + raw;
     QVERIFY(writeAt(file, "mine"));
     const QString path = Platform::pathFromBytes(file);
-    for (const QByteArray& lookAlike : lookAlikesOf(path))
-        QVERIFY(writeAt(lookAlike, "look-alike"));
+    for (const QByteArray& lookAlike : lookAlikesOf(path)) {
+        if (lookAlike != file)
+            QVERIFY(writeAt(lookAlike, "look-alike"));
+    }
+    const auto entries = [&folder] {
+        QByteArrayList names;
+        if (DIR* dir = ::opendir(folder.constData())) {
+            while (const dirent* entry = ::readdir(dir))
+                names << QByteArray(entry->d_name);
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const QByteArrayList before = entries();
 
     Platform::RecordingDesktopServices recording;
     Platform::DesktopServices::setInstance(&recording);
@@ -577,29 +663,25 @@ void TstNameBytes::copiedPathNamesThatFile()
     FileUtils::copyPath(path);
     QCOMPARE(recording.calls.size(), 1);
     const QString copied = recording.calls.first().value;
-    QVERIFY2(copied.startsWith(QLatin1String("$'")) && copied.endsWith(QLatin1Char('\'')), qPrintable(copied));
+    QCOMPARE(copied == path, plain);
     QVERIFY2(readable(copied), qPrintable(copied));
-    QVERIFY2(copied.contains(shown.mid(shown.indexOf(QLatin1String("\\x")))), qPrintable(copied));
-    QCOMPARE(Platform::pathOfShellText(copied), std::optional<QString>(path));
+    if (!plain)
+        QVERIFY2(copied.startsWith(QLatin1Char('\'')) || copied.startsWith(QLatin1String("$'")), qPrintable(copied));
+    QCOMPARE(Platform::pathOfShellText(copied).value_or(path), path);
 
-    // Pasted into a shell, it names that file and no other.
+    // Pasted into a shell (a script file the shell reads, run in the
+    // folder), it is one word naming that file and no other.
+    const QByteArray script = m_h + "/paste.sh";
+    ::unlink(script.constData());
+    QVERIFY(writeAt(script, "printf '%s\\0' " + Platform::pathBytes(copied) + "\ncat -- " + Platform::pathBytes(copied) + "\n"));
     QProcess shell;
-    shell.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QStringLiteral("printf %s ") + copied
-                                                   + QStringLiteral("; printf '\\n'; cat -- ") + copied});
+    shell.setWorkingDirectory(QString::fromUtf8(folder));
+    shell.start(QStringLiteral("/bin/bash"), {Platform::pathFromBytes(script)});
     QVERIFY(shell.waitForFinished(30000));
     QCOMPARE(shell.exitCode(), 0);
-    QCOMPARE(shell.readAllStandardOutput(), file + "\nmine");
-}
-
-void TstNameBytes::textPathIsCopiedAsItStands()
-{
-    Platform::RecordingDesktopServices recording;
-    Platform::DesktopServices::setInstance(&recording);
-    auto restore = qScopeGuard([] { Platform::DesktopServices::setInstance(nullptr); });
-    const QString path = m_home->path() + QStringLiteral("/résumé 报告's.pdf");
-    FileUtils::copyPath(path);
-    QCOMPARE(recording.calls.size(), 1);
-    QCOMPARE(recording.calls.first().value, path);
+    QCOMPARE(shell.readAllStandardOutput(), file + '\0' + "mine");
+    QCOMPARE(entries(), before);
+    QVERIFY(!lexistsAt(m_h + "/PWNED") && !lexistsAt(m_h + "/PWNED2") && !lexistsAt(m_h + "/PWNED3"));
 }
 
 void TstNameBytes::whitelistEntryProtectsTheFolder_data()
@@ -660,9 +742,20 @@ void TstNameBytes::whitelistEntryProtectsTheFolder()
 }
 
 // A real folder whose name holds the characters "\xE9" stays protected by
-// the entry that writes it so: the entry is read as written as well.
+// the entry that writes it so (written before rows showed a backslash
+// escaped): the entry is read as written as well. Typed as its row shows
+// it now, "caf\\xE9", an entry names that folder and not the byte's.
 void TstNameBytes::whitelistKeepsANameWrittenWithBackslashX()
 {
+    {
+        const QByteArray literal = Platform::pathBytes(CacheScanner::cachesRoot()) + "/new\\xE9";
+        const QByteArray bytes = Platform::pathBytes(CacheScanner::cachesRoot()) + "/new\xe9";
+        QVERIFY(mkdirsAt(literal) && mkdirsAt(bytes));
+        QCOMPARE(Platform::shownPath(Platform::pathFromBytes(literal)).section(QLatin1Char('/'), -1), QStringLiteral("new\\\\xE9"));
+        WhiteListStore::add(QStringLiteral("~/.cache/new\\\\xE9"));
+        QVERIFY(WhiteListStore::isProtected(Platform::pathFromBytes(literal)));
+        QVERIFY(!WhiteListStore::isProtected(Platform::pathFromBytes(bytes)));
+    }
     const QByteArray literal = Platform::pathBytes(CacheScanner::cachesRoot()) + "/caf\\xE9";
     const QByteArray bytes = Platform::pathBytes(CacheScanner::cachesRoot()) + "/caf\xe9";
     QVERIFY(mkdirsAt(literal) && writeAt(literal + "/blob", "l"));
