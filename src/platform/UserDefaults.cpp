@@ -206,7 +206,13 @@ ListRead readStringList(const QString& key)
     const QJsonObject object = readStore(path, &state, &why);
     if (state == ReadState::Unreadable)
         return ListRead{.list = std::nullopt, .trouble = StoreTrouble{.path = path, .reason = why}};
-    return ListRead{.list = stringsOf(object.value(key)), .trouble = std::nullopt};
+    const auto stored = object.constFind(key);
+    if (stored == object.constEnd())
+        return ListRead{.list = std::nullopt, .trouble = std::nullopt};
+    std::optional<QStringList> list = stringsOf(stored.value());
+    if (!list) // there, but not a list of texts: what it held is not known
+        return ListRead{.list = std::nullopt, .trouble = StoreTrouble{.path = path, .reason = QStringLiteral("设置内容格式不符")}};
+    return ListRead{.list = std::move(list), .trouble = std::nullopt};
 }
 
 void setValue(const QString& key, const QJsonValue& newValue)

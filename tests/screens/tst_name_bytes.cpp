@@ -22,6 +22,7 @@
 #include "platform/PathBytes.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
+#include "platform/UserDefaults.h"
 #include "safety/FileUtils.h"
 #include "safety/WhiteListStore.h"
 #include "update/UpdateManager.h"
@@ -252,6 +253,8 @@ private slots:
     void updateLeftoversFollowNoLinkOfThatName();
     void removingAnAppImageQuitsNoLookAlike_data();
     void removingAnAppImageQuitsNoLookAlike();
+    void homeWhoseNameIsNotText_data();
+    void homeWhoseNameIsNotText();
     void picturesOfConfirmationAndPreviewTitle();
 
 private:
@@ -894,6 +897,60 @@ void TstNameBytes::removingAnAppImageQuitsNoLookAlike()
         QVERIFY(lexistsAt(lookAlikes.at(i)));
     }
     QVERIFY(!listed->isRunning);
+}
+
+void TstNameBytes::homeWhoseNameIsNotText_data()
+{
+    addNameRows({QStringLiteral("home")});
+}
+
+// HOME (and so the base folders) names a folder whose name is not text,
+// a look-alike beside it: the home, the cache, config and data folders,
+// the Trash and the settings file are that folder's, and a cache moved to
+// the Trash lands in its own Trash, never the look-alike's.
+void TstNameBytes::homeWhoseNameIsNotText()
+{
+    QFETCH(QByteArray, raw);
+    const QByteArray home = m_h + "/" + raw;
+    QVERIFY(mkdirsAt(home + "/.cache/app") && writeAt(home + "/.cache/app/blob", QByteArray(4096, 'b')));
+    for (const QByteArray& lookAlike : lookAlikesOf(Platform::pathFromBytes(home)))
+        QVERIFY(mkdirsAt(lookAlike + "/.cache/app") && mkdirsAt(lookAlike + "/.config") && mkdirsAt(lookAlike + "/.local/share"));
+    const QByteArray saved[] = {qgetenv("HOME"), qgetenv("XDG_CACHE_HOME"), qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_DATA_HOME")};
+    auto restore = qScopeGuard([&saved] {
+        qputenv("HOME", saved[0]);
+        qputenv("XDG_CACHE_HOME", saved[1]);
+        qputenv("XDG_CONFIG_HOME", saved[2]);
+        qputenv("XDG_DATA_HOME", saved[3]);
+    });
+    qputenv("HOME", home);
+    qunsetenv("XDG_CACHE_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+
+    QCOMPARE(Platform::pathBytes(Platform::homePath()), home);
+    QCOMPARE(Platform::pathBytes(CacheScanner::cachesRoot()), home + "/.cache");
+    QCOMPARE(Platform::pathBytes(Platform::trashFilesPath()), home + "/.local/share/Trash/files");
+    QCOMPARE(Platform::pathBytes(Platform::UserDefaults::storePath()), home + "/.config/sweepbarrow/defaults.json");
+
+    // The settings are written into that home, and read back from it.
+    WhiteListStore::add(QStringLiteral("~/kept"));
+    QVERIFY(lexistsAt(home + "/.config/sweepbarrow/defaults.json"));
+    QCOMPARE(WhiteListStore::list(), QStringList{QStringLiteral("~/kept")});
+    QVERIFY(WhiteListStore::isProtected(Platform::pathFromBytes(home + "/kept/x")));
+
+    // A cache is listed under that home and moved into its own Trash.
+    const QString cache = Platform::pathFromBytes(home + "/.cache/app");
+    const CacheScanResult scanned = CacheScanner::scan();
+    QCOMPARE(scanned.items.size(), 1);
+    QCOMPARE(scanned.items.first().path, cache);
+    const CacheScanner::MoveResult moved = CacheScanner::moveToTrash({cache}, AsListed::of(scanned.roots, scanned.items));
+    QVERIFY2(moved.results.first().ok, qPrintable(moved.results.first().error.value_or(QString())));
+    QVERIFY(lexistsAt(home + "/.local/share/Trash/files/app/blob"));
+    for (const QByteArray& lookAlike : lookAlikesOf(Platform::pathFromBytes(home))) {
+        QVERIFY(lexistsAt(lookAlike + "/.cache/app"));
+        QVERIFY(!lexistsAt(lookAlike + "/.local/share/Trash"));
+        QVERIFY(!lexistsAt(lookAlike + "/.config/sweepbarrow"));
+    }
 }
 
 // Pictures to look at (snapshots/screens/name-bytes-*.png): the large
