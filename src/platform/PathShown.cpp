@@ -52,6 +52,41 @@ bool isUnseen(char16_t u)
         || (u >= 0x202A && u <= 0x202E) || (u >= 0x2060 && u <= 0x2069) || u == 0xFEFF;
 }
 
+// A part of an emoji sequence: a symbol, a skin-tone modifier, the emoji
+// presentation selector.
+bool isEmojiPart(char32_t point)
+{
+    const QChar::Category category = QChar::category(point);
+    return category == QChar::Symbol_Other || category == QChar::Symbol_Modifier || point == 0xFE0F;
+}
+
+// The code point that ends just before text[i], or 0.
+char32_t pointBefore(const QString& text, qsizetype i)
+{
+    if (i <= 0)
+        return 0;
+    if (i >= 2 && text.at(i - 1).isLowSurrogate() && text.at(i - 2).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(i - 2), text.at(i - 1));
+    return text.at(i - 1).unicode();
+}
+
+// The code point that starts at text[i], or 0.
+char32_t pointAt(const QString& text, qsizetype i)
+{
+    if (i >= text.size())
+        return 0;
+    if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+    return text.at(i).unicode();
+}
+
+// The zero-width joiner at text[i] joins two emoji into the one picture
+// they draw (a woman and a laptop into a technologist): seen, and kept.
+bool joinsEmoji(const QString& text, qsizetype i)
+{
+    return text.at(i).unicode() == 0x200D && isEmojiPart(pointBefore(text, i)) && isEmojiPart(pointAt(text, i + 1));
+}
+
 QString hexByte(unsigned value)
 {
     return QString::asprintf("\\x%02X", value);
@@ -63,7 +98,7 @@ QString shownPath(const QString& text)
 {
     const auto plain = [&](qsizetype i) {
         const char16_t u = text.at(i).unicode();
-        return escapedByteAt(text, i) < 0 && u != u'\\' && !isControl(u) && !isUnseen(u);
+        return escapedByteAt(text, i) < 0 && u != u'\\' && !isControl(u) && (!isUnseen(u) || joinsEmoji(text, i));
     };
     qsizetype first = 0;
     while (first < text.size() && plain(first))
@@ -86,7 +121,7 @@ QString shownPath(const QString& text)
             shown += QLatin1String("\\r");
         else if (isControl(u))
             shown += hexByte(u);
-        else if (isUnseen(u))
+        else if (isUnseen(u) && !joinsEmoji(text, i))
             shown += QString::asprintf("\\u%04X", unsigned(u));
         else
             shown += text.at(i);

@@ -194,6 +194,33 @@ private slots:
         }
     }
 
+    // The shown form: one line, nothing hidden, no two names alike.
+    void shownForms_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a byte") << QByteArray("/caf\xe9") << QStringLiteral("/caf\\xE9");
+        QTest::newRow("the text \\xE9") << QByteArray("/caf\\xE9") << QStringLiteral("/caf\\\\xE9");
+        QTest::newRow("newline, tab, return") << QByteArray("/a\nb\tc\rd") << QStringLiteral("/a\\nb\\tc\\rd");
+        QTest::newRow("other controls") << QByteArray("/a\x01\x1b\x7f") << QStringLiteral("/a\\x01\\x1B\\x7F");
+        QTest::newRow("a C1 control") << QByteArray("/a\xc2\x85") << QStringLiteral("/a\\u0085");
+        QTest::newRow("an override") << QByteArray("/invoice\xe2\x80\xae" "fdp.exe") << QStringLiteral("/invoice\\u202Efdp.exe");
+        QTest::newRow("an isolate and a mark") << QByteArray("/a\xe2\x81\xa6\xe2\x80\x8f\xd8\x9c") << QStringLiteral("/a\\u2066\\u200F\\u061C");
+        QTest::newRow("zero-width") << QByteArray("/zw\xe2\x80\x8bx\xe2\x81\xa0\xef\xbb\xbf") << QStringLiteral("/zw\\u200Bx\\u2060\\uFEFF");
+        QTest::newRow("a joiner between letters") << QByteArray("/a\xe2\x80\x8d" "b") << QStringLiteral("/a\\u200Db");
+        QTest::newRow("a joiner between emoji kept") << QStringLiteral("/\U0001F469\u200D\U0001F4BB").toUtf8()
+                                                     << QStringLiteral("/\U0001F469\u200D\U0001F4BB");
+        QTest::newRow("text kept") << QStringLiteral("/下载/résumé 1.pdf").toUtf8() << QStringLiteral("/下载/résumé 1.pdf");
+    }
+    void shownForms()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, shown);
+        const QString path = Platform::pathFromBytes(raw);
+        QCOMPARE(Platform::shownPath(path), shown);
+        QCOMPARE(Platform::pathBytes(Platform::pathFromShown(shown)), raw);
+    }
+
     // The shown form read back: each escape shownPath writes as what it
     // stands for; any other backslash as written.
     void pathFromShown_data()
