@@ -52,16 +52,15 @@ bool isProtected(const QString& path)
 QStringList readings(const QString& entry)
 {
     // An entry is text, and a name need not be: a folder whose name holds
-    // a byte that is not text is written "\xNN" (as its row shows it), or
-    // pasted in the shell's $'...' quoting (as 复制路径 gives it). Such a
-    // text may also be a real name that holds "\x" or starts "$'", so the
-    // entry is read every way: as written, with each "\xNN" (80..FF) as
-    // that byte, and unquoted when the whole entry is one $'...' word. Each
+    // a byte that is not text is written as its row shows it ("\xNN", a
+    // backslash as "\\"), or pasted as the shell word 复制路径 gives. Such
+    // a text may also be a real name that holds a backslash or a quote, so
+    // the entry is read every way: as written, as a shown form, with only
+    // its "\xNN" (80..FF) as bytes (how entries written before backslashes
+    // were shown escaped were read), and as one quoted shell word. Each
     // reading only spares more; none takes protection from the folder the
     // user meant. What is stored stays the text as entered, so entries
     // written before still read as they always did.
-    // Rows show a backslash as "\\" now; an entry written before that
-    // still reads the way it always did (its "\xNN" only).
     QStringList forms{entry};
     const auto addForm = [&forms](const QString& form) {
         if (!form.isEmpty() && !forms.contains(form))
