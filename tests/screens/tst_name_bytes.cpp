@@ -247,6 +247,8 @@ private slots:
     void whitelistEntryProtectsTheFolder_data();
     void whitelistEntryProtectsTheFolder();
     void whitelistKeepsANameWrittenWithBackslashX();
+    void whitelistReadsEveryCopiedAndShownForm_data();
+    void whitelistReadsEveryCopiedAndShownForm();
     void downloadsSettingLinkedToHomeListsNothing_data();
     void downloadsSettingLinkedToHomeListsNothing();
     void updateLeftoversFollowNoLinkOfThatName_data();
@@ -772,6 +774,38 @@ void TstNameBytes::whitelistKeepsANameWrittenWithBackslashX()
     QVERIFY(!moved.results.at(0).ok);
     QVERIFY(!moved.results.at(1).ok);
     QVERIFY(lexistsAt(literal + "/blob") && lexistsAt(bytes + "/blob"));
+}
+
+void TstNameBytes::whitelistReadsEveryCopiedAndShownForm_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<bool>("pasted"); // the entry as 复制路径 gives it, else as the row shows it
+    for (const bool pasted : {true, false}) {
+        const char* how = pasted ? "pasted" : "typed as shown";
+        for (const Name& name : shownNames())
+            QTest::addRow("%s: %s", how, name.tag) << name.raw << pasted;
+        QTest::addRow("%s: a blank and a quote", how) << QByteArray("my cache's") << pasted;
+        QTest::addRow("%s: a command", how) << QByteArray("a;touch $(x)") << pasted;
+    }
+}
+
+// An entry pasted as 复制路径 gives it, or typed as the row shows the
+// folder, protects that folder, and not its neighbour.
+void TstNameBytes::whitelistReadsEveryCopiedAndShownForm()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(bool, pasted);
+    const QByteArray root = Platform::pathBytes(CacheScanner::cachesRoot());
+    const QByteArray folder = root + "/" + raw;
+    QVERIFY(mkdirsAt(folder) && mkdirsAt(root + "/neighbour"));
+    const QString path = Platform::pathFromBytes(folder);
+    const QString entry = pasted ? Platform::shellPathText(path)
+                                 : QStringLiteral("~/.cache/") + Platform::shownPath(Platform::pathFromBytes(raw));
+    WhiteListStore::add(entry);
+    QCOMPARE(WhiteListStore::list(), QStringList{entry});
+    QVERIFY2(WhiteListStore::isProtected(path), qPrintable(entry));
+    QVERIFY(WhiteListStore::isProtected(Platform::pathFromBytes(folder + "/inner")));
+    QVERIFY(!WhiteListStore::isProtected(Platform::pathFromBytes(root + "/neighbour")));
 }
 
 void TstNameBytes::downloadsSettingLinkedToHomeListsNothing_data()
