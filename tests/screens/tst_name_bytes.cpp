@@ -993,10 +993,13 @@ void TstNameBytes::homeWhoseNameIsNotText()
 void TstNameBytes::picturesOfConfirmationAndPreviewTitle()
 {
     QList<LargeFile> items;
-    for (const Name& name : names()) {
+    for (const Name& name : shownNames()) {
         const QString file = Platform::pathFromBytes(name.raw + ".bin");
         const QString lookAlike = QString::fromUtf8(lookAlikesOf(file).first());
-        for (const QString& shown : {file, lookAlike})
+        QStringList forms{file};
+        if (lookAlike != file)
+            forms << lookAlike;
+        for (const QString& shown : std::as_const(forms))
             items << LargeFile(m_home->path() + QStringLiteral("/Documents/") + shown, shown, 300 * kMiB,
                                QStringLiteral("2024-05-01"), QStringLiteral("~/Documents/") + shown, false);
     }
