@@ -152,7 +152,7 @@ QString pathFromShown(const QString& shown)
             // A byte that is not text (80..FF) or a control character: what
             // shownPath writes so, and nothing else.
             const int value = hexAt(raw, i + 2, 2);
-            if (value >= 0x80 || (value >= 0 && isControl(char16_t(value)))) {
+            if (value >= 0x80 || (value > 0 && isControl(char16_t(value)))) { // no path holds a NUL
                 bytes += char(value);
                 i += 3;
                 continue;

@@ -238,6 +238,7 @@ private slots:
         QTest::newRow("an override") << QStringLiteral("~/a\\u202Eb") << QByteArray("~/a\xe2\x80\xae" "b");
         QTest::newRow("a seen character kept") << QStringLiteral("~/a\\u0041") << QByteArray("~/a\\u0041");
         QTest::newRow("a lone backslash kept") << QStringLiteral("~/a\\b\\") << QByteArray("~/a\\b\\");
+        QTest::newRow("no NUL") << QStringLiteral("~/a\\x00") << QByteArray("~/a\\x00");
     }
     void pathFromShown()
     {
