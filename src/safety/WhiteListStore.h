@@ -34,8 +34,8 @@ void remove(const QString& entry);
 // True when the standardised path equals or lies below a standardised
 // entry, or holds one below it (moving it would move the entry along). An
 // entry that standardises to "/" covers every absolute path. An entry is
-// read as written and, where it holds them, with "\xNN" as bytes and as a
-// shell $'...' word (see readings()).
+// read as written, as a shown form, with its "\xNN" as bytes and as a
+// quoted shell word (see readings()).
 bool isProtected(const QString& path);
 
 // The paths one stored entry names: the text as written; read as a shown
