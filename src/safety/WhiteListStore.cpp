@@ -12,14 +12,34 @@ QStringList list()
     return Platform::UserDefaults::stringList(storageKey).value_or(QStringList());
 }
 
-QString troubleText(const Trouble& trouble)
+namespace {
+
+// "~/.config/sweepbarrow/defaults.json：文件已损坏"
+QString whereAndWhy(const Trouble& trouble)
 {
     const QString home = Platform::homePath();
     QString file = trouble.path;
     if (!home.isEmpty() && Platform::isAtOrBelow(file, home))
         file = QLatin1Char('~') + file.mid(home.size());
-    return QStringLiteral("无法读取白名单设置（%1：%2），为安全起见未自动勾选任何条目")
-        .arg(Platform::shownPath(file), trouble.reason);
+    return Platform::shownPath(file) + QStringLiteral("：") + trouble.reason;
+}
+
+} // namespace
+
+QString troubleText(const Trouble& trouble)
+{
+    return QStringLiteral("无法读取白名单设置（%1），为安全起见未自动勾选任何条目").arg(whereAndWhy(trouble));
+}
+
+QString troubleListText(const Trouble& trouble)
+{
+    return QStringLiteral("无法读取白名单设置（%1），白名单暂不保护任何路径；添加路径时原文件将另存为 .damaged 备份")
+        .arg(whereAndWhy(trouble));
+}
+
+std::optional<Trouble> trouble()
+{
+    return Platform::UserDefaults::readStringList(storageKey).trouble;
 }
 
 void add(const QString& path)

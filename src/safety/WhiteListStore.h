@@ -21,8 +21,14 @@ QStringList list();
 // when it could not: it then protects nothing, and the screens that lean
 // on it say so and tick nothing for the user.
 using Trouble = Platform::UserDefaults::StoreTrouble;
-// The sentence the panes show for it, naming the file (home as "~").
+// The sentence the panes that lean on it show, naming the file (home as
+// "~") and why: "无法读取白名单设置（~/.config/sweepbarrow/defaults.json：
+// 文件已损坏），为安全起见未自动勾选任何条目".
 QString troubleText(const Trouble& trouble);
+// The sentence the whitelist pane shows over the (empty) list.
+QString troubleListText(const Trouble& trouble);
+// Why the whitelist cannot be read now; nothing when it can.
+std::optional<Trouble> trouble();
 // Trims blanks and newlines; ignores an empty text or one already listed.
 // Stores the text as trimmed ("~" kept, not standardised); a path that
 // carries a byte that is not text (a path the program read) is stored in

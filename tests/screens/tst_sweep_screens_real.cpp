@@ -12,6 +12,7 @@
 #include "screens/sweep/OneClickSections.h"
 #include "screens/sweep/PrivacyTabView.h"
 #include "safety/WhiteListStore.h"
+#include "screens/sweep/WhiteListNote.h"
 #include "support/FixtureHome.h"
 #include "support/InodeReuse.h"
 #include "support/Settle.h"
@@ -19,6 +20,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <sys/stat.h>
@@ -312,9 +314,19 @@ void TstSweepScreensReal::unreadableWhitelistIsSaid()
     oneClick.selectAllCache();
     QVERIFY(oneClick.selectedCacheItems().isEmpty());
 
-    // The next write keeps what stood there aside; the whitelist is read
-    // again and spares its entry.
-    WhiteListStore::add(QStringLiteral("~/.cache/keepme"));
+    // The whitelist pane says its list is not the user's; adding to it
+    // keeps what stood there aside, and the whitelist is read again and
+    // spares its entry.
+    deep.setSubTab(DeepCleanTabView::SubTab::whiteList);
+    auto* list = qobject_cast<WhiteListPane*>(deep.pane());
+    QVERIFY(list);
+    QVERIFY(list->note()->isVisible());
+    QCOMPARE(list->note()->text(),
+             QStringLiteral("无法读取白名单设置（~/.config/sweepbarrow/defaults.json：%1），白名单暂不保护任何路径；添加路径时原文件将另存为 .damaged 备份")
+                 .arg(reason));
+    list->input()->setText(QStringLiteral("~/.cache/keepme"));
+    QTest::mouseClick(list->addButton(), Qt::LeftButton);
+    QVERIFY(!list->note()->isVisible());
     struct stat aside {};
     if (form != QLatin1String("number")) // a file that was read is written over
         QCOMPARE(::lstat((storeBytes + ".damaged").constData(), &aside), 0);
