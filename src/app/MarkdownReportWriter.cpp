@@ -20,27 +20,16 @@ namespace Sweep {
 
 namespace MarkdownReportWriter {
 
-namespace {
-
-bool isControl(char32_t c)
-{
-    return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
-}
-
-} // namespace
-
 QString escapeText(const QString& text)
 {
     static const QString markup = QStringLiteral("\\`*_[]<>|");
     QString out;
     out.reserve(text.size() + 8);
-    // Bytes of a path that are not text read as "\xNN".
+    // The text as the rows show it (one line, a byte that is not text as
+    // "\xNN", a backslash as "\\", nothing hidden), then Markdown's own
+    // marks escaped: the file shows what the rows show.
     for (const char32_t c : Platform::shownPath(text).toUcs4()) {
-        if (isControl(c)) {
-            out += QString::asprintf("\\x%02X", unsigned(c));
-        } else if (c == 0x2028 || c == 0x2029) {
-            out += QString::asprintf("\\u%04X", unsigned(c));
-        } else if (c < 0x80 && markup.contains(QChar(char16_t(c)))) {
+        if (c < 0x80 && markup.contains(QChar(char16_t(c)))) {
             out += QLatin1Char('\\');
             out += QChar(char16_t(c));
         } else {

@@ -69,7 +69,7 @@ SaveMessage saveMessage(const std::optional<QString>& savedPath)
 {
     if (!savedPath)
         return {QStringLiteral("报告生成失败"), true};
-    return {QStringLiteral("✓ 已保存：") + *savedPath, false};
+    return {QStringLiteral("✓ 已保存：") + Platform::shownPath(*savedPath), false};
 }
 
 } // namespace ReportTexts

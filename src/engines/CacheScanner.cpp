@@ -114,7 +114,9 @@ CacheScanResult scan()
     const qint64 total = sortLargestFirst(items);
     return CacheScanResult{.count = items.size(), .totalBytes = total,
                            .elapsedSec = double(timer.nsecsElapsed()) / 1e9, .permissionDenied = false,
-                           .permissionErrors = 0, .items = items, .roots = {rootIdentity}};
+                           .permissionErrors = 0, .items = items, .roots = {rootIdentity},
+                           .whitelistTrouble = whitelist.trouble() ? WhiteListStore::troubleText(*whitelist.trouble())
+                                                                   : QString()};
 }
 
 MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)

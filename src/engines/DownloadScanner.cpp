@@ -135,8 +135,10 @@ DownloadScanResult scan()
         if (!target)
             continue;
         const bool isFolder = S_ISDIR(target->st_mode);
-        items.append(DownloadItem(path, Platform::shownPath(name), own->size, modificationDay(own->own), kindOf(name, isFolder),
-                                  Platform::shownPath(displayPath(path, home)), SafetyClassifier::isSafeFile(path, name)));
+        // Name and place as path text: the rows and the confirmation show
+        // them (Platform::shownPath), once.
+        items.append(DownloadItem(path, name, own->size, modificationDay(own->own), kindOf(name, isFolder),
+                                  displayPath(path, home), SafetyClassifier::isSafeFile(path, name)));
         items.last().identity = own->identity;
     }
 

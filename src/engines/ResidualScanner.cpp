@@ -172,7 +172,9 @@ ResidualScanResult scan()
     return ResidualScanResult{.count = items.size(), .totalBytes = total,
                               .elapsedSec = double(timer.nsecsElapsed()) / 1e9, .permissionDenied = denied,
                               .permissionErrors = errors,
-                              .items = items, .suspectCount = suspects, .roots = roots};
+                              .items = items, .suspectCount = suspects, .roots = roots,
+                              .whitelistTrouble = whitelist.trouble() ? WhiteListStore::troubleText(*whitelist.trouble())
+                                                                      : QString()};
 }
 
 MoveResult moveToTrash(const QStringList& paths, const AsListed& listed)

@@ -101,16 +101,16 @@ QString removeIfUnchanged(int folderFd, int infoFd, const QString& root, const Q
     // Only "not there" is gone: an entry that cannot be looked at stays,
     // and its line says why.
     const int lookup = TrashRemoval::lookupError(folderFd, name);
-    if (lookup == ENOENT || (lookup == 0 && TrashRemoval::isHeld(folderFd, name)))
+    if (TrashRemoval::meansGone(lookup) || (lookup == 0 && TrashRemoval::isHeld(folderFd, name)))
         return TrashRemoval::goneText(shown);
     if (lookup != 0)
         return TrashRemoval::failureText(Platform::TreeRemoval{.firstError = lookup}, shown);
     const EntryIdentity now = Platform::entryIdentityAt(folderFd, name);
-    if (!now.known() && errno != ENOENT)
+    if (!now.known() && !TrashRemoval::meansGone(errno))
         return TrashRemoval::failureText(Platform::TreeRemoval{.firstError = errno != 0 ? errno : EIO}, shown);
     if (!Platform::matchesListed(expected, now)) { // or taken away meanwhile
         const int after = TrashRemoval::lookupError(folderFd, name);
-        return after == ENOENT ? TrashRemoval::goneText(shown) : TrashRemoval::changedText(shown);
+        return TrashRemoval::meansGone(after) ? TrashRemoval::goneText(shown) : TrashRemoval::changedText(shown);
     }
     if (g_beforeRemoval)
         g_beforeRemoval(pathIn(root, name));
@@ -182,7 +182,8 @@ bool isRealFolder(const QString& path)
 TrashItem entryAt(int folderFd, int infoFd, const QString& root, const QByteArray& name)
 {
     const QString path = pathIn(root, name);
-    const QString shown = Platform::shownPath(Platform::pathFromBytes(name));
+    // The name as path text: the screens show it (Platform::shownPath).
+    const QString shown = Platform::pathFromBytes(name);
     QString original;
     if (infoFd >= 0) {
         const Platform::FileRead read =
@@ -270,7 +271,9 @@ void removeListed(int folderFd, const QString& root, const AsListed& listed, Emp
         measured.insert(item.path, &item);
     for (const QByteArray& name : listedNames(listed, root)) {
         const QString path = pathIn(root, name);
-        const QString shown = Platform::shownPath(path);
+        // Lines name the entry by its path text; what shows them writes it
+        // as the user reads it (Platform::shownPath), once.
+        const QString shown = path;
         const EntryIdentity expected = listed.entryFor(path).value_or(EntryIdentity());
         const QString failure = infoError != 0
             ? TrashRemoval::failureText(Platform::TreeRemoval{.firstError = infoError}, shown)
@@ -287,7 +290,7 @@ void removeListed(int folderFd, const QString& root, const AsListed& listed, Emp
             line.size = item ? item->size : 0;
             outcome.freed += line.size;
             outcome.removed.append(item ? *item
-                                        : TrashItem(Platform::shownPath(Platform::pathFromBytes(name)), QString(), 0,
+                                        : TrashItem(Platform::pathFromBytes(name), QString(), 0,
                                                     QString(QLatin1String("")), path, expected.folder));
         }
         outcome.results.append(line);
@@ -372,8 +375,9 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
     DeleteResult outcome;
     for (const QString& path : paths) {
         ReportItem item(path, 0, false, std::nullopt);
-        // The lines name the entry as the user reads it.
-        const QString shown = Platform::shownPath(path);
+        // The lines name the entry by its path text; what shows them
+        // writes it as the user reads it (Platform::shownPath), once.
+        const QString shown = path;
         const auto fail = [&item](const TrashServiceError& e) { item.error = e.description(); };
 
         [&] {
@@ -409,7 +413,7 @@ DeleteResult deleteSelected(const QStringList& paths, const AsListed& listed)
             // Acted on by its bytes, whatever text they make. Only "not
             // there" is missing: an entry that cannot be looked at is not.
             const QByteArray raw = Platform::pathBytes(name);
-            if (const int lookup = TrashRemoval::lookupError(folder.get(), raw); lookup == ENOENT)
+            if (const int lookup = TrashRemoval::lookupError(folder.get(), raw); TrashRemoval::meansGone(lookup))
                 return fail(TrashServiceError::notExists(shown));
             else if (lookup != 0) {
                 item.error = TrashRemoval::failureText(Platform::TreeRemoval{.firstError = lookup}, shown);

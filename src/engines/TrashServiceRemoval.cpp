@@ -329,12 +329,16 @@ int lookupError(int folderFd, const QByteArray& name)
     return errno != 0 ? errno : EIO;
 }
 
+bool meansGone(int lookupError)
+{
+    return lookupError == ENOENT || lookupError == ENAMETOOLONG;
+}
+
 bool exists(int folderFd, const QByteArray& name)
 {
     const int code = lookupError(folderFd, name);
     errno = code;
-    // A name longer than any the file system holds names nothing.
-    return code != ENOENT && code != ENAMETOOLONG;
+    return !meansGone(code);
 }
 
 QByteArray originalNameBytesOf(const QByteArray& trashInfo)
@@ -425,7 +429,7 @@ QString removeAsJudged(int folderFd, int infoFd, const QString& root, const QByt
             removal = removeHeldFolder(folderFd, hidden, hiddenNow, hiddenPath);
         else
             removal = removeHeldFile(folderFd, hidden, hiddenPath);
-        if (removal.removed() && !exists(folderFd, hidden) && errno == ENOENT) {
+        if (removal.removed() && !exists(folderFd, hidden)) {
             if (infoFd >= 0)
                 ::unlinkat(infoFd, TrashName::of(hidden).info().constData(), 0);
             release(folderFd, claim);

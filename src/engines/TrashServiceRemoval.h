@@ -26,9 +26,14 @@ QString pathIn(const QString& root, const QByteArray& name);
 // 0 when something lies there, ENOENT when nothing does, else the error
 // (no permission to enter the folder, say), which tells nothing of the entry.
 int lookupError(int folderFd, const QByteArray& name);
-// Something may lie under `name` in the open folder: true unless it is
-// known that nothing does (not there, or a name too long to be one); an
-// entry that cannot be looked at is not gone.
+// The one judgement of "gone" in the Trash: whether a lookup's error
+// (lookupError) says that nothing lies under the name: ENOENT, or
+// ENAMETOOLONG (a name longer than the file system holds names nothing).
+// Every other error (EACCES, ENOTDIR, EIO, ...) tells nothing of the
+// entry, which is then never gone.
+bool meansGone(int lookupError);
+// Something may lie under `name` in the open folder: !meansGone of its
+// lookup (errno is left at the lookup's error).
 bool exists(int folderFd, const QByteArray& name);
 
 // How a .trashinfo is read: a plain file, never through a link, its first

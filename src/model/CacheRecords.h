@@ -59,6 +59,9 @@ struct CacheScanResult {
     // Non-empty when a key folder leads to the root folder or to home:
     // nothing was offered, and this says which folder leads where.
     QString keysNotice{};
+    // Why the whitelist could not be read, as the panes say it; empty when
+    // it was read. The rows were then judged without it.
+    QString whitelistTrouble{};
 };
 
 // One top-level folder of the application-support folder.
@@ -98,4 +101,5 @@ struct ResidualScanResult {
     // Non-empty when a key folder leads to the root folder or to home:
     // nothing was offered, and this says which folder leads where.
     QString keysNotice{};
+    QString whitelistTrouble{};      // as CacheScanResult's
 };

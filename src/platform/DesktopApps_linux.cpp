@@ -4,6 +4,7 @@
 #include "platform/FileOps.h"
 #include "platform/PathBytes.h"
 #include "platform/PathUtils.h"
+#include "platform/XdgDirs.h"
 
 #include <QDir>
 #include <QSet>
@@ -109,27 +110,8 @@ QString resolveProgram(const QString& word)
 
 QStringList applicationFolders()
 {
-    QStringList dirs;
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty() || !dataHome.startsWith(QLatin1Char('/')))
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    dirs.append(dataHome);
-    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dataDirs.isEmpty())
-        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
-    for (const QString& d : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (d.startsWith(QLatin1Char('/')))
-            dirs.append(d);
-    }
-    QStringList out;
-    for (QString d : dirs) {
-        while (d.size() > 1 && d.endsWith(QLatin1Char('/')))
-            d.chop(1);
-        const QString apps = d + QStringLiteral("/applications");
-        if (!out.contains(apps))
-            out.append(apps);
-    }
-    return out;
+    // The base folders read by their bytes, as everywhere.
+    return XdgDirs::applicationFolders();
 }
 
 std::optional<DesktopEntry> readDesktopEntry(const QString& path, const QString& id)

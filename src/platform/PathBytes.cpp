@@ -109,135 +109,18 @@ QByteArray pathBytes(const QString& text)
     return raw;
 }
 
-QString shownPath(const QString& text)
+bool carriesBytes(const QString& text)
 {
-    QString shown;
-    shown.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (isEscapedByte(text, i))
-            shown += QString::asprintf("\\x%02X", unsigned(text.at(i).unicode() - kEscapeBase));
-        else
-            shown += text.at(i);
+            return true;
     }
-    return shown;
+    return false;
 }
 
-namespace {
-
-int hexValue(char c)
+int escapedByteAt(const QString& text, qsizetype i)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
-
-QString pathFromShown(const QString& shown)
-{
-    const QByteArray raw = pathBytes(shown);
-    if (!raw.contains("\\x"))
-        return shown;
-    QByteArray bytes;
-    bytes.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (raw.at(i) == '\\' && i + 3 < raw.size() && raw.at(i + 1) == 'x') {
-            const int high = hexValue(raw.at(i + 2));
-            const int low = hexValue(raw.at(i + 3));
-            if (high >= 8 && low >= 0) {
-                bytes += char(high * 16 + low);
-                i += 3;
-                continue;
-            }
-        }
-        bytes += raw.at(i);
-    }
-    return pathFromBytes(bytes);
-}
-
-QString shellPathText(const QString& path)
-{
-    bool carriesBytes = false;
-    for (qsizetype i = 0; i < path.size() && !carriesBytes; ++i)
-        carriesBytes = isEscapedByte(path, i);
-    if (!carriesBytes)
-        return path;
-    QString quoted = QStringLiteral("$'");
-    for (qsizetype i = 0; i < path.size(); ++i) {
-        const char16_t u = path.at(i).unicode();
-        if (isEscapedByte(path, i))
-            quoted += QString::asprintf("\\x%02X", unsigned(u - kEscapeBase));
-        else if (u == '\\' || u == '\'')
-            quoted += QLatin1Char('\\') + path.at(i);
-        else if (u < 0x20 || u == 0x7F)
-            quoted += QString::asprintf("\\x%02X", unsigned(u));
-        else
-            quoted += path.at(i);
-    }
-    return quoted + QLatin1Char('\'');
-}
-
-std::optional<QString> pathOfShellText(const QString& text)
-{
-    if (text.size() < 3 || !text.startsWith(QLatin1String("$'")) || !text.endsWith(QLatin1Char('\'')))
-        return std::nullopt;
-    const QByteArray raw = pathBytes(text.mid(2, text.size() - 3));
-    QByteArray bytes;
-    bytes.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const char c = raw.at(i);
-        if (c == '\'')
-            return std::nullopt; // the quoting ends before the text does
-        if (c != '\\') {
-            bytes += c;
-            continue;
-        }
-        if (i + 1 >= raw.size())
-            return std::nullopt; // a lone "\" escapes the closing quote
-        const char e = raw.at(++i);
-        switch (e) {
-        case 'x': {
-            int value = -1;
-            int digits = 0;
-            while (digits < 2 && i + 1 < raw.size() && hexValue(raw.at(i + 1)) >= 0) {
-                value = (value < 0 ? 0 : value * 16) + hexValue(raw.at(++i));
-                ++digits;
-            }
-            if (value < 0)
-                bytes += "\\x";
-            else
-                bytes += char(value);
-            break;
-        }
-        case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
-            int value = e - '0';
-            for (int digits = 1; digits < 3 && i + 1 < raw.size() && raw.at(i + 1) >= '0' && raw.at(i + 1) <= '7'; ++digits)
-                value = value * 8 + (raw.at(++i) - '0');
-            bytes += char(value & 0xFF);
-            break;
-        }
-        case 'n': bytes += '\n'; break;
-        case 't': bytes += '\t'; break;
-        case 'r': bytes += '\r'; break;
-        case 'a': bytes += '\a'; break;
-        case 'b': bytes += '\b'; break;
-        case 'f': bytes += '\f'; break;
-        case 'v': bytes += '\v'; break;
-        case 'e': case 'E': bytes += '\x1B'; break;
-        case '\\': case '\'': case '"': case '?': bytes += e; break;
-        default: // kept as written, as the shell keeps it
-            bytes += '\\';
-            bytes += e;
-            break;
-        }
-    }
-    if (bytes.contains('\0'))
-        return std::nullopt; // no path holds a NUL
-    return pathFromBytes(bytes);
+    return isEscapedByte(text, i) ? int(text.at(i).unicode() - kEscapeBase) : -1;
 }
 
 QString realPathOf(const QString& path)

@@ -6,7 +6,7 @@
 // not text as the lone code units U+DC80..U+DCFF, which no UTF-8 decodes
 // to, so the text names the entry exactly and turns back into the same
 // bytes; every other byte sequence reads as its UTF-8. What the user reads
-// writes such a byte as "\xNN".
+// writes such a byte as "\xNN" (shownPath).
 
 #include <QByteArray>
 #include <QString>
@@ -21,25 +21,43 @@ namespace Platform {
 QString pathFromBytes(const QByteArray& raw);
 // The bytes a path text names.
 QByteArray pathBytes(const QString& text);
-// A path text as the user reads it: bytes that are not text as "\xNN".
+// Whether the path text carries a byte that is not text.
+bool carriesBytes(const QString& text);
+// The byte that is not text which text[i] carries, or -1 when it carries
+// none (the shown and shell forms read the text this way).
+int escapedByteAt(const QString& text, qsizetype i);
+
+// A path text as the user reads it, on one line and with nothing hidden:
+// a byte that is not text as "\xNN" (NN 80..FF), a backslash as "\\", a
+// newline, tab and carriage return as "\n", "\t", "\r", any other control
+// character below U+0080 as "\xNN" (NN below 80), and a C1 control, a
+// bidirectional control, a zero-width character or a line or paragraph
+// separator as "\uNNNN" (a zero-width joiner between two emoji, which
+// draws them as one picture, is kept). Two names never show alike: the text "\xE9" shows
+// as "\\xE9", the byte E9 as "\xE9". Applied once, where the text is shown.
 QString shownPath(const QString& text);
 
-// The path text as the user may read it back: every "\xNN" (NN 80..FF,
-// either case) as that byte, everything else as its UTF-8. The reverse
-// of shownPath for a path without a literal "\x" in it; a path that
-// holds one reads otherwise, so a caller that must not misread such a
-// name keeps the text as written beside this reading.
+// The path a shown form names: the exact reverse of shownPath. A backslash
+// not followed by one of the escapes above is kept as written.
 QString pathFromShown(const QString& shown);
+// The older reading of a shown form, kept for whitelist entries written
+// before backslashes were shown escaped: only every "\xNN" (NN 80..FF,
+// either case) as that byte, everything else as written.
+QString pathFromByteEscapes(const QString& shown);
 
-// The path as a shell takes it, for the clipboard. A path that is text is
-// itself, unquoted, as it always was; one that holds a byte that is not
-// text is the whole path in the shell's $'...' quoting with that byte as
-// "\xNN", "\" and "'" escaped and control characters as "\xNN", so that
-// pasted it names that entry and no look-alike.
+// The path as one shell word, for the clipboard, as GNU ls quotes for a
+// shell (its shell-escape style): a path of letters, digits and
+// "%+,-./:@_" (and characters beyond ASCII that are seen) as it stands;
+// any other in single quotes, a "'" as '\'', and a byte that is not
+// text, a control character or a character that is not seen (C1, bidi,
+// zero-width) in a $'...' segment as "\n", "\t", "\r" or "\xNN" per
+// byte. Pasted into bash, zsh or ksh it names that entry and runs nothing;
+// dash (Debian's /bin/sh) does not read $'...'.
 QString shellPathText(const QString& path);
-// The path a $'...' text names (the form above; "\n", "\t", "\\", "\'",
-// "\"" and "\xN"/"\xNN" are read); nothing when the text is not in that
-// form.
+// The path one quoted shell word names: the forms above ('...', $'...',
+// \c outside quotes, and "..." without expansions) as bash reads them.
+// Nothing when the text holds no quote, or is not exactly one word the
+// shell reads without expanding anything (a blank, $, `, a glob, ...).
 std::optional<QString> pathOfShellText(const QString& text);
 
 // The path with every link resolved, by its bytes (realpath); empty when it

@@ -44,7 +44,12 @@ QString runningExecutable()
 
 QString homePath()
 {
-    return withoutTrailingSlash(QDir::homePath());
+    // QDir::homePath() decodes HOME as text, each byte that is not text
+    // turned into U+FFFD: another folder's name.
+    const QByteArray home = qgetenv("HOME");
+    if (home.isEmpty())
+        return withoutTrailingSlash(QDir::homePath());
+    return withoutTrailingSlash(pathFromBytes(home));
 }
 
 QString homeFormOf(const QString& realPath)

@@ -9,8 +9,10 @@
 
 namespace Platform {
 
-// The user's home folder as the system reports it (QDir::homePath()),
-// without a trailing "/" and not standardised.
+// The user's home folder as the system reports it ($HOME, read as bytes:
+// a home whose name is not text is that folder, never its look-alike;
+// QDir::homePath() when HOME is empty), without a trailing "/" and not
+// standardised.
 QString homePath();
 
 // A real path (every link resolved) at or below the real home folder,

@@ -25,7 +25,7 @@ namespace Parts {
 
 QStringList absoluteList(const QByteArray& variable, const QString& fallback)
 {
-    QString value = qEnvironmentVariable(variable.constData());
+    QString value = pathFromBytes(qgetenv(variable.constData()));
     if (value.isEmpty())
         value = fallback;
     QStringList out;

@@ -1,6 +1,7 @@
 // The user units bound to the graphical session, the units a process runs
 // in, and the unit systemd's autostart generator runs an entry in.
 
+#include "platform/PathBytes.h"
 #include "platform/SessionPlaces_linux.h"
 #include "platform/SessionStartsParts_linux.h"
 
@@ -31,7 +32,7 @@ QStringList userUnitFolders()
     for (const QString& d : absoluteList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg")))
         add(d + QStringLiteral("/systemd/user"));
     add(QStringLiteral("/etc/systemd/user"));
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString runtime = pathFromBytes(qgetenv("XDG_RUNTIME_DIR"));
     if (runtime.startsWith(QLatin1Char('/')))
         add(withoutTrailingSlash(runtime) + QStringLiteral("/systemd/user"));
     add(QStringLiteral("/run/systemd/user"));

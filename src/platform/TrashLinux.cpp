@@ -1,13 +1,13 @@
 // The Trash on Linux: the freedesktop.org Trash below the data folder.
 
 #include "platform/Trash.h"
+#include "platform/XdgDirs.h"
 #include "platform/PathBytes.h"
 
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 
 #include <QFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -44,10 +44,9 @@ bool usableFolder(const QString& path)
 
 QString trashFolder()
 {
-    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
-        data = homePath() + QStringLiteral("/.local/share");
-    return withoutTrailingSlash(data) + QStringLiteral("/Trash");
+    // By the bytes of XDG_DATA_HOME and HOME: a home whose name is not
+    // text has its own Trash, not a look-alike's.
+    return XdgDirs::dataHome() + QStringLiteral("/Trash");
 }
 
 QString trashFilesPath()

@@ -2,6 +2,7 @@
 // the JSON file only.
 
 #include "platform/UserDefaultsSystem.h"
+#include "platform/XdgDirs.h"
 
 namespace Platform::UserDefaults {
 
@@ -22,6 +23,13 @@ void writeNativeStore(const QJsonObject&, const QJsonObject&)
 QJsonValue nativeValue(const QString&)
 {
     return QJsonValue(QJsonValue::Undefined);
+}
+
+// $XDG_CONFIG_HOME/sweepbarrow/defaults.json, by the bytes of the
+// variable and of the home folder.
+QString defaultStorePath()
+{
+    return XdgDirs::configHome() + QStringLiteral("/sweepbarrow/defaults.json");
 }
 
 } // namespace Platform::UserDefaults

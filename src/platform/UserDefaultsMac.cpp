@@ -3,6 +3,7 @@
 #include "platform/UserDefaultsSystem.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace Platform::UserDefaults {
@@ -42,6 +43,12 @@ QJsonValue nativeValue(const QString& key)
     if (!settings.contains(key))
         return QJsonValue(QJsonValue::Undefined);
     return QJsonValue::fromVariant(settings.value(key));
+}
+
+QString defaultStorePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/sweepbarrow/defaults.json");
 }
 
 } // namespace Platform::UserDefaults

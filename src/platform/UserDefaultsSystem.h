@@ -18,5 +18,7 @@ QJsonObject readNativeStore();
 void writeNativeStore(const QJsonObject& before, const QJsonObject& after);
 // One setting; undefined when absent.
 QJsonValue nativeValue(const QString& key);
+// Where the JSON store lives when there is no store of the system's own.
+QString defaultStorePath();
 
 } // namespace Platform::UserDefaults

@@ -37,6 +37,22 @@ QString userCachesFolder()
     return belowHome(XdgDirs::cacheHome(), QStringLiteral("/.cache"));
 }
 
+namespace {
+
+// This program's cache folder (Qt's CacheLocation: the organisation and
+// application below the cache folder), under the cache folder read by its
+// bytes: Qt builds the whole path from the home folder decoded as text.
+QString ownCacheFolder()
+{
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QString generic = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (own.isEmpty() || generic.isEmpty() || !isAtOrBelow(own, generic))
+        return own;
+    return XdgDirs::cacheHome() + own.mid(generic.size());
+}
+
+} // namespace
+
 bool isKeptCacheEntry(const QString& entryPath)
 {
     const QString name = lastPathComponent(entryPath).toLower();
@@ -57,7 +73,7 @@ bool isKeptCacheEntry(const QString& entryPath)
     // An entry that holds this program's cache or the Trash (a setting may
     // put the data folder inside the caches folder).
     const QString entry = standardizePath(entryPath);
-    for (const QString& kept : {QStandardPaths::writableLocation(QStandardPaths::CacheLocation), trashFolder()}) {
+    for (const QString& kept : {ownCacheFolder(), trashFolder()}) {
         const QString standardized = standardizePath(kept);
         if (!standardized.isEmpty() && isAtOrBelow(standardized, entry))
             return true;

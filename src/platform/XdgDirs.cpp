@@ -1,5 +1,6 @@
 #include "platform/XdgDirs.h"
 
+#include "platform/PathBytes.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 
@@ -7,10 +8,17 @@ namespace Platform::XdgDirs {
 
 namespace {
 
+// The variable's value as path text, by its bytes (a folder whose name is
+// not text stays that folder).
+QString variableOf(const char* variable)
+{
+    return pathFromBytes(qgetenv(variable));
+}
+
 // The variable when it holds an absolute path, else home + fallback.
 QString baseFolder(const char* variable, const char* fallback)
 {
-    const QString value = qEnvironmentVariable(variable);
+    const QString value = variableOf(variable);
     if (value.startsWith(QLatin1Char('/')))
         return withoutTrailingSlash(value);
     return homePath() + QLatin1String(fallback);
@@ -40,7 +48,7 @@ QString stateHome()
 
 QStringList dataDirs()
 {
-    QString value = qEnvironmentVariable("XDG_DATA_DIRS");
+    QString value = variableOf("XDG_DATA_DIRS");
     if (value.isEmpty())
         value = QStringLiteral("/usr/local/share:/usr/share");
     QStringList dirs;

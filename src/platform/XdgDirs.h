@@ -1,7 +1,9 @@
 #pragma once
 // The freedesktop base folders, read afresh on every call from the
 // environment (a value that is not an absolute path is ignored, as the
-// base-directory rules say) with the home folder as it is now.
+// base-directory rules say) with the home folder as it is now. Values are
+// read as bytes (PathBytes.h): a folder whose name is not text is that
+// folder, never a look-alike.
 
 #include <QString>
 #include <QStringList>

@@ -4,6 +4,7 @@ list(APPEND PLATFORM_SYSTEM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/FileOps.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/PathBytes.h
   ${CMAKE_SOURCE_DIR}/src/platform/PathBytes.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/PathShown.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/PlistReader.h
   ${CMAKE_SOURCE_DIR}/src/platform/PlistReader.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/PlistFormats.h

@@ -128,9 +128,8 @@ void openInFinder(const QString& path)
 
 void copyPath(const QString& path)
 {
-    // A path that is text is copied as it stands; one holding a byte that
-    // is not text in the shell's $'...\xNN...' quoting, which names that
-    // entry and, unlike a "?" or U+FFFD, never a look-alike.
+    // One shell word: pasted, it names that entry (never a look-alike, as a
+    // "?" or U+FFFD would) and runs nothing.
     Platform::DesktopServices::instance().copyText(Platform::shellPathText(path));
 }
 

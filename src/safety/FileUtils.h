@@ -28,8 +28,9 @@ QStringList runCommand(const QString& executable, const QStringList& args, doubl
 // existing); otherwise asks the desktop to open its file URL.
 void openInFinder(const QString& path);
 
-// Puts the path on the clipboard as plain text: as it stands when it is
-// text, else in the shell's $'...' quoting (Platform::shellPathText).
+// Puts the path on the clipboard as one shell word that names exactly that
+// entry: a plain path as it stands, any other quoted as GNU ls quotes for a
+// shell (Platform::shellPathText).
 void copyPath(const QString& path);
 
 } // namespace FileUtils

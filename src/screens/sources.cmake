@@ -49,6 +49,7 @@ add_library(sweep_screens STATIC
   ${SCREENS_DIR}/sweep/CachePane.h ${SCREENS_DIR}/sweep/CachePane.cpp
   ${SCREENS_DIR}/sweep/ResidualPane.h ${SCREENS_DIR}/sweep/ResidualPane.cpp
   ${SCREENS_DIR}/sweep/WhiteListPane.h ${SCREENS_DIR}/sweep/WhiteListPane.cpp
+  ${SCREENS_DIR}/sweep/WhiteListNote.h ${SCREENS_DIR}/sweep/WhiteListNote.cpp
   ${SCREENS_DIR}/sweep/DeepCleanTabView.h ${SCREENS_DIR}/sweep/DeepCleanTabView.cpp
   ${SCREENS_DIR}/sweep/PrivacyTabView.h ${SCREENS_DIR}/sweep/PrivacyTabView.cpp
 )

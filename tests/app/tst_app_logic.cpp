@@ -383,12 +383,16 @@ void TstAppLogic::markdownEscaping_data()
     QTest::newRow("plain") << "/h/照片 2024 (1).jpg" << "/h/照片 2024 (1).jpg";
     QTest::newRow("markup") << "/h/a|b`c*d_e[f]g" << "/h/a\\|b\\`c\\*d\\_e\\[f\\]g";
     QTest::newRow("html") << "/h/<img src=x>.png" << "/h/\\<img src=x\\>.png";
-    QTest::newRow("backslash") << "/h/a\\*b" << "/h/a\\\\\\*b";
-    QTest::newRow("line breaks") << "/h/a\nb\r\nc" << "/h/a\\x0Ab\\x0D\\x0Ac";
+    // As the rows show it ("\\" a backslash, "\n", "\xNN", "\uNNNN"),
+    // each backslash of that escaped once more for Markdown.
+    QTest::newRow("backslash") << "/h/a\\*b" << "/h/a\\\\\\\\\\*b";
+    QTest::newRow("line breaks") << "/h/a\nb\r\nc" << "/h/a\\\\nb\\\\r\\\\nc";
     QTest::newRow("controls") << QString(QStringLiteral("/h/t\tb")) + QChar(0x7F) + QChar(0x1B) + QChar(0x85)
-                              << "/h/t\\x09b\\x7F\\x1B\\x85";
+                              << "/h/t\\\\tb\\\\x7F\\\\x1B\\\\u0085";
     QTest::newRow("unicode separators") << QString(QStringLiteral("/h/a")) + QChar(0x2028) + QStringLiteral("b") + QChar(0x2029)
-                                        << "/h/a\\u2028b\\u2029";
+                                        << "/h/a\\\\u2028b\\\\u2029";
+    QTest::newRow("an override") << QString(QStringLiteral("/h/invoice")) + QChar(0x202E) + QStringLiteral("fdp.exe")
+                                 << "/h/invoice\\\\u202Efdp.exe";
     QTest::newRow("emoji kept") << "/h/🧹.txt" << "/h/🧹.txt";
 }
 
@@ -409,8 +413,8 @@ void TstAppLogic::markdownFileNameCannotFakeLines()
     const CleanupReport report(ReportActionType::moveToTrash, 5, results, {}, DiskInfo::empty, DiskInfo::empty);
     const QStringList lines = MarkdownReportWriter::markdown(report).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 12 + 2);   // 12 fixed lines + one per entry
-    QVERIFY(lines.at(10).startsWith(QStringLiteral("- [5.00 B] /h/x\\x0A- \\[999.0 GB\\] /fake")));
-    QCOMPARE(lines.at(11), QStringLiteral("- [失败] /h/y — 失败原因\\x0A- \\[1.00 GB\\] /also fake"));
+    QVERIFY(lines.at(10).startsWith(QStringLiteral("- [5.00 B] /h/x\\\\n- \\[999.0 GB\\] /fake")));
+    QCOMPARE(lines.at(11), QStringLiteral("- [失败] /h/y — 失败原因\\\\n- \\[1.00 GB\\] /also fake"));
     QCOMPARE(lines.count(QStringLiteral("> 由 Sweepbarrow 生成")), 1);
     QCOMPARE(lines.last(), QStringLiteral("> 由 Sweepbarrow 生成"));
 }

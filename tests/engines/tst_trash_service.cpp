@@ -9,6 +9,7 @@
 #include "folder_test_support.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
+#include "platform/PathBytes.h"
 #include "platform/Trash.h"
 #include "platform/TrashMove.h"
 #include "platform/TrashMoveIdentity.h"
@@ -367,6 +368,9 @@ void TrashServiceTest::refusals_data()
     QTest::newRow("deeper than the top") << "$T/folder/inner" << outside;
     QTest::newRow("through a link out") << "$T/docs/x" << outside;
     QTest::newRow("missing") << "$T/missing" << missing;
+    // A name longer than the file system holds names nothing: gone, as the
+    // emptying and the removal judge it too.
+    QTest::newRow("a name too long to be one") << QStringLiteral("$T/") + QString(300, QLatin1Char('n')) << missing;
 }
 
 void TrashServiceTest::refusals()
@@ -546,11 +550,12 @@ void TrashServiceTest::emptyTrashRemovesNamesThatAreNotText()
     // A name that is text but reads like an escape stays itself.
     QVERIFY(TestFiles::writeFile(Platform::trashFilesPath() + QStringLiteral("/\\xFF.bin"), "text"));
 
+    // As the rows show them: the text's backslash escaped, the byte not.
     const TrashScanResult shown = TrashService::scan();
     QStringList names;
     for (const TrashItem& item : shown.items)
-        names << item.name;
-    QCOMPARE(names, (QStringList{QStringLiteral("\\xFF.bin"), QStringLiteral("caf\\xE9"), QStringLiteral("plain.bin"),
+        names << Platform::shownPath(item.name);
+    QCOMPARE(names, (QStringList{QStringLiteral("\\\\xFF.bin"), QStringLiteral("caf\\xE9"), QStringLiteral("plain.bin"),
                                  QStringLiteral("\\xFE-dir"), QStringLiteral("\\xFF.bin")}));
     QCOMPARE(shown.items.at(1).size, qint64(4));
     QCOMPARE(shown.items.at(3).kind, QStringLiteral("文件夹"));
@@ -561,7 +566,7 @@ void TrashServiceTest::emptyTrashRemovesNamesThatAreNotText()
         TrashService::deleteSelected({shown.items.at(4).path}, AsListed::of(shown.roots, shown.items));
     QVERIFY(one.results.first().ok);
     QCOMPARE(one.freed, qint64(4));
-    QCOMPARE(one.removed.first().name, QStringLiteral("\\xFF.bin"));
+    QCOMPARE(Platform::shownPath(one.removed.first().name), QStringLiteral("\\xFF.bin"));
     QVERIFY(::access((t + "/\xff.bin").constData(), F_OK) != 0);
     QVERIFY(::access((info + "/\xff.bin.trashinfo").constData(), F_OK) != 0);
     QVERIFY(lexists(Platform::trashFilesPath() + QStringLiteral("/\\xFF.bin")));
@@ -1183,11 +1188,12 @@ QString leaveHiddenEntry()
     return t + QLatin1Char('/') + kHiddenName + QStringLiteral(".name");
 }
 
+// The names as the rows show them.
 QStringList namesOf(const TrashScanResult& r)
 {
     QStringList names;
     for (const TrashItem& item : r.items)
-        names << item.name;
+        names << Platform::shownPath(item.name);
     return names;
 }
 
@@ -1457,8 +1463,8 @@ void TrashServiceTest::namesThatAreNotTextComeBackByTheirBytes()
     const TrashService::DeleteResult d = TrashService::deleteSelected({r.items.first().path}, AsListed::of(r.roots, r.items));
     TrashRemoval::setBeforeRemovingNameForTesting({});
     QVERIFY(!d.results.first().ok);
-    QCOMPARE(d.results.first().error.value_or(QString()),
-             QStringLiteral("删除失败（删除过程中文件夹里又出现了新内容）：") + t + QStringLiteral("/caf\\xE9"));
+    QCOMPARE(Platform::shownPath(d.results.first().error.value_or(QString())),
+             QStringLiteral("删除失败（删除过程中文件夹里又出现了新内容）：") + Platform::shownPath(t) + QStringLiteral("/caf\\xE9"));
     QVERIFY(::access((tb + '/' + name + "/new.txt").constData(), F_OK) == 0);
     QCOMPARE(rawNames(t), QList<QByteArray>{name});
 }

@@ -115,6 +115,13 @@ private slots:
         QTest::newRow("closing quote escaped") << QStringLiteral("$'/a\\'") << false << QByteArray();
         QTest::newRow("a NUL") << QStringLiteral("$'/a\\x00'") << false << QByteArray();
         QTest::newRow("too short") << QStringLiteral("$'") << false << QByteArray();
+        QTest::newRow("segments") << QStringLiteral("'/a'$'\\n''b'\\''c'") << true << QByteArray("/a\nb'c");
+        QTest::newRow("double quotes") << QStringLiteral("\"/a b\\\"c\"") << true << QByteArray("/a b\"c");
+        QTest::newRow("an expansion in double quotes") << QStringLiteral("\"/a$HOME\"") << false << QByteArray();
+        QTest::newRow("a blank outside quotes") << QStringLiteral("'/a' b") << false << QByteArray();
+        QTest::newRow("a command outside quotes") << QStringLiteral("'/a';touch x") << false << QByteArray();
+        QTest::newRow("a substitution outside quotes") << QStringLiteral("'/a'$(x)") << false << QByteArray();
+        QTest::newRow("a glob outside quotes") << QStringLiteral("'/a'*") << false << QByteArray();
     }
     void pathOfShellText()
     {
@@ -127,17 +134,29 @@ private slots:
             QCOMPARE(Platform::pathBytes(*path), bytes);
     }
 
-    // What 复制路径 gives reads back into the same bytes; a text path is
-    // given as it stands.
+    // What 复制路径 gives, as GNU ls quotes for a shell: a plain path as it
+    // stands, any other quoted, $'...' only for what needs it; it reads back
+    // into the same bytes.
     void shellPathTextRoundTrip_data()
     {
         QTest::addColumn<QByteArray>("raw");
         QTest::addColumn<QString>("shell");
-        QTest::newRow("text") << QStringLiteral("/下载/it's a\\b.pdf").toUtf8() << QStringLiteral("/下载/it's a\\b.pdf");
-        QTest::newRow("Latin-1") << QByteArray("/r\xe9sum\xe9.pdf") << QStringLiteral("$'/r\\xE9sum\\xE9.pdf'");
+        QTest::newRow("plain") << QByteArray("/home/me/a-b_c.1+2,3%4@5:6.pdf") << QStringLiteral("/home/me/a-b_c.1+2,3%4@5:6.pdf");
+        QTest::newRow("text beyond ASCII") << QStringLiteral("/下载/résumé.pdf").toUtf8() << QStringLiteral("/下载/résumé.pdf");
+        QTest::newRow("a blank") << QByteArray("/a b") << QStringLiteral("'/a b'");
+        QTest::newRow("a quote and a backslash") << QStringLiteral("/下载/it's a\\b.pdf").toUtf8()
+                                                 << QStringLiteral("'/下载/it'\\''s a\\b.pdf'");
+        QTest::newRow("a command") << QByteArray("/a;touch PWNED") << QStringLiteral("'/a;touch PWNED'");
+        QTest::newRow("a substitution") << QByteArray("/$(touch PWNED2)") << QStringLiteral("'/$(touch PWNED2)'");
+        QTest::newRow("a newline") << QByteArray("/a\nb") << QStringLiteral("'/a'$'\\n''b'");
+        QTest::newRow("Latin-1") << QByteArray("/r\xe9sum\xe9.pdf") << QStringLiteral("'/r'$'\\xE9''sum'$'\\xE9''.pdf'");
         QTest::newRow("GBK beside a quote, a backslash, a tab")
-            << QByteArray("/\xc4\xe3'\\\t.txt") << QStringLiteral("$'/\\xC4\\xE3\\'\\\\\\x09.txt'");
-        QTest::newRow("byte before hex digits") << QByteArray("/\xe9" "ab") << QStringLiteral("$'/\\xE9ab'");
+            << QByteArray("/\xc4\xe3'\\\t.txt") << QStringLiteral("'/'$'\\xC4\\xE3'\\''\\'$'\\t''.txt'");
+        QTest::newRow("byte before hex digits") << QByteArray("/\xe9" "ab") << QStringLiteral("'/'$'\\xE9''ab'");
+        QTest::newRow("right-to-left override") << QByteArray("/invoice\xe2\x80\xae" "fdp.exe")
+                                                << QStringLiteral("'/invoice'$'\\xE2\\x80\\xAE''fdp.exe'");
+        QTest::newRow("a C1 control") << QByteArray("/a\xc2\x85" "b") << QStringLiteral("'/a'$'\\xC2\\x85''b'");
+        QTest::newRow("glob and brace") << QByteArray("/a*{b,c}") << QStringLiteral("'/a*{b,c}'");
     }
     void shellPathTextRoundTrip()
     {
@@ -149,14 +168,15 @@ private slots:
             QCOMPARE(Platform::pathBytes(Platform::pathOfShellText(shell).value_or(QString())), raw);
     }
 
-    // Any bytes at all: the copied form reads back into them, and the shown
-    // form does too where the name holds no "\x" of its own.
+    // Any bytes at all: the copied form and the shown form both read back
+    // into them.
     void copiedAndShownFormsReadBack()
     {
         QRandomGenerator random(20261213);
         // Bytes that are not text, UTF-8 leads and continuations, the quote,
-        // the backslash, "x", hex digits, blanks and control characters.
-        static const char pool[] = "\\'x9aF/ \t\n\x80\xbf\xc3\xa9\xe4\xb8\xad\xf0\x9f\xff\xfe\xed\xa0";
+        // the backslash, "x", "u", "n", hex digits, blanks, control
+        // characters, an override, a C1 control.
+        static const char pool[] = "\\'\"$x9aFun/ \t\n\r\x01\x7f\x80\xbf\xc2\x85\xc3\xa9\xe2\x80\xae\xe4\xb8\xad\xf0\x9f\xff\xfe\xed\xa0";
         for (int round = 0; round < 4000; ++round) {
             QByteArray raw("/");
             const int length = 1 + int(random.bounded(24));
@@ -168,13 +188,41 @@ private slots:
                 QCOMPARE(Platform::pathBytes(Platform::pathOfShellText(copied).value_or(QString())), raw);
             else
                 QCOMPARE(Platform::pathBytes(path), raw);
-            if (!raw.contains("\\x"))
-                QCOMPARE(Platform::pathBytes(Platform::pathFromShown(Platform::shownPath(path))), raw);
+            const QString shown = Platform::shownPath(path);
+            QCOMPARE(Platform::pathBytes(Platform::pathFromShown(shown)), raw);
+            QVERIFY(!shown.contains(QLatin1Char('\n')) && !shown.contains(QChar(0x202E)));
         }
     }
 
-    // The shown form read back: "\xNN" of a byte that is not text as that
-    // byte; anything else as written.
+    // The shown form: one line, nothing hidden, no two names alike.
+    void shownForms_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a byte") << QByteArray("/caf\xe9") << QStringLiteral("/caf\\xE9");
+        QTest::newRow("the text \\xE9") << QByteArray("/caf\\xE9") << QStringLiteral("/caf\\\\xE9");
+        QTest::newRow("newline, tab, return") << QByteArray("/a\nb\tc\rd") << QStringLiteral("/a\\nb\\tc\\rd");
+        QTest::newRow("other controls") << QByteArray("/a\x01\x1b\x7f") << QStringLiteral("/a\\x01\\x1B\\x7F");
+        QTest::newRow("a C1 control") << QByteArray("/a\xc2\x85") << QStringLiteral("/a\\u0085");
+        QTest::newRow("an override") << QByteArray("/invoice\xe2\x80\xae" "fdp.exe") << QStringLiteral("/invoice\\u202Efdp.exe");
+        QTest::newRow("an isolate and a mark") << QByteArray("/a\xe2\x81\xa6\xe2\x80\x8f\xd8\x9c") << QStringLiteral("/a\\u2066\\u200F\\u061C");
+        QTest::newRow("zero-width") << QByteArray("/zw\xe2\x80\x8bx\xe2\x81\xa0\xef\xbb\xbf") << QStringLiteral("/zw\\u200Bx\\u2060\\uFEFF");
+        QTest::newRow("a joiner between letters") << QByteArray("/a\xe2\x80\x8d" "b") << QStringLiteral("/a\\u200Db");
+        QTest::newRow("a joiner between emoji kept") << QStringLiteral("/\U0001F469\u200D\U0001F4BB").toUtf8()
+                                                     << QStringLiteral("/\U0001F469\u200D\U0001F4BB");
+        QTest::newRow("text kept") << QStringLiteral("/下载/résumé 1.pdf").toUtf8() << QStringLiteral("/下载/résumé 1.pdf");
+    }
+    void shownForms()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, shown);
+        const QString path = Platform::pathFromBytes(raw);
+        QCOMPARE(Platform::shownPath(path), shown);
+        QCOMPARE(Platform::pathBytes(Platform::pathFromShown(shown)), raw);
+    }
+
+    // The shown form read back: each escape shownPath writes as what it
+    // stands for; any other backslash as written.
     void pathFromShown_data()
     {
         QTest::addColumn<QString>("shown");
@@ -185,6 +233,12 @@ private slots:
         QTest::newRow("not hex kept") << QStringLiteral("~/a\\xZZ") << QByteArray("~/a\\xZZ");
         QTest::newRow("UTF-8 written as bytes") << QStringLiteral("~/caf\\xC3\\xA9") << QStringLiteral("~/café").toUtf8();
         QTest::newRow("text") << QStringLiteral("~/下载") << QStringLiteral("~/下载").toUtf8();
+        QTest::newRow("a backslash") << QStringLiteral("~/caf\\\\xE9") << QByteArray("~/caf\\xE9");
+        QTest::newRow("newline, tab, control") << QStringLiteral("~/a\\nb\\tc\\x01") << QByteArray("~/a\nb\tc\x01");
+        QTest::newRow("an override") << QStringLiteral("~/a\\u202Eb") << QByteArray("~/a\xe2\x80\xae" "b");
+        QTest::newRow("a seen character kept") << QStringLiteral("~/a\\u0041") << QByteArray("~/a\\u0041");
+        QTest::newRow("a lone backslash kept") << QStringLiteral("~/a\\b\\") << QByteArray("~/a\\b\\");
+        QTest::newRow("no NUL") << QStringLiteral("~/a\\x00") << QByteArray("~/a\\x00");
     }
     void pathFromShown()
     {

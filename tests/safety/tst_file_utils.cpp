@@ -279,7 +279,8 @@ private slots:
         QCOMPARE(recorder.calls.at(2).kind, QStringLiteral("reveal"));
         QCOMPARE(recorder.calls.at(2).value, dangling);
         QCOMPARE(recorder.calls.at(3).kind, QStringLiteral("copy"));
-        QCOMPARE(recorder.calls.at(3).value, QStringLiteral("~/中文 路径"));
+        // One shell word: the blank quoted.
+        QCOMPARE(recorder.calls.at(3).value, QStringLiteral("'~/中文 路径'"));
     }
 };
 

@@ -5,6 +5,7 @@
 // the program an application removal quits. One table of names, followed
 // out through each of those places.
 
+#include "app/MarkdownReportWriter.h"
 #include "app/ReportTexts.h"
 #include "app/components/ConfirmPanel.h"
 #include "app/components/PreviewPanel.h"
@@ -21,6 +22,7 @@
 #include "platform/PathBytes.h"
 #include "platform/Platform.h"
 #include "platform/Trash.h"
+#include "platform/UserDefaults.h"
 #include "safety/FileUtils.h"
 #include "safety/WhiteListStore.h"
 #include "update/UpdateManager.h"
@@ -53,6 +55,7 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,25 +72,41 @@ struct Name {
     QString shown;      // as rows show it
 };
 
-// The names every place is tried with.
+// The names that are not text every road is tried with.
 const QList<Name>& names()
 {
     static const QList<Name> list{
         {"a Latin-1 byte", QByteArray("r\xe9sum\xe9"), QStringLiteral("r\\xE9sum\\xE9")},
         {"GBK bytes", QByteArray("\xc4\xe3\xba\xc3"), QStringLiteral("\\xC4\\xE3\\xBA\\xC3")},
-        {"a Latin-1 byte beside a quote and a backslash", QByteArray("it's a\\b\xe9"), QStringLiteral("it's a\\b\\xE9")},
+        {"a Latin-1 byte beside a quote and a backslash", QByteArray("it's a\\b\xe9"), QStringLiteral("it's a\\\\b\\xE9")},
+    };
+    return list;
+}
+
+// The shown-name table: the names above, and names that are text but
+// would show like another name or hide what they hold: the text "\xE9"
+// (beside the byte E9 above), a newline, a tab, a right-to-left override,
+// a zero-width space. Every place shows each on one line, distinct.
+const QList<Name>& shownNames()
+{
+    static const QList<Name> list = names() + QList<Name>{
+        {"the text \\xE9", QByteArray("r\\xE9sum\\xE9"), QStringLiteral("r\\\\xE9sum\\\\xE9")},
+        {"a newline", QByteArray("a\nb"), QStringLiteral("a\\nb")},
+        {"a tab", QByteArray("a\tb"), QStringLiteral("a\\tb")},
+        {"a right-to-left override", QByteArray("invoice\xe2\x80\xae" "fdp"), QStringLiteral("invoice\\u202Efdp")},
+        {"a zero-width space", QByteArray("zw\xe2\x80\x8bx"), QStringLiteral("zw\\u200Bx")},
     };
     return list;
 }
 
 // Rows "<place>: <name>" for every name of the table, per place.
-void addNameRows(const QStringList& places)
+void addNameRows(const QStringList& places, const QList<Name>& table = names())
 {
     QTest::addColumn<QString>("place");
     QTest::addColumn<QByteArray>("raw");
     QTest::addColumn<QString>("shown");
     for (const QString& place : places) {
-        for (const Name& name : names())
+        for (const Name& name : table)
             QTest::addRow("%s: %s", qPrintable(place), name.tag) << place << name.raw << name.shown;
     }
 }
@@ -151,14 +170,38 @@ QStringList listedTexts(ConfirmPanel* panel)
     return texts;
 }
 
-// No text the user reads holds a byte that is not text, nor U+FFFD for one.
+// No text the user reads holds a byte that is not text, nor U+FFFD for
+// one, nor a line break, a control character, a bidirectional control or
+// a zero-width character.
 bool readable(const QString& text)
 {
     for (const QChar c : text) {
-        if (c == QChar::ReplacementCharacter || (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF))
+        const char16_t u = c.unicode();
+        if (c == QChar::ReplacementCharacter || (u >= 0xDC80 && u <= 0xDCFF) || u < 0x20 || u == 0x7F
+            || (u >= 0x80 && u <= 0x9F) || u == 0x061C || (u >= 0x200B && u <= 0x200F) || u == 0x2028 || u == 0x2029
+            || (u >= 0x202A && u <= 0x202E) || (u >= 0x2060 && u <= 0x2069) || u == 0xFEFF)
             return false;
     }
     return true;
+}
+
+// Each line of a text the program lays out in lines is readable.
+bool readableLines(const QString& text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    return std::all_of(lines.cbegin(), lines.cend(), readable);
+}
+
+// Markdown's own escape of a shown text.
+QString markdownOf(const QString& shown)
+{
+    QString out;
+    for (const QChar c : shown) {
+        if (QStringLiteral("\\`*_[]<>|").contains(c))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
 }
 
 // The look-alikes of a path text that carries bytes: what QFile and
@@ -201,16 +244,19 @@ private slots:
     void previewTitleShowsTheBytes();
     void copiedPathNamesThatFile_data();
     void copiedPathNamesThatFile();
-    void textPathIsCopiedAsItStands();
     void whitelistEntryProtectsTheFolder_data();
     void whitelistEntryProtectsTheFolder();
     void whitelistKeepsANameWrittenWithBackslashX();
+    void whitelistReadsEveryCopiedAndShownForm_data();
+    void whitelistReadsEveryCopiedAndShownForm();
     void downloadsSettingLinkedToHomeListsNothing_data();
     void downloadsSettingLinkedToHomeListsNothing();
     void updateLeftoversFollowNoLinkOfThatName_data();
     void updateLeftoversFollowNoLinkOfThatName();
     void removingAnAppImageQuitsNoLookAlike_data();
     void removingAnAppImageQuitsNoLookAlike();
+    void homeWhoseNameIsNotText_data();
+    void homeWhoseNameIsNotText();
     void picturesOfConfirmationAndPreviewTitle();
 
 private:
@@ -307,7 +353,8 @@ void TstNameBytes::confirmationShowsTheBytes_data()
 {
     addNameRows({QStringLiteral("large files"), QStringLiteral("installers"), QStringLiteral("duplicates"),
                  QStringLiteral("large folders"), QStringLiteral("caches"), QStringLiteral("leftovers"),
-                 QStringLiteral("one-click"), QStringLiteral("privacy"), QStringLiteral("running apps")});
+                 QStringLiteral("one-click"), QStringLiteral("privacy"), QStringLiteral("running apps")},
+                shownNames());
 }
 
 // The confirmation lists the entry as its row does, "\xNN" for a byte that
@@ -417,7 +464,7 @@ void TstNameBytes::confirmationShowsTheBytes()
         message.setHtml(view.confirmPanel()->messageLabel()->text());
         const QString said = message.toPlainText();
         QVERIFY2(said.contains(shown + QStringLiteral(".bin（PID 4242）")), qPrintable(said));
-        QVERIFY2(readable(said), qPrintable(said));
+        QVERIFY2(readableLines(said), qPrintable(said));
     } else if (place == QLatin1String("privacy")) {
         const PrivacyRiskItem item(QStringLiteral("ai_residual"), RiskLevel::medium, path, QStringLiteral("本地模型数据"),
                                    QStringLiteral("不再使用可移入回收站"), true);
@@ -447,7 +494,8 @@ void TstNameBytes::confirmationShowsTheBytes()
 void TstNameBytes::cardsAndRowsShowTheBytes_data()
 {
     addNameRows({QStringLiteral("large folder card"), QStringLiteral("one-click cache row"),
-                 QStringLiteral("installed application row"), QStringLiteral("running application row")});
+                 QStringLiteral("installed application row"), QStringLiteral("running application row")},
+                shownNames());
 }
 
 // A large folder's card and a cache row of the one-click scan show the
@@ -504,7 +552,8 @@ void TstNameBytes::cardsAndRowsShowTheBytes()
 
 void TstNameBytes::resultBarShowsTheBytes_data()
 {
-    addNameRows({QStringLiteral("paths"), QStringLiteral("reasons"), QStringLiteral("report")});
+    addNameRows({QStringLiteral("paths"), QStringLiteral("reasons"), QStringLiteral("report"), QStringLiteral("Markdown")},
+                shownNames());
 }
 
 // A failed move's line in the result bar and in the report names the path
@@ -517,22 +566,34 @@ void TstNameBytes::resultBarShowsTheBytes()
     const QString path = Platform::pathFromBytes(m_h + "/" + raw + ".bin");
     const QList<ReportItem> results{ReportItem(path, 0, false, QStringLiteral("文件不存在：") + path)};
     QString text;
+    const CleanupReport report(ReportActionType::moveToTrash, 0, results, {}, DiskInfo(500, 250, 250),
+                               DiskInfo(500, 250, 250));
     if (place == QLatin1String("report")) {
-        const CleanupReport report(ReportActionType::moveToTrash, 0, results, {}, DiskInfo(500, 250, 250),
-                                   DiskInfo(500, 250, 250));
         text = ReportTexts::detailLines(report).value(0).text;
+    } else if (place == QLatin1String("Markdown")) {
+        // The one line of the failed path, in Markdown's own escapes.
+        for (const QString& line : MarkdownReportWriter::markdown(report).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("- [失败]")))
+                text = line;
+        }
+        const QString expected = markdownOf(QStringLiteral("文件不存在：") + m_home->path() + QStringLiteral("/") + shown + QStringLiteral(".bin"));
+        QVERIFY2(text.contains(expected), qPrintable(text + QStringLiteral(" / ") + expected));
+        QVERIFY2(readable(text), qPrintable(text));
+        return;
     } else {
         text = MoveResultText::reasons(results, place == QLatin1String("paths") ? MoveResultText::Reasons::pathLines
                                                                                 : MoveResultText::Reasons::distinct);
     }
     QVERIFY2(text.contains(QStringLiteral("文件不存在：") + m_home->path() + QStringLiteral("/") + shown + QStringLiteral(".bin")),
              qPrintable(text));
-    QVERIFY2(readable(text), qPrintable(text));
+    // The path lines start on a line of their own: one line per failure.
+    QCOMPARE(text.count(QLatin1Char('\n')), place == QLatin1String("paths") ? 1 : 0);
+    QVERIFY2(readableLines(text), qPrintable(text));
 }
 
 void TstNameBytes::previewTitleShowsTheBytes_data()
 {
-    addNameRows({QStringLiteral("preview")});
+    addNameRows({QStringLiteral("preview")}, shownNames());
 }
 
 void TstNameBytes::previewTitleShowsTheBytes()
@@ -555,21 +616,51 @@ void TstNameBytes::previewTitleShowsTheBytes()
 
 void TstNameBytes::copiedPathNamesThatFile_data()
 {
-    addNameRows({QStringLiteral("clipboard")});
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<bool>("plain"); // copied as it stands
+    for (const Name& name : shownNames())
+        QTest::addRow("%s", name.tag) << name.raw << false;
+    QTest::newRow("a blank") << QByteArray("my report") << false;
+    QTest::newRow("a dollar") << QByteArray("price$HOME") << false;
+    QTest::newRow("a quote") << QByteArray("it's") << false;
+    QTest::newRow("a command after ;") << QByteArray("a;touch PWNED") << false;
+    QTest::newRow("a substitution") << QByteArray("$(touch PWNED2)") << false;
+    QTest::newRow("backquotes") << QByteArray("`touch PWNED3`") << false;
+    QTest::newRow("a glob") << QByteArray("*") << false;
+    QTest::newRow("a brace list") << QByteArray("x{a,b}") << false;
+    QTest::newRow("a leading dash") << QByteArray("-x") << true;
+    QTest::newRow("text beyond ASCII") << QStringLiteral("résumé报告.pdf").toUtf8() << true;
 }
 
-// 复制路径 gives the shell's $'...' quoting, which a shell reads back into
-// exactly the entry's bytes, while look-alikes (each such byte as "?", or
-// as U+FFFD) lie beside it.
+// 复制路径 gives one shell word: a plain name as it stands, any other
+// quoted ('...', $'...' where a byte or a character that is not seen
+// needs it), as GNU ls quotes for a shell. Written into a script that a
+// real bash runs, it names exactly that entry and makes nothing else,
+// while look-alikes lie beside it; it reads back into the same path.
 void TstNameBytes::copiedPathNamesThatFile()
 {
     QFETCH(QByteArray, raw);
-    QFETCH(QString, shown);
-    const QByteArray file = m_h + "/" + raw + ".pdf";
+    QFETCH(bool, plain);
+    const QByteArray folder = m_h + "/pasted";
+    QVERIFY(mkdirsAt(folder));
+    const QByteArray file = folder + "/" + raw;
     QVERIFY(writeAt(file, "mine"));
     const QString path = Platform::pathFromBytes(file);
-    for (const QByteArray& lookAlike : lookAlikesOf(path))
-        QVERIFY(writeAt(lookAlike, "look-alike"));
+    for (const QByteArray& lookAlike : lookAlikesOf(path)) {
+        if (lookAlike != file)
+            QVERIFY(writeAt(lookAlike, "look-alike"));
+    }
+    const auto entries = [&folder] {
+        QByteArrayList names;
+        if (DIR* dir = ::opendir(folder.constData())) {
+            while (const dirent* entry = ::readdir(dir))
+                names << QByteArray(entry->d_name);
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const QByteArrayList before = entries();
 
     Platform::RecordingDesktopServices recording;
     Platform::DesktopServices::setInstance(&recording);
@@ -577,29 +668,25 @@ void TstNameBytes::copiedPathNamesThatFile()
     FileUtils::copyPath(path);
     QCOMPARE(recording.calls.size(), 1);
     const QString copied = recording.calls.first().value;
-    QVERIFY2(copied.startsWith(QLatin1String("$'")) && copied.endsWith(QLatin1Char('\'')), qPrintable(copied));
+    QCOMPARE(copied == path, plain);
     QVERIFY2(readable(copied), qPrintable(copied));
-    QVERIFY2(copied.contains(shown.mid(shown.indexOf(QLatin1String("\\x")))), qPrintable(copied));
-    QCOMPARE(Platform::pathOfShellText(copied), std::optional<QString>(path));
+    if (!plain)
+        QVERIFY2(copied.startsWith(QLatin1Char('\'')) || copied.startsWith(QLatin1String("$'")), qPrintable(copied));
+    QCOMPARE(Platform::pathOfShellText(copied).value_or(path), path);
 
-    // Pasted into a shell, it names that file and no other.
+    // Pasted into a shell (a script file the shell reads, run in the
+    // folder), it is one word naming that file and no other.
+    const QByteArray script = m_h + "/paste.sh";
+    ::unlink(script.constData());
+    QVERIFY(writeAt(script, "printf '%s\\0' " + Platform::pathBytes(copied) + "\ncat -- " + Platform::pathBytes(copied) + "\n"));
     QProcess shell;
-    shell.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QStringLiteral("printf %s ") + copied
-                                                   + QStringLiteral("; printf '\\n'; cat -- ") + copied});
+    shell.setWorkingDirectory(QString::fromUtf8(folder));
+    shell.start(QStringLiteral("/bin/bash"), {Platform::pathFromBytes(script)});
     QVERIFY(shell.waitForFinished(30000));
     QCOMPARE(shell.exitCode(), 0);
-    QCOMPARE(shell.readAllStandardOutput(), file + "\nmine");
-}
-
-void TstNameBytes::textPathIsCopiedAsItStands()
-{
-    Platform::RecordingDesktopServices recording;
-    Platform::DesktopServices::setInstance(&recording);
-    auto restore = qScopeGuard([] { Platform::DesktopServices::setInstance(nullptr); });
-    const QString path = m_home->path() + QStringLiteral("/résumé 报告's.pdf");
-    FileUtils::copyPath(path);
-    QCOMPARE(recording.calls.size(), 1);
-    QCOMPARE(recording.calls.first().value, path);
+    QCOMPARE(shell.readAllStandardOutput(), file + '\0' + "mine");
+    QCOMPARE(entries(), before);
+    QVERIFY(!lexistsAt(m_h + "/PWNED") && !lexistsAt(m_h + "/PWNED2") && !lexistsAt(m_h + "/PWNED3"));
 }
 
 void TstNameBytes::whitelistEntryProtectsTheFolder_data()
@@ -660,9 +747,20 @@ void TstNameBytes::whitelistEntryProtectsTheFolder()
 }
 
 // A real folder whose name holds the characters "\xE9" stays protected by
-// the entry that writes it so: the entry is read as written as well.
+// the entry that writes it so (written before rows showed a backslash
+// escaped): the entry is read as written as well. Typed as its row shows
+// it now, "caf\\xE9", an entry names that folder and not the byte's.
 void TstNameBytes::whitelistKeepsANameWrittenWithBackslashX()
 {
+    {
+        const QByteArray literal = Platform::pathBytes(CacheScanner::cachesRoot()) + "/new\\xE9";
+        const QByteArray bytes = Platform::pathBytes(CacheScanner::cachesRoot()) + "/new\xe9";
+        QVERIFY(mkdirsAt(literal) && mkdirsAt(bytes));
+        QCOMPARE(Platform::shownPath(Platform::pathFromBytes(literal)).section(QLatin1Char('/'), -1), QStringLiteral("new\\\\xE9"));
+        WhiteListStore::add(QStringLiteral("~/.cache/new\\\\xE9"));
+        QVERIFY(WhiteListStore::isProtected(Platform::pathFromBytes(literal)));
+        QVERIFY(!WhiteListStore::isProtected(Platform::pathFromBytes(bytes)));
+    }
     const QByteArray literal = Platform::pathBytes(CacheScanner::cachesRoot()) + "/caf\\xE9";
     const QByteArray bytes = Platform::pathBytes(CacheScanner::cachesRoot()) + "/caf\xe9";
     QVERIFY(mkdirsAt(literal) && writeAt(literal + "/blob", "l"));
@@ -676,6 +774,38 @@ void TstNameBytes::whitelistKeepsANameWrittenWithBackslashX()
     QVERIFY(!moved.results.at(0).ok);
     QVERIFY(!moved.results.at(1).ok);
     QVERIFY(lexistsAt(literal + "/blob") && lexistsAt(bytes + "/blob"));
+}
+
+void TstNameBytes::whitelistReadsEveryCopiedAndShownForm_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<bool>("pasted"); // the entry as 复制路径 gives it, else as the row shows it
+    for (const bool pasted : {true, false}) {
+        const char* how = pasted ? "pasted" : "typed as shown";
+        for (const Name& name : shownNames())
+            QTest::addRow("%s: %s", how, name.tag) << name.raw << pasted;
+        QTest::addRow("%s: a blank and a quote", how) << QByteArray("my cache's") << pasted;
+        QTest::addRow("%s: a command", how) << QByteArray("a;touch $(x)") << pasted;
+    }
+}
+
+// An entry pasted as 复制路径 gives it, or typed as the row shows the
+// folder, protects that folder, and not its neighbour.
+void TstNameBytes::whitelistReadsEveryCopiedAndShownForm()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(bool, pasted);
+    const QByteArray root = Platform::pathBytes(CacheScanner::cachesRoot());
+    const QByteArray folder = root + "/" + raw;
+    QVERIFY(mkdirsAt(folder) && mkdirsAt(root + "/neighbour"));
+    const QString path = Platform::pathFromBytes(folder);
+    const QString entry = pasted ? Platform::shellPathText(path)
+                                 : QStringLiteral("~/.cache/") + Platform::shownPath(Platform::pathFromBytes(raw));
+    WhiteListStore::add(entry);
+    QCOMPARE(WhiteListStore::list(), QStringList{entry});
+    QVERIFY2(WhiteListStore::isProtected(path), qPrintable(entry));
+    QVERIFY(WhiteListStore::isProtected(Platform::pathFromBytes(folder + "/inner")));
+    QVERIFY(!WhiteListStore::isProtected(Platform::pathFromBytes(root + "/neighbour")));
 }
 
 void TstNameBytes::downloadsSettingLinkedToHomeListsNothing_data()
@@ -803,16 +933,73 @@ void TstNameBytes::removingAnAppImageQuitsNoLookAlike()
     QVERIFY(!listed->isRunning);
 }
 
+void TstNameBytes::homeWhoseNameIsNotText_data()
+{
+    addNameRows({QStringLiteral("home")});
+}
+
+// HOME (and so the base folders) names a folder whose name is not text,
+// a look-alike beside it: the home, the cache, config and data folders,
+// the Trash and the settings file are that folder's, and a cache moved to
+// the Trash lands in its own Trash, never the look-alike's.
+void TstNameBytes::homeWhoseNameIsNotText()
+{
+    QFETCH(QByteArray, raw);
+    const QByteArray home = m_h + "/" + raw;
+    QVERIFY(mkdirsAt(home + "/.cache/app") && writeAt(home + "/.cache/app/blob", QByteArray(4096, 'b')));
+    for (const QByteArray& lookAlike : lookAlikesOf(Platform::pathFromBytes(home)))
+        QVERIFY(mkdirsAt(lookAlike + "/.cache/app") && mkdirsAt(lookAlike + "/.config") && mkdirsAt(lookAlike + "/.local/share"));
+    const QByteArray saved[] = {qgetenv("HOME"), qgetenv("XDG_CACHE_HOME"), qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_DATA_HOME")};
+    auto restore = qScopeGuard([&saved] {
+        qputenv("HOME", saved[0]);
+        qputenv("XDG_CACHE_HOME", saved[1]);
+        qputenv("XDG_CONFIG_HOME", saved[2]);
+        qputenv("XDG_DATA_HOME", saved[3]);
+    });
+    qputenv("HOME", home);
+    qunsetenv("XDG_CACHE_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+
+    QCOMPARE(Platform::pathBytes(Platform::homePath()), home);
+    QCOMPARE(Platform::pathBytes(CacheScanner::cachesRoot()), home + "/.cache");
+    QCOMPARE(Platform::pathBytes(Platform::trashFilesPath()), home + "/.local/share/Trash/files");
+    QCOMPARE(Platform::pathBytes(Platform::UserDefaults::storePath()), home + "/.config/sweepbarrow/defaults.json");
+
+    // The settings are written into that home, and read back from it.
+    WhiteListStore::add(QStringLiteral("~/kept"));
+    QVERIFY(lexistsAt(home + "/.config/sweepbarrow/defaults.json"));
+    QCOMPARE(WhiteListStore::list(), QStringList{QStringLiteral("~/kept")});
+    QVERIFY(WhiteListStore::isProtected(Platform::pathFromBytes(home + "/kept/x")));
+
+    // A cache is listed under that home and moved into its own Trash.
+    const QString cache = Platform::pathFromBytes(home + "/.cache/app");
+    const CacheScanResult scanned = CacheScanner::scan();
+    QCOMPARE(scanned.items.size(), 1);
+    QCOMPARE(scanned.items.first().path, cache);
+    const CacheScanner::MoveResult moved = CacheScanner::moveToTrash({cache}, AsListed::of(scanned.roots, scanned.items));
+    QVERIFY2(moved.results.first().ok, qPrintable(moved.results.first().error.value_or(QString())));
+    QVERIFY(lexistsAt(home + "/.local/share/Trash/files/app/blob"));
+    for (const QByteArray& lookAlike : lookAlikesOf(Platform::pathFromBytes(home))) {
+        QVERIFY(lexistsAt(lookAlike + "/.cache/app"));
+        QVERIFY(!lexistsAt(lookAlike + "/.local/share/Trash"));
+        QVERIFY(!lexistsAt(lookAlike + "/.config/sweepbarrow"));
+    }
+}
+
 // Pictures to look at (snapshots/screens/name-bytes-*.png): the large
 // files confirmation and the preview of names that are not text, each
 // beside a look-alike of the same size.
 void TstNameBytes::picturesOfConfirmationAndPreviewTitle()
 {
     QList<LargeFile> items;
-    for (const Name& name : names()) {
+    for (const Name& name : shownNames()) {
         const QString file = Platform::pathFromBytes(name.raw + ".bin");
         const QString lookAlike = QString::fromUtf8(lookAlikesOf(file).first());
-        for (const QString& shown : {file, lookAlike})
+        QStringList forms{file};
+        if (lookAlike != file)
+            forms << lookAlike;
+        for (const QString& shown : std::as_const(forms))
             items << LargeFile(m_home->path() + QStringLiteral("/Documents/") + shown, shown, 300 * kMiB,
                                QStringLiteral("2024-05-01"), QStringLiteral("~/Documents/") + shown, false);
     }

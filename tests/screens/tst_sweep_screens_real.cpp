@@ -10,7 +10,10 @@
 #include "platform/Trash.h"
 #include "screens/sweep/DeepCleanTabView.h"
 #include "screens/sweep/OneClickScanTabView.h"
+#include "screens/sweep/OneClickSections.h"
 #include "screens/sweep/PrivacyTabView.h"
+#include "safety/WhiteListStore.h"
+#include "screens/sweep/WhiteListNote.h"
 #include "support/FixtureHome.h"
 #include "support/InodeReuse.h"
 #include "support/Settle.h"
@@ -19,9 +22,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Sweep;
 
@@ -81,6 +86,8 @@ private slots:
     void deepCleanMovesCacheAndLeftover();
     void privacyMovesTheKey();
     void aKeyFolderLeadingToTheRootIsSaid();
+    void unreadableWhitelistIsSaid_data();
+    void unreadableWhitelistIsSaid();
 
 private:
     std::unique_ptr<FixtureHome> m_home;
@@ -273,3 +280,104 @@ void TstSweepScreensReal::aKeyFolderLeadingToTheRootIsSaid()
 
 QTEST_MAIN(TstSweepScreensReal)
 #include "tst_sweep_screens_real.moc"
+
+void TstSweepScreensReal::unreadableWhitelistIsSaid_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("damaged") << QStringLiteral("damaged") << QStringLiteral("文件已损坏");
+    QTest::newRow("not an object") << QStringLiteral("array") << QStringLiteral("文件已损坏");
+    QTest::newRow("oversized") << QStringLiteral("oversized") << QStringLiteral("文件过大");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("不是普通文件");
+    QTest::newRow("a link to /dev/zero") << QStringLiteral("zero") << QStringLiteral("不是普通文件");
+    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("不是普通文件");
+    QTest::newRow("not a list of texts") << QStringLiteral("number") << QStringLiteral("设置内容格式不符");
+}
+
+// The settings file cannot be read: the cache and leftover panes and the
+// one-click cache stage say so above their rows (which file, why), tick
+// nothing for the user (no select-all, no ticking of suspects) and still
+// let a row be ticked by hand. The next write keeps the file aside, and
+// the whitelist protects again.
+void TstSweepScreensReal::unreadableWhitelistIsSaid()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, reason);
+    const QString store = m_home->filePath(QStringLiteral(".config/sweepbarrow/defaults.json"));
+    const QByteArray storeBytes = QFile::encodeName(store);
+    QVERIFY(!m_home->makeDir(QStringLiteral(".config/sweepbarrow")).isEmpty());
+    if (form == QLatin1String("damaged"))
+        m_home->makeFileWithContent(QStringLiteral(".config/sweepbarrow/defaults.json"), "{\"deepCleanWhiteListPaths\": [\"~/.cache/keepme\"");
+    else if (form == QLatin1String("array"))
+        m_home->makeFileWithContent(QStringLiteral(".config/sweepbarrow/defaults.json"), "[\"~/.cache/keepme\"]");
+    else if (form == QLatin1String("number"))
+        m_home->makeFileWithContent(QStringLiteral(".config/sweepbarrow/defaults.json"), "{\"deepCleanWhiteListPaths\": 7}");
+    else if (form == QLatin1String("oversized"))
+        m_home->makeSparseFile(QStringLiteral(".config/sweepbarrow/defaults.json"), 5 * 1024 * 1024);
+    else if (form == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(storeBytes.constData(), 0600), 0);
+    else if (form == QLatin1String("zero"))
+        QCOMPARE(::symlink("/dev/zero", storeBytes.constData()), 0);
+    else
+        QVERIFY(!m_home->makeDir(QStringLiteral(".config/sweepbarrow/defaults.json")).isEmpty());
+    const QString note = QStringLiteral("无法读取白名单设置（~/.config/sweepbarrow/defaults.json：%1），为安全起见未自动勾选任何条目").arg(reason);
+
+    DeepCleanTabView deep(ScreenContext{});
+    showScreen(&deep);
+    auto* cache = qobject_cast<CachePane*>(deep.pane());
+    QVERIFY(SweepTest::waitFor([&] { return cache->result().has_value() && !cache->isLoading(); }));
+    QCOMPARE(cache->result()->whitelistTrouble, note);
+    QVERIFY(cache->whiteListNote()->isVisible());
+    QCOMPARE(cache->whiteListNote()->text(), note);
+    QVERIFY(!cache->listPanel()->header()->checkBox()->isEnabled());
+    QCOMPARE(cache->model().tickedCount(), 0);
+    cache->model().toggle(0); // by hand, one row
+    QCOMPARE(cache->model().tickedCount(), 1);
+
+    deep.setSubTab(DeepCleanTabView::SubTab::residual);
+    auto* residual = qobject_cast<ResidualPane*>(deep.pane());
+    QVERIFY(SweepTest::waitFor([&] { return residual->result().has_value() && !residual->isLoading(); }));
+    QCOMPARE(residual->result()->suspectCount, 1);
+    QVERIFY(residual->whiteListNote()->isVisible());
+    QCOMPARE(residual->whiteListNote()->text(), note);
+    auto* suspects = residual->findChild<QPushButton*>(QStringLiteral("suspectButton"));
+    QVERIFY(!suspects->isEnabled());
+    residual->tickSuspects();
+    QCOMPARE(residual->model().tickedCount(), 0);
+
+    OneClickScanTabView oneClick;
+    showScreen(&oneClick);
+    QVERIFY(SweepTest::waitFor([&] { return oneClick.result().has_value() && !oneClick.isScanning(); }));
+    QVERIFY(oneClick.whiteListNote()->isVisible());
+    QCOMPARE(oneClick.whiteListNote()->text(), note);
+    QVERIFY(!oneClick.results()->cache()->selectAll()->isEnabled());
+    oneClick.selectAllCache();
+    QVERIFY(oneClick.selectedCacheItems().isEmpty());
+
+    // The whitelist pane says its list is not the user's; adding to it
+    // keeps what stood there aside, and the whitelist is read again and
+    // spares its entry.
+    deep.setSubTab(DeepCleanTabView::SubTab::whiteList);
+    auto* list = qobject_cast<WhiteListPane*>(deep.pane());
+    QVERIFY(list);
+    QVERIFY(list->note()->isVisible());
+    QCOMPARE(list->note()->text(),
+             QStringLiteral("无法读取白名单设置（~/.config/sweepbarrow/defaults.json：%1），白名单暂不保护任何路径；添加路径时原文件将另存为 .damaged 备份")
+                 .arg(reason));
+    list->input()->setText(QStringLiteral("~/.cache/keepme"));
+    QTest::mouseClick(list->addButton(), Qt::LeftButton);
+    QVERIFY(!list->note()->isVisible());
+    struct stat aside {};
+    if (form != QLatin1String("number")) // a file that was read is written over
+        QCOMPARE(::lstat((storeBytes + ".damaged").constData(), &aside), 0);
+    QCOMPARE(WhiteListStore::list(), QStringList{QStringLiteral("~/.cache/keepme")});
+    deep.setSubTab(DeepCleanTabView::SubTab::cache);
+    cache = qobject_cast<CachePane*>(deep.pane());
+    QVERIFY(SweepTest::waitFor([&] { return cache->result().has_value() && !cache->isLoading(); }));
+    QVERIFY(cache->result()->whitelistTrouble.isEmpty());
+    QVERIFY(!cache->whiteListNote()->isVisible());
+    QVERIFY(cache->listPanel()->header()->checkBox()->isEnabled());
+    const auto keepme = std::find_if(cache->result()->items.cbegin(), cache->result()->items.cend(),
+                                     [](const CacheItem& i) { return i.name == QStringLiteral("keepme"); });
+    QVERIFY(keepme != cache->result()->items.cend() && keepme->isProtected);
+}

@@ -193,8 +193,9 @@ void AppUsageTabView::openKillConfirm()
     QList<ConfirmItem> rows;
     for (const RunningAppItem& item : std::as_const(m_pendingKill)) {
         // A name's byte that is not text reads as "\xNN", as on its row.
+        // The confirmation's rows show their text so themselves.
         texts << Platform::shownPath(item.name) + QStringLiteral("（PID %1）").arg(item.pid);
-        rows.append(ConfirmItem{.size = std::nullopt, .text = texts.last()});
+        rows.append(ConfirmItem{.size = std::nullopt, .text = item.name + QStringLiteral("（PID %1）").arg(item.pid)});
     }
     const int n = static_cast<int>(m_pendingKill.size());
     openConfirm(ConfirmSpec{

@@ -1,5 +1,7 @@
 #include "screens/files/TrashTabView.h"
 
+#include "platform/PathBytes.h"
+
 #include "app/components/HintBanner.h"
 #include "model/NumberText.h"
 #include "screens/kit/MoveResultText.h"
@@ -83,7 +85,7 @@ ListLayout TrashRow::layout()
 
 RowCells TrashRow::cells(const TrashItem& item)
 {
-    RowCell name = RowParts::textCell(item.name, ThemeFont::system(13), ThemeColors::ink());
+    RowCell name = RowParts::textCell(Platform::shownPath(item.name), ThemeFont::system(13), ThemeColors::ink());
     name.elide = Qt::ElideMiddle;
     return RowCells{.cells = {
                         name,

@@ -16,7 +16,8 @@ QString pathLines(const QList<ReportItem>& results)
     QStringList listed;
     for (const ReportItem& item : results) {
         if (!item.ok && item.error)
-            listed << QStringLiteral("· ") + item.path + QStringLiteral("：") + *item.error;
+            listed << QStringLiteral("· ") + Platform::shownPath(item.path) + QStringLiteral("：")
+                    + Platform::shownPath(*item.error);
     }
     if (listed.isEmpty())
         return QString();
@@ -39,7 +40,7 @@ QString distinctReasons(const QList<ReportItem>& results)
             continue;
         seen << why;
         if (reasons.size() < shown)
-            reasons << why;
+            reasons << Platform::shownPath(why);
         else
             ++more;
     }
@@ -60,14 +61,15 @@ QString counts(qint64 ok, qint64 failed, qint64 freed)
 
 QString reasons(const QList<ReportItem>& results, Reasons style)
 {
-    // The failures name paths: a byte that is not text reads as "\xNN".
+    // The failures name paths, each written as the user reads it (one
+    // line, "\xNN" for a byte that is not text) before the lines are joined.
     switch (style) {
     case Reasons::none:
         return QString();
     case Reasons::pathLines:
-        return Platform::shownPath(pathLines(results));
+        return pathLines(results);
     case Reasons::distinct:
-        return Platform::shownPath(distinctReasons(results));
+        return distinctReasons(results);
     }
     return QString();
 }
@@ -82,8 +84,8 @@ BarMessage message(const MoveOutcome& outcome, const Wording& wording)
     if (outcome.allOk())
         return {wording.done.arg(outcome.okCount()).arg(NumberText::humanSize(outcome.freed)), BarKind::ok};
     QString text = partial(outcome.okCount(), outcome.failedCount(), outcome.freed, outcome.results, wording.reasons);
-    if (wording.lastError && outcome.lastError && !text.contains(*outcome.lastError))
-        text += QStringLiteral("：") + *outcome.lastError;
+    if (wording.lastError && outcome.lastError && !text.contains(Platform::shownPath(*outcome.lastError)))
+        text += QStringLiteral("：") + Platform::shownPath(*outcome.lastError);
     return {text, BarKind::err};
 }
 

@@ -140,6 +140,9 @@ CachePane::CachePane(const ScreenContext& context, Ports ports, QWidget* parent)
     connect(m_cleanButton, &QPushButton::clicked, this, &CachePane::requestMove);
     actions->addWidget(m_cleanButton);
     addRow(actions);
+    // Above the rows: the whitelist could not be read.
+    m_whiteListNote = new WhiteListNote(this);
+    addRow(m_whiteListNote);
 
     addContent();
     m_panel = new ListPanel(CacheRow::layout(), &m_model, this);
@@ -198,6 +201,7 @@ void CachePane::scan(bool keepBar)
         m_stale.unite(m_model.ticked());
         m_result = std::move(result);
         m_model.reset(recordIds(m_result->items));
+        m_whiteListNote->setTrouble(m_result->whitelistTrouble);
         m_loading = false;
         showKeysNotice(this, m_result->keysNotice);
         if (m_result->count >= 1)
@@ -252,6 +256,9 @@ void CachePane::render()
     m_cleanableCard->setValue(QStringLiteral("%1 个").arg(cleanable));
     m_cleanButton->setText(QStringLiteral(" 清理选中（%1）").arg(selectedCount()));
     m_cleanButton->setEnabled(!isMoving() && selectedCount() > 0);
+    // Rows the whitelist would spare may show as cleanable: nothing is
+    // ticked all at once while it cannot be read.
+    m_panel->header()->checkBox()->setEnabled(!m_whiteListNote->isRaised());
     PaneParts::showState(this, m_loading, QStringLiteral("正在扫描缓存目录…"), m_result, m_banner, m_panel);
 }
 

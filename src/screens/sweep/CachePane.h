@@ -17,6 +17,7 @@
 #include "screens/kit/EnginePorts.h"
 #include "screens/kit/ListPanel.h"
 #include "screens/kit/ScreenFrame.h"
+#include "screens/sweep/WhiteListNote.h"
 
 #include <QSet>
 #include <optional>
@@ -53,6 +54,7 @@ public:
     int selectedCount() const;
     QList<CacheItem> selectedItems() const;
     ListPanel* listPanel() const { return m_panel; }
+    WhiteListNote* whiteListNote() const { return m_whiteListNote; }
 
     void load();
     void requestMove();
@@ -80,6 +82,7 @@ private:
     QPushButton* m_cleanButton;
     ListPanel* m_panel;
     TCCBanner* m_banner;
+    WhiteListNote* m_whiteListNote;
 };
 
 } // namespace Sweep

@@ -108,6 +108,9 @@ void OneClickScanTabView::storeResult(OneClickScanResult result)
     QSet<QUuid> ids;
     for (const AutostartItem& item : m_result->operableAutostart())
         ids.insert(item.id);
+    // Judged without the whitelist, the cache rows keep no earlier tick.
+    if (!m_result->cache.whitelistTrouble.isEmpty())
+        paths.clear();
     m_selectedCache.intersect(paths);
     m_selectedProcess.intersect(pids);
     m_selectedAutostart.intersect(ids);

@@ -81,6 +81,11 @@ OneClickScanTabView::OneClickScanTabView(const ScreenContext& context, Ports por
     m_results = new OneClickResults({m_cleanButton}, {m_killButton}, {m_disableButton, m_removeButton}, page);
     pageLayout->addWidget(m_results);
     pageLayout->addStretch(1);
+    // Above the cache rows, below their heading: the whitelist could not
+    // be read.
+    m_whiteListNote = new WhiteListNote(m_results->cache());
+    if (auto* column = qobject_cast<QVBoxLayout*>(m_results->cache()->layout()))
+        column->insertWidget(1, m_whiteListNote);
     m_resultPage = page;
     addPage(m_resultPage);
 
@@ -201,7 +206,9 @@ void OneClickScanTabView::toggleAutostart(const AutostartItem& item)
 
 void OneClickScanTabView::selectAllCache()
 {
-    if (!m_result || m_scanning || acting())
+    // A cache the whitelist would spare may show as cleanable: nothing is
+    // ticked all at once while it cannot be read.
+    if (!m_result || m_scanning || acting() || !m_result->cache.whitelistTrouble.isEmpty())
         return;
     m_selectedCache.clear();
     for (const CacheItem& item : m_result->cleanableCacheItems())
@@ -278,7 +285,8 @@ void OneClickScanTabView::renderSections()
     autostart->setSummary(
         QStringLiteral("%1 项 · 用户级 %2 · 系统级 %3").arg(r.autostart.count()).arg(r.autostart.userCount()).arg(r.autostart.systemCount()));
 
-    cache->selectAll()->setEnabled(!busy && !r.cleanableCacheItems().isEmpty());
+    m_whiteListNote->setTrouble(r.cache.whitelistTrouble);
+    cache->selectAll()->setEnabled(!busy && !r.cleanableCacheItems().isEmpty() && r.cache.whitelistTrouble.isEmpty());
     process->selectAll()->setEnabled(!busy && m_terminableProcesses > 0);
     autostart->selectAll()->setEnabled(!busy && !r.operableAutostart().isEmpty());
 

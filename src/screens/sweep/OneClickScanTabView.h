@@ -24,6 +24,7 @@
 #include "model/SweepRecords.h"
 #include "screens/kit/ScreenFrame.h"
 #include "screens/sweep/SweepPorts.h"
+#include "screens/sweep/WhiteListNote.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -75,6 +76,7 @@ public:
     OneClickList* processList() const;
     OneClickList* autostartList() const;
     OneClickResults* results() const { return m_results; }
+    WhiteListNote* whiteListNote() const { return m_whiteListNote; }
 
     // --- Actions ----------------------------------------------------------------
     void startScan();
@@ -156,6 +158,7 @@ private:
     QWidget* m_emptyPage;
     QWidget* m_resultPage;
     OneClickResults* m_results;
+    WhiteListNote* m_whiteListNote;
     QPushButton* m_cleanButton;
     QPushButton* m_killButton;
     QPushButton* m_disableButton;

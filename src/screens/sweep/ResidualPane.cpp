@@ -85,6 +85,9 @@ ResidualPane::ResidualPane(const ScreenContext& context, Ports ports, QWidget* p
     for (QPushButton* b : {scanButton, m_suspectButton, m_cleanButton})
         b->setFont(ThemeFont::system(12, QFont::DemiBold));
     addRow(actions);
+    // Above the rows: the whitelist could not be read.
+    m_whiteListNote = new WhiteListNote(this);
+    addRow(m_whiteListNote);
 
     addContent();
     m_panel = new ListPanel(ResidualRow::layout(), &m_model, this);
@@ -135,6 +138,7 @@ void ResidualPane::scan(bool keepBar)
         m_result = std::move(result);
         // New entries: ticks of the earlier list match none and are dropped.
         m_model.reset(recordIds(m_result->items));
+        m_whiteListNote->setTrouble(m_result->whitelistTrouble);
         m_loading = false;
         showKeysNotice(this, m_result->keysNotice);
         if (m_result->count >= 1)
@@ -146,7 +150,9 @@ void ResidualPane::scan(bool keepBar)
 
 void ResidualPane::tickSuspects()
 {
-    if (!m_result)
+    // A folder the whitelist would spare may show as a suspect: nothing is
+    // ticked for the user while it cannot be read.
+    if (!m_result || m_whiteListNote->isRaised())
         return;
     QSet<QUuid> ids;
     int suspects = 0;
@@ -192,7 +198,8 @@ void ResidualPane::render()
     m_countCard->setValue(QStringLiteral("%1 个").arg(m_result ? m_result->count : 0));
     m_sizeCard->setValue(NumberText::humanSize(m_result ? m_result->totalBytes : 0));
     m_suspectCard->setValue(QStringLiteral("%1 个").arg(m_result ? m_result->suspectCount : 0));
-    m_suspectButton->setEnabled(m_result && m_result->suspectCount > 0);
+    m_suspectButton->setEnabled(m_result && m_result->suspectCount > 0 && !m_whiteListNote->isRaised());
+    m_panel->header()->checkBox()->setEnabled(!m_whiteListNote->isRaised());
     m_cleanButton->setText(QStringLiteral(" 清理选中（%1）").arg(m_model.tickedCount()));
     m_cleanButton->setEnabled(!isMoving() && m_model.tickedCount() > 0);
     PaneParts::showState(this, m_loading, Platform::placeText(QStringLiteral("正在扫描应用支持目录（比对已安装应用，可能需要几秒）…")), m_result, m_banner, m_panel);

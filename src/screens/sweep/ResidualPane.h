@@ -14,6 +14,7 @@
 #include "screens/kit/EnginePorts.h"
 #include "screens/kit/ListPanel.h"
 #include "screens/kit/ScreenFrame.h"
+#include "screens/sweep/WhiteListNote.h"
 
 #include <optional>
 
@@ -38,6 +39,7 @@ public:
     CheckListModel& model() { return m_model; }
     QList<ResidualItem> selectedItems() const;
     ListPanel* listPanel() const { return m_panel; }
+    WhiteListNote* whiteListNote() const { return m_whiteListNote; }
 
     void load();
     void tickSuspects();
@@ -65,6 +67,7 @@ private:
     QPushButton* m_cleanButton;
     ListPanel* m_panel;
     TCCBanner* m_banner;
+    WhiteListNote* m_whiteListNote;
 };
 
 } // namespace Sweep

@@ -43,6 +43,15 @@ std::function<QStringList()> WhiteListPorts::defaultList()
     return [] { return WhiteListStore::list(); };
 }
 
+std::function<std::optional<QString>()> WhiteListPorts::defaultTrouble()
+{
+    return []() -> std::optional<QString> {
+        if (const std::optional<WhiteListStore::Trouble> trouble = WhiteListStore::trouble())
+            return WhiteListStore::troubleListText(*trouble);
+        return std::nullopt;
+    };
+}
+
 std::function<void(const QString&)> WhiteListPorts::defaultAdd()
 {
     return [](const QString& path) { WhiteListStore::add(path); };

@@ -15,6 +15,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace Sweep {
 
@@ -49,8 +50,12 @@ struct WhiteListPorts {
     std::function<QStringList()> list = defaultList();
     std::function<void(const QString&)> add = defaultAdd();
     std::function<void(const QString&)> remove = defaultRemove();
+    // The sentence to show when the whitelist cannot be read; nothing when
+    // it can (or when this is not set).
+    std::function<std::optional<QString>()> trouble = defaultTrouble();
 
     static std::function<QStringList()> defaultList();
+    static std::function<std::optional<QString>()> defaultTrouble();
     static std::function<void(const QString&)> defaultAdd();
     static std::function<void(const QString&)> defaultRemove();
 };

@@ -5,6 +5,7 @@
 #include "app/components/QuenlaCard.h"
 #include "app/components/Theme.h"
 #include "platform/PlaceTexts.h"
+#include "screens/sweep/WhiteListNote.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -83,6 +84,10 @@ WhiteListPane::WhiteListPane(WhiteListPorts ports, QWidget* parent) : QWidget(pa
     m_count = new StatCard(QStringLiteral("白名单路径"), QStringLiteral("0 条"), this);
     column->addWidget(m_count);
 
+    // The settings file cannot be read: the list below is not the user's.
+    m_note = new WhiteListNote(this);
+    column->addWidget(m_note);
+
     m_stack = new QStackedWidget(this);
     auto* empty = new EmptyStateView(QString(), QStringLiteral("暂无白名单路径"), m_stack);
     empty->setObjectName(QStringLiteral("emptyState"));
@@ -151,6 +156,7 @@ void WhiteListPane::remove(const QString& entry)
 void WhiteListPane::reload()
 {
     m_paths = m_ports.list ? m_ports.list() : QStringList();
+    m_note->setTrouble(m_ports.trouble ? m_ports.trouble().value_or(QString()) : QString());
     render();
 }
 

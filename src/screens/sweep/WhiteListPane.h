@@ -16,6 +16,8 @@ class QVBoxLayout;
 
 namespace Sweep {
 
+class WhiteListNote;
+
 class WhiteListPane : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
     const QStringList& paths() const { return m_paths; }
     QLineEdit* input() const { return m_input; }
     QPushButton* addButton() const { return m_add; }
+    WhiteListNote* note() const { return m_note; }
     bool showsEmpty() const;
     // The "移除" button of a row (nullptr when there is no such row).
     QPushButton* removeButton(int row) const;
@@ -44,6 +47,7 @@ private:
     QPushButton* m_add;
     StatCard* m_count;
     QStackedWidget* m_stack;
+    WhiteListNote* m_note;
     QWidget* m_rows;
     QVBoxLayout* m_rowsLayout;
 };
