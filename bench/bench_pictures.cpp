@@ -17,6 +17,8 @@
 
 #include "platform/IconThemes.h"
 #include "platform/PdfPage.h"
+#include "platform/BoundedRead.h"
+#include "platform/PictureClient.h"
 #include "platform/PictureDecoder.h"
 
 #include <QDir>
@@ -68,6 +70,18 @@ Measured measure(const std::function<QByteArray()>& work)
     m.ms = timer.elapsed();
     m.peakMiB = double(PeakMemory::statusFigure("VmHWM:") - before) / (1024.0 * 1024.0);
     return m;
+}
+
+// The picture in the file at `path`, decoded in this process, as the
+// helper decodes it: what the caps alone cost.
+Platform::Pictures::Picture decodeInProcess(const QString& path, const Platform::Pictures::Caps& caps)
+{
+    const int fd = Platform::openRegularFd(path);
+    if (fd < 0)
+        return Platform::Pictures::Picture();
+    Platform::Pictures::Picture picture = Platform::Pictures::decodeFd(fd, Platform::Pictures::formatHint(path), caps);
+    ::close(fd);
+    return picture;
 }
 
 } // namespace
@@ -123,10 +137,10 @@ int main(int argc, char** argv)
         if (!writeFile(path, cases[i].second.second))
             return 3;
         const Measured icon = measure([&] {
-            return QByteArray(verdict(Platform::Pictures::decodeFile(path, Platform::Pictures::iconCaps(52)).status));
+            return QByteArray(verdict(decodeInProcess(path, Platform::Pictures::iconCaps(52)).status));
         });
         const Measured preview = measure([&] {
-            return QByteArray(verdict(Platform::Pictures::decodeFile(path, Platform::Pictures::previewCaps(2400)).status));
+            return QByteArray(verdict(decodeInProcess(path, Platform::Pictures::previewCaps(2400)).status));
         });
         if (icon.ms > 100 || icon.peakMiB >= 16 || preview.ms > 1000 || preview.peakMiB >= 128)
             ++over;

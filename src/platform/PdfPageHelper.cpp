@@ -1,14 +1,19 @@
-// sweepbarrow-pdf-page: renders the first page of the PDF open on its
-// input and writes it to its output (PdfPageWire.h), for the preview,
-// which starts it and kills it at its deadline. It holds itself to an
-// address space of PdfPage::memoryLimit beyond what it holds once
-// started, to a few seconds of processor time, to no core file and no
-// file written, ends with its parent, and says nothing.
+// sweepbarrow-decode: the one process in which a file's bytes reach an
+// image, SVG or PDF decoder (DecodeHelper.h). By its arguments it renders
+// the first page of the PDF open on its input (PdfPageWire.h), decodes the
+// picture open there for the preview, or decodes a screen's icons
+// (PictureWire.h, PictureHelper.h); the program starts it and kills it at
+// its deadline. It holds itself to an address space of
+// PdfPage::memoryLimit beyond what it holds once started, to a few
+// seconds of processor time, to no core file and no file written, ends
+// with its parent, and says nothing.
 
 #include "platform/PdfPage.h"
 #include "platform/PdfPageWire.h"
+#include "platform/PictureHelper.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
@@ -17,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include <csignal>
 #include <fcntl.h>
@@ -151,14 +157,20 @@ int renderPage()
 {
     QFile file;
     if (::lseek(0, 0, SEEK_SET) != 0 || !file.open(0, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return Wire::exitNotPdf;
+        return Wire::exitDamaged;
     QPdfDocument doc;
     doc.load(&file);
-    if (doc.status() != QPdfDocument::Status::Ready || doc.pageCount() < 1)
-        return Wire::exitNotPdf;
+    if (doc.status() != QPdfDocument::Status::Ready) {
+        const QPdfDocument::Error error = doc.error();
+        return error == QPdfDocument::Error::IncorrectPassword || error == QPdfDocument::Error::UnsupportedSecurityScheme
+            ? Wire::exitEncrypted
+            : Wire::exitDamaged;
+    }
+    if (doc.pageCount() < 1)
+        return Wire::exitDamaged;
     const QSizeF points = doc.pagePointSize(0);
     if (points.isEmpty())
-        return Wire::exitNotPdf;
+        return Wire::exitDamaged;
     const QSize target = points.scaled(QSizeF(maxSide, maxSide), Qt::KeepAspectRatio)
                              .toSize()
                              .expandedTo(QSize(1, 1))
@@ -190,7 +202,9 @@ int renderPage()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || std::strcmp(argv[1], "--first-page") != 0)
+    // --first-page | --picture HINT SIDE | --icons SIDE
+    const Platform::PictureHelper::Mode mode = Platform::PictureHelper::modeOf(argc, argv);
+    if (mode.kind == Platform::PictureHelper::Kind::none)
         return 64;
     limitSelf();
     std::set_new_handler(outOfMemory);
@@ -205,10 +219,21 @@ int main(int argc, char** argv)
     // of its own size (by default a thread's stack is as large as the
     // stack limit the user set, however large).
     int result = Wire::exitFailed;
+    // Pictures may draw text: the fonts come through a GUI application
+    // (one without a display).
+    std::optional<QGuiApplication> gui;
+    if (mode.kind != Platform::PictureHelper::Kind::pdfPage) {
+        static int guiArgc = 3;
+        static char arg0[] = "sweepbarrow-decode", arg1[] = "-platform", arg2[] = "offscreen";
+        static char* guiArgv[] = {arg0, arg1, arg2, nullptr};
+        gui.emplace(guiArgc, guiArgv);
+    }
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->setMaxThreadCount(1);
     pool->setStackSize(16U * 1024 * 1024);
-    pool->start([&result] { result = renderPage(); });
+    pool->start([&result, &mode] {
+        result = mode.kind == Platform::PictureHelper::Kind::pdfPage ? renderPage() : Platform::PictureHelper::run(mode);
+    });
     pool->waitForDone();
     // Ends without running exit handlers: nothing is left to say.
     ::_exit(result);

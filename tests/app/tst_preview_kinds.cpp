@@ -25,6 +25,7 @@
 
 #include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
+#include "platform/DecodeHelper.h"
 #include "platform/PdfPage.h"
 #include "support/FixtureHome.h"
 #include "support/LimitedChild.h"
@@ -281,12 +282,12 @@ void TestPreviewKinds::leavingThePreviewEndsThePdfHelper()
     const QString pdf = home.makeFileWithContent(QStringLiteral("deep.pdf"), PdfFixtures::deepPageTreePdf(1100));
     const QString text = home.makeFileWithContent(QStringLiteral("notes.txt"), "plain words\n");
     std::atomic<pid_t> helper{0};
-    Platform::PdfPage::setStartedHookForTesting([&helper](pid_t pid) { helper = pid; });
+    Platform::DecodeHelper::setStartedHookForTesting([&helper](pid_t pid) { helper = pid; });
     auto panel = std::make_unique<PreviewPanel>();
     panel->show();
     panel->showFile(QUrl::fromLocalFile(pdf));
     const bool started = SweepTest::waitFor([&] { return helper != 0; });
-    Platform::PdfPage::setStartedHookForTesting({});
+    Platform::DecodeHelper::setStartedHookForTesting({});
     QVERIFY(started);
 
     if (how == QLatin1String("close"))
@@ -373,7 +374,7 @@ void TestPreviewKinds::helperAnswerIsChecked()
     const QString program = folder + QStringLiteral("/previewer");
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString helper = home.makeFileWithContent(QStringLiteral("bin/sweepbarrow-pdf-page"), "#!/bin/sh\n" + script);
+    const QString helper = home.makeFileWithContent(QStringLiteral("bin/sweepbarrow-decode"), "#!/bin/sh\n" + script);
     QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), pdfBytes());
 
@@ -403,9 +404,9 @@ void TestPreviewKinds::pdfHelperIsTheOneBesideTheProgram()
     const QString program = folder + QStringLiteral("/previewer");
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString built = Platform::PdfPage::helperPath();
+    const QString built = Platform::DecodeHelper::helperPath();
     QVERIFY(!built.isEmpty());
-    const QString helper = folder + QStringLiteral("/sweepbarrow-pdf-page");
+    const QString helper = folder + QStringLiteral("/sweepbarrow-decode");
     if (!beside.isEmpty()) {
         QVERIFY(QFile::copy(built, helper));
         QVERIFY(QFile::setPermissions(helper, beside == QLatin1String("helper")

@@ -17,6 +17,7 @@
 
 #include "app/components/PreviewPanel.h"
 #include "platform/IconThemes.h"
+#include "platform/DecodeHelper.h"
 #include "platform/PdfPage.h"
 #include "model/NumberText.h"
 #include "screens/apps/AppIcons.h"
@@ -173,11 +174,11 @@ void TestPictureCosts::pictureShowsWhatItHolds()
     // The preview (a PDF's helper, when one runs, is looked at after).
     const QString path = bundle + QStringLiteral("/Contents/Resources/") + file;
     std::atomic<pid_t> helper{0};
-    Platform::PdfPage::setStartedHookForTesting([&helper](pid_t pid) { helper = pid; });
+    Platform::DecodeHelper::setStartedHookForTesting([&helper](pid_t pid) { helper = pid; });
     PreviewPanel panel;
     panel.showFile(QUrl::fromLocalFile(path));
     const bool loaded = SweepTest::waitFor([&] { return !panel.isLoading(); });
-    Platform::PdfPage::setStartedHookForTesting({});
+    Platform::DecodeHelper::setStartedHookForTesting({});
     QVERIFY(loaded);
     QCOMPARE(panel.kind(), preview);
     QCOMPARE(panel.reasonText(), reason);
