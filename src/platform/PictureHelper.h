@@ -24,6 +24,6 @@ int run(const Mode& mode);
 
 // An icon that takes longer than this ends the helper (the next helper
 // goes on after it).
-inline constexpr int iconDeadlineMs = 1000;
+inline constexpr int iconDeadlineMs = 500;
 
 } // namespace Platform::PictureHelper
