@@ -23,10 +23,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "app/components/PreviewContent.h"
 #include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
 #include "platform/DecodeHelper.h"
 #include "platform/PdfPage.h"
+#include "platform/PictureDecoder.h"
 #include "support/FixtureHome.h"
 #include "support/LimitedChild.h"
 #include "support/PdfFixtures.h"
@@ -142,6 +144,8 @@ private slots:
     void kindFromNameAndBytes_data();
     void kindFromNameAndBytes();
     void icnsShowsItsLargestEntry();
+    void picturesComeBackPixelForPixel_data();
+    void picturesComeBackPixelForPixel();
     void mimeCacheIsNeverOpened_data();
     void hugeSparseFileShowsNameAndSize_data();
     void hugeSparseFileShowsNameAndSize();
@@ -209,6 +213,60 @@ void TestPreviewKinds::icnsShowsItsLargestEntry()
     QVERIFY(SweepTest::waitFor([&] { return !panel.isLoading(); }));
     QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
     QCOMPARE(panel.shownImageSize(), QSize(1024, 1024));
+}
+
+void TestPreviewKinds::picturesComeBackPixelForPixel_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    // Colours that vary, transparency, a palette, 16 bits a channel, a
+    // photograph larger than the panel (scaled while decoding).
+    QImage gradient(300, 200, QImage::Format_ARGB32);
+    for (int y = 0; y < gradient.height(); ++y) {
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, (x + y) % 256));
+    }
+    const auto encoded = [](const QImage& image, const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    QImage photo(3000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x % 256, y % 256, (x ^ y) % 256));
+    }
+    QTest::newRow("PNG with transparency") << QStringLiteral("a.png") << encoded(gradient, "PNG");
+    QTest::newRow("PNG of 16 bits a channel") << QStringLiteral("b.png")
+                                             << encoded(gradient.convertToFormat(QImage::Format_RGBA64), "PNG");
+    QTest::newRow("PNG of a palette") << QStringLiteral("c.png") << encoded(gradient.convertToFormat(QImage::Format_Indexed8), "PNG");
+    QTest::newRow("JPEG") << QStringLiteral("d.jpg") << encoded(gradient.convertToFormat(QImage::Format_RGB32), "JPEG");
+    QTest::newRow("grey JPEG") << QStringLiteral("e.jpg") << encoded(gradient.convertToFormat(QImage::Format_Grayscale8), "JPEG");
+    QTest::newRow("photograph of 3000 x 2000") << QStringLiteral("f.jpg") << encoded(photo, "JPEG");
+    QTest::newRow("SVG") << QStringLiteral("g.svg")
+                         << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"48\">"
+                                       "<circle cx=\"30\" cy=\"24\" r=\"20\" fill=\"#2E86DE\" opacity=\"0.5\"/></svg>");
+}
+
+// A picture decoded in the helper and handed back through its pipe shows
+// what the decoder makes of it, pixel for pixel.
+void TestPreviewKinds::picturesComeBackPixelForPixel()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QVERIFY(!content.isEmpty());
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString path = home.makeFileWithContent(name, content);
+    const PreviewContent::Content shown = PreviewContent::read(path);
+    QCOMPARE(shown.kind, PreviewContent::Kind::Image);
+    const Platform::Pictures::Picture decoded = Platform::Pictures::decodeBytes(
+        content, Platform::Pictures::formatHint(path), Platform::Pictures::previewCaps(PreviewContent::maxPictureSide));
+    QCOMPARE(decoded.status, Platform::Pictures::Status::picture);
+    QCOMPARE(shown.image.size(), decoded.image.size());
+    QCOMPARE(shown.image.convertToFormat(QImage::Format_ARGB32), decoded.image.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestPreviewKinds::mimeCacheIsNeverOpened_data()
