@@ -40,7 +40,7 @@ QString helperPath()
 }
 
 ProcessResult run(const QStringList& arguments, int inputFd, qint64 offset, int timeoutMs, qint64 outputCap,
-                  const ScanStop& stop)
+                  const ScanStop& stop, int outputFd)
 {
     ProcessResult none;
     const QString helper = helperPath();
@@ -59,6 +59,7 @@ ProcessResult run(const QStringList& arguments, int inputFd, qint64 offset, int 
     options.terminateGraceMs = 0;
     options.outputCap = outputCap;
     options.standardInputFd = input;
+    options.standardOutputFd = outputFd;
     options.stop = stop;
     {
         QMutexLocker lock(&g_hookMutex);

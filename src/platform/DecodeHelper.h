@@ -25,10 +25,12 @@ namespace Platform::DecodeHelper {
 
 // Runs the helper with `arguments`, its input a copy of `inputFd` (a
 // regular file) read from `offset`, killed after `timeoutMs`; output past
-// `outputCap` bytes makes the answer truncated. `started` of the result
-// is false when there is no helper or the stop came first.
+// `outputCap` bytes makes the answer truncated. With an `outputFd` (a
+// memory file of the caller's, of a size it set and sealed) that is its
+// output in place of the pipe. `started` of the result is false when
+// there is no helper or the stop came first.
 ProcessResult run(const QStringList& arguments, int inputFd, qint64 offset, int timeoutMs, qint64 outputCap,
-                  const ScanStop& stop);
+                  const ScanStop& stop, int outputFd = -1);
 
 // Where the helper is: beside the running program, else, for a program
 // run from inside the build (its tests), where the build put it; "" when

@@ -13,16 +13,13 @@
 #include "platform/PictureHelper.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QThreadPool>
 
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <optional>
 
 #include <csignal>
 #include <fcntl.h>
@@ -209,32 +206,7 @@ int main(int argc, char** argv)
     limitSelf();
     std::set_new_handler(outOfMemory);
     catchFatalSignals();
-    // Qt's image code shares a large conversion among the threads of its
-    // pool and waits for them; a thread that cannot be made under the
-    // address-space limit (each takes a stack and a heap arena of its own:
-    // more than the limit leaves on a machine of a dozen cores or more, or
-    // with a large stack limit)
-    // would leave it waiting for good. On a thread of that pool, it does
-    // all the work itself: one thread is made, at the start, with a stack
-    // of its own size (by default a thread's stack is as large as the
-    // stack limit the user set, however large).
-    int result = Wire::exitFailed;
-    // Pictures may draw text: the fonts come through a GUI application
-    // (one without a display).
-    std::optional<QGuiApplication> gui;
-    if (mode.kind != Platform::PictureHelper::Kind::pdfPage) {
-        static int guiArgc = 3;
-        static char arg0[] = "sweepbarrow-decode", arg1[] = "-platform", arg2[] = "offscreen";
-        static char* guiArgv[] = {arg0, arg1, arg2, nullptr};
-        gui.emplace(guiArgc, guiArgv);
-    }
-    QThreadPool* pool = QThreadPool::globalInstance();
-    pool->setMaxThreadCount(1);
-    pool->setStackSize(16U * 1024 * 1024);
-    pool->start([&result, &mode] {
-        result = mode.kind == Platform::PictureHelper::Kind::pdfPage ? renderPage() : Platform::PictureHelper::run(mode);
-    });
-    pool->waitForDone();
+    const int result = Platform::PictureHelper::runAll(mode, renderPage);
     // Ends without running exit handlers: nothing is left to say.
     ::_exit(result);
 }

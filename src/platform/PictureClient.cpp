@@ -16,9 +16,8 @@
 #include <vector>
 
 #include <unistd.h>
-#ifdef __linux__
+#include <fcntl.h>
 #include <sys/mman.h>
-#endif
 
 namespace Platform::Pictures {
 
@@ -168,6 +167,74 @@ bool decodeRequests(int file, const std::vector<std::pair<int, qint64>>& at, int
     return true;
 }
 
+// A memory file of `size` bytes whose size nobody can change any more
+// (so that a mapping of it never faults), for the preview's answer; -1
+// where there is none (the answer then comes through the pipe).
+int answerFile(qint64 size)
+{
+#ifdef __linux__
+    const int fd = ::memfd_create("sweepbarrow-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return -1;
+    if (::ftruncate(fd, off_t(size)) != 0 || ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+#else
+    Q_UNUSED(size);
+    return -1;
+#endif
+}
+
+struct Mapping {
+    void* base;
+    size_t size;
+};
+
+void unmap(void* info)
+{
+    const Mapping* mapping = static_cast<const Mapping*>(info);
+    ::munmap(mapping->base, mapping->size);
+    delete mapping;
+}
+
+// The answer in the memory file `fd` of `size` bytes: the header checked,
+// then the pixels it declares, taken where they lie (a private mapping:
+// the image may be drawn on without touching the file). False for
+// anything else.
+bool takeMappedAnswer(int fd, qint64 size, int side, Picture& out)
+{
+    void* base = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    if (base == MAP_FAILED)
+        return false;
+    Wire::Answer answer{};
+    std::memcpy(&answer, base, sizeof(answer));
+    const bool picture = answer.status == quint32(Status::picture);
+    const bool valid = std::memcmp(answer.magic, Wire::answerMagic, sizeof(answer.magic)) == 0
+        && answer.status <= quint32(Status::unreadable)
+        && (picture ? answer.width >= 1 && answer.height >= 1 && answer.width <= quint32(side)
+                   && answer.height <= quint32(side) && Wire::answerFormat(answer.format)
+                   && qint64(sizeof(answer)) + qint64(answer.width) * answer.height * 4 <= size
+                    : answer.width == 0 && answer.height == 0);
+    if (!valid || !picture) {
+        ::munmap(base, size_t(size));
+        if (valid) {
+            out = Picture();
+            out.status = Status(answer.status);
+        }
+        return valid;
+    }
+    QImage image(static_cast<uchar*>(base) + sizeof(answer), int(answer.width), int(answer.height),
+                 qsizetype(answer.width) * 4, QImage::Format(answer.format), unmap, new Mapping{base, size_t(size)});
+    if (image.isNull())
+        return false;
+    out = Picture();
+    out.status = Status::picture;
+    out.image = std::move(image);
+    return true;
+}
+
 } // namespace
 
 Shown decodePreview(int fd, const QString& path, int side, const ScanStop& stop)
@@ -175,10 +242,18 @@ Shown decodePreview(int fd, const QString& path, int side, const ScanStop& stop)
     runHook();
     Shown out;
     side = qBound(1, side, 4096);
-    const qint64 cap = qint64(sizeof(Wire::Answer)) + qint64(side) * side * 4 + 1;
+    const qint64 largest = qint64(sizeof(Wire::Answer)) + qint64(side) * side * 4;
     const QStringList arguments{QStringLiteral("--picture"), QString::fromLatin1(formatHint(path)), QString::number(side)};
-    const ProcessResult run = DecodeHelper::run(arguments, fd, 0, PdfPage::deadlineMs, cap, stop);
-    qsizetype read = 0;
+    // The pixels come back through a memory file where there is one.
+    const int answer = answerFile(largest);
+    const ProcessResult run = DecodeHelper::run(arguments, fd, 0, PdfPage::deadlineMs, largest + 1, stop, answer);
+    const auto taken = [&] {
+        if (answer >= 0)
+            return run.standardOutput.isEmpty() && takeMappedAnswer(answer, largest, side, out.picture);
+        qsizetype read = 0;
+        return !run.outputTruncated && takeAnswer(run.standardOutput, read, side, out.picture)
+            && read == run.standardOutput.size();
+    };
     if (!run.started)
         out.end = stop.stopRequested() ? End::stopped : End::noHelper;
     else if (run.stopped)
@@ -190,11 +265,12 @@ Shown decodePreview(int fd, const QString& path, int side, const ScanStop& stop)
         out.end = run.exitSignal == SIGXCPU ? End::tooSlow : End::failed;
     else if (run.exitCode == Wire::exitOutOfMemory)
         out.end = End::tooLarge;
-    else if (run.exitCode == 0 && !run.outputTruncated && takeAnswer(run.standardOutput, read, side, out.picture)
-             && read == run.standardOutput.size())
+    else if (run.exitCode == 0 && taken())
         out.end = End::answered;
     else
         out.end = End::failed;
+    if (answer >= 0)
+        ::close(answer);
     if (out.end != End::answered)
         out.picture = Picture();
     return out;

@@ -3,11 +3,19 @@
 #include "platform/PictureDecoder.h"
 #include "platform/PictureWire.h"
 
+#include <QGuiApplication>
+#include <QThreadPool>
+
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 
 #include <csignal>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -21,6 +29,36 @@ using Pictures::Status;
 
 // The most pixels on a side a caller may ask for.
 constexpr int maxSide = 4096;
+
+// Text in an SVG is drawn with the system's fonts, which only a GUI
+// application gives; making one costs a few milliseconds, so it is made
+// (on the main thread, as it must be) only once a picture needs it, while
+// the decoding thread waits.
+struct GuiGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool wanted = false;
+    bool ready = false;
+    bool done = false;
+};
+GuiGate g_gate;
+
+void needGui()
+{
+    std::unique_lock<std::mutex> lock(g_gate.mutex);
+    if (g_gate.ready)
+        return;
+    g_gate.wanted = true;
+    g_gate.changed.notify_all();
+    g_gate.changed.wait(lock, [] { return g_gate.ready; });
+}
+
+// Whether bytes that may be an SVG may draw text (or say nothing of it in
+// their first bytes): any that name text at all.
+bool mayDrawText(const QByteArray& bytes, const QByteArray& hint)
+{
+    return Pictures::looksLikeSvg(bytes, hint) && bytes.contains("text");
+}
 
 bool writeAll(const char* data, size_t size)
 {
@@ -51,13 +89,14 @@ bool readAll(char* data, size_t size)
     return true;
 }
 
-// One answer: the header, and a picture's pixels in a format of 32 bits.
-bool writeAnswer(const Picture& picture)
+// An answer's header, and the image whose pixels follow it (in a format
+// of 32 bits; none but for a picture). False when it cannot be made.
+bool answerOf(const Picture& picture, Wire::Answer& answer, QImage& image)
 {
-    Wire::Answer answer{};
+    answer = Wire::Answer{};
     std::memcpy(answer.magic, Wire::answerMagic, sizeof(answer.magic));
     answer.status = quint32(picture.status);
-    QImage image;
+    image = QImage();
     if (picture.status == Status::picture && !picture.image.isNull()) {
         image = picture.image;
         if (!Wire::answerFormat(quint32(image.format())))
@@ -70,13 +109,33 @@ bool writeAnswer(const Picture& picture)
     } else if (picture.status == Status::picture) {
         answer.status = quint32(Status::unreadable);
     }
-    if (!writeAll(reinterpret_cast<const char*>(&answer), sizeof(answer)))
-        return false;
-    for (int y = 0; y < image.height(); ++y) {
-        if (!writeAll(reinterpret_cast<const char*>(image.constScanLine(y)), size_t(image.width()) * 4))
-            return false;
-    }
     return true;
+}
+
+// The header and the pixels, row after row, at `out`.
+void putAnswer(const Wire::Answer& answer, const QImage& image, char* out)
+{
+    std::memcpy(out, &answer, sizeof(answer));
+    const size_t rowBytes = size_t(image.width()) * 4;
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(out + sizeof(answer) + rowBytes * size_t(y), image.constScanLine(y), rowBytes);
+}
+
+qint64 answerBytes(const QImage& image)
+{
+    return qint64(sizeof(Wire::Answer)) + qint64(image.width()) * image.height() * 4;
+}
+
+// An answer, written to the output at once (the reader wakes once for it).
+bool writeAnswer(const Picture& picture)
+{
+    Wire::Answer answer;
+    QImage image;
+    if (!answerOf(picture, answer, image))
+        return false;
+    QByteArray out(qsizetype(answerBytes(image)), Qt::Uninitialized);
+    putAnswer(answer, image, out.data());
+    return writeAll(out.constData(), size_t(out.size()));
 }
 
 [[noreturn]] void onDeadline(int)
@@ -114,12 +173,40 @@ int decodeIcons(int side)
         if (!readAll(bytes.data(), size_t(bytes.size())))
             return Wire::exitFailed;
         const QByteArray hint(request.hint, qsizetype(strnlen(request.hint, sizeof(request.hint))));
+        if (mayDrawText(bytes, hint))
+            needGui();
         armDeadline(iconDeadlineMs);
         const Picture picture = Pictures::decodeBytes(std::move(bytes), hint, caps);
         armDeadline(0);
         if (!writeAnswer(picture))
             return Wire::exitFailed;
     }
+}
+
+// The preview's picture: from the file open on the input, to the memory
+// file the program handed as the output (sized for the largest answer:
+// the pixels go there without passing through a pipe), else to the pipe.
+int decodePicture(const Mode& mode)
+{
+    char head[4096];
+    const ssize_t got = ::pread(0, head, sizeof(head), 0);
+    if (mayDrawText(QByteArray(head, got > 0 ? qsizetype(got) : 0), QByteArray(mode.hint)))
+        needGui();
+    const Picture picture = Pictures::decodeFd(0, QByteArray(mode.hint), Pictures::previewCaps(mode.side));
+    struct stat st {};
+    if (::fstat(1, &st) != 0 || !S_ISREG(st.st_mode))
+        return writeAnswer(picture) ? 0 : Wire::exitFailed;
+    Wire::Answer answer;
+    QImage image;
+    if (!answerOf(picture, answer, image) || st.st_size < answerBytes(image))
+        return Wire::exitFailed;
+    const size_t size = size_t(answerBytes(image));
+    void* out = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, 1, 0);
+    if (out == MAP_FAILED)
+        return Wire::exitFailed;
+    putAnswer(answer, image, static_cast<char*>(out));
+    ::munmap(out, size);
+    return 0;
 }
 
 } // namespace
@@ -145,14 +232,52 @@ Mode modeOf(int argc, char** argv)
     return mode;
 }
 
-int run(const Mode& mode)
+int runAll(const Mode& mode, int (*renderPage)())
 {
-    if (mode.kind == Kind::icons)
-        return decodeIcons(mode.side);
-    if (mode.kind != Kind::picture)
-        return Wire::exitFailed;
-    const Picture picture = Pictures::decodeFd(0, QByteArray(mode.hint), Pictures::previewCaps(mode.side));
-    return writeAnswer(picture) ? 0 : Wire::exitFailed;
+    // Qt's image code shares a large conversion among the threads of its
+    // pool and waits for them; a thread that cannot be made under the
+    // address-space limit (each takes a stack and a heap arena of its own:
+    // more than the limit leaves on a machine of a dozen cores or more, or
+    // with a large stack limit) would leave it waiting for good. On a
+    // thread of that pool, it does all the work itself: one thread is
+    // made, at the start, with a stack of its own size (by default a
+    // thread's stack is as large as the stack limit the user set, however
+    // large).
+    int result = Wire::exitFailed;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    pool->setStackSize(16U * 1024 * 1024);
+    pool->start([&result, &mode, renderPage] {
+        if (mode.kind == Kind::pdfPage)
+            result = renderPage();
+        else if (mode.kind == Kind::icons)
+            result = decodeIcons(mode.side);
+        else if (mode.kind == Kind::picture)
+            result = decodePicture(mode);
+        std::lock_guard<std::mutex> lock(g_gate.mutex);
+        g_gate.done = true;
+        g_gate.changed.notify_all();
+    });
+    // The main thread makes the GUI application when a picture needs it.
+    std::optional<QGuiApplication> gui;
+    {
+        std::unique_lock<std::mutex> lock(g_gate.mutex);
+        while (!g_gate.done) {
+            g_gate.changed.wait(lock, [] { return g_gate.done || (g_gate.wanted && !g_gate.ready); });
+            if (g_gate.wanted && !g_gate.ready) {
+                lock.unlock();
+                static int guiArgc = 3;
+                static char arg0[] = "sweepbarrow-decode", arg1[] = "-platform", arg2[] = "offscreen";
+                static char* guiArgv[] = {arg0, arg1, arg2, nullptr};
+                gui.emplace(guiArgc, guiArgv);
+                lock.lock();
+                g_gate.ready = true;
+                g_gate.changed.notify_all();
+            }
+        }
+    }
+    pool->waitForDone();
+    return result;
 }
 
 } // namespace Platform::PictureHelper

@@ -19,8 +19,10 @@ struct Mode {
 // "--picture HINT SIDE" or "--icons SIDE"; none for anything else.
 Mode modeOf(int argc, char** argv);
 
-// Decodes as `mode` asks; the helper's exit status.
-int run(const Mode& mode);
+// Does what `mode` asks (a PDF's page through `renderPage`) on a thread
+// of Qt's pool; the helper's exit status. Called on the main thread once
+// the helper has limited itself.
+int runAll(const Mode& mode, int (*renderPage)());
 
 // An icon that takes longer than this ends the helper (the next helper
 // goes on after it).
