@@ -155,6 +155,8 @@ private slots:
     void pdfPageWhateverTheStackLimit();
     void helperAnswerIsChecked_data();
     void helperAnswerIsChecked();
+    void pictureAnswerIsChecked_data();
+    void pictureAnswerIsChecked();
     void pdfHelperIsTheOneBesideTheProgram_data();
     void pdfHelperIsTheOneBesideTheProgram();
 };
@@ -437,6 +439,49 @@ void TestPreviewKinds::helperAnswerIsChecked()
     const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), pdfBytes());
 
     verifyChildShowed(previewInAChild(pdf, 3 * Platform::PdfPage::deadlineMs, program), kind);
+}
+
+void TestPreviewKinds::pictureAnswerIsChecked_data()
+{
+    // What the helper's script does with the picture: printf's format to
+    // its output (the memory file the preview handed it), then its end.
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<PreviewPanel::Kind>("kind");
+    using K = PreviewPanel::Kind;
+    // Status 0 (a picture), format 4 (RGB32), then the width and height.
+    const QByteArray header10 = "printf 'SWPI\\000\\000\\000\\000\\004\\000\\000\\000\\012\\000\\000\\000\\012\\000\\000\\000'\n";
+    QTest::newRow("an honest picture of 10 x 10") << header10 << K::Image;
+    QTest::newRow("a picture of 4294967295 x 4294967295")
+        << QByteArray("printf 'SWPI\\000\\000\\000\\000\\004\\000\\000\\000\\377\\377\\377\\377\\377\\377\\377\\377'\n")
+        << K::Generic;
+    QTest::newRow("a picture of a format it may not use")
+        << QByteArray("printf 'SWPI\\000\\000\\000\\000\\003\\000\\000\\000\\012\\000\\000\\000\\012\\000\\000\\000'\n")
+        << K::Generic;
+    QTest::newRow("another mark") << QByteArray("printf 'PNG!\\000\\000\\000\\000\\004\\000\\000\\000\\012\\000\\000\\000\\012\\000\\000\\000'\n")
+                                  << K::Generic;
+    QTest::newRow("the picture, then it ends badly") << header10 + "exit 5\n" << K::Generic;
+    QTest::newRow("nothing") << QByteArray("exit 0\n") << K::Generic;
+    QTest::newRow("stopped") << QByteArray("kill -STOP $$\n") << K::Generic;
+}
+
+// The preview's picture comes back from a helper through a memory file
+// the preview sized and sealed: whatever a helper writes there, only an
+// honest answer of at most the panel's size in a format of 32 bits shows.
+void TestPreviewKinds::pictureAnswerIsChecked()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(PreviewPanel::Kind, kind);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString folder = home.makeDir(QStringLiteral("bin"));
+    const QString program = folder + QStringLiteral("/previewer");
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString helper = home.makeFileWithContent(QStringLiteral("bin/sweepbarrow-decode"), "#!/bin/sh\n" + script);
+    QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString picture = home.makeFileWithContent(QStringLiteral("photo.png"), pngBytes());
+
+    verifyChildShowed(previewInAChild(picture, 3 * Platform::PdfPage::deadlineMs, program), kind);
 }
 
 void TestPreviewKinds::pdfHelperIsTheOneBesideTheProgram_data()
