@@ -25,6 +25,7 @@
 #include "platform/IconThemes.h"
 #include "platform/PdfPage.h"
 #include "platform/BoundedRead.h"
+#include "platform/DecodeHelper.h"
 #include "platform/PictureClient.h"
 #include "platform/PictureDecoder.h"
 
@@ -33,10 +34,13 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -294,22 +298,40 @@ int main(int argc, char** argv)
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return 3;
+        // The helper's resident peak, read while it runs.
+        std::atomic<long long> peakKiB{0};
+        std::thread watcher;
+        Platform::DecodeHelper::setStartedHookForTesting([&](pid_t pid) {
+            watcher = std::thread([&peakKiB, pid] {
+                const QString status = QStringLiteral("/proc/%1/status").arg(pid);
+                for (;;) {
+                    QFile file(status);
+                    if (!file.open(QIODevice::ReadOnly))
+                        return;
+                    const QByteArray text = file.readAll();
+                    const qsizetype at = text.indexOf("VmHWM:");
+                    if (at < 0)
+                        return;
+                    peakKiB = std::max(peakKiB.load(), text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLongLong());
+                    QThread::usleep(500);
+                }
+            });
+        });
         QElapsedTimer timer;
         timer.start();
         const Platform::PdfPage::Rendered page = Platform::PdfPage::renderFirstPage(fd);
         const qint64 ms = timer.elapsed();
+        Platform::DecodeHelper::setStartedHookForTesting({});
+        if (watcher.joinable())
+            watcher.join();
         ::close(fd);
-        struct rusage usage {};
-        ::getrusage(RUSAGE_CHILDREN, &usage);
         const char* end = page.end == Platform::PdfPage::End::page ? "page"
             : page.end == Platform::PdfPage::End::tooLarge         ? "memory"
             : page.end == Platform::PdfPage::End::tooSlow          ? "deadline"
                                                                    : "failed";
-        // The largest helper so far (each case is larger than the last;
-        // no helper ran before the first).
         if (ms > 6000)
             ++over;
-        std::printf("%-46s %-8s %8lld %9.1f   (helper's peak so far)\n", name, end, ms, double(usage.ru_maxrss) / 1024.0);
+        std::printf("%-46s %-8s %8lld %9.1f   (the helper's resident peak)\n", name, end, ms, double(peakKiB) / 1024.0);
     }
 
     over += sideBySide(dir.path());
