@@ -4,16 +4,17 @@
 #include "platform/PictureWire.h"
 
 #include <QGuiApplication>
+#include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 
 #include <csignal>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -32,25 +33,18 @@ constexpr int maxSide = 4096;
 
 // Text in an SVG is drawn with the system's fonts, which only a GUI
 // application gives; making one costs a few milliseconds, so it is made
-// (on the main thread, as it must be) only once a picture needs it, while
-// the decoding thread waits.
-struct GuiGate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool wanted = false;
-    bool ready = false;
-    bool done = false;
-};
-GuiGate g_gate;
+// only once a picture needs it (the decoding runs on the main thread, as
+// making it must).
+std::optional<QGuiApplication> g_gui;
 
 void needGui()
 {
-    std::unique_lock<std::mutex> lock(g_gate.mutex);
-    if (g_gate.ready)
+    if (g_gui)
         return;
-    g_gate.wanted = true;
-    g_gate.changed.notify_all();
-    g_gate.changed.wait(lock, [] { return g_gate.ready; });
+    static int guiArgc = 3;
+    static char arg0[] = "sweepbarrow-decode", arg1[] = "-platform", arg2[] = "offscreen";
+    static char* guiArgv[] = {arg0, arg1, arg2, nullptr};
+    g_gui.emplace(guiArgc, guiArgv);
 }
 
 // Whether bytes that may be an SVG may draw text (or say nothing of it in
@@ -236,46 +230,45 @@ int runAll(const Mode& mode, int (*renderPage)())
 {
     // Qt's image code shares a large conversion among the threads of its
     // pool and waits for them; a thread that cannot be made under the
-    // address-space limit (each takes a stack and a heap arena of its own:
-    // more than the limit leaves on a machine of a dozen cores or more, or
-    // with a large stack limit) would leave it waiting for good. On a
-    // thread of that pool, it does all the work itself: one thread is
-    // made, at the start, with a stack of its own size (by default a
-    // thread's stack is as large as the stack limit the user set, however
-    // large).
-    int result = Wire::exitFailed;
+    // address-space limit would leave it waiting for good. So the pool's
+    // threads are all made now, while there is room, and kept: a few, with
+    // a stack of their own size (by default a thread's stack is as large as
+    // the stack limit the user set, however large) and no heap arena of
+    // their own (each would hold 64 MiB of address space). The work runs
+    // on the main thread, which shares it with them. Where they cannot all
+    // be made, the work runs on one thread of the pool, which does all of
+    // it itself.
+    ::mallopt(M_ARENA_MAX, 1);
     QThreadPool* pool = QThreadPool::globalInstance();
-    pool->setMaxThreadCount(1);
+    const int threads = qBound(1, QThread::idealThreadCount(), 4);
+    pool->setMaxThreadCount(threads);
     pool->setStackSize(16U * 1024 * 1024);
-    pool->start([&result, &mode, renderPage] {
-        if (mode.kind == Kind::pdfPage)
-            result = renderPage();
-        else if (mode.kind == Kind::icons)
-            result = decodeIcons(mode.side);
-        else if (mode.kind == Kind::picture)
-            result = decodePicture(mode);
-        std::lock_guard<std::mutex> lock(g_gate.mutex);
-        g_gate.done = true;
-        g_gate.changed.notify_all();
-    });
-    // The main thread makes the GUI application when a picture needs it.
-    std::optional<QGuiApplication> gui;
-    {
-        std::unique_lock<std::mutex> lock(g_gate.mutex);
-        while (!g_gate.done) {
-            g_gate.changed.wait(lock, [] { return g_gate.done || (g_gate.wanted && !g_gate.ready); });
-            if (g_gate.wanted && !g_gate.ready) {
-                lock.unlock();
-                static int guiArgc = 3;
-                static char arg0[] = "sweepbarrow-decode", arg1[] = "-platform", arg2[] = "offscreen";
-                static char* guiArgv[] = {arg0, arg1, arg2, nullptr};
-                gui.emplace(guiArgc, guiArgv);
-                lock.lock();
-                g_gate.ready = true;
-                g_gate.changed.notify_all();
-            }
-        }
+    pool->setExpiryTimeout(-1);
+    QSemaphore started;
+    QSemaphore go;
+    for (int i = 0; i < threads; ++i) {
+        pool->start([&started, &go] {
+            started.release();
+            go.acquire();
+        });
     }
+    const bool shared = started.tryAcquire(threads, 2000);
+    go.release(threads);
+    pool->waitForDone();
+    const auto work = [&mode, renderPage] {
+        if (mode.kind == Kind::pdfPage)
+            return renderPage();
+        if (mode.kind == Kind::icons)
+            return decodeIcons(mode.side);
+        if (mode.kind == Kind::picture)
+            return decodePicture(mode);
+        return int(Wire::exitFailed);
+    };
+    if (shared)
+        return work();
+    int result = Wire::exitFailed;
+    pool->setMaxThreadCount(1);
+    pool->start([&result, &work] { result = work(); });
     pool->waitForDone();
     return result;
 }
