@@ -236,12 +236,12 @@ int runAll(const Mode& mode, int (*renderPage)())
     // the stack limit the user set, however large) and no heap arena of
     // their own (each would hold 64 MiB of address space). The work runs
     // on the main thread, which shares it with them. Where they cannot all
-    // be made, the work runs on one thread of the pool, which does all of
-    // it itself.
+    // be made, and for icons (too small to share), the work runs on one
+    // thread of the pool, which does all of it itself.
     ::mallopt(M_ARENA_MAX, 1);
     QThreadPool* pool = QThreadPool::globalInstance();
-    const int threads = qBound(1, QThread::idealThreadCount(), 4);
-    pool->setMaxThreadCount(threads);
+    const int threads = mode.kind == Kind::icons ? 0 : qBound(1, QThread::idealThreadCount(), 4);
+    pool->setMaxThreadCount(qMax(1, threads));
     pool->setStackSize(16U * 1024 * 1024);
     pool->setExpiryTimeout(-1);
     QSemaphore started;
@@ -252,7 +252,7 @@ int runAll(const Mode& mode, int (*renderPage)())
             go.acquire();
         });
     }
-    const bool shared = started.tryAcquire(threads, 2000);
+    const bool shared = threads > 0 && started.tryAcquire(threads, 2000);
     go.release(threads);
     pool->waitForDone();
     const auto work = [&mode, renderPage] {
