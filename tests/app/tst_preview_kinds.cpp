@@ -185,6 +185,9 @@ void TestPreviewKinds::kindFromNameAndBytes_data()
     QTest::newRow("empty file") << QStringLiteral("empty.zip") << QByteArray() << K::Generic;
     QTest::newRow("empty file named as text") << QStringLiteral("empty.txt") << QByteArray() << K::Generic;
     QTest::newRow("text named as a picture") << QStringLiteral("fake.jpg") << QByteArray("just words\n") << K::Text;
+    // The PDF reader cannot load it: text that holds the mark shows as text.
+    QTest::newRow("text that holds the PDF mark") << QStringLiteral("notes.txt")
+                                                  << QByteArray("A PDF starts with %PDF-1.7 and a line.\n") << K::Text;
 }
 
 void TestPreviewKinds::kindFromNameAndBytes()
