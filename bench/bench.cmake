@@ -38,7 +38,7 @@ target_link_libraries(bench_home_move PRIVATE sweep_core sweep_warnings)
 add_executable(bench_pictures EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_pictures.cpp)
 target_include_directories(bench_pictures PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 find_package(ZLIB REQUIRED)
-target_link_libraries(bench_pictures PRIVATE sweep_pictures ZLIB::ZLIB sweep_warnings)
+target_link_libraries(bench_pictures PRIVATE sweep_pictures sweep_picture_decoder sweep_core ZLIB::ZLIB sweep_warnings)
 # Ending ticked processes on the processes screen among many processes and
 # autostart entries: the longest stall of the GUI thread.
 add_executable(bench_process_ending EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/bench/bench_process_ending.cpp)

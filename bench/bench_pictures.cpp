@@ -1,10 +1,17 @@
-// The one picture decoder and the icon theme lookup on pictures that claim
+// The picture decoder and the icon theme lookup on pictures that claim
 // less than they cost (or just within the caps): the time of one decode
 // (or one lookup of a listing's icon names) and the resident memory it
 // adds at its peak, against the targets (100 ms, 16 MiB for an icon; 1 s,
 // 128 MiB for the preview, which decodes at most 2400 pixels on a side).
 // An SVG is charged for its elements, its text and its path points; a
-// progressive JPEG for its whole picture.
+// progressive JPEG for its whole picture. These decode in this process
+// (what the caps leave a decode to cost, the helper's work).
+//
+// Then, side by side, what the decoding helper (sweepbarrow-decode) costs
+// against decoding in the program as it was done before: a listing's 150
+// icons of the installed themes (Adwaita, hicolor, Papirus where they are
+// installed), an ordinary photograph and PNG in the preview, and the
+// first page of PDFs (with the helper's resident peak).
 //
 //   build-bench/bench_pictures [PARENT_FOLDER]
 //
@@ -15,17 +22,26 @@
 #include "support/PeakMemory.h"
 #include "support/PictureFixtures.h"
 
+#include "engines/InstalledAppScanner.h"
 #include "platform/IconThemes.h"
 #include "platform/PdfPage.h"
+#include "platform/BoundedRead.h"
+#include "platform/DecodeHelper.h"
+#include "platform/PictureClient.h"
 #include "platform/PictureDecoder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -68,6 +84,187 @@ Measured measure(const std::function<QByteArray()>& work)
     m.ms = timer.elapsed();
     m.peakMiB = double(PeakMemory::statusFigure("VmHWM:") - before) / (1024.0 * 1024.0);
     return m;
+}
+
+// The picture in the file at `path`, decoded in this process, as the
+// helper decodes it: what the caps alone cost.
+Platform::Pictures::Picture decodeInProcess(const QString& path, const Platform::Pictures::Caps& caps)
+{
+    const int fd = Platform::openRegularFd(path);
+    if (fd < 0)
+        return Platform::Pictures::Picture();
+    Platform::Pictures::Picture picture = Platform::Pictures::decodeFd(fd, Platform::Pictures::formatHint(path), caps);
+    ::close(fd);
+    return picture;
+}
+
+// The median of `runs` timings of `work`, in milliseconds.
+double medianMs(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Up to `count` icon files of the installed themes at about the size a row
+// shows (48 pixels, or scalable), taken in turn from each theme.
+QStringList themeIcons(int count)
+{
+    const QStringList folders = {
+        QStringLiteral("/usr/share/icons/Papirus/48x48/apps"), QStringLiteral("/usr/share/icons/Adwaita/48x48"),
+        QStringLiteral("/usr/share/icons/hicolor"), QStringLiteral("/usr/share/icons/Adwaita/scalable"),
+    };
+    QList<QStringList> perTheme;
+    for (const QString& folder : folders) {
+        QStringList files;
+        QDirIterator it(folder, {QStringLiteral("*.png"), QStringLiteral("*.svg")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext() && files.size() < count)
+            files << it.next();
+        files.sort();
+        perTheme << files;
+    }
+    QStringList out;
+    for (int i = 0; out.size() < count; ++i) {
+        bool any = false;
+        for (const QStringList& files : perTheme) {
+            if (i < files.size() && out.size() < count) {
+                out << files[i];
+                any = true;
+            }
+        }
+        if (!any)
+            break;
+    }
+    return out;
+}
+
+// The installed-applications listing as its screen makes it before it
+// draws its rows: the scan of `home`'s Applications folder, then the
+// icons of its applications, decoded in this process (as before) or in the
+// helper (as now); the median time of each.
+int listingSideBySide(const QString& home, const QStringList& icons)
+{
+    const QString applications = home + QStringLiteral("/Applications");
+    QStringList files;
+    for (int i = 0; i < icons.size(); ++i) {
+        const QString bundle = applications + QStringLiteral("/App%1.app").arg(i);
+        const QString icon = QStringLiteral("icon.") + Platform::Pictures::nameSuffix(icons[i]);
+        QFile source(icons[i]);
+        if (!source.open(QIODevice::ReadOnly))
+            return 1;
+        const QByteArray plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                 "<key>CFBundleIdentifier</key><string>org.example.app"
+            + QByteArray::number(i) + "</string><key>CFBundleIconFile</key><string>" + icon.toUtf8()
+            + "</string></dict></plist>\n";
+        if (!writeFile(bundle + QStringLiteral("/Contents/Info.plist"), plist)
+            || !writeFile(bundle + QStringLiteral("/Contents/Resources/") + icon, source.readAll()))
+            return 1;
+        // A small application: 40 files of 8 KiB.
+        for (int f = 0; f < 40; ++f) {
+            if (!writeFile(bundle + QStringLiteral("/Contents/MacOS/part%1").arg(f), QByteArray(8192, 'x')))
+                return 1;
+        }
+        files << bundle + QStringLiteral("/Contents/Resources/") + icon;
+    }
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    const int runs = 7;
+    qint64 count = 0;
+    const double before = medianMs(runs, [&] {
+        count = InstalledAppScanner::scan().items.size();
+        for (const QString& file : files)
+            decodeInProcess(file, Platform::Pictures::iconCaps(52));
+    });
+    const double helper = medianMs(runs, [&] {
+        InstalledAppScanner::scan();
+        Platform::Pictures::decodeIcons(files, 52);
+    });
+    const double scanOnly = medianMs(runs, [&] { InstalledAppScanner::scan(); });
+    qputenv("HOME", oldHome);
+    std::printf("%-46s %8.1f ms in process, %8.1f ms in the helper (%.2fx; the scan alone %.1f ms)\n",
+                qPrintable(QStringLiteral("installed-apps listing of %1 applications").arg(count)), before, helper,
+                helper / qMax(0.001, before), scanOnly);
+    return helper > 1.25 * before ? 1 : 0;
+}
+
+// The side-by-side figures: a listing's icons and the preview's pictures,
+// in this process as before and through the helper.
+int sideBySide(const QString& folder)
+{
+    int over = 0;
+    const int runs = 7;
+    const QStringList icons = themeIcons(150);
+    const double before = medianMs(runs, [&] {
+        for (const QString& file : icons)
+            decodeInProcess(file, Platform::Pictures::iconCaps(52));
+    });
+    const double helper = medianMs(runs, [&] { Platform::Pictures::decodeIcons(icons, 52); });
+    std::printf("%-46s %8.1f ms in process, %8.1f ms in the helper (%.2fx)\n",
+                qPrintable(QStringLiteral("%1 theme icons of a listing").arg(icons.size())), before, helper,
+                helper / qMax(0.001, before));
+    over += listingSideBySide(folder + QStringLiteral("/home"), icons);
+
+    // Twenty icons each beyond the icon's deadline, in one listing: each
+    // costs its deadline and a new helper.
+    const QList<std::pair<const char*, std::pair<QString, QByteArray>>> hostile = {
+        {"20 icons of 2,800 arcs of radius 1e9", {QStringLiteral("arcs.svg"), hugeArcsSvg(2800)}},
+        {"20 icons: JPEG 2048x2048, 10,000 scans", {QStringLiteral("scans.jpg"), scanHeavyJpeg(2048, 10000)}},
+    };
+    for (const auto& [name, file] : hostile) {
+        QStringList files;
+        for (int i = 0; i < 20; ++i) {
+            files << folder + QStringLiteral("/hostile%1-").arg(i) + file.first;
+            if (!writeFile(files.last(), file.second))
+                return over + 1;
+        }
+        QElapsedTimer one;
+        one.start();
+        decodeInProcess(files.first(), Platform::Pictures::iconCaps(52));
+        const qint64 oneMs = one.elapsed();
+        QElapsedTimer timer;
+        timer.start();
+        const QList<std::optional<QImage>> shown = Platform::Pictures::decodeIcons(files, 52);
+        const qint64 ms = timer.elapsed();
+        const auto tiles = std::count_if(shown.begin(), shown.end(), [](const std::optional<QImage>& i) { return i && i->isNull(); });
+        std::printf("%-46s %8lld ms one in process, %6lld ms all 20 in helpers (%lld tiles)\n", name, oneMs, ms,
+                    qint64(tiles));
+    }
+
+    // An ordinary photograph (4000 x 3000, baseline JPEG) and a screenshot
+    // (1920 x 1080 PNG), as the preview shows them.
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            line[x] = qRgb((x / 16) % 256, (y / 12) % 256, ((x * y) >> 10) % 256);
+    }
+    QImage screen = photo.copy(0, 0, 1920, 1080);
+    const QList<std::pair<const char*, std::pair<QString, QByteArray>>> pictures = {
+        {"preview: photograph 4000x3000 JPEG", {QStringLiteral("photo.jpg"), encoded(photo, "JPEG")}},
+        {"preview: screenshot 1920x1080 PNG", {QStringLiteral("screen.png"), encoded(screen, "PNG")}},
+    };
+    for (const auto& [name, file] : pictures) {
+        const QString path = folder + QLatin1Char('/') + file.first;
+        if (!writeFile(path, file.second))
+            return over + 1;
+        const double inProcess = medianMs(runs, [&] { decodeInProcess(path, Platform::Pictures::previewCaps(2400)); });
+        const double inHelper = medianMs(runs, [&] {
+            const int fd = Platform::openRegularFd(path);
+            Platform::Pictures::decodePreview(fd, path, 2400);
+            ::close(fd);
+        });
+        std::printf("%-46s %8.1f ms in process, %8.1f ms in the helper (+%.1f ms)\n", name, inProcess, inHelper,
+                    inHelper - inProcess);
+        if (inHelper > inProcess + 50)
+            ++over;
+    }
+    return over;
 }
 
 } // namespace
@@ -123,10 +320,10 @@ int main(int argc, char** argv)
         if (!writeFile(path, cases[i].second.second))
             return 3;
         const Measured icon = measure([&] {
-            return QByteArray(verdict(Platform::Pictures::decodeFile(path, Platform::Pictures::iconCaps(52)).status));
+            return QByteArray(verdict(decodeInProcess(path, Platform::Pictures::iconCaps(52)).status));
         });
         const Measured preview = measure([&] {
-            return QByteArray(verdict(Platform::Pictures::decodeFile(path, Platform::Pictures::previewCaps(2400)).status));
+            return QByteArray(verdict(decodeInProcess(path, Platform::Pictures::previewCaps(2400)).status));
         });
         if (icon.ms > 100 || icon.peakMiB >= 16 || preview.ms > 1000 || preview.peakMiB >= 128)
             ++over;
@@ -150,22 +347,43 @@ int main(int argc, char** argv)
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return 3;
+        // The helper's resident peak, read while it runs.
+        std::atomic<long long> peakKiB{0};
+        std::thread watcher;
+        Platform::DecodeHelper::setStartedHookForTesting([&](pid_t pid) {
+            watcher = std::thread([&peakKiB, pid] {
+                const QString status = QStringLiteral("/proc/%1/status").arg(pid);
+                for (;;) {
+                    QFile file(status);
+                    if (!file.open(QIODevice::ReadOnly))
+                        return;
+                    const QByteArray text = file.readAll();
+                    const qsizetype at = text.indexOf("VmHWM:");
+                    if (at < 0)
+                        return;
+                    peakKiB = std::max(peakKiB.load(), text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLongLong());
+                    QThread::usleep(500);
+                }
+            });
+        });
         QElapsedTimer timer;
         timer.start();
         const Platform::PdfPage::Rendered page = Platform::PdfPage::renderFirstPage(fd);
         const qint64 ms = timer.elapsed();
+        Platform::DecodeHelper::setStartedHookForTesting({});
+        if (watcher.joinable())
+            watcher.join();
         ::close(fd);
-        struct rusage usage {};
-        ::getrusage(RUSAGE_CHILDREN, &usage);
         const char* end = page.end == Platform::PdfPage::End::page ? "page"
             : page.end == Platform::PdfPage::End::tooLarge         ? "memory"
             : page.end == Platform::PdfPage::End::tooSlow          ? "deadline"
                                                                    : "failed";
-        // The largest helper so far (each case is larger than the last).
         if (ms > 6000)
             ++over;
-        std::printf("%-46s %-8s %8lld %9.1f   (helper's peak so far)\n", name, end, ms, double(usage.ru_maxrss) / 1024.0);
+        std::printf("%-46s %-8s %8lld %9.1f   (the helper's resident peak)\n", name, end, ms, double(peakKiB) / 1024.0);
     }
+
+    over += sideBySide(dir.path());
 
     // One listing's lookup of 20 icon names in a theme inheriting 15
     // themes of 4096 folders each (a 100 KB index each).

@@ -1,15 +1,13 @@
 #pragma once
-// The first page of a PDF, rendered in a child process: the program's
-// small helper (sweepbarrow-pdf-page) reads the PDF from the open file it
-// is handed, under an address-space limit, and hands back the page as raw
-// pixels over a pipe. It runs through the program's one process runner
-// (ProcessRunner.h): it is killed (SIGKILL, then reaped) at its deadline,
-// and at once when the caller's stop token is stopped (the preview is left,
-// the program quits); the token is looked at every 50 ms at most, so
-// nobody waits on a PDF. A child that ends any other way than with a page
-// hands back nothing that is shown. What comes back is bounded: no more
-// is taken than a page of at most `maxSide` pixels on a side, and its
-// header is checked before an image is made for it.
+// The first page of a PDF, rendered in the decoding helper
+// (DecodeHelper.h): it reads the PDF from the open file it is handed,
+// under an address-space limit, and hands back the page as raw pixels over
+// a pipe. It is killed (SIGKILL, then reaped) at its deadline, and at once
+// when the caller's stop token is stopped (the preview is left, the
+// program quits), so nobody waits on a PDF. A child that ends any other
+// way than with a page hands back nothing that is shown. What comes back
+// is bounded: no more is taken than a page of at most `maxSide` pixels on
+// a side, and its header is checked before an image is made for it.
 //
 // Call from a worker thread.
 
@@ -17,10 +15,6 @@
 
 #include <QImage>
 #include <QString>
-
-#include <functional>
-
-#include <sys/types.h>
 
 namespace Platform::PdfPage {
 
@@ -32,7 +26,8 @@ inline constexpr int deadlineMs = 5000;
 
 enum class End {
     page,       // the page is in `image`
-    notPdf,     // the reader took it for no PDF, or it has no page to show
+    damaged,    // the reader could not load it as a PDF, or it has no page to show
+    encrypted,  // it needs a password
     tooLarge,   // the child ran out of the memory it is allowed
     tooSlow,    // the child passed its deadline and was killed
     failed,     // the child died or handed back no valid page
@@ -51,17 +46,8 @@ struct Rendered {
 // nothing else of the caller).
 Rendered renderFirstPage(int fd, const ScanStop& stop = ScanStop());
 
-// A short reason for the user when a page is not shown for its cost or a
-// fault of the file ("" for page and notPdf).
+// A short reason for the user when a page is not shown ("" for page and
+// stopped).
 QString reasonText(End end);
-
-// Where the helper is: beside the running program, else, for a program
-// run from inside the build (its tests), where the build put it; "" when
-// there is none.
-QString helperPath();
-
-// For tests: called on the worker with the child's pid once it runs.
-void setStartedHookForTesting(std::function<void(pid_t)> hook);
-
 
 } // namespace Platform::PdfPage

@@ -1,22 +1,24 @@
-// sweepbarrow-pdf-page: renders the first page of the PDF open on its
-// input and writes it to its output (PdfPageWire.h), for the preview,
-// which starts it and kills it at its deadline. It holds itself to an
-// address space of PdfPage::memoryLimit beyond what it holds once
-// started (or the user's own lower limit), to a few seconds of processor
-// time, to no core file, and, where the system can, to writing nowhere
-// and reading only what drawing needs (ChildLimits.h); it ends with its
-// parent, and says nothing.
+// sweepbarrow-decode: the one process in which a file's bytes reach an
+// image, SVG or PDF decoder (DecodeHelper.h). By its arguments it renders
+// the first page of the PDF open on its input (PdfPageWire.h), decodes the
+// picture open there for the preview, or decodes a screen's icons
+// (PictureWire.h, PictureHelper.h); the program starts it and kills it at
+// its deadline. It holds itself to an address space of
+// PdfPage::memoryLimit beyond what it holds once started (or the user's
+// own lower limit), to a few seconds of processor time, to no core file,
+// and, where the system can, to writing nowhere and reading only what
+// drawing needs (ChildLimits.h); it ends with its parent, and says nothing.
 
 #include "platform/ChildLimits.h"
 #include "platform/PdfPage.h"
 #include "platform/PdfPageWire.h"
+#include "platform/PictureHelper.h"
 
 #include <QFile>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QThreadPool>
 
 #include <cerrno>
 #include <cstring>
@@ -92,14 +94,20 @@ int renderPage()
 {
     QFile file;
     if (::lseek(0, 0, SEEK_SET) != 0 || !file.open(0, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return Wire::exitNotPdf;
+        return Wire::exitDamaged;
     QPdfDocument doc;
     doc.load(&file);
-    if (doc.status() != QPdfDocument::Status::Ready || doc.pageCount() < 1)
-        return Wire::exitNotPdf;
+    if (doc.status() != QPdfDocument::Status::Ready) {
+        const QPdfDocument::Error error = doc.error();
+        return error == QPdfDocument::Error::IncorrectPassword || error == QPdfDocument::Error::UnsupportedSecurityScheme
+            ? Wire::exitEncrypted
+            : Wire::exitDamaged;
+    }
+    if (doc.pageCount() < 1)
+        return Wire::exitDamaged;
     const QSizeF points = doc.pagePointSize(0);
     if (points.isEmpty())
-        return Wire::exitNotPdf;
+        return Wire::exitDamaged;
     const QSize target = points.scaled(QSizeF(maxSide, maxSide), Qt::KeepAspectRatio)
                              .toSize()
                              .expandedTo(QSize(1, 1))
@@ -131,26 +139,14 @@ int renderPage()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || std::strcmp(argv[1], "--first-page") != 0)
+    // --first-page | --picture HINT SIDE | --icons SIDE
+    const Platform::PictureHelper::Mode mode = Platform::PictureHelper::modeOf(argc, argv);
+    if (mode.kind == Platform::PictureHelper::Kind::none)
         return 64;
     limitSelf();
     std::set_new_handler(outOfMemory);
     catchFatalSignals();
-    // Qt's image code shares a large conversion among the threads of its
-    // pool and waits for them; a thread that cannot be made under the
-    // address-space limit (each takes a stack and a heap arena of its own:
-    // more than the limit leaves on a machine of a dozen cores or more, or
-    // with a large stack limit)
-    // would leave it waiting for good. On a thread of that pool, it does
-    // all the work itself: one thread is made, at the start, with a stack
-    // of its own size (by default a thread's stack is as large as the
-    // stack limit the user set, however large).
-    int result = Wire::exitFailed;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    pool->setMaxThreadCount(1);
-    pool->setStackSize(16U * 1024 * 1024);
-    pool->start([&result] { result = renderPage(); });
-    pool->waitForDone();
+    const int result = Platform::PictureHelper::runAll(mode, renderPage);
     // Ends without running exit handlers: nothing is left to say.
     ::_exit(result);
 }

@@ -5,6 +5,8 @@ foreach(test tst_components tst_confirm_panel tst_preview)
     LIBS sweep_components)
 endforeach()
 # What a preview shows a file as, without the MIME database.
+# The decoder itself is linked to tell that the helper's pictures are
+# what it decodes, pixel for pixel.
 sweep_add_test(NAME tst_preview_kinds
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_preview_kinds.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/LimitedChild.h
-  LIBS sweep_components)
+  LIBS sweep_components sweep_picture_decoder)

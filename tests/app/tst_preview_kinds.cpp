@@ -23,9 +23,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "app/components/PreviewContent.h"
 #include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
+#include "platform/DecodeHelper.h"
 #include "platform/PdfPage.h"
+#include "platform/PictureDecoder.h"
 #include "support/FixtureHome.h"
 #include "support/LimitedChild.h"
 #include "support/PdfFixtures.h"
@@ -141,6 +144,8 @@ private slots:
     void kindFromNameAndBytes_data();
     void kindFromNameAndBytes();
     void icnsShowsItsLargestEntry();
+    void picturesComeBackPixelForPixel_data();
+    void picturesComeBackPixelForPixel();
     void mimeCacheIsNeverOpened_data();
     void hugeSparseFileShowsNameAndSize_data();
     void hugeSparseFileShowsNameAndSize();
@@ -150,6 +155,8 @@ private slots:
     void pdfPageWhateverTheStackLimit();
     void helperAnswerIsChecked_data();
     void helperAnswerIsChecked();
+    void pictureAnswerIsChecked_data();
+    void pictureAnswerIsChecked();
     void pdfHelperIsTheOneBesideTheProgram_data();
     void pdfHelperIsTheOneBesideTheProgram();
 };
@@ -178,6 +185,9 @@ void TestPreviewKinds::kindFromNameAndBytes_data()
     QTest::newRow("empty file") << QStringLiteral("empty.zip") << QByteArray() << K::Generic;
     QTest::newRow("empty file named as text") << QStringLiteral("empty.txt") << QByteArray() << K::Generic;
     QTest::newRow("text named as a picture") << QStringLiteral("fake.jpg") << QByteArray("just words\n") << K::Text;
+    // The PDF reader cannot load it: text that holds the mark shows as text.
+    QTest::newRow("text that holds the PDF mark") << QStringLiteral("notes.txt")
+                                                  << QByteArray("A PDF starts with %PDF-1.7 and a line.\n") << K::Text;
 }
 
 void TestPreviewKinds::kindFromNameAndBytes()
@@ -208,6 +218,60 @@ void TestPreviewKinds::icnsShowsItsLargestEntry()
     QVERIFY(SweepTest::waitFor([&] { return !panel.isLoading(); }));
     QCOMPARE(panel.kind(), PreviewPanel::Kind::Image);
     QCOMPARE(panel.shownImageSize(), QSize(1024, 1024));
+}
+
+void TestPreviewKinds::picturesComeBackPixelForPixel_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    // Colours that vary, transparency, a palette, 16 bits a channel, a
+    // photograph larger than the panel (scaled while decoding).
+    QImage gradient(300, 200, QImage::Format_ARGB32);
+    for (int y = 0; y < gradient.height(); ++y) {
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, (x + y) % 256));
+    }
+    const auto encoded = [](const QImage& image, const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    QImage photo(3000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x % 256, y % 256, (x ^ y) % 256));
+    }
+    QTest::newRow("PNG with transparency") << QStringLiteral("a.png") << encoded(gradient, "PNG");
+    QTest::newRow("PNG of 16 bits a channel") << QStringLiteral("b.png")
+                                             << encoded(gradient.convertToFormat(QImage::Format_RGBA64), "PNG");
+    QTest::newRow("PNG of a palette") << QStringLiteral("c.png") << encoded(gradient.convertToFormat(QImage::Format_Indexed8), "PNG");
+    QTest::newRow("JPEG") << QStringLiteral("d.jpg") << encoded(gradient.convertToFormat(QImage::Format_RGB32), "JPEG");
+    QTest::newRow("grey JPEG") << QStringLiteral("e.jpg") << encoded(gradient.convertToFormat(QImage::Format_Grayscale8), "JPEG");
+    QTest::newRow("photograph of 3000 x 2000") << QStringLiteral("f.jpg") << encoded(photo, "JPEG");
+    QTest::newRow("SVG") << QStringLiteral("g.svg")
+                         << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"48\">"
+                                       "<circle cx=\"30\" cy=\"24\" r=\"20\" fill=\"#2E86DE\" opacity=\"0.5\"/></svg>");
+}
+
+// A picture decoded in the helper and handed back through its pipe shows
+// what the decoder makes of it, pixel for pixel.
+void TestPreviewKinds::picturesComeBackPixelForPixel()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QVERIFY(!content.isEmpty());
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString path = home.makeFileWithContent(name, content);
+    const PreviewContent::Content shown = PreviewContent::read(path);
+    QCOMPARE(shown.kind, PreviewContent::Kind::Image);
+    const Platform::Pictures::Picture decoded = Platform::Pictures::decodeBytes(
+        content, Platform::Pictures::formatHint(path), Platform::Pictures::previewCaps(PreviewContent::maxPictureSide));
+    QCOMPARE(decoded.status, Platform::Pictures::Status::picture);
+    QCOMPARE(shown.image.size(), decoded.image.size());
+    QCOMPARE(shown.image.convertToFormat(QImage::Format_ARGB32), decoded.image.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestPreviewKinds::mimeCacheIsNeverOpened_data()
@@ -281,12 +345,12 @@ void TestPreviewKinds::leavingThePreviewEndsThePdfHelper()
     const QString pdf = home.makeFileWithContent(QStringLiteral("deep.pdf"), PdfFixtures::deepPageTreePdf(1100));
     const QString text = home.makeFileWithContent(QStringLiteral("notes.txt"), "plain words\n");
     std::atomic<pid_t> helper{0};
-    Platform::PdfPage::setStartedHookForTesting([&helper](pid_t pid) { helper = pid; });
+    Platform::DecodeHelper::setStartedHookForTesting([&helper](pid_t pid) { helper = pid; });
     auto panel = std::make_unique<PreviewPanel>();
     panel->show();
     panel->showFile(QUrl::fromLocalFile(pdf));
     const bool started = SweepTest::waitFor([&] { return helper != 0; });
-    Platform::PdfPage::setStartedHookForTesting({});
+    Platform::DecodeHelper::setStartedHookForTesting({});
     QVERIFY(started);
 
     if (how == QLatin1String("close"))
@@ -373,11 +437,54 @@ void TestPreviewKinds::helperAnswerIsChecked()
     const QString program = folder + QStringLiteral("/previewer");
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString helper = home.makeFileWithContent(QStringLiteral("bin/sweepbarrow-pdf-page"), "#!/bin/sh\n" + script);
+    const QString helper = home.makeFileWithContent(QStringLiteral("bin/sweepbarrow-decode"), "#!/bin/sh\n" + script);
     QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), pdfBytes());
 
     verifyChildShowed(previewInAChild(pdf, 3 * Platform::PdfPage::deadlineMs, program), kind);
+}
+
+void TestPreviewKinds::pictureAnswerIsChecked_data()
+{
+    // What the helper's script does with the picture: printf's format to
+    // its output (the memory file the preview handed it), then its end.
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<PreviewPanel::Kind>("kind");
+    using K = PreviewPanel::Kind;
+    // Status 0 (a picture), format 4 (RGB32), then the width and height.
+    const QByteArray header10 = "printf 'SWPI\\000\\000\\000\\000\\004\\000\\000\\000\\012\\000\\000\\000\\012\\000\\000\\000'\n";
+    QTest::newRow("an honest picture of 10 x 10") << header10 << K::Image;
+    QTest::newRow("a picture of 4294967295 x 4294967295")
+        << QByteArray("printf 'SWPI\\000\\000\\000\\000\\004\\000\\000\\000\\377\\377\\377\\377\\377\\377\\377\\377'\n")
+        << K::Generic;
+    QTest::newRow("a picture of a format it may not use")
+        << QByteArray("printf 'SWPI\\000\\000\\000\\000\\003\\000\\000\\000\\012\\000\\000\\000\\012\\000\\000\\000'\n")
+        << K::Generic;
+    QTest::newRow("another mark") << QByteArray("printf 'PNG!\\000\\000\\000\\000\\004\\000\\000\\000\\012\\000\\000\\000\\012\\000\\000\\000'\n")
+                                  << K::Generic;
+    QTest::newRow("the picture, then it ends badly") << header10 + "exit 5\n" << K::Generic;
+    QTest::newRow("nothing") << QByteArray("exit 0\n") << K::Generic;
+    QTest::newRow("stopped") << QByteArray("kill -STOP $$\n") << K::Generic;
+}
+
+// The preview's picture comes back from a helper through a memory file
+// the preview sized and sealed: whatever a helper writes there, only an
+// honest answer of at most the panel's size in a format of 32 bits shows.
+void TestPreviewKinds::pictureAnswerIsChecked()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(PreviewPanel::Kind, kind);
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString folder = home.makeDir(QStringLiteral("bin"));
+    const QString program = folder + QStringLiteral("/previewer");
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString helper = home.makeFileWithContent(QStringLiteral("bin/sweepbarrow-decode"), "#!/bin/sh\n" + script);
+    QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString picture = home.makeFileWithContent(QStringLiteral("photo.png"), pngBytes());
+
+    verifyChildShowed(previewInAChild(picture, 3 * Platform::PdfPage::deadlineMs, program), kind);
 }
 
 void TestPreviewKinds::pdfHelperIsTheOneBesideTheProgram_data()
@@ -403,9 +510,9 @@ void TestPreviewKinds::pdfHelperIsTheOneBesideTheProgram()
     const QString program = folder + QStringLiteral("/previewer");
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString built = Platform::PdfPage::helperPath();
+    const QString built = Platform::DecodeHelper::helperPath();
     QVERIFY(!built.isEmpty());
-    const QString helper = folder + QStringLiteral("/sweepbarrow-pdf-page");
+    const QString helper = folder + QStringLiteral("/sweepbarrow-decode");
     if (!beside.isEmpty()) {
         QVERIFY(QFile::copy(built, helper));
         QVERIFY(QFile::setPermissions(helper, beside == QLatin1String("helper")

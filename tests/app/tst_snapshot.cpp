@@ -262,6 +262,18 @@ QList<QPair<QString, TstSnapshot::Maker>> TstSnapshot::cases()
                      panel->show();
                      return static_cast<QWidget*>(panel);
                  }});
+    // A PDF that needs a password: the generic page says so.
+    list.append({QStringLiteral("preview-pdf-encrypted"), [](TstSnapshot& t) {
+                     const QString path = t.m_home->makeFileWithContent(QStringLiteral("工资单.pdf"),
+                                                                        PdfFixtures::encryptedPdf());
+                     auto* panel = new PreviewPanel();
+                     panel->showFile(QUrl::fromLocalFile(path));
+                     t.keep(panel);
+                     if (!SweepTest::waitFor([panel] { return !panel->isLoading(); }))
+                         return static_cast<QWidget*>(nullptr);
+                     panel->show();
+                     return static_cast<QWidget*>(panel);
+                 }});
     // A white, a red and a brand-coloured button, the first one focused:
     // one ring, no second focus mark of the style inside it.
     list.append({QStringLiteral("focused-white-button"), [](TstSnapshot& t) -> QWidget* {

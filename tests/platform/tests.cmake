@@ -51,10 +51,10 @@ if(NOT APPLE AND NOT SWEEP_SANITIZE)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_drawing_child.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/PdfFixtures.h
     LIBS Qt6::Gui ZLIB::ZLIB)
   target_compile_definitions(tst_drawing_child PRIVATE
-    SWEEP_PDF_HELPER="$<TARGET_FILE:sweepbarrow-pdf-page>" SWEEP_CHILD_PEEK="$<TARGET_FILE:child_peek>")
+    SWEEP_PDF_HELPER="$<TARGET_FILE:sweepbarrow-decode>" SWEEP_CHILD_PEEK="$<TARGET_FILE:child_peek>")
   add_executable(drawing_probe ${CMAKE_CURRENT_LIST_DIR}/drawing_probe.cpp)
   target_link_libraries(drawing_probe PRIVATE Qt6::Gui sweep_child_limits sweep_warnings)
   target_include_directories(tst_drawing_child PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_compile_definitions(tst_drawing_child PRIVATE SWEEP_DRAWING_PROBE="$<TARGET_FILE:drawing_probe>")
-  add_dependencies(tst_drawing_child child_peek sweepbarrow-pdf-page drawing_probe)
+  add_dependencies(tst_drawing_child child_peek sweepbarrow-decode drawing_probe)
 endif()

@@ -16,8 +16,9 @@
 #include "app/ScanMode.h"
 #include "app/SweepbarrowApp.h"
 #include "app/components/PreviewPanel.h"
+#include "platform/DecodeHelper.h"
 #include "platform/PdfPage.h"
-#include "platform/PictureDecoder.h"
+#include "platform/PictureClient.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
             ::_exit(3);
     });
     std::atomic<pid_t> helper{0};
-    Platform::PdfPage::setStartedHookForTesting([&helper](pid_t pid) { helper = pid; });
+    Platform::DecodeHelper::setStartedHookForTesting([&helper](pid_t pid) { helper = pid; });
     const bool pdf = mode == "pdf";
     QElapsedTimer sinceClose;
     int status = 0;
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
         status = app.exec();
     }
     Platform::Pictures::setDecodeHookForTesting({});
-    Platform::PdfPage::setStartedHookForTesting({});
+    Platform::DecodeHelper::setStartedHookForTesting({});
     if (status == 0 && pdf) {
         if (!sinceClose.isValid() || sinceClose.elapsed() > 1000)
             return 4;

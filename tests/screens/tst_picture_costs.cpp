@@ -17,7 +17,9 @@
 
 #include "app/components/PreviewPanel.h"
 #include "platform/IconThemes.h"
+#include "platform/DecodeHelper.h"
 #include "platform/PdfPage.h"
+#include "platform/PictureClient.h"
 #include "model/NumberText.h"
 #include "screens/apps/AppIcons.h"
 
@@ -26,7 +28,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace Sweep;
 using namespace PictureFixtures;
@@ -41,6 +45,45 @@ const QString refusedPicture = QStringLiteral("图片过大或过于复杂，未
 const QString blankPicture = QStringLiteral("图片没有可见的内容");
 const QString pdfTooLarge = Platform::PdfPage::reasonText(Platform::PdfPage::End::tooLarge);
 const QString pdfTooSlow = Platform::PdfPage::reasonText(Platform::PdfPage::End::tooSlow);
+const QString pdfDamaged = Platform::PdfPage::reasonText(Platform::PdfPage::End::damaged);
+const QString pdfEncrypted = Platform::PdfPage::reasonText(Platform::PdfPage::End::encrypted);
+// A picture whose decoding the helper's limits end: its memory cap or its
+// deadline, whichever comes first on this machine.
+const QString pictureEnded = Platform::Pictures::reasonText(Platform::Pictures::End::tooSlow) + QLatin1Char('|')
+    + Platform::Pictures::reasonText(Platform::Pictures::End::tooLarge);
+
+// The pids of the decoding helpers started while it lives.
+class HelperPids {
+public:
+    HelperPids()
+    {
+        Platform::DecodeHelper::setStartedHookForTesting([this](pid_t pid) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_pids.push_back(pid);
+        });
+    }
+    ~HelperPids() { Platform::DecodeHelper::setStartedHookForTesting({}); }
+    std::vector<pid_t> pids()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pids;
+    }
+    // Whether every helper started has ended and been waited for: its pid
+    // names no process any more.
+    bool allEnded()
+    {
+        for (const pid_t pid : pids()) {
+            errno = 0;
+            if (::kill(pid, 0) == 0 || errno != ESRCH)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<pid_t> m_pids;
+};
 
 } // namespace
 
@@ -50,6 +93,7 @@ class TestPictureCosts : public QObject {
 private slots:
     void pictureShowsWhatItHolds_data();
     void pictureShowsWhatItHolds();
+    void iconsGoOnAfterTheHelperEnds();
 };
 
 void TestPictureCosts::pictureShowsWhatItHolds_data()
@@ -58,7 +102,7 @@ void TestPictureCosts::pictureShowsWhatItHolds_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("icon");                  // the row shows a picture (else the tile)
     QTest::addColumn<PreviewPanel::Kind>("preview"); // what the preview shows
-    QTest::addColumn<QString>("reason");             // and why it shows no more
+    QTest::addColumn<QString>("reason");             // and why it shows no more (or another after "|")
     using K = PreviewPanel::Kind;
     const QString none;
     QTest::newRow("lying .ico: 16 x 16 claimed, 5790 x 5790 held") << QStringLiteral("app.ico") << lyingIco() << false
@@ -135,6 +179,24 @@ void TestPictureCosts::pictureShowsWhatItHolds_data()
         << (LimitedChild::limitsAddressSpace ? pdfTooLarge : pdfTooSlow);
     QTest::newRow("PDF whose page tree is 1,100 levels deep")
         << QStringLiteral("report.pdf") << PdfFixtures::deepPageTreePdf(1100) << false << K::Generic << pdfTooSlow;
+    // What no cap counts: the helper's limits end it. An arc costs what its
+    // radius makes it; a JPEG's decoder passes over all its coefficients
+    // once per scan, and nothing but the scans tells how many there are.
+    // An icon is drawn at the size shown (a second's work at 48: over the
+    // icon's deadline), the preview at the size the SVG declares.
+    QTest::newRow("SVG of 2,800 arcs of radius 1e9, filled and stroked, 48 x 48")
+        << QStringLiteral("app.svg") << hugeArcsSvg(2800) << false << K::Image << none;
+    QTest::newRow("SVG of 16,000 arcs of radius 1e9, 2400 x 2400") << QStringLiteral("app.svg") << hugeArcsSvg(16000, 2400)
+                                                                   << false << K::Generic << pictureEnded;
+    QTest::newRow("progressive JPEG of 2048 x 2048 and 40,000 AC scans")
+        << QStringLiteral("app.jpg") << scanHeavyJpeg(2048, 40000) << false << K::Generic << pictureEnded;
+    QTest::newRow("progressive JPEG of 2048 x 2048, its scans as written")
+        << QStringLiteral("app.jpg") << scanHeavyJpeg(2048, 0) << true << K::Image << none;
+    // A PDF the reader cannot load, and one that needs a password.
+    QTest::newRow("damaged PDF: its header, then 300 KB of noise")
+        << QStringLiteral("report.pdf") << PdfFixtures::damagedPdf(300 * 1024) << false << K::Generic << pdfDamaged;
+    QTest::newRow("encrypted PDF") << QStringLiteral("report.pdf") << PdfFixtures::encryptedPdf() << false << K::Generic
+                                   << pdfEncrypted;
     QTest::newRow("ordinary SVG icon") << QStringLiteral("app.svg") << plainSvg() << true << K::Image << none;
     QTest::newRow("multiplying theme index") << QStringLiteral("index.theme") << QByteArray() << true << K::None << none;
 }
@@ -162,7 +224,9 @@ void TestPictureCosts::pictureShowsWhatItHolds()
         return;
     }
 
-    // The application row.
+    // The application row (its helper, and the preview's, are looked at
+    // after: ended, killed or not, and waited for).
+    HelperPids helpers;
     const QString bundle = bundleWithIcon(home.filePath(QStringLiteral("Applications")), QStringLiteral("Shown"), file, bytes);
     QVERIFY(!bundle.isEmpty());
     std::thread worker([bundle] { AppIcons::decode({bundle}, shown); });
@@ -170,26 +234,54 @@ void TestPictureCosts::pictureShowsWhatItHolds()
     const QPixmap pixmap = AppIcons::pixmap(bundle, shown);
     QCOMPARE(!pixmap.isNull(), icon);
 
-    // The preview (a PDF's helper, when one runs, is looked at after).
+    // The preview.
     const QString path = bundle + QStringLiteral("/Contents/Resources/") + file;
-    std::atomic<pid_t> helper{0};
-    Platform::PdfPage::setStartedHookForTesting([&helper](pid_t pid) { helper = pid; });
     PreviewPanel panel;
     panel.showFile(QUrl::fromLocalFile(path));
-    const bool loaded = SweepTest::waitFor([&] { return !panel.isLoading(); });
-    Platform::PdfPage::setStartedHookForTesting({});
-    QVERIFY(loaded);
+    QVERIFY(SweepTest::waitFor([&] { return !panel.isLoading(); }));
     QCOMPARE(panel.kind(), preview);
-    QCOMPARE(panel.reasonText(), reason);
-    if (helper != 0) {
-        // Killed and waited for: its pid names no process any more.
-        errno = 0;
-        QVERIFY(::kill(helper, 0) != 0 && errno == ESRCH);
-    }
+    QVERIFY2(reason.split(QLatin1Char('|')).contains(panel.reasonText()), qPrintable(panel.reasonText()));
+    QVERIFY(helpers.allEnded());
     if (preview == PreviewPanel::Kind::Generic)
         QCOMPARE(panel.infoText(), NumberText::humanSize(bytes.size()));
     if (preview == PreviewPanel::Kind::Image)
         QVERIFY(qMax(panel.shownImageSize().width(), panel.shownImageSize().height()) <= 2400);
+}
+
+// A listing's icons go to one helper, which answers them one by one; one
+// whose helper dies or passes its deadline on it shows the letter tile,
+// and a new helper goes on with the icons after it: each ordinary icon
+// of the listing is drawn, every helper has ended, and the listing is
+// done long before each hostile icon could have been decoded.
+void TestPictureCosts::iconsGoOnAfterTheHelperEnds()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString applications = home.filePath(QStringLiteral("Applications"));
+    const QByteArray arcs = hugeArcsSvg(2800);
+    const QByteArray scans = scanHeavyJpeg(2048, 10000);
+    const QList<std::pair<QString, QByteArray>> icons = {
+        {QStringLiteral("a.svg"), plainSvg()}, {QStringLiteral("b.svg"), arcs},      {QStringLiteral("c.png"), plainPng(64)},
+        {QStringLiteral("d.jpg"), scans},      {QStringLiteral("e.svg"), arcs},      {QStringLiteral("f.svg"), plainSvg()},
+        {QStringLiteral("g.jpg"), scans},      {QStringLiteral("h.png"), plainPng(300)},
+    };
+    QList<std::optional<QString>> bundles;
+    for (int i = 0; i < icons.size(); ++i) {
+        const QString bundle = bundleWithIcon(applications, QStringLiteral("App%1").arg(i), icons[i].first, icons[i].second);
+        QVERIFY(!bundle.isEmpty());
+        bundles.append(bundle);
+    }
+    HelperPids helpers;
+    std::thread worker([bundles] { AppIcons::decode(bundles, shown); });
+    worker.join();
+    for (int i = 0; i < icons.size(); ++i) {
+        const bool hostile = icons[i].second == arcs || icons[i].second == scans;
+        QVERIFY2(AppIcons::pixmap(bundles[i], shown).isNull() == hostile, qPrintable(icons[i].first));
+    }
+    // One helper, and one more after each icon a helper ended on (the last
+    // hostile icon's helper may have ended by its processor-time limit).
+    QVERIFY2(helpers.pids().size() >= 4 && helpers.pids().size() <= 5, qPrintable(QString::number(helpers.pids().size())));
+    QVERIFY(helpers.allEnded());
 }
 
 QTEST_MAIN(TestPictureCosts)

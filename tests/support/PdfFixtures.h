@@ -89,4 +89,32 @@ inline QByteArray deepPageTreePdf(int depth)
     return pdfOf(objects);
 }
 
+// A PDF that needs a password: the standard security handler (RC4 of 40
+// bits) whose owner and user entries match no empty password.
+inline QByteArray encryptedPdf()
+{
+    QByteArray pdf = pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+                            "<< /Filter /Standard /V 1 /R 2 /O <" + QByteArray(64, 'a') + "> /U <" + QByteArray(64, 'b')
+                                + "> /P -4 >>"});
+    const QByteArray id = "<0123456789abcdef0123456789abcdef>";
+    pdf.replace("/Root 1 0 R >>", "/Root 1 0 R /Encrypt 4 0 R /ID [" + id + id + "] >>");
+    return pdf;
+}
+
+// A damaged PDF: its header, then `size` bytes of noise (the same for the
+// same size).
+inline QByteArray damagedPdf(int size)
+{
+    QByteArray out = "%PDF-1.7\n";
+    quint32 state = 2463534242u;
+    for (int i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        out += char(state & 0xff);
+    }
+    return out;
+}
+
 } // namespace PdfFixtures

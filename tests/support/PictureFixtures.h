@@ -240,6 +240,57 @@ inline QByteArray jpegHidingItsFrame(int side)
     return out;
 }
 
+// An SVG of 48 × 48 units, drawn `side` pixels square, of `arcs` arcs of
+// radius 1e9 between points inside it, filled and stroked, in paths of at
+// most 1,000 arcs: few points for its size, but an arc costs what its
+// radius makes it, the more the larger it is drawn (2,800 of them at 48:
+// about 57 KB, within the icon's caps, and about a second to draw).
+inline QByteArray hugeArcsSvg(int arcs, int side = 48)
+{
+    QByteArray out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + QByteArray::number(side) + "\" height=\""
+        + QByteArray::number(side) + "\" viewBox=\"0 0 48 48\">";
+    for (int first = 0; first < arcs; first += 1000) {
+        QByteArray d = "M10 10";
+        for (int i = first; i < qMin(arcs, first + 1000); ++i)
+            d += " A1e9 1e9 0 1 1 " + QByteArray::number(10 + (i * 7) % 30) + ' ' + QByteArray::number(10 + (i * 13) % 30);
+        out += "<path d=\"" + d + "\" fill=\"#2E86DE\" stroke=\"#000\" stroke-width=\"2\"/>";
+    }
+    return out + "</svg>\n";
+}
+
+// A progressive JPEG of `side` × `side` (a real picture, within the caps)
+// followed by `scans` more scans of its AC coefficients, each a few bytes
+// with no data: the decoder takes each (a scan it has had already is only
+// a warning) and passes over the whole picture's coefficients once per
+// scan, so its cost follows the number of scans, which no header tells.
+inline QByteArray scanHeavyJpeg(int side, int scans)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = qRgb((x * 255) / side, (y * 255) / side, ((x ^ y) & 0xff));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(30);
+    if (!writer.write(image) || !bytes.endsWith("\xff\xd9"))
+        return QByteArray();
+    bytes.chop(2);
+    // A Huffman table of one code (an end of band), for the AC scans.
+    bytes += QByteArray("\xff\xc4\x00\x14\x10\x01", 6) + QByteArray(15, '\0') + QByteArray(1, '\0');
+    // Start of scan: one component (the first), tables 0, the spectral
+    // band 1 to 63, no successive approximation.
+    const QByteArray scan("\xff\xda\x00\x08\x01\x01\x00\x01\x3f\x00", 10);
+    for (int i = 0; i < scans; ++i)
+        bytes += scan;
+    bytes += "\xff\xd9";
+    return bytes;
+}
+
 // An ordinary SVG icon.
 inline QByteArray plainSvg()
 {

@@ -3,7 +3,8 @@
 #include "platform/PathBytes.h"
 #include "platform/BoundedRead.h"
 #include "platform/PdfPage.h"
-#include "platform/PictureDecoder.h"
+#include "platform/PictureCaps.h"
+#include "platform/PictureClient.h"
 #include "model/NumberText.h"
 
 #include <QStringDecoder>
@@ -79,6 +80,8 @@ Content readOpen(int fd, const QString& path, const QString& size, const Platfor
     if (!head.ok() || head.data.isEmpty())
         return c;
 
+    // Why a picture or a page is not shown, when nothing else is either.
+    QString reason;
     if (looksLikePdf(head.data)) {
         // Rendered in the helper, which gets this open file and no name:
         // whatever is put at the path meanwhile, it reads this file.
@@ -90,20 +93,26 @@ Content readOpen(int fd, const QString& path, const QString& size, const Platfor
             return c;
         }
         // A page refused for its cost or a fault, or not waited for, is
-        // nothing else either; one the reader takes for no PDF may be
-        // text that holds the PDF mark.
-        if (page.end != Platform::PdfPage::End::notPdf) {
-            c.reason = Platform::PdfPage::reasonText(page.end);
+        // nothing else either; a file the reader cannot load may be text
+        // that holds the PDF mark, else it shows why it has no page.
+        c.reason = Platform::PdfPage::reasonText(page.end);
+        if (page.end != Platform::PdfPage::End::damaged)
+            return c;
+        reason = c.reason;
+        c.reason.clear();
+    }
+    // Pictures first (an SVG is text too, but shows as a picture), decoded
+    // in the helper, which gets this open file and the name's suffix.
+    if (Platform::Pictures::looksLikePicture(path, head.data)) {
+        Platform::Pictures::Shown shown = Platform::Pictures::decodePreview(fd, path, maxPictureSide, stop);
+        const Platform::Pictures::Picture& picture = shown.picture;
+        if (shown.end != Platform::Pictures::End::answered) {
+            c.reason = Platform::Pictures::reasonText(shown.end);
             return c;
         }
-    }
-    // Pictures first (an SVG is text too, but shows as a picture).
-    if (Platform::Pictures::looksLikePicture(path, head.data)) {
-        Platform::Pictures::Picture picture
-            = Platform::Pictures::decodeFd(fd, path, Platform::Pictures::previewCaps(maxPictureSide), head.data);
         if (picture.status == Platform::Pictures::Status::picture && !picture.image.isNull()) {
             c.kind = Kind::Image;
-            c.image = std::move(picture.image);
+            c.image = std::move(shown.picture.image);
             c.info = QStringLiteral("图片 · %1 × %2 · %3").arg(c.image.width()).arg(c.image.height()).arg(size);
             return c;
         }
@@ -123,7 +132,9 @@ Content readOpen(int fd, const QString& path, const QString& size, const Platfor
         c.kind = Kind::Text;
         c.text = *text;
         c.info = truncated ? QStringLiteral("文本 · %1 · 仅显示前 64 KB").arg(size) : QStringLiteral("文本 · %1").arg(size);
+        return c;
     }
+    c.reason = reason;
     return c;
 }
 

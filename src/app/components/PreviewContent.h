@@ -2,9 +2,10 @@
 // What the preview shows of a file, worked out on a worker (no widget):
 // the kind told from the name and the first bytes read through the
 // bounded reader (the system's MIME database is never asked: it would open
-// files the user can write, unchecked), then the picture through the one
-// picture decoder, the first page of a PDF (rendered in a helper process
-// under a memory limit and a deadline), or the first 64 KiB of text.
+// files the user can write, unchecked), then the picture or the first page
+// of a PDF (both decoded in the decoding helper, a child process under a
+// memory limit and a deadline, which is handed the open file), or the
+// first 64 KiB of text.
 
 #include <QImage>
 #include <QString>
@@ -29,8 +30,8 @@ struct Content {
 
 // Reads and decodes the file at `path`, named by its bytes (any thread; a
 // worker, never the GUI thread). Anything but a non-empty regular file it
-// can read shows as Generic. Stopping `stop` ends a PDF's helper at once
-// (the answer is then Generic).
+// can read shows as Generic. Stopping `stop` ends the decoding helper at
+// once (the answer is then Generic).
 Content read(const QString& path, const Platform::ScanStop& stop = Platform::ScanStop());
 
 } // namespace Sweep::PreviewContent

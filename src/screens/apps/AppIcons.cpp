@@ -1,7 +1,7 @@
 #include "screens/apps/AppIcons.h"
 
 #include "platform/IconThemes.h"
-#include "platform/PictureDecoder.h"
+#include "platform/PictureClient.h"
 #include "platform/PlistReader.h"
 
 #include <QCoreApplication>
@@ -36,25 +36,13 @@ QString bundleIconFile(const QString& bundle)
     return QString();
 }
 
-// An icon file decoded at `pixels` square through the one picture decoder;
-// a picture with no visible pixel is no icon (the row shows the tile).
-QImage imageFile(const QString& path, int pixels)
-{
-    Platform::Pictures::Picture picture = Platform::Pictures::decodeFile(path, Platform::Pictures::iconCaps(pixels));
-    return picture.status == Platform::Pictures::Status::picture ? picture.image : QImage();
-}
-
-// A bundle's or an image file's icon (any thread).
-QImage fileIcon(const QString& source, int pixels)
+// The image file of a bundle or of an image file's path ("" for none).
+QString iconFileOf(const QString& source)
 {
     const QFileInfo info(source);
-    if (info.isDir()) {
-        const QString file = bundleIconFile(source);
-        return file.isEmpty() ? QImage() : imageFile(file, pixels);
-    }
-    if (info.isFile())
-        return imageFile(source, pixels);
-    return QImage();
+    if (info.isDir())
+        return bundleIconFile(source);
+    return info.isFile() ? source : QString();
 }
 
 // The desktop's icon theme as the toolkit names it, taken on the GUI
@@ -128,17 +116,33 @@ void decode(const QList<std::optional<QString>>& sources, int size, const Platfo
         }
     }
     const QHash<QString, QString> themed = names.isEmpty() ? QHash<QString, QString>() : themedFiles(names, pixels);
+    // The image file of each source; those with one are decoded together,
+    // in one helper.
+    QStringList sourcesWithFile;
+    QStringList files;
+    QList<QString> withoutFile;
     for (const QString& source : std::as_const(pending)) {
         // Quitting or leaving the screen: the rest is not wanted.
         if (stop.stopRequested())
             return;
-        QImage image;
-        if (source.startsWith(QLatin1Char('/')))
-            image = fileIcon(source, pixels);
-        else if (const QString file = themed.value(source); !file.isEmpty())
-            image = imageFile(file, pixels);
-        QMutexLocker lock(&g_decodedMutex);
-        g_decoded.insert(cacheKey(source, size), image);
+        const QString file = source.startsWith(QLatin1Char('/')) ? iconFileOf(source) : themed.value(source);
+        if (file.isEmpty()) {
+            withoutFile.append(source);
+            continue;
+        }
+        sourcesWithFile.append(source);
+        files.append(file);
+    }
+    const QList<std::optional<QImage>> images = Platform::Pictures::decodeIcons(files, pixels, stop);
+    QMutexLocker lock(&g_decodedMutex);
+    for (const QString& source : std::as_const(withoutFile))
+        g_decoded.insert(cacheKey(source, size), QImage());
+    // A picture with no visible pixel was answered as none (the row shows
+    // the tile); an icon not reached (stopped, out of time) is not kept,
+    // and a later listing decodes it again.
+    for (int i = 0; i < sourcesWithFile.size(); ++i) {
+        if (images.value(i))
+            g_decoded.insert(cacheKey(sourcesWithFile[i], size), *images.value(i));
     }
 }
 

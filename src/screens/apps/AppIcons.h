@@ -7,12 +7,14 @@
 // image file, or an icon name of the desktop's icon theme. Anything else
 // (an AppImage, a missing file) has no icon. Bundles, image files and
 // icon names (looked up in the desktop's icon theme by our own reader,
-// platform/IconThemes.h, all names of one listing together) are read and
-// decoded by the one picture decoder (platform/PictureDecoder.h) at the
-// size shown on the worker that scanned (decode()), so drawing a row only
-// turns a ready picture into a pixmap and reads nothing. A picture with no
-// visible pixel counts as none. Each source once (cached for the life of
-// the program).
+// platform/IconThemes.h, all names of one listing together) are read on
+// the worker that scanned (decode()) and decoded at the size shown by the
+// decoding helper, a listing's icons by one helper
+// (platform/PictureClient.h), so drawing a row only turns a ready picture
+// into a pixmap and reads nothing. A picture with no visible pixel, and an
+// icon its helper died on or passed its deadline on, counts as none (the
+// row shows the letter tile). Each source once (cached for the life of the
+// program).
 
 #include "platform/ScanStop.h"
 
