@@ -35,7 +35,9 @@ sweep_add_test(NAME tst_identity_no_birth
 pkg_check_modules(FUSE3 QUIET IMPORTED_TARGET fuse3)
 if(FUSE3_FOUND)
   enable_language(C)
-  add_executable(renumbering_fuse ${CMAKE_CURRENT_LIST_DIR}/renumbering_fuse.c)
+  add_executable(renumbering_fuse ${CMAKE_CURRENT_LIST_DIR}/renumbering_fuse.c
+    ${CMAKE_SOURCE_DIR}/tests/support/passthrough_fuse.c ${CMAKE_SOURCE_DIR}/tests/support/passthrough_fuse.h)
+  target_include_directories(renumbering_fuse PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(renumbering_fuse PRIVATE PkgConfig::FUSE3)
 endif()
 sweep_add_test(NAME tst_identity_renumbered

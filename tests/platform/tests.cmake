@@ -14,7 +14,8 @@ sweep_add_test(NAME tst_process_runner
 pkg_check_modules(FUSE3_STALL QUIET IMPORTED_TARGET fuse3)
 if(FUSE3_STALL_FOUND)
   enable_language(C)
-  add_executable(stalling_fuse ${CMAKE_SOURCE_DIR}/tests/support/stalling_fuse.c)
+  add_executable(stalling_fuse ${CMAKE_SOURCE_DIR}/tests/support/stalling_fuse.c
+    ${CMAKE_SOURCE_DIR}/tests/support/passthrough_fuse.c ${CMAKE_SOURCE_DIR}/tests/support/passthrough_fuse.h)
   target_link_libraries(stalling_fuse PRIVATE PkgConfig::FUSE3_STALL)
   add_dependencies(tst_process_runner stalling_fuse)
 endif()
