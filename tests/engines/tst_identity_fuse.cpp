@@ -80,9 +80,9 @@ class IdentityFuseTest : public QObject {
 private slots:
     void initTestCase()
     {
-        if (::access("/dev/fuse", R_OK | W_OK) != 0)
-            QSKIP("no usable /dev/fuse here");
-        MountedHome::enterOwnMountNamespace();
+        const QString noFuse = FuseMount::enterOwnNamespace();
+        if (!noFuse.isEmpty())
+            QSKIP(qPrintable(noFuse));
         m_home = std::make_unique<FixtureHome>();
         QVERIFY(m_home->isValid());
         m_source = m_home->filePath(QStringLiteral("source"));

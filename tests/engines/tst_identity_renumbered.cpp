@@ -96,17 +96,16 @@ class IdentityRenumberedTest : public QObject {
 private slots:
     void initTestCase()
     {
-        if (::access("/dev/fuse", R_OK | W_OK) != 0)
-            QSKIP("no usable /dev/fuse here");
-        MountedHome::enterOwnMountNamespace();
+        const QString noFuse = FuseMount::enterOwnNamespace();
+        if (!noFuse.isEmpty())
+            QSKIP(qPrintable(noFuse));
         m_home = std::make_unique<FixtureHome>();
         QVERIFY(m_home->isValid());
         const QString source = m_home->filePath(QStringLiteral("source"));
         QVERIFY(QDir().mkpath(source));
         m_root = m_home->filePath(QStringLiteral("fuse"));
         m_mount = std::make_unique<FuseMount>();
-        const QString daemon = QCoreApplication::applicationDirPath() + QStringLiteral("/renumbering_fuse");
-        const QString reason = m_mount->setUp(daemon, {source, m_root}, m_root);
+        const QString reason = m_mount->setUpOwn(QStringLiteral("renumbering_fuse"), source, m_root);
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
         MountedHome::pointHomeAt(m_root);

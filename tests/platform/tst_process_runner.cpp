@@ -7,7 +7,7 @@
 #include "support/FixtureHome.h"
 
 #include "support/FuseMount.h"
-#include "support/MountedHome.h"
+#include "support/ProcessState.h"
 
 #include "platform/ChildReaper.h"
 #include "platform/ProcessRunner.h"
@@ -76,17 +76,6 @@ qint64 sleepsOfThread(pid_t tid)
             return line.mid(int(qstrlen("voluntary_ctxt_switches:"))).trimmed().toLongLong();
     }
     return -1;
-}
-
-// The state letter of process `pid` (R, S, D, Z, ...), 0 when it is gone.
-char stateOf(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    return close > 0 && close + 2 < text.size() ? text.at(close + 2) : char(0);
 }
 
 QString writeScript(const FixtureHome& home, const QString& name, const QByteArray& body)
@@ -378,9 +367,9 @@ private slots:
     // runner returns without it, and it is collected once it ends.
     void killedChildHeldInAStalledReadIsNotWaitedFor()
     {
-        if (::access("/dev/fuse", R_OK | W_OK) != 0)
-            QSKIP("no usable /dev/fuse here");
-        MountedHome::enterOwnMountNamespace();
+        const QString noFuse = FuseMount::enterOwnNamespace();
+        if (!noFuse.isEmpty())
+            QSKIP(qPrintable(noFuse));
         FixtureHome home;
         QVERIFY(home.isValid());
         const QString source = home.filePath(QStringLiteral("source"));
@@ -388,8 +377,7 @@ private slots:
         QVERIFY(!home.makeFileWithContent(QStringLiteral("source/stall-read.bin"), QByteArray(1024 * 1024, 'x')).isEmpty());
         const QString root = home.filePath(QStringLiteral("fuse"));
         FuseMount mount;
-        const QString reason
-            = mount.setUp(QCoreApplication::applicationDirPath() + QStringLiteral("/stalling_fuse"), {source, root}, root);
+        const QString reason = mount.setUpOwn(QStringLiteral("stalling_fuse"), source, root);
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
 
@@ -407,7 +395,7 @@ private slots:
         QThread::msleep(50);
         stop.requestStop();
         const bool returned = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-        const char state = stateOf(child);
+        const char state = processState(child);
         // Whatever happened, the read is answered now (the child can end).
         QVERIFY(home.makeFileWithContent(QStringLiteral("source/.release"), "").size() > 0);
         QVERIFY2(returned, "the runner waited for a child held in the kernel");
@@ -419,7 +407,7 @@ private slots:
         QCOMPARE(r.exitSignal, SIGKILL);
         // Once answered, it ends and the background reaper collects it.
         QTRY_COMPARE_WITH_TIMEOUT(Platform::childrenAwaitingReap(), 0, 10000);
-        QCOMPARE(stateOf(child), char(0));
+        QCOMPARE(processState(child), char(0));
         mount.takeDown();
         QVERIFY(noChildrenLeft());
     }

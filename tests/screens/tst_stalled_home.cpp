@@ -15,6 +15,7 @@
 #include "support/FixtureHome.h"
 #include "support/FuseMount.h"
 #include "support/MountedHome.h"
+#include "support/ProcessState.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -22,30 +23,15 @@
 
 #include <unistd.h>
 
-namespace {
-
-// The state letter of process `pid` (its main thread), 0 when it is gone.
-char stateOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    return close > 0 && close + 2 < text.size() ? text.at(close + 2) : char(0);
-}
-
-} // namespace
-
 class TestStalledHome : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase()
     {
-        if (::access("/dev/fuse", R_OK | W_OK) != 0)
-            QSKIP("no usable /dev/fuse here");
-        MountedHome::enterOwnMountNamespace();
+        const QString noFuse = FuseMount::enterOwnNamespace();
+        if (!noFuse.isEmpty())
+            QSKIP(qPrintable(noFuse));
     }
 
     void windowTurnsAndQuitsOnAStalledFile_data()
@@ -68,8 +54,7 @@ private slots:
                      .isEmpty());
         const QString root = home.filePath(QStringLiteral("fuse"));
         FuseMount mount;
-        const QString reason = mount.setUp(qEnvironmentVariable("SWEEP_BUILD_DIR") + QStringLiteral("/tests/stalling_fuse"),
-                                           {source, root}, root);
+        const QString reason = mount.setUpOwn(QStringLiteral("stalling_fuse"), source, root);
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
         MountedHome::pointHomeAt(root);
@@ -77,7 +62,7 @@ private slots:
         QProcess child;
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.setStandardErrorFile(QProcess::nullDevice());
-        child.start(qEnvironmentVariable("SWEEP_BUILD_DIR") + QStringLiteral("/tests/stalled_home_probe"),
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/stalled_home_probe"),
                     {root + QLatin1Char('/') + name});
         QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
         QByteArray said;
@@ -94,7 +79,7 @@ private slots:
             sinceClose.start();
             const qint64 pid = child.processId();
             while (sinceClose.elapsed() < 5000) {
-                if (child.waitForFinished(5) || stateOf(pid) == 'Z') {
+                if (child.waitForFinished(5) || processState(pid) == 'Z') {
                     quitting = sinceClose.elapsed();
                     break;
                 }

@@ -2,8 +2,11 @@
 // A FUSE daemon run in the foreground as a child of the test (it ends with
 // the test whatever happens), mounted where the test says, its mount taken
 // down first when the object goes. Used inside the test's own mount
-// namespace (MountedHome.h).
+// namespace (enterOwnNamespace).
 
+#include "support/MountedHome.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -16,6 +19,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/statfs.h>
+#include <unistd.h>
 
 class FuseMount {
 public:
@@ -28,7 +32,27 @@ public:
         return ::statfs(QFile::encodeName(path).constData(), &fs) == 0 ? quint32(fs.f_type) : 0;
     }
 
+    // Empty when the test may mount a FUSE file system (a usable
+    // /dev/fuse), and it then runs in a mount namespace of its own; else
+    // why not.
+    static QString enterOwnNamespace()
+    {
+        if (::access("/dev/fuse", R_OK | W_OK) != 0)
+            return QStringLiteral("no usable /dev/fuse here");
+        MountedHome::enterOwnMountNamespace();
+        return QString();
+    }
+
     ~FuseMount() { takeDown(); }
+
+    // Mounts `source` at mountPoint through `daemon`, one of the tests' own
+    // FUSE file systems (built beside the test programs) that takes
+    // "SOURCE MOUNTPOINT". Empty when mounted, else why not.
+    QString setUpOwn(const QString& daemon, const QString& source, const QString& mountPoint)
+    {
+        return setUp(QCoreApplication::applicationDirPath() + QLatin1Char('/') + daemon, {source, mountPoint},
+                     mountPoint);
+    }
 
     // Starts `program` with `arguments` (which name the mount point) and
     // waits until mountPoint is a FUSE mount. Empty when mounted, else why not.
