@@ -9,6 +9,8 @@
 // Under the sanitizers the address-space limit is left out (their shadow
 // memory needs far more address space); the time limit still holds.
 
+#include "platform/ChildLimits.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,17 +31,8 @@
 
 namespace LimitedChild {
 
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool limitsAddressSpace = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr bool limitsAddressSpace = false;
-#else
-inline constexpr bool limitsAddressSpace = true;
-#endif
-#else
-inline constexpr bool limitsAddressSpace = true;
-#endif
+// Whether the address-space limit is set: as for the product's own children.
+using Platform::ChildLimits::limitsAddressSpace;
 
 struct Outcome {
     bool exited = false;   // ended by itself with status 0
