@@ -6,6 +6,7 @@
 #include "platform/PathBytes.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace Platform {
 
@@ -272,20 +273,36 @@ QString shellPathText(const QString& path)
 
 namespace {
 
-// One $'...' segment from raw[i] (just past "$'"): its bytes appended,
-// i left on the closing quote. False when it does not close.
-bool readAnsi(const QByteArray& raw, qsizetype& i, QByteArray& bytes)
+// One quoted segment from raw[i] (just past its opening quote), i left on
+// the closing `quote`: plain bytes appended, each backslash answered by
+// `escape` with i on the character after it. False when it does not
+// close, or a character in `stops` comes first.
+template <typename Escape>
+bool readQuoted(const QByteArray& raw, qsizetype& i, char quote, std::string_view stops, QByteArray& bytes,
+                Escape escape)
 {
     for (; i < raw.size(); ++i) {
         const char c = raw.at(i);
-        if (c == '\'')
+        if (c == quote)
             return true;
+        if (stops.find(c) != std::string_view::npos)
+            return false;
         if (c != '\\') {
             bytes += c;
             continue;
         }
         if (++i >= raw.size())
             return false;
+        escape();
+    }
+    return false;
+}
+
+// One $'...' segment from raw[i] (just past "$'"): its bytes appended,
+// i left on the closing quote. False when it does not close.
+bool readAnsi(const QByteArray& raw, qsizetype& i, QByteArray& bytes)
+{
+    return readQuoted(raw, i, '\'', {}, bytes, [&raw, &i, &bytes] {
         const char e = raw.at(i);
         switch (e) {
         case 'x': {
@@ -319,26 +336,15 @@ bool readAnsi(const QByteArray& raw, qsizetype& i, QByteArray& bytes)
             bytes += e;
             break;
         }
-    }
-    return false;
+    });
 }
 
 // One "..." segment from raw[i] (just past the opening quote), i left on
-// the closing quote. False when it does not close or would expand.
+// the closing quote. False when it does not close or would expand (an
+// expansion is not one fixed path).
 bool readDouble(const QByteArray& raw, qsizetype& i, QByteArray& bytes)
 {
-    for (; i < raw.size(); ++i) {
-        const char c = raw.at(i);
-        if (c == '"')
-            return true;
-        if (c == '$' || c == '`' || c == '!')
-            return false; // an expansion: not one fixed path
-        if (c != '\\') {
-            bytes += c;
-            continue;
-        }
-        if (++i >= raw.size())
-            return false;
+    return readQuoted(raw, i, '"', "$`!", bytes, [&raw, &i, &bytes] {
         const char e = raw.at(i);
         if (e == '$' || e == '`' || e == '"' || e == '\\')
             bytes += e;
@@ -346,8 +352,7 @@ bool readDouble(const QByteArray& raw, qsizetype& i, QByteArray& bytes)
             bytes += '\\';
             bytes += e;
         }
-    }
-    return false;
+    });
 }
 
 // What ends or expands an unquoted word: another word, an operator, a
