@@ -46,6 +46,46 @@ LargeScanResult largeFiles(int n)
                            .permissionErrors = 0, .items = items};
 }
 
+// Shows the view at the size these tests use; false when it is not shown.
+bool shown(ContentView& view)
+{
+    view.resize(1080, 760);
+    view.show();
+    return QTest::qWaitForWindowExposed(&view);
+}
+
+// Whether `screen` comes to show what it listed, its listing done.
+template <typename T>
+bool doneListing(T* screen)
+{
+    return SweepTest::waitFor([&] { return screen->result().has_value() && !screen->isLoading(); });
+}
+
+// Ticks every row of `screen` and confirms their move to the Trash.
+template <typename T>
+void moveAllConfirmed(T* screen)
+{
+    screen->model().toggleAll();
+    screen->requestMove();
+    QTest::mouseClick(screen->confirmPanel()->confirmButton(), Qt::LeftButton);
+}
+
+// The large files screen lists `n` files; a move waits for `hold`, then
+// moves as `move` fakes it.
+void registerHeldLargeFiles(int n, const FakeMove& move, const Gate& hold)
+{
+    ScreenHost::registerFactory(ScanMode::largeFiles, [n, move, hold](const ScreenContext& context) -> QWidget* {
+        auto ports = LargeFilesTabView::enginePorts();
+        ports.scan = [n](int, const Platform::ScanStop&) { return largeFiles(n); };
+        auto moved = move.fn();
+        ports.move = [moved, hold](const QStringList& paths) {
+            hold.wait();
+            return moved(paths);
+        };
+        return new LargeFilesTabView(context, ports);
+    });
+}
+
 } // namespace
 
 class TstModeActions : public QObject {
@@ -65,6 +105,9 @@ private slots:
 private:
     template <typename T>
     T* screenOf(ContentView& view, ScanMode mode);
+    // Taps `mode` and hands back its screen once built.
+    template <typename T>
+    T* openMode(ContentView& view, ScanMode mode);
     // Leaves for 首页 (the screen goes) and comes back to a new screen.
     template <typename T>
     T* leaveAndReturn(ContentView& view, ScanMode mode);
@@ -95,6 +138,13 @@ T* TstModeActions::screenOf(ContentView& view, ScanMode mode)
         }))
         return nullptr;
     return screen;
+}
+
+template <typename T>
+T* TstModeActions::openMode(ContentView& view, ScanMode mode)
+{
+    view.tapMode(mode);
+    return screenOf<T>(view, mode);
 }
 
 template <typename T>
@@ -156,13 +206,10 @@ void TstModeActions::removalThatWaitsOutlivesItsScreen()
     }));
 
     ContentView view;
-    view.resize(1080, 760);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.tapMode(ScanMode::installedApps);
-    auto* screen = screenOf<InstalledAppsTabView>(view, ScanMode::installedApps);
+    QVERIFY(shown(view));
+    auto* screen = openMode<InstalledAppsTabView>(view, ScanMode::installedApps);
     QVERIFY(screen);
-    QVERIFY(SweepTest::waitFor([&] { return screen->result().has_value() && !screen->isLoading(); }));
+    QVERIFY(doneListing(screen));
     const auto rowOf = [&](InstalledAppsTabView* s, const QString& path) {
         for (int i = 0; i < s->result()->items.size(); ++i) {
             if (s->result()->items.at(i).path == path)
@@ -216,7 +263,7 @@ void TstModeActions::removalThatWaitsOutlivesItsScreen()
     QVERIFY(screen->bar().has_value());
     QCOMPARE(screen->bar()->kind, BarKind::err);
     QVERIFY(screen->resultBar()->isVisible());
-    QVERIFY(SweepTest::waitFor([&] { return screen->result().has_value() && !screen->isLoading(); }));
+    QVERIFY(doneListing(screen));
     QVERIFY(screen->bar().has_value());
     QVERIFY(QFileInfo::exists(stubborn));
     QVERIFY(QFileInfo::exists(notes));
@@ -268,11 +315,8 @@ void TstModeActions::endingOutlivesItsScreen()
         });
     }
     ContentView view;
-    view.resize(1080, 760);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.tapMode(mode);
-    auto* screen = screenOf<ScreenFrame>(view, mode);
+    QVERIFY(shown(view));
+    auto* screen = openMode<ScreenFrame>(view, mode);
     QVERIFY(screen);
     QVERIFY(SweepTest::waitFor([&] { return screen->content() == ScreenFrame::Content::list; }));
     if (processes) {
@@ -327,27 +371,13 @@ void TstModeActions::moveOutlivesItsScreen()
 {
     FakeMove fake;
     Gate hold;
-    ScreenHost::registerFactory(ScanMode::largeFiles, [fake, hold](const ScreenContext& context) -> QWidget* {
-        auto ports = LargeFilesTabView::enginePorts();
-        ports.scan = [](int, const Platform::ScanStop&) { return largeFiles(12); };
-        auto move = fake.fn();
-        ports.move = [move, hold](const QStringList& paths) {
-            hold.wait();
-            return move(paths);
-        };
-        return new LargeFilesTabView(context, ports);
-    });
+    registerHeldLargeFiles(12, fake, hold);
     ContentView view;
-    view.resize(1080, 760);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.tapMode(ScanMode::largeFiles);
-    auto* screen = screenOf<LargeFilesTabView>(view, ScanMode::largeFiles);
+    QVERIFY(shown(view));
+    auto* screen = openMode<LargeFilesTabView>(view, ScanMode::largeFiles);
     QVERIFY(screen);
-    QVERIFY(SweepTest::waitFor([&] { return screen->result().has_value() && !screen->isLoading(); }));
-    screen->model().toggleAll();
-    screen->requestMove();
-    QTest::mouseClick(screen->confirmPanel()->confirmButton(), Qt::LeftButton);
+    QVERIFY(doneListing(screen));
+    moveAllConfirmed(screen);
     ModeAction* action = view.screenHost()->actionOf(ScanMode::largeFiles);
     QCOMPARE(action->begunCount(), 1);
 
@@ -377,12 +407,11 @@ void TstModeActions::moveOutlivesItsScreen()
     QVERIFY(action->hasEnded(QString()));
     view.closeReport();
     // Coming back shows its outcome once, over the fresh list.
-    view.tapMode(ScanMode::largeFiles);
-    screen = screenOf<LargeFilesTabView>(view, ScanMode::largeFiles);
+    screen = openMode<LargeFilesTabView>(view, ScanMode::largeFiles);
     QVERIFY(screen);
     QVERIFY(screen->bar().has_value());
     QVERIFY(screen->bar()->text.startsWith(QStringLiteral("已移入回收站 12 个文件")));
-    QVERIFY(SweepTest::waitFor([&] { return screen->result().has_value() && !screen->isLoading(); }));
+    QVERIFY(doneListing(screen));
     QVERIFY(screen->bar()->text.startsWith(QStringLiteral("已移入回收站 12 个文件")));
     QVERIFY(screen->findChild<QPushButton*>(QStringLiteral("refreshButton"))->isEnabled());
     screen = leaveAndReturn<LargeFilesTabView>(view, ScanMode::largeFiles);
@@ -414,13 +443,10 @@ void TstModeActions::emptyingOutlivesItsScreen()
         return new TrashTabView(context, ports);
     });
     ContentView view;
-    view.resize(1080, 760);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.tapMode(ScanMode::trash);
-    auto* screen = screenOf<TrashTabView>(view, ScanMode::trash);
+    QVERIFY(shown(view));
+    auto* screen = openMode<TrashTabView>(view, ScanMode::trash);
     QVERIFY(screen);
-    QVERIFY(SweepTest::waitFor([&] { return screen->result().has_value() && !screen->isLoading(); }));
+    QVERIFY(doneListing(screen));
     QCOMPARE(screen->result()->count, 3);
     screen->requestConfirm(TrashTabView::ConfirmKind::emptyAll);
     QTest::mouseClick(screen->confirmPanel()->confirmButton(), Qt::LeftButton);
@@ -448,7 +474,7 @@ void TstModeActions::emptyingOutlivesItsScreen()
     QCOMPARE(view.report()->successCount, 3);
     QVERIFY(screen->bar().has_value());
     QCOMPARE(screen->bar()->kind, BarKind::ok);
-    QVERIFY(SweepTest::waitFor([&] { return screen->result().has_value() && !screen->isLoading(); }));
+    QVERIFY(doneListing(screen));
     QCOMPARE(screen->result()->count, 0);
     QVERIFY(QDir(trash + QStringLiteral("/files")).isEmpty());
 }
@@ -473,11 +499,8 @@ void TstModeActions::oneClickActOutlivesItsScreen()
         return new OneClickScanTabView(context, ports);
     });
     ContentView view;
-    view.resize(1080, 760);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.tapMode(ScanMode::oneClick);
-    auto* screen = screenOf<OneClickScanTabView>(view, ScanMode::oneClick);
+    QVERIFY(shown(view));
+    auto* screen = openMode<OneClickScanTabView>(view, ScanMode::oneClick);
     QVERIFY(screen);
     QVERIFY(SweepTest::waitFor([&] { return screen->result().has_value() && !screen->isScanning(); }));
     screen->selectAllProcesses();
@@ -520,16 +543,7 @@ void TstModeActions::reportsOfTwoModesWaitInLine()
     // at a confirmation of a third screen.
     FakeMove largeMove, appMove;
     Gate largeHold, appHold;
-    ScreenHost::registerFactory(ScanMode::largeFiles, [largeMove, largeHold](const ScreenContext& context) -> QWidget* {
-        auto ports = LargeFilesTabView::enginePorts();
-        ports.scan = [](int, const Platform::ScanStop&) { return largeFiles(3); };
-        auto move = largeMove.fn();
-        ports.move = [move, largeHold](const QStringList& paths) {
-            largeHold.wait();
-            return move(paths);
-        };
-        return new LargeFilesTabView(context, ports);
-    });
+    registerHeldLargeFiles(3, largeMove, largeHold);
     ScreenHost::registerFactory(ScanMode::installedApps, [appMove, appHold](const ScreenContext& context) -> QWidget* {
         auto ports = InstalledAppsTabView::enginePorts();
         ports.scan = [](const Platform::ScanStop&) {
@@ -551,27 +565,18 @@ void TstModeActions::reportsOfTwoModesWaitInLine()
         });
     });
     ContentView view;
-    view.resize(1080, 760);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(shown(view));
 
-    view.tapMode(ScanMode::largeFiles);
-    auto* large = screenOf<LargeFilesTabView>(view, ScanMode::largeFiles);
-    QVERIFY(large && SweepTest::waitFor([&] { return large->result().has_value() && !large->isLoading(); }));
-    large->model().toggleAll();
-    large->requestMove();
-    QTest::mouseClick(large->confirmPanel()->confirmButton(), Qt::LeftButton);
+    auto* large = openMode<LargeFilesTabView>(view, ScanMode::largeFiles);
+    QVERIFY(large && doneListing(large));
+    moveAllConfirmed(large);
 
-    view.tapMode(ScanMode::installedApps);
-    auto* apps = screenOf<InstalledAppsTabView>(view, ScanMode::installedApps);
-    QVERIFY(apps && SweepTest::waitFor([&] { return apps->result().has_value() && !apps->isLoading(); }));
-    apps->model().toggleAll();
-    apps->requestMove();
-    QTest::mouseClick(apps->confirmPanel()->confirmButton(), Qt::LeftButton);
+    auto* apps = openMode<InstalledAppsTabView>(view, ScanMode::installedApps);
+    QVERIFY(apps && doneListing(apps));
+    moveAllConfirmed(apps);
 
     // A confirmation of a third screen is open when both end.
-    view.tapMode(ScanMode::runningApps);
-    auto* usage = screenOf<AppUsageTabView>(view, ScanMode::runningApps);
+    auto* usage = openMode<AppUsageTabView>(view, ScanMode::runningApps);
     QVERIFY(usage && SweepTest::waitFor([&] { return usage->content() == ScreenFrame::Content::list; }));
     usage->requestKill(usage->result()->items.first());
     QVERIFY(usage->isConfirmVisible());
