@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -133,6 +134,29 @@ void verifyChildShowed(const ChildPreview& child, PreviewPanel::Kind kind,
     QCOMPARE(child.status, QProcess::NormalExit);
     QCOMPARE(child.exitCode, 0);
     QCOMPARE(child.output, QByteArray::number(int(kind)));
+}
+
+constexpr QFile::Permissions runnableByOwner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// A copy of this program in bin/ of `home`, away from the build that made
+// it, as an installed one is; empty when it could not be made.
+QString programAway(const FixtureHome& home)
+{
+    const QString program = home.makeDir(QStringLiteral("bin")) + QStringLiteral("/previewer");
+    const bool made = QFile::copy(QCoreApplication::applicationFilePath(), program)
+                      && QFile::setPermissions(program, runnableByOwner);
+    return made ? program : QString();
+}
+
+// programAway() with a helper beside it that runs `script` in place of
+// the real one; empty when either could not be made.
+QString programAwayWithScriptHelper(const FixtureHome& home, const QByteArray& script)
+{
+    const QString program = programAway(home);
+    if (program.isEmpty())
+        return QString();
+    const QString helper = home.makeFileWithContent(QStringLiteral("bin/sweepbarrow-decode"), "#!/bin/sh\n" + script);
+    return QFile::setPermissions(helper, runnableByOwner) ? program : QString();
 }
 
 } // namespace
@@ -433,12 +457,8 @@ void TestPreviewKinds::helperAnswerIsChecked()
     QFETCH(PreviewPanel::Kind, kind);
     FixtureHome home;
     QVERIFY(home.isValid());
-    const QString folder = home.makeDir(QStringLiteral("bin"));
-    const QString program = folder + QStringLiteral("/previewer");
-    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
-    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString helper = home.makeFileWithContent(QStringLiteral("bin/sweepbarrow-decode"), "#!/bin/sh\n" + script);
-    QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString program = programAwayWithScriptHelper(home, script);
+    QVERIFY(!program.isEmpty());
     const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), pdfBytes());
 
     verifyChildShowed(previewInAChild(pdf, 3 * Platform::PdfPage::deadlineMs, program), kind);
@@ -476,12 +496,8 @@ void TestPreviewKinds::pictureAnswerIsChecked()
     QFETCH(PreviewPanel::Kind, kind);
     FixtureHome home;
     QVERIFY(home.isValid());
-    const QString folder = home.makeDir(QStringLiteral("bin"));
-    const QString program = folder + QStringLiteral("/previewer");
-    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
-    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString helper = home.makeFileWithContent(QStringLiteral("bin/sweepbarrow-decode"), "#!/bin/sh\n" + script);
-    QVERIFY(QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString program = programAwayWithScriptHelper(home, script);
+    QVERIFY(!program.isEmpty());
     const QString picture = home.makeFileWithContent(QStringLiteral("photo.png"), pngBytes());
 
     verifyChildShowed(previewInAChild(picture, 3 * Platform::PdfPage::deadlineMs, program), kind);
@@ -506,17 +522,15 @@ void TestPreviewKinds::pdfHelperIsTheOneBesideTheProgram()
     QFETCH(PreviewPanel::Kind, kind);
     FixtureHome home;
     QVERIFY(home.isValid());
-    const QString folder = home.makeDir(QStringLiteral("bin"));
-    const QString program = folder + QStringLiteral("/previewer");
-    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
-    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString program = programAway(home);
+    QVERIFY(!program.isEmpty());
     const QString built = Platform::DecodeHelper::helperPath();
     QVERIFY(!built.isEmpty());
-    const QString helper = folder + QStringLiteral("/sweepbarrow-decode");
+    const QString helper = QFileInfo(program).path() + QStringLiteral("/sweepbarrow-decode");
     if (!beside.isEmpty()) {
         QVERIFY(QFile::copy(built, helper));
         QVERIFY(QFile::setPermissions(helper, beside == QLatin1String("helper")
-                                                  ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                  ? runnableByOwner
                                                   : QFile::ReadOwner | QFile::WriteOwner));
     }
     const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), pdfBytes());
