@@ -7,6 +7,7 @@
 // session id; and whether a process was left unended.
 
 #include "platform/ProcessProtection.h"
+#include "support/ProcessState.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,16 +39,7 @@ inline qint32 sessionId(qint32 pid)
 
 // The state letter of a process (field 3 of its stat): 'S' sleeping, 'T'
 // stopped, 'Z' zombie; 0 when it is gone.
-inline char processState(qint32 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray stat = f.readAll();
-    const qsizetype close = stat.lastIndexOf(')');
-    const QByteArray state = close < 0 ? QByteArray() : stat.mid(close + 1).trimmed().left(1);
-    return state.isEmpty() ? char(0) : state.at(0);
-}
+using ::processState;
 
 // Whether no signal has ended the process (or is on its way to): the
 // kernel drops a stop request for a process that a fatal signal already
