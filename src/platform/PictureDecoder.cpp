@@ -74,7 +74,8 @@ Picture readPicture(QImageReader& reader, const Caps& caps, bool vector, bool se
 // which starts afresh for each picture, would pay for them all. So the
 // one plugin or built-in handler that claims the name is tried first;
 // only where none does is the picture detected by its content, as
-// before. Either way the handler is the one Qt would have chosen.
+// before. Either way the handler is the one Qt would have chosen (its
+// plugins claim only the names they list).
 std::unique_ptr<QImageReader> readerFor(QIODevice* device, const QByteArray& hint)
 {
     auto reader = std::make_unique<QImageReader>(device, hint);
