@@ -18,6 +18,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+
+#include <csignal>
 
 #include <sys/types.h>
 
@@ -31,6 +34,24 @@ namespace Platform::DecodeHelper {
 // there is no helper or the stop came first.
 ProcessResult run(const QStringList& arguments, int inputFd, qint64 offset, int timeoutMs, qint64 outputCap,
                   const ScanStop& stop, int outputFd = -1);
+
+// How a run ended where that alone decides it (`End` is the caller's own
+// kind of ending): no helper, stopped, past its deadline, or killed; at
+// the processor time limit (the deadline's backstop) as past it. A run
+// that ended with an exit status is the caller's to look at: nullopt.
+template <typename End>
+std::optional<End> endOfRun(const ProcessResult& run, const ScanStop& stop)
+{
+    if (!run.started)
+        return stop.stopRequested() ? End::stopped : End::noHelper;
+    if (run.stopped)
+        return End::stopped;
+    if (run.timedOut)
+        return End::tooSlow;
+    if (!run.exitedNormally)
+        return run.exitSignal == SIGXCPU ? End::tooSlow : End::failed;
+    return std::nullopt;
+}
 
 // Where the helper is: beside the running program, else, for a program
 // run from inside the build (its tests), where the build put it; "" when

@@ -4,7 +4,6 @@
 #include "platform/PdfPageWire.h"
 
 #include <climits>
-#include <csignal>
 #include <cstring>
 
 namespace Platform::PdfPage {
@@ -45,16 +44,8 @@ Rendered renderFirstPage(int fd, const ScanStop& stop)
     // A byte beyond the largest page makes the answer invalid.
     const qint64 cap = qint64(sizeof(Wire::Header)) + qint64(maxSide) * maxSide * 4 + 1;
     const ProcessResult run = DecodeHelper::run({QStringLiteral("--first-page")}, fd, 0, deadlineMs, cap, stop);
-
-    if (!run.started)
-        out.end = stop.stopRequested() ? End::stopped : End::noHelper;
-    else if (run.stopped)
-        out.end = End::stopped;
-    else if (run.timedOut)
-        out.end = End::tooSlow;
-    else if (!run.exitedNormally)
-        // The processor time limit is the deadline's backstop.
-        out.end = run.exitSignal == SIGXCPU ? End::tooSlow : End::failed;
+    if (const std::optional<End> end = DecodeHelper::endOfRun<End>(run, stop))
+        out.end = *end;
     else if (run.exitCode == Wire::exitDamaged)
         out.end = End::damaged;
     else if (run.exitCode == Wire::exitEncrypted)

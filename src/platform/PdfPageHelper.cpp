@@ -20,7 +20,6 @@
 #include <QPainter>
 #include <QPdfDocument>
 
-#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -33,6 +32,7 @@ namespace {
 
 using namespace Platform::PdfPage;
 namespace ChildLimits = Platform::ChildLimits;
+using Platform::PictureHelper::writeAll;
 
 [[noreturn]] void outOfMemory()
 {
@@ -74,20 +74,6 @@ void limitSelf()
     ChildLimits::limitResources({deadlineMs / 1000 + 1, rlim_t(memoryLimit)});
     // Qt's plugins, wherever this Qt keeps them, are loaded when first drawn.
     ChildLimits::confine({QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath)).toStdString()});
-}
-
-bool writeAll(const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(1, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
 }
 
 int renderPage()

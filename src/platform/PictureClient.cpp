@@ -10,7 +10,6 @@
 #include <QMutex>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -254,15 +253,8 @@ Shown decodePreview(int fd, const QString& path, int side, const ScanStop& stop)
         return !run.outputTruncated && takeAnswer(run.standardOutput, read, side, out.picture)
             && read == run.standardOutput.size();
     };
-    if (!run.started)
-        out.end = stop.stopRequested() ? End::stopped : End::noHelper;
-    else if (run.stopped)
-        out.end = End::stopped;
-    else if (run.timedOut)
-        out.end = End::tooSlow;
-    else if (!run.exitedNormally)
-        // The processor time limit is the deadline's backstop.
-        out.end = run.exitSignal == SIGXCPU ? End::tooSlow : End::failed;
+    if (const std::optional<End> end = DecodeHelper::endOfRun<End>(run, stop))
+        out.end = *end;
     else if (run.exitCode == Wire::exitOutOfMemory)
         out.end = End::tooLarge;
     else if (run.exitCode == 0 && taken())

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <memory>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +65,27 @@ Picture readPicture(QImageReader& reader, const Caps& caps, bool vector, bool se
     out.status = isBlank(image) ? Status::blank : Status::picture;
     out.image = std::move(image);
     return out;
+}
+
+// A reader of `device` for a picture named `hint`, turned by its own
+// orientation. Qt, asked for a format with detection on, loads every
+// image plugin in turn (and each one's libraries) until one claims it,
+// and all of them for a format a built-in handler reads (PNG): a helper,
+// which starts afresh for each picture, would pay for them all. So the
+// one plugin or built-in handler that claims the name is tried first;
+// only where none does is the picture detected by its content, as
+// before. Either way the handler is the one Qt would have chosen (its
+// plugins claim only the names they list).
+std::unique_ptr<QImageReader> readerFor(QIODevice* device, const QByteArray& hint)
+{
+    auto reader = std::make_unique<QImageReader>(device, hint);
+    reader->setAutoDetectImageFormat(false);
+    reader->setAutoTransform(true);
+    if (reader->canRead() || reader->error() != QImageReader::UnsupportedFormatError)
+        return reader;
+    reader = std::make_unique<QImageReader>(device, hint);
+    reader->setAutoTransform(true);
+    return reader;
 }
 
 Picture refused()
@@ -126,15 +149,14 @@ Picture decodeBytes(QByteArray bytes, const QByteArray& formatHint, const Caps& 
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return Picture();
-    QImageReader reader(&buffer, hint);
-    reader.setAutoTransform(true);
-    if (!reader.canRead())
+    const std::unique_ptr<QImageReader> reader = readerFor(&buffer, hint);
+    if (!reader->canRead())
         return Picture();
     // The plugin took the bytes for a format whose claims were not checked
     // (an .ico directory of more entries than are looked at, say).
-    if (!lookedInside && needsLookInside(reader.format()))
+    if (!lookedInside && needsLookInside(reader->format()))
         return refused();
-    return readPicture(reader, caps, vector, isJpeg(reader.format()) && sequentialJpeg(bytes));
+    return readPicture(*reader, caps, vector, isJpeg(reader->format()) && sequentialJpeg(bytes));
 }
 
 Picture decodeFd(int fd, const QByteArray& formatHint, const Caps& caps)
@@ -163,21 +185,20 @@ Picture decodeFd(int fd, const QByteArray& formatHint, const Caps& caps)
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return Picture();
-    QImageReader reader(&file, suffix);
-    reader.setAutoTransform(true);
-    if (!reader.canRead())
+    const std::unique_ptr<QImageReader> reader = readerFor(&file, suffix);
+    if (!reader->canRead())
         return Picture();
-    if (needsLookInside(reader.format()) || reader.format() == "icns")
+    if (needsLookInside(reader->format()) || reader->format() == "icns")
         return refused();
     // Only a JPEG's frame header tells how it decodes: nothing else is read again.
     bool sequential = false;
-    if (isJpeg(reader.format())) {
+    if (isJpeg(reader->format())) {
         QByteArray jpegHead(jpegHeadBytes, Qt::Uninitialized);
         const ssize_t got = ::pread(fd, jpegHead.data(), size_t(jpegHead.size()), 0);
         jpegHead.truncate(got > 0 ? got : 0);
         sequential = sequentialJpeg(jpegHead);
     }
-    return readPicture(reader, caps, false, sequential);
+    return readPicture(*reader, caps, false, sequential);
 }
 
 } // namespace Platform::Pictures

@@ -54,16 +54,18 @@ bool mayDrawText(const QByteArray& bytes, const QByteArray& hint)
     return Pictures::looksLikeSvg(bytes, hint) && bytes.contains("text");
 }
 
-bool writeAll(const char* data, size_t size)
+// Exactly `size` bytes moved by `step` (a read or a write of one
+// descriptor), retried where interrupted; false at an end or on an error.
+template <typename Data, typename Step>
+bool moveAll(Data* data, size_t size, Step step)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(1, data, size);
+    for (size_t at = 0; at < size;) {
+        const ssize_t n = step(data + at, size - at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        data += n;
-        size -= size_t(n);
+        at += size_t(n);
     }
     return true;
 }
@@ -71,16 +73,7 @@ bool writeAll(const char* data, size_t size)
 // Exactly `size` bytes of the input; false at its end or on an error.
 bool readAll(char* data, size_t size)
 {
-    while (size > 0) {
-        const ssize_t n = ::read(0, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
+    return moveAll(data, size, [](char* d, size_t n) { return ::read(0, d, n); });
 }
 
 // An answer's header, and the image whose pixels follow it (in a format
@@ -204,6 +197,11 @@ int decodePicture(const Mode& mode)
 }
 
 } // namespace
+
+bool writeAll(const char* data, size_t size)
+{
+    return moveAll(data, size, [](const char* d, size_t n) { return ::write(1, d, n); });
+}
 
 Mode modeOf(int argc, char** argv)
 {

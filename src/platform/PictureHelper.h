@@ -5,6 +5,8 @@
 // through the one picture decoder and written to its output as
 // PictureWire.h says. Runs only in the helper.
 
+#include <cstddef>
+
 namespace Platform::PictureHelper {
 
 enum class Kind { none, pdfPage, picture, icons };
@@ -23,6 +25,10 @@ Mode modeOf(int argc, char** argv);
 // of Qt's pool; the helper's exit status. Called on the main thread once
 // the helper has limited itself.
 int runAll(const Mode& mode, int (*renderPage)());
+
+// Writes exactly `size` bytes to the output, retrying where interrupted;
+// false when it cannot (the reader gone).
+bool writeAll(const char* data, size_t size);
 
 // An icon that takes longer than this ends the helper (the next helper
 // goes on after it).
