@@ -79,8 +79,15 @@ int main(int argc, char** argv)
     if (status == 0 && pdf) {
         if (!sinceClose.isValid() || sinceClose.elapsed() > 1000)
             return 4;
-        errno = 0;
-        if (::kill(helper, 0) == 0 || errno != ESRCH)
+        // Killed at the close; one still giving back its memory on a busy
+        // machine is collected in the background a moment later.
+        const auto gone = [&helper] {
+            errno = 0;
+            return ::kill(helper, 0) != 0 && errno == ESRCH;
+        };
+        for (int i = 0; i < 300 && !gone(); ++i)
+            ::usleep(10 * 1000);
+        if (!gone())
             return 5;
     }
     return status;

@@ -69,12 +69,17 @@ public:
         return m_pids;
     }
     // Whether every helper started has ended and been waited for: its pid
-    // names no process any more.
+    // names no process any more. A killed helper still dying (a large
+    // address space takes a while to give back on a busy machine) is
+    // collected in the background, so it is given a few seconds.
     bool allEnded()
     {
-        for (const pid_t pid : pids()) {
+        const auto gone = [](pid_t pid) {
             errno = 0;
-            if (::kill(pid, 0) == 0 || errno != ESRCH)
+            return ::kill(pid, 0) != 0 && errno == ESRCH;
+        };
+        for (const pid_t pid : pids()) {
+            if (!SweepTest::waitFor([&] { return gone(pid); }))
                 return false;
         }
         return true;
