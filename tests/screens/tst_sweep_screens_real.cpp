@@ -360,6 +360,7 @@ void TstSweepScreensReal::unreadableWhitelistIsSaid()
     deep.setSubTab(DeepCleanTabView::SubTab::whiteList);
     auto* list = qobject_cast<WhiteListPane*>(deep.pane());
     QVERIFY(list);
+    QVERIFY(SweepTest::waitFor([&] { return !list->isLoading(); }));
     QVERIFY(list->note()->isVisible());
     QCOMPARE(list->note()->text(),
              QStringLiteral("无法读取白名单设置（~/.config/sweepbarrow/defaults.json：%1），白名单暂不保护任何路径；添加路径时原文件将另存为 .damaged 备份")
