@@ -12,6 +12,7 @@
 #include "screens/sweep/OneClickScanTabView.h"
 #include "screens/sweep/OneClickSections.h"
 #include "screens/sweep/PrivacyTabView.h"
+#include "platform/UserDefaults.h"
 #include "safety/WhiteListStore.h"
 #include "screens/sweep/WhiteListNote.h"
 #include "support/FixtureHome.h"
@@ -368,6 +369,7 @@ void TstSweepScreensReal::unreadableWhitelistIsSaid()
     list->input()->setText(QStringLiteral("~/.cache/keepme"));
     QTest::mouseClick(list->addButton(), Qt::LeftButton);
     QVERIFY(!list->note()->isVisible());
+    Platform::UserDefaults::waitForQueuedWrites(); // written on the settings writer
     struct stat aside {};
     if (form != QLatin1String("number")) // a file that was read is written over
         QCOMPARE(::lstat((storeBytes + ".damaged").constData(), &aside), 0);
