@@ -183,7 +183,8 @@ void WhiteListPane::reload()
 
 void WhiteListPane::render()
 {
-    m_count->setValue(QStringLiteral("%1 条").arg(m_paths.size()));
+    // No count before the list is read.
+    m_count->setValue(m_loading ? QStringLiteral("—") : QStringLiteral("%1 条").arg(m_paths.size()));
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
         if (QWidget* old = item->widget()) {
             // Deleted later: this may run inside one of its own buttons' clicks.
