@@ -38,8 +38,18 @@ QString description(ScanMode mode)
 
 QList<ScanMode> loadOrder()
 {
-    const std::optional<QStringList> stored =
-        Platform::UserDefaults::stringList(QString::fromLatin1(orderKey));
+    const std::optional<Platform::UserDefaults::ListRead> kept =
+        Platform::UserDefaults::keptStringList(QString::fromLatin1(orderKey));
+    return orderFrom(kept ? kept->list : std::nullopt);
+}
+
+bool orderKnown()
+{
+    return Platform::UserDefaults::isKept();
+}
+
+QList<ScanMode> orderFrom(const std::optional<QStringList>& stored)
+{
     if (!stored)
         return defaultEntries();
 
@@ -63,7 +73,7 @@ void persist(const QList<ScanMode>& entries)
     titles.reserve(entries.size());
     for (ScanMode mode : entries)
         titles.append(rawValue(mode));
-    Platform::UserDefaults::setStringList(QString::fromLatin1(orderKey), titles);
+    Platform::UserDefaults::queueStringList(QString::fromLatin1(orderKey), titles);
 }
 
 std::optional<QList<ScanMode>> movedUp(const QList<ScanMode>& entries, int index)

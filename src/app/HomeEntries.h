@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace Sweep {
@@ -21,13 +22,22 @@ const QList<ScanMode>& defaultEntries();
 // The one-line description of a card.
 QString description(ScanMode mode);
 
-// The cards to show, from the stored order: the defaults when nothing is
+// The cards to show for a stored order: the defaults when nothing is
 // stored or the stored value is not a list of texts; otherwise the one-click
 // card first, then the stored modes in their stored order (unknown titles
 // dropped), then the default modes the stored order lacked.
-QList<ScanMode> loadOrder();
+QList<ScanMode> orderFrom(const std::optional<QStringList>& stored);
 
-// Writes the titles of the list, in order, under the key (replacing it).
+// The cards to show from the settings as kept (GUI thread: the file is
+// read on a worker): the defaults until the settings are read (the read is
+// then started; Platform::UserDefaults::keptNotifier() tells when it is
+// in).
+QList<ScanMode> loadOrder();
+// Whether loadOrder() gives the stored order (the settings are read).
+bool orderKnown();
+
+// Stores the titles of the list, in order, under the key (replacing it):
+// kept at once, written on the settings writer.
 void persist(const QList<ScanMode>& entries);
 
 // The list with the card at index swapped with its neighbour above / below;

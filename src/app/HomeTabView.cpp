@@ -5,6 +5,7 @@
 #include "app/components/HintBanner.h"
 #include "app/components/QuenlaCard.h"
 #include "app/components/Theme.h"
+#include "platform/UserDefaults.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,9 +154,16 @@ void HomeEntryCard::paintEvent(QPaintEvent*)
 
 HomeTabView::HomeTabView(const std::optional<DiskInfo>& diskInfo, std::function<void(ScanMode)> onNavigate,
                          QWidget* parent)
-    : QScrollArea(parent), m_diskInfo(diskInfo), m_onNavigate(std::move(onNavigate)),
-      m_entries(HomeEntries::loadOrder())
+    : QScrollArea(parent), m_diskInfo(diskInfo), m_onNavigate(std::move(onNavigate))
 {
+    // The order is read on a worker (the settings file may lie on a file
+    // system that does not answer): the default order shows until then.
+    // Listening starts before the read can.
+    Platform::UserDefaults::KeptNotifier* kept = Platform::UserDefaults::keptNotifier();
+    m_awaitsOrder = !HomeEntries::orderKnown();
+    m_entries = HomeEntries::loadOrder();
+    if (m_awaitsOrder)
+        connect(kept, &Platform::UserDefaults::KeptNotifier::changed, this, &HomeTabView::takeStoredOrder);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -186,8 +194,25 @@ HomeTabView::HomeTabView(const std::optional<DiskInfo>& diskInfo, std::function<
     header->addWidget(note);
     cardLayout->addLayout(header);
 
-    auto* list = new QVBoxLayout();
-    list->setSpacing(10);
+    m_list = new QVBoxLayout();
+    m_list->setSpacing(10);
+    m_listCard = card;
+    buildCards();
+    cardLayout->addLayout(m_list);
+    stack->addWidget(card);
+    stack->addStretch(1);
+    setWidget(content);
+    content->setAutoFillBackground(false);   // setWidget() turns it on
+}
+
+void HomeTabView::buildCards()
+{
+    for (HomeEntryCard* old : std::as_const(m_cards)) {
+        m_list->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_cards.clear();
     const int count = int(m_entries.size());
     for (int i = 0; i < count; ++i) {
         auto* entry = new HomeEntryCard(
@@ -196,15 +221,23 @@ HomeTabView::HomeTabView(const std::optional<DiskInfo>& diskInfo, std::function<
                 if (m_onNavigate && i < m_entries.size())
                     m_onNavigate(m_entries.at(i));
             },
-            card);
-        list->addWidget(entry);
+            m_listCard);
+        m_list->addWidget(entry);
         m_cards.append(entry);
     }
-    cardLayout->addLayout(list);
-    stack->addWidget(card);
-    stack->addStretch(1);
-    setWidget(content);
-    content->setAutoFillBackground(false);   // setWidget() turns it on
+}
+
+void HomeTabView::takeStoredOrder()
+{
+    if (!m_awaitsOrder || !HomeEntries::orderKnown())
+        return;
+    m_awaitsOrder = false;
+    disconnect(Platform::UserDefaults::keptNotifier(), nullptr, this, nullptr);
+    const QList<ScanMode> stored = HomeEntries::loadOrder();
+    if (stored == m_entries)
+        return;
+    m_entries = stored;
+    buildCards();
 }
 
 int HomeTabView::fullHeight() const
@@ -226,6 +259,8 @@ void HomeTabView::moveDown(int index)
 
 void HomeTabView::persist(const QList<ScanMode>& entries)
 {
+    // The order the user made stands, whatever the settings read later say.
+    m_awaitsOrder = false;
     m_entries = entries;
     refreshCards();
     HomeEntries::persist(m_entries);

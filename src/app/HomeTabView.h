@@ -15,6 +15,7 @@
 class QLabel;
 class QToolButton;
 class QPushButton;
+class QVBoxLayout;
 
 namespace Sweep {
 
@@ -71,11 +72,20 @@ public:
 
 private:
     void refreshCards();
+    // Makes one card for each entry (the old ones go).
+    void buildCards();
+    // The settings are read: the stored order replaces the default one,
+    // unless the user has moved a card meanwhile.
+    void takeStoredOrder();
 
     std::optional<DiskInfo> m_diskInfo;
     std::function<void(ScanMode)> m_onNavigate;
     QList<ScanMode> m_entries;
     QList<HomeEntryCard*> m_cards;
+    QWidget* m_listCard = nullptr;
+    QVBoxLayout* m_list = nullptr;
+    // Built before the settings were read: the stored order is still to come.
+    bool m_awaitsOrder = false;
 };
 
 } // namespace Sweep

@@ -8,6 +8,7 @@
 #include "app/components/PreviewController.h"
 #include "app/components/PreviewPanel.h"
 #include "app/components/Theme.h"
+#include "platform/UserDefaults.h"
 #include "screens/kit/ScreenJobs.h"
 
 #include <QApplication>
@@ -64,6 +65,10 @@ SweepbarrowApp::SweepbarrowApp(QApplication& app) : m_services(std::make_unique<
     // Previews show in the application's own floating panel.
     QuickLookPanelController::shared().setPanelProvider([]() -> PreviewPanelInterface* { return PreviewPanel::shared(); });
     registerAppScreens();
+    // The settings (the order of the home cards, the whitelist) are read
+    // on a worker; the screens show them when they are in.
+    Platform::UserDefaults::keptNotifier();
+    Platform::UserDefaults::startReading();
 }
 
 SweepbarrowApp::~SweepbarrowApp()

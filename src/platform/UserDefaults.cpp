@@ -4,12 +4,11 @@
 #include "platform/FileOps.h"
 #include "platform/PathBytes.h"
 #include "platform/SystemErrorText.h"
+#include "platform/UserDefaultsStore.h"
 #include "platform/UserDefaultsSystem.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
-#include <QMutex>
 #include <QMutexLocker>
 
 #include <cerrno>
@@ -21,7 +20,7 @@
 
 namespace Platform::UserDefaults {
 
-namespace {
+namespace detail {
 
 QMutex& storeMutex()
 {
@@ -29,21 +28,20 @@ QMutex& storeMutex()
     return mutex;
 }
 
-// Guarded by storeMutex().
+QMutex& stateMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+namespace {
+
+// Guarded by stateMutex().
 std::optional<QString>& testPath()
 {
     static std::optional<QString> path;
     return path;
 }
-
-QString currentStorePath()
-{
-    if (testPath())
-        return *testPath();
-    return defaultStorePath();
-}
-
-enum class ReadState { Missing, Valid, Unreadable };
 
 // Why a store that is there could not be read, in the user's words.
 QString troubleReason(const FileRead& read, bool parsed)
@@ -67,33 +65,6 @@ QString troubleReason(const FileRead& read, bool parsed)
 // The largest store read; settings take a few kilobytes.
 constexpr qint64 maxStoreSize = 4 * 1024 * 1024;
 
-// Reads the whole store. A file that is not a JSON object reads as empty;
-// so does anything but a regular file of at most maxStoreSize bytes (a
-// FIFO would block the read, a device could be read without end).
-QJsonObject readStore(const QString& path, ReadState* state, QString* why = nullptr)
-{
-    BoundedReadOptions options;
-    options.cap = maxStoreSize;
-    const FileRead read = readBoundedFile(path, options);
-    *state = read.status == FileReadStatus::missing ? ReadState::Missing : ReadState::Unreadable;
-    if (!read.ok()) {
-        if (why && *state == ReadState::Unreadable)
-            *why = troubleReason(read, false);
-        return {};
-    }
-    const QByteArray& bytes = read.data;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        *state = ReadState::Unreadable;
-        if (why)
-            *why = troubleReason(read, false);
-        return {};
-    }
-    *state = ReadState::Valid;
-    return doc.object();
-}
-
 // Makes the folder and those above it, by their bytes.
 bool makeFolders(const QByteArray& folder)
 {
@@ -106,72 +77,13 @@ bool makeFolders(const QByteArray& folder)
     }
 }
 
-// Writes the store by its bytes (a home whose name is not text included):
-// a new file beside it, then one rename onto the name.
-bool writeStore(const QString& path, const QJsonObject& object, ReadState before)
-{
-    const QByteArray file = pathBytes(path);
-    const qsizetype slash = file.lastIndexOf('/');
-    if (slash > 0 && !makeFolders(file.left(slash)))
-        return false;
-    if (before == ReadState::Unreadable) {
-        // Keep a damaged store aside instead of silently replacing it.
-        const QByteArray aside = file + ".damaged";
-        ::unlink(aside.constData());
-        ::rename(file.constData(), aside.constData());
-    }
-    QByteArray temp = file + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = writeAll(fd, QJsonDocument(object).toJson(QJsonDocument::Indented)) == 0 && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.constData(), file.constData()) != 0) {
-        ::unlink(temp.constData());
-        return false;
-    }
-    return true;
-}
-
 // Where the system has a settings store of its own, the settings live
 // there; a test store path switches to the JSON file.
-bool useNativeDefaults() { return hasNativeStore() && !testPath().has_value(); }
-
-template <typename Change>
-void modify(Change change)
+bool useNativeDefaults()
 {
-    QMutexLocker lock(&storeMutex());
-    if (useNativeDefaults()) {
-        QJsonObject object = readNativeStore();
-        const QJsonObject before = object;
-        if (!change(object))
-            return;
-        writeNativeStore(before, object);
-        return;
-    }
-    const QString path = currentStorePath();
-    ReadState state = ReadState::Missing;
-    QJsonObject object = readStore(path, &state);
-    if (change(object))
-        writeStore(path, object, state);
+    QMutexLocker lock(&stateMutex());
+    return hasNativeStore() && !testPath().has_value();
 }
-
-} // namespace
-
-QJsonValue value(const QString& key)
-{
-    QMutexLocker lock(&storeMutex());
-    if (useNativeDefaults())
-        return nativeValue(key);
-    ReadState state = ReadState::Missing;
-    const QJsonObject object = readStore(currentStorePath(), &state);
-    const auto it = object.constFind(key);
-    if (it == object.constEnd())
-        return QJsonValue(QJsonValue::Undefined);
-    return it.value();
-}
-
-namespace {
 
 std::optional<QStringList> stringsOf(const QJsonValue& stored)
 {
@@ -190,29 +102,155 @@ std::optional<QStringList> stringsOf(const QJsonValue& stored)
 
 } // namespace
 
-std::optional<QStringList> stringList(const QString& key)
+void setTestPathLocked(const std::optional<QString>& path)
 {
-    return stringsOf(value(key));
+    testPath() = path;
 }
 
-ListRead readStringList(const QString& key)
+QString storePathLocked()
 {
-    QMutexLocker lock(&storeMutex());
+    if (testPath())
+        return *testPath();
+    return defaultStorePath();
+}
+
+// Reads the whole store. A file that is not a JSON object reads as empty;
+// so does anything but a regular file of at most maxStoreSize bytes (a
+// FIFO would block the read, a device could be read without end).
+Store readStore(const QString& path)
+{
     if (useNativeDefaults())
-        return ListRead{.list = stringsOf(nativeValue(key)), .trouble = std::nullopt};
-    const QString path = currentStorePath();
-    ReadState state = ReadState::Missing;
-    QString why;
-    const QJsonObject object = readStore(path, &state, &why);
-    if (state == ReadState::Unreadable)
-        return ListRead{.list = std::nullopt, .trouble = StoreTrouble{.path = path, .reason = why}};
-    const auto stored = object.constFind(key);
-    if (stored == object.constEnd())
+        return Store{.object = readNativeStore(), .state = ReadState::Valid, .why = {}};
+    BoundedReadOptions options;
+    options.cap = maxStoreSize;
+    const FileRead read = readBoundedFile(path, options);
+    if (read.status == FileReadStatus::missing)
+        return {};
+    if (!read.ok())
+        return Store{.object = {}, .state = ReadState::Unreadable, .why = troubleReason(read, false)};
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(read.data, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return Store{.object = {}, .state = ReadState::Unreadable, .why = troubleReason(read, false)};
+    return Store{.object = doc.object(), .state = ReadState::Valid, .why = {}};
+}
+
+// Writes the store by its bytes (a home whose name is not text included):
+// a new file beside it, then one rename onto the name.
+bool writeStore(const QString& path, const Store& before, const QJsonObject& object)
+{
+    if (useNativeDefaults()) {
+        writeNativeStore(before.object, object);
+        return true;
+    }
+    const QByteArray file = pathBytes(path);
+    const qsizetype slash = file.lastIndexOf('/');
+    if (slash > 0 && !makeFolders(file.left(slash)))
+        return false;
+    if (before.state == ReadState::Unreadable) {
+        // Keep a damaged store aside instead of silently replacing it.
+        const QByteArray aside = file + ".damaged";
+        ::unlink(aside.constData());
+        ::rename(file.constData(), aside.constData());
+    }
+    QByteArray temp = file + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, QJsonDocument(object).toJson(QJsonDocument::Indented)) == 0 && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temp.constData(), file.constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
+}
+
+void applyChange(Store& store, const Change& change)
+{
+    // A damaged store is written over (kept aside) by the first change.
+    if (change(store.object)) {
+        store.state = ReadState::Valid;
+        store.why.clear();
+    }
+}
+
+ListRead listOf(const QString& path, const Store& store, const QString& key)
+{
+    if (store.state == ReadState::Unreadable)
+        return ListRead{.list = std::nullopt, .trouble = StoreTrouble{.path = path, .reason = store.why}};
+    const auto stored = store.object.constFind(key);
+    if (stored == store.object.constEnd())
         return ListRead{.list = std::nullopt, .trouble = std::nullopt};
     std::optional<QStringList> list = stringsOf(stored.value());
     if (!list) // there, but not a list of texts: what it held is not known
         return ListRead{.list = std::nullopt, .trouble = StoreTrouble{.path = path, .reason = QStringLiteral("设置内容格式不符")}};
     return ListRead{.list = std::move(list), .trouble = std::nullopt};
+}
+
+} // namespace detail
+
+using namespace detail;
+
+namespace {
+
+// The store as it stands for this program: the file as read now, with
+// the changes not yet written.
+Store currentStore(QString* path)
+{
+    {
+        QMutexLocker state(&stateMutex());
+        *path = storePathLocked();
+    }
+    Store store = readStore(*path);
+    applyQueued(*path, store);
+    return store;
+}
+
+// Reads, changes and writes the store now, in one step.
+void modify(const Change& change)
+{
+    QMutexLocker lock(&storeMutex());
+    QString path;
+    {
+        QMutexLocker state(&stateMutex());
+        path = storePathLocked();
+    }
+    const Store before = readStore(path);
+    Store after = before;
+    applyQueued(path, after);
+    if (!change(after.object))
+        return;
+    if (writeStore(path, before, after.object)) {
+        Store written{.object = after.object, .state = ReadState::Valid, .why = {}};
+        storeWritten(path, written);
+    }
+}
+
+} // namespace
+
+QJsonValue value(const QString& key)
+{
+    QMutexLocker lock(&storeMutex());
+    QString path;
+    const Store store = currentStore(&path);
+    const auto it = store.object.constFind(key);
+    if (it == store.object.constEnd())
+        return QJsonValue(QJsonValue::Undefined);
+    return it.value();
+}
+
+std::optional<QStringList> stringList(const QString& key)
+{
+    return readStringList(key).list;
+}
+
+ListRead readStringList(const QString& key)
+{
+    QMutexLocker lock(&storeMutex());
+    QString path;
+    const Store store = currentStore(&path);
+    return listOf(path, store, key);
 }
 
 void setValue(const QString& key, const QJsonValue& newValue)
@@ -243,14 +281,8 @@ void remove(const QString& key)
 
 QString storePath()
 {
-    QMutexLocker lock(&storeMutex());
-    return currentStorePath();
-}
-
-void setStorePathForTesting(const std::optional<QString>& path)
-{
-    QMutexLocker lock(&storeMutex());
-    testPath() = path;
+    QMutexLocker lock(&stateMutex());
+    return storePathLocked();
 }
 
 } // namespace Platform::UserDefaults

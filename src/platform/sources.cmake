@@ -10,6 +10,8 @@ set(PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/src/platform/Trash.h
   ${CMAKE_SOURCE_DIR}/src/platform/UserDefaults.h
   ${CMAKE_SOURCE_DIR}/src/platform/UserDefaults.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/UserDefaultsKept.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/UserDefaultsStore.h
   ${CMAKE_SOURCE_DIR}/src/platform/UserDefaultsSystem.h
   ${CMAKE_SOURCE_DIR}/src/platform/DesktopServices.h
   ${CMAKE_SOURCE_DIR}/src/platform/DesktopServices.cpp

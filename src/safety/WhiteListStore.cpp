@@ -42,26 +42,48 @@ std::optional<Trouble> trouble()
     return Platform::UserDefaults::readStringList(storageKey).trouble;
 }
 
+std::optional<QStringList> keptList()
+{
+    const std::optional<Platform::UserDefaults::ListRead> kept = Platform::UserDefaults::keptStringList(storageKey);
+    if (!kept)
+        return std::nullopt;
+    return kept->list.value_or(QStringList());
+}
+
+std::optional<Trouble> keptTrouble()
+{
+    const std::optional<Platform::UserDefaults::ListRead> kept = Platform::UserDefaults::keptStringList(storageKey);
+    return kept ? kept->trouble : std::nullopt;
+}
+
 void add(const QString& path)
 {
-    QStringList entries = list();
     // The store holds text only: a path the program read carries a byte
     // that is not text as a code unit no store keeps, so it is stored as
     // the user reads it (its shown form), which the protection test reads
     // back. A text the user typed is kept as typed.
     const QString given = path.trimmed();
     const QString trimmed = Platform::carriesBytes(given) ? Platform::shownPath(given) : given;
-    if (trimmed.isEmpty() || entries.contains(trimmed))
+    if (trimmed.isEmpty())
         return;
-    entries.append(trimmed);
-    Platform::UserDefaults::setStringList(storageKey, entries);
+    // Applied to the list as it stands when it is kept and again when it
+    // is written: a list that is not there (or not a list) starts empty.
+    Platform::UserDefaults::queueListEdit(storageKey, [trimmed](const std::optional<QStringList>& stored) -> std::optional<QStringList> {
+        QStringList entries = stored.value_or(QStringList());
+        if (entries.contains(trimmed))
+            return std::nullopt;
+        entries.append(trimmed);
+        return entries;
+    });
 }
 
 void remove(const QString& entry)
 {
-    QStringList entries = list();
-    entries.removeAll(entry);
-    Platform::UserDefaults::setStringList(storageKey, entries);
+    Platform::UserDefaults::queueListEdit(storageKey, [entry](const std::optional<QStringList>& stored) {
+        QStringList entries = stored.value_or(QStringList());
+        entries.removeAll(entry);
+        return std::optional<QStringList>(entries);
+    });
 }
 
 bool isProtected(const QString& path)

@@ -1,7 +1,10 @@
 #pragma once
 // The user's whitelist: paths the cache and leftover cleaning never offer
 // nor move. Stored in the user defaults under "deepCleanWhiteListPaths" as
-// an array of strings, read afresh by every call.
+// an array of strings. list(), trouble(), isProtected() and Snapshot read
+// the file afresh (off the GUI thread); the GUI thread uses keptList() and
+// keptTrouble(); add() and remove() change what is kept and what every read
+// sees at once, and are written on the settings writer.
 
 #include "platform/UserDefaults.h"
 
@@ -29,6 +32,10 @@ QString troubleText(const Trouble& trouble);
 QString troubleListText(const Trouble& trouble);
 // Why the whitelist cannot be read now; nothing when it can.
 std::optional<Trouble> trouble();
+// The entries and the trouble as kept (GUI thread); nothing until the
+// settings are read (the read is then started).
+std::optional<QStringList> keptList();
+std::optional<Trouble> keptTrouble();
 // Trims blanks and newlines; ignores an empty text or one already listed.
 // Stores the text as trimmed ("~" kept, not standardised); a path that
 // carries a byte that is not text (a path the program read) is stored in

@@ -135,6 +135,9 @@ void TstAppLogic::loadOrder()
     QCOMPARE(key, QStringLiteral("homeEntriesOrder"));
     if (!stored.isUndefined())
         Platform::UserDefaults::setValue(key, stored);
+    // The order comes from the settings as read on a worker.
+    Platform::UserDefaults::startReading();
+    QTRY_VERIFY(HomeEntries::orderKnown());
     QCOMPARE(titles(HomeEntries::loadOrder()), expected);
     // Loading never writes.
     if (stored.isUndefined())
@@ -145,6 +148,8 @@ void TstAppLogic::loadOrder()
 
 void TstAppLogic::movesAndPersist()
 {
+    HomeEntries::loadOrder();
+    QTRY_VERIFY(HomeEntries::orderKnown());
     const QList<ScanMode> start = HomeEntries::loadOrder();
     QVERIFY(!HomeEntries::movedUp(start, 0));
     QVERIFY(!HomeEntries::movedDown(start, int(start.size()) - 1));

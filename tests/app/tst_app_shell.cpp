@@ -4,6 +4,7 @@
 #include "app/ContentView.h"
 #include "app/DiskStatusCard.h"
 #include "app/GuiDesktopServices.h"
+#include "app/HomeEntries.h"
 #include "app/HomeTabView.h"
 #include "app/ModeStrip.h"
 #include "app/OverlayLayer.h"
@@ -599,6 +600,9 @@ void TstAppShell::homeCardsAndMoves()
     auto home = std::make_unique<HomeTabView>(std::nullopt, [&opened](ScanMode m) { opened << m; });
     home->resize(800, 700);
     home->show();
+    // The settings are read on a worker (nothing is stored here: the
+    // default order stands).
+    QTRY_VERIFY(HomeEntries::orderKnown());
     QCOMPARE(cardTitles(*home), QStringList({QStringLiteral("大文件"), QStringLiteral("安装包"), QStringLiteral("下载"), QStringLiteral("深度清理"), QStringLiteral("回收站")}));
     const QList<HomeEntryCard*> cards = home->cards();
     QVERIFY(!cards.first()->upButton()->isEnabled());

@@ -107,6 +107,8 @@ private slots:
             home->makeFile(QStringLiteral("Library/Caches/entry-%1/x").arg(i), 10);
         WhiteListStore::add(QStringLiteral("~/Library/Caches/entry-7"));
         WhiteListStore::add(QStringLiteral("~/elsewhere"));
+        // Written on the settings writer; the count starts once it is done.
+        Platform::UserDefaults::waitForQueuedWrites();
         SweepTest::OpenCounter store(Platform::UserDefaults::storePath());
         QVERIFY(store.isValid());
 

@@ -137,6 +137,8 @@ private slots:
             home->makeFile(QStringLiteral("Library/Application Support/entry-%1/x").arg(i), 10);
         WhiteListStore::add(QStringLiteral("~/Library/Application Support/entry-7"));
         WhiteListStore::add(QStringLiteral("~/elsewhere"));
+        // Written on the settings writer; the count starts once it is done.
+        Platform::UserDefaults::waitForQueuedWrites();
         SweepTest::OpenCounter store(Platform::UserDefaults::storePath());
         QVERIFY(store.isValid());
 

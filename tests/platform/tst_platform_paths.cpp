@@ -8,8 +8,11 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "platform/MoveInFlight.h"
 #include "support/RecordingDesktopServices.h"
 
+#include <QJsonDocument>
+#include <QSignalSpy>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -539,6 +542,77 @@ private slots:
         for (int t = 0; t < 4; ++t)
             for (int i = 0; i < 15; ++i)
                 QCOMPARE(UserDefaults::value(QStringLiteral("t%1-%2").arg(t).arg(i)).toInt(-1), i);
+        UserDefaults::setStorePathForTesting(std::nullopt);
+    }
+
+    // What the GUI thread uses: the store read once on a worker and kept;
+    // changes kept at once, seen by every read of the file at once, and
+    // written in order by one writer that quitting waits for.
+    void keptDefaultsAndTheWriteQueue()
+    {
+        const QString key = QStringLiteral("list");
+        const QString path = home->makeFileWithContent(QStringLiteral("kept/defaults.json"), R"({"list": ["a"], "n": 1})");
+        UserDefaults::setStorePathForTesting(path);
+        QSignalSpy told(UserDefaults::keptNotifier(), &UserDefaults::KeptNotifier::changed);
+        QVERIFY(!UserDefaults::isKept());
+        QVERIFY(!UserDefaults::keptStringList(key)); // nothing yet; the read starts
+        QTRY_VERIFY(UserDefaults::isKept());
+        QTRY_VERIFY(!told.isEmpty());
+        QCOMPARE(UserDefaults::keptStringList(key)->list, std::optional<QStringList>(QStringList{QStringLiteral("a")}));
+
+        // Many changes, in order: the last stands, kept and read at once.
+        for (int i = 0; i < 20; ++i)
+            UserDefaults::queueStringList(key, {QString::number(i)});
+        UserDefaults::queueListEdit(key, [](const std::optional<QStringList>& stored) {
+            return std::optional<QStringList>(stored.value_or(QStringList()) << QStringLiteral("end"));
+        });
+        const std::optional<QStringList> last({QStringLiteral("19"), QStringLiteral("end")});
+        QCOMPARE(UserDefaults::keptStringList(key)->list, last);
+        QCOMPARE(UserDefaults::stringList(key), last);
+        // Quitting waits for the writer as for a move in flight.
+        waitForMovesInFlight();
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QJsonObject onDisk = QJsonDocument::fromJson(written.readAll()).object();
+        QCOMPARE(onDisk.value(key), QJsonValue(QJsonArray{QStringLiteral("19"), QStringLiteral("end")}));
+        QCOMPARE(onDisk.value(QStringLiteral("n")), QJsonValue(1)); // the other settings stay
+
+        // A write through the file is kept as well.
+        UserDefaults::setStringList(key, {QStringLiteral("direct")});
+        QCOMPARE(UserDefaults::keptStringList(key)->list, std::optional<QStringList>(QStringList{QStringLiteral("direct")}));
+
+        // A damaged store: its trouble is kept; the first change keeps the
+        // file aside and the trouble goes.
+        const QString damaged = home->makeFileWithContent(QStringLiteral("kept2/defaults.json"), "{\"list\": [");
+        UserDefaults::setStorePathForTesting(damaged);
+        UserDefaults::startReading();
+        QTRY_VERIFY(UserDefaults::isKept());
+        QCOMPARE(UserDefaults::keptStringList(key)->trouble->reason, QStringLiteral("文件已损坏"));
+        UserDefaults::queueStringList(key, {QStringLiteral("x")});
+        QVERIFY(!UserDefaults::keptStringList(key)->trouble);
+        UserDefaults::waitForQueuedWrites();
+        QFile aside(damaged + QStringLiteral(".damaged"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("{\"list\": ["));
+        QCOMPARE(UserDefaults::stringList(key), std::optional<QStringList>(QStringList{QStringLiteral("x")}));
+
+        // A write that fails: what is kept is the store as it stands again.
+        const QString blocker = home->makeFileWithContent(QStringLiteral("kept3"), "a file, not a folder");
+        UserDefaults::setStorePathForTesting(blocker + QStringLiteral("/defaults.json"));
+        UserDefaults::startReading();
+        QTRY_VERIFY(UserDefaults::isKept());
+        UserDefaults::queueStringList(key, {QStringLiteral("lost")});
+        QCOMPARE(UserDefaults::keptStringList(key)->list, std::optional<QStringList>(QStringList{QStringLiteral("lost")}));
+        UserDefaults::waitForQueuedWrites();
+        QVERIFY(!UserDefaults::keptStringList(key)->list);
+
+        // A FIFO for a store: the read on the worker does not block on it.
+        const QString fifo = home->filePath(QStringLiteral("kept-fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        UserDefaults::setStorePathForTesting(fifo);
+        UserDefaults::startReading();
+        QTRY_VERIFY(UserDefaults::isKept());
+        QCOMPARE(UserDefaults::keptStringList(key)->trouble->reason, QStringLiteral("不是普通文件"));
         UserDefaults::setStorePathForTesting(std::nullopt);
     }
 

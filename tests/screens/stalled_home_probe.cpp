@@ -1,6 +1,10 @@
 // Child of tst_stalled_home: the real window, in a home (HOME from the
 // parent) on the tests' stalling FUSE file system. The file named by the
-// first argument is previewed as a row's preview button does it; for
+// first argument is previewed as a row's preview button does it (with
+// "--settings" instead, the deep clean screen's whitelist pane is opened
+// as soon as the screen is there, and the probe says "home N" with the
+// number of home cards it first showed and "whitelist loading" while the
+// pane waits for the settings); for
 // 1.5 s a 10 ms timer measures how late the event loop turns; then the
 // probe says on its standard output how late it was at worst ("late N",
 // in milliseconds) and that it closes the window ("closing"), and closes
@@ -9,6 +13,11 @@
 
 #include "app/SweepbarrowApp.h"
 #include "app/components/PreviewController.h"
+#include "app/ContentView.h"
+#include "app/HomeTabView.h"
+#include "app/ScreenHost.h"
+#include "screens/sweep/DeepCleanTabView.h"
+#include "screens/sweep/WhiteListPane.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,7 +39,26 @@ int main(int argc, char** argv)
     SweepbarrowApp sweepbarrow(app);
     sweepbarrow.show();
     QuickLookPanelHost host;
-    host.previewPath(file);
+    QString seen;
+    if (file == QLatin1String("--settings")) {
+        ContentView* view = sweepbarrow.window()->contentView();
+        if (auto* home = qobject_cast<HomeTabView*>(view->screenHost()->currentScreen()))
+            seen += QStringLiteral("home %1\n").arg(home->cards().size());
+        view->setMode(ScanMode::deepClean);
+        auto* opening = new QTimer(&app);
+        QObject::connect(opening, &QTimer::timeout, [view, opening, &seen] {
+            auto* deep = qobject_cast<DeepCleanTabView*>(view->screenHost()->currentScreen());
+            if (!deep)
+                return;
+            opening->stop();
+            deep->setSubTab(DeepCleanTabView::SubTab::whiteList);
+            if (auto* pane = qobject_cast<WhiteListPane*>(deep->pane()); pane && pane->isLoading())
+                seen += QStringLiteral("whitelist loading\n");
+        });
+        opening->start(20);
+    } else {
+        host.previewPath(file);
+    }
 
     QElapsedTimer sinceTick;
     sinceTick.start();
@@ -43,7 +71,7 @@ int main(int argc, char** argv)
     tick.start(10);
     QTimer::singleShot(1500, &app, [&] {
         tick.stop();
-        std::printf("late %lld\nclosing\n", static_cast<long long>(worst));
+        std::printf("%slate %lld\nclosing\n", qPrintable(seen), static_cast<long long>(worst));
         std::fflush(stdout);
         sweepbarrow.window()->close();
     });

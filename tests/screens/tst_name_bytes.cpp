@@ -727,6 +727,7 @@ void TstNameBytes::whitelistEntryProtectsTheFolder()
         WhiteListPane pane;
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QTRY_VERIFY(!pane.isLoading());
         auto* input = pane.findChild<QLineEdit*>(QStringLiteral("pathInput"));
         QVERIFY(input);
         input->setText(QStringLiteral("  ") + entry + QStringLiteral("  "));
@@ -968,6 +969,7 @@ void TstNameBytes::homeWhoseNameIsNotText()
 
     // The settings are written into that home, and read back from it.
     WhiteListStore::add(QStringLiteral("~/kept"));
+    Platform::UserDefaults::waitForQueuedWrites();
     QVERIFY(lexistsAt(home + "/.config/sweepbarrow/defaults.json"));
     QCOMPARE(WhiteListStore::list(), QStringList{QStringLiteral("~/kept")});
     QVERIFY(WhiteListStore::isProtected(Platform::pathFromBytes(home + "/kept/x")));

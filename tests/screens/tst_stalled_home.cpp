@@ -2,7 +2,9 @@
 // that stops answering (the tests' own stalling FUSE, as NFS or sshfs when
 // the network drops), previewing a file whose lookup stalls, or a PDF
 // whose reads past its first 128 KiB stall (its page helper is then held
-// in the kernel, killed or not), leaves the event loop turning, and
+// in the kernel, killed or not), or opening the home screen and the
+// whitelist pane while the program's own settings file stalls (its
+// folder's lookup does), leaves the event loop turning, and
 // closing the window ends the program within a second. One thing no
 // program can do is end a thread of its own that waits in a request the
 // file system has already taken (the kernel holds it until the answer
@@ -39,6 +41,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("lookup stalls") << QStringLiteral("stall-attr.pdf");
         QTest::newRow("reads past 128 KiB stall") << QStringLiteral("stall-read.pdf");
+        // The settings (card order, whitelist) in a folder whose lookup
+        // stalls.
+        QTest::newRow("settings file stalls") << QString();
     }
 
     void windowTurnsAndQuitsOnAStalledFile()
@@ -58,12 +63,24 @@ private slots:
         if (!reason.isEmpty())
             QSKIP(qPrintable(reason));
         MountedHome::pointHomeAt(root);
+        const bool settings = name.isEmpty();
+        if (settings) {
+            // The program's settings folder leads to a folder whose lookup
+            // stalls (the rest of ~/.config answers: the toolkit reads
+            // there at start; and the stalled lookup holds its folder, in
+            // which no other name can be looked up meanwhile).
+            QVERIFY(QDir().mkpath(source + QStringLiteral("/.place/stall-attr-settings")));
+            QVERIFY(!home.makeFileWithContent(QStringLiteral("source/.place/stall-attr-settings/defaults.json"),
+                                              R"({"homeEntriesOrder": ["回收站"], "deepCleanWhiteListPaths": ["~/keep"]})")
+                         .isEmpty());
+            QVERIFY(QFile::link(QStringLiteral("../.place/stall-attr-settings"), source + QStringLiteral("/.config/sweepbarrow")));
+        }
 
         QProcess child;
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.setStandardErrorFile(QProcess::nullDevice());
         child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/stalled_home_probe"),
-                    {root + QLatin1Char('/') + name});
+                    {settings ? QStringLiteral("--settings") : root + QLatin1Char('/') + name});
         QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
         QByteArray said;
         QElapsedTimer sinceClose;
@@ -96,6 +113,12 @@ private slots:
         }
 
         QVERIFY2(said.contains("closing\n"), "the window froze on the stalled file");
+        if (settings) {
+            // The default order (five cards, no one-click card) until the
+            // stored one is read; the pane says it is reading.
+            QVERIFY2(said.contains("home 5\n"), said.constData());
+            QVERIFY2(said.contains("whitelist loading\n"), said.constData());
+        }
         QVERIFY2(QFile::exists(source + QStringLiteral("/.stalled")), "the file system did not stall");
         const QByteArray late = said.mid(said.indexOf("late ") + 5).split('\n').value(0);
         QVERIFY2(late.toLongLong() < 1000, qPrintable(QStringLiteral("the event loop stood still %1 ms").arg(QString::fromLatin1(late))));

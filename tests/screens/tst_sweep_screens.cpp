@@ -1213,8 +1213,9 @@ void TstSweepScreens::residualBannerKeepsTheRowsItActsOn()
 
 void TstSweepScreens::whiteListPane()
 {
-    // The real store, in the fixture home's settings.
-    for (const QString& entry : WhiteListPorts::defaultList()())
+    // The real store, in the fixture home's settings, once they are read.
+    QVERIFY(SweepTest::waitFor([] { return WhiteListPorts::defaultList()().has_value(); }));
+    for (const QString& entry : *WhiteListPorts::defaultList()())
         WhiteListPorts::defaultRemove()(entry);
     WhiteListPane pane;
     showScreen(&pane);
@@ -1241,7 +1242,7 @@ void TstSweepScreens::whiteListPane()
     QTest::keyClicks(pane.input(), QStringLiteral("/home/demo/keep"));
     QTest::keyClick(pane.input(), Qt::Key_Enter);
     QCOMPARE(pane.paths(), (QStringList{QStringLiteral("~/Library/Application Support/MyApp"), QStringLiteral("/home/demo/keep")}));
-    QCOMPARE(WhiteListPorts::defaultList()(), pane.paths());
+    QCOMPARE(WhiteListPorts::defaultList()(), std::optional<QStringList>(pane.paths()));
 
     QTest::mouseClick(pane.removeButton(0), Qt::LeftButton);
     QCOMPARE(pane.paths(), QStringList{QStringLiteral("/home/demo/keep")});

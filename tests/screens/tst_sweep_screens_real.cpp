@@ -12,6 +12,7 @@
 #include "screens/sweep/OneClickScanTabView.h"
 #include "screens/sweep/OneClickSections.h"
 #include "screens/sweep/PrivacyTabView.h"
+#include "platform/UserDefaults.h"
 #include "safety/WhiteListStore.h"
 #include "screens/sweep/WhiteListNote.h"
 #include "support/FixtureHome.h"
@@ -360,6 +361,7 @@ void TstSweepScreensReal::unreadableWhitelistIsSaid()
     deep.setSubTab(DeepCleanTabView::SubTab::whiteList);
     auto* list = qobject_cast<WhiteListPane*>(deep.pane());
     QVERIFY(list);
+    QVERIFY(SweepTest::waitFor([&] { return !list->isLoading(); }));
     QVERIFY(list->note()->isVisible());
     QCOMPARE(list->note()->text(),
              QStringLiteral("无法读取白名单设置（~/.config/sweepbarrow/defaults.json：%1），白名单暂不保护任何路径；添加路径时原文件将另存为 .damaged 备份")
@@ -367,6 +369,7 @@ void TstSweepScreensReal::unreadableWhitelistIsSaid()
     list->input()->setText(QStringLiteral("~/.cache/keepme"));
     QTest::mouseClick(list->addButton(), Qt::LeftButton);
     QVERIFY(!list->note()->isVisible());
+    Platform::UserDefaults::waitForQueuedWrites(); // written on the settings writer
     struct stat aside {};
     if (form != QLatin1String("number")) // a file that was read is written over
         QCOMPARE(::lstat((storeBytes + ".damaged").constData(), &aside), 0);

@@ -240,6 +240,17 @@ QList<QPair<QString, TstSweepScreensSnapshot::Maker>> TstSweepScreensSnapshot::c
                      qobject_cast<WhiteListPane*>(view->pane())->input()->setText(QStringLiteral("~/Projects/keep"));
                      return view;
                  }});
+    list.append({QStringLiteral("deep-clean-whitelist-reading"), [](TstSweepScreensSnapshot& t) -> QWidget* {
+                     // The settings are not read yet.
+                     DeepCleanTabView::Ports ports = deepPorts([] { return caches(); }, [] { return residuals(); },
+                                                               std::make_shared<QStringList>());
+                     ports.whiteList.list = [] { return std::optional<QStringList>(); };
+                     ports.whiteList.trouble = [] { return std::optional<QString>(); };
+                     auto* view = new DeepCleanTabView({}, ports);
+                     t.place(view);
+                     view->setSubTab(DeepCleanTabView::SubTab::whiteList);
+                     return view;
+                 }});
     list.append({QStringLiteral("deep-clean-whitelist-empty"), [deep](TstSweepScreensSnapshot& t) -> QWidget* {
                      auto* view = deep(t, [] { return caches(); }, [] { return residuals(); }, {});
                      view->setSubTab(DeepCleanTabView::SubTab::whiteList);

@@ -38,15 +38,15 @@ std::function<AutostartActionResult(const AutostartItem&)> OneClickPorts::defaul
     return [](const AutostartItem& item) { return AutostartScanner::remove(item); };
 }
 
-std::function<QStringList()> WhiteListPorts::defaultList()
+std::function<std::optional<QStringList>()> WhiteListPorts::defaultList()
 {
-    return [] { return WhiteListStore::list(); };
+    return [] { return WhiteListStore::keptList(); };
 }
 
 std::function<std::optional<QString>()> WhiteListPorts::defaultTrouble()
 {
     return []() -> std::optional<QString> {
-        if (const std::optional<WhiteListStore::Trouble> trouble = WhiteListStore::trouble())
+        if (const std::optional<WhiteListStore::Trouble> trouble = WhiteListStore::keptTrouble())
             return WhiteListStore::troubleListText(*trouble);
         return std::nullopt;
     };

@@ -4,8 +4,9 @@
 // Tests replace single members with fakes.
 //
 // Threads: the scans and the one-click actions run on pool threads; the
-// whitelist and the privacy move run on the GUI thread (the privacy move
-// renames inside the home folder and is quick).
+// privacy move runs on the GUI thread (it renames inside the home folder
+// and is quick); the whitelist ports are called on the GUI thread and use
+// the settings as kept (read and written on workers).
 
 #include "engines/EngineError.h"
 #include "engines/PrivacyService.h"
@@ -47,14 +48,17 @@ struct OneClickPorts {
 
 // The user's whitelist (GUI thread).
 struct WhiteListPorts {
-    std::function<QStringList()> list = defaultList();
+    // The entries; nothing while the settings are being read (the pane
+    // then says so, and asks again when Platform::UserDefaults::
+    // keptNotifier() tells).
+    std::function<std::optional<QStringList>()> list = defaultList();
     std::function<void(const QString&)> add = defaultAdd();
     std::function<void(const QString&)> remove = defaultRemove();
     // The sentence to show when the whitelist cannot be read; nothing when
     // it can (or when this is not set).
     std::function<std::optional<QString>()> trouble = defaultTrouble();
 
-    static std::function<QStringList()> defaultList();
+    static std::function<std::optional<QStringList>()> defaultList();
     static std::function<std::optional<QString>()> defaultTrouble();
     static std::function<void(const QString&)> defaultAdd();
     static std::function<void(const QString&)> defaultRemove();

@@ -5,6 +5,7 @@
 #include "app/components/QuenlaCard.h"
 #include "app/components/Theme.h"
 #include "platform/PlaceTexts.h"
+#include "platform/UserDefaults.h"
 #include "screens/sweep/WhiteListNote.h"
 
 #include <QLineEdit>
@@ -79,7 +80,7 @@ WhiteListPane::WhiteListPane(WhiteListPorts ports, QWidget* parent) : QWidget(pa
         if (m_add->isEnabled())
             add();
     });
-    connect(m_input, &QLineEdit::textChanged, this, [this] { m_add->setEnabled(!m_input->text().trimmed().isEmpty()); });
+    connect(m_input, &QLineEdit::textChanged, this, &WhiteListPane::updateAddButton);
 
     m_count = new StatCard(QStringLiteral("白名单路径"), QStringLiteral("0 条"), this);
     column->addWidget(m_count);
@@ -110,10 +111,23 @@ WhiteListPane::WhiteListPane(WhiteListPorts ports, QWidget* parent) : QWidget(pa
     scroll->setWidget(m_rows);
     cardLayout->addWidget(scroll);
     m_stack->addWidget(card);
+    auto* loading = new EmptyStateView(QString(), QStringLiteral("正在读取白名单…"), m_stack);
+    loading->setObjectName(QStringLiteral("loadingState"));
+    m_stack->addWidget(loading);
     column->addWidget(m_stack, 1);
 
     m_add->setEnabled(false);
     render();
+    // The settings are read on a worker: the list shows when they are in.
+    connect(Platform::UserDefaults::keptNotifier(), &Platform::UserDefaults::KeptNotifier::changed, this, [this] {
+        if (isVisible())
+            reload();
+    });
+}
+
+void WhiteListPane::updateAddButton()
+{
+    m_add->setEnabled(!m_loading && !m_input->text().trimmed().isEmpty());
 }
 
 void WhiteListPane::showEvent(QShowEvent* event)
@@ -140,6 +154,9 @@ QPushButton* WhiteListPane::removeButton(int row) const
 
 void WhiteListPane::add()
 {
+    // Nothing is added to a list not read yet.
+    if (m_loading)
+        return;
     if (m_ports.add)
         m_ports.add(m_input->text());
     m_input->clear();
@@ -148,6 +165,8 @@ void WhiteListPane::add()
 
 void WhiteListPane::remove(const QString& entry)
 {
+    if (m_loading)
+        return;
     if (m_ports.remove)
         m_ports.remove(entry);
     reload();
@@ -155,14 +174,17 @@ void WhiteListPane::remove(const QString& entry)
 
 void WhiteListPane::reload()
 {
-    m_paths = m_ports.list ? m_ports.list() : QStringList();
-    m_note->setTrouble(m_ports.trouble ? m_ports.trouble().value_or(QString()) : QString());
+    const std::optional<QStringList> listed = m_ports.list ? m_ports.list() : QStringList();
+    m_loading = !listed.has_value();
+    m_paths = listed.value_or(QStringList());
+    m_note->setTrouble(!m_loading && m_ports.trouble ? m_ports.trouble().value_or(QString()) : QString());
     render();
 }
 
 void WhiteListPane::render()
 {
-    m_count->setValue(QStringLiteral("%1 条").arg(m_paths.size()));
+    // No count before the list is read.
+    m_count->setValue(m_loading ? QStringLiteral("—") : QStringLiteral("%1 条").arg(m_paths.size()));
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
         if (QWidget* old = item->widget()) {
             // Deleted later: this may run inside one of its own buttons' clicks.
@@ -201,7 +223,8 @@ void WhiteListPane::render()
         m_rowsLayout->addWidget(divider);
     }
     m_rowsLayout->addStretch(1);
-    m_stack->setCurrentIndex(m_paths.isEmpty() ? 0 : 1);
+    m_stack->setCurrentIndex(m_loading ? 2 : m_paths.isEmpty() ? 0 : 1);
+    updateAddButton();
 }
 
 } // namespace Sweep
