@@ -25,7 +25,9 @@ struct LinkReadBounds {
 // The real place (placeLeadsTo) of every link found in the folder and the
 // folders below it, by their bytes, within the bounds; a link that leads
 // to a folder is read in turn, as that folder really lies, each folder
-// once. A folder that cannot be listed is skipped.
-QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds = {});
+// once. A folder that cannot be listed is skipped. `cutShort`, when given,
+// is set when the bounds left a folder (or part of one) unread: a link
+// there may lead anywhere.
+QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds = {}, bool* cutShort = nullptr);
 
 } // namespace Platform

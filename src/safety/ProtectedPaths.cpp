@@ -115,8 +115,11 @@ QString leadsWideText(const Resolved& resolved)
 {
     QStringList lines;
     for (const KeyFolderLeadsWide& wide : resolved.leadsWide) {
-        const QString line = QStringLiteral("受保护目录 ") + wide.folder + QStringLiteral(" 指向 ") + wide.leadsTo
-            + QStringLiteral("，其下的内容均不会列出或移动");
+        const QString line = wide.unread
+            ? QStringLiteral("受保护目录 ") + wide.folder
+                + QStringLiteral(" 中的项目过多，其中的链接未能读完，任何内容均不会列出或移动")
+            : QStringLiteral("受保护目录 ") + wide.folder + QStringLiteral(" 指向 ") + wide.leadsTo
+                + QStringLiteral("，其下的内容均不会列出或移动");
         if (!lines.contains(line))
             lines.append(line);
     }

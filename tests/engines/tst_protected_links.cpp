@@ -701,9 +701,69 @@ private slots:
         QVERIFY(places.keyPlaces.contains(many));
         QVERIFY(!places.keyPlaces.contains(home.filePath(QStringLiteral("far"))));
         QVERIFY(places.keyPlaces.size() < 1100);
-        QVERIFY(places.leadsWide.isEmpty());
         QVERIFY(ProtectedPaths::holdsProtected(many, places));
-        QVERIFY(!ProtectedPaths::holdsProtected(home.filePath(QStringLiteral("other")), places));
+        // The links left unread may lead anywhere (~/far): nothing is
+        // offered, and the note says why.
+        QCOMPARE(ProtectedPaths::leadsWideText(places),
+                 QStringLiteral("受保护目录 ~/.ssh 中的项目过多，其中的链接未能读完，任何内容均不会列出或移动"));
+        QVERIFY(ProtectedPaths::holdsProtected(home.filePath(QStringLiteral("far")), places));
+        QVERIFY(ProtectedPaths::holdsProtected(home.filePath(QStringLiteral("other")), places));
+    }
+
+    // A key folder holding more than its links are read for (a password
+    // store with its git history, a stow package deeper than the bound):
+    // a link left unread may lead to any folder, so every road errs to
+    // keep it. Here each of two folders fills the bound before its own
+    // subfolder with the link is reached, whichever is read first.
+    void aKeyFolderReadOnlyInPartKeepsEverything_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<bool>("deep"); // past the depth bound, else past the entries bound
+        for (const Road road : {Road::downloads, Road::largeFolders, Road::caches, Road::leftovers}) {
+            const QByteArray name = QByteArray::number(int(road));
+            QTest::newRow(("entries, road " + name).constData()) << road << false;
+            QTest::newRow(("depth, road " + name).constData()) << road << true;
+        }
+    }
+    void aKeyFolderReadOnlyInPartKeepsEverything()
+    {
+        QFETCH(Road, road);
+        QFETCH(bool, deep);
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString root = rootOf(road, home);
+        const QString folder = root + QStringLiteral("/stuff");
+        QVERIFY(makeFileByBytes(folder + QStringLiteral("/keys/id_ed25519"), QByteArray(2 * 1024 * 1024, 'k')));
+        const QString store = home.filePath(QStringLiteral(".password-store"));
+        QString linkFolder;
+        if (deep) {
+            linkFolder = store;
+            for (int i = 0; i < 10; ++i)
+                linkFolder += QStringLiteral("/d");
+            QVERIFY(QDir().mkpath(linkFolder));
+        } else {
+            for (const QString& sub : {QStringLiteral("/x"), QStringLiteral("/y")}) {
+                QVERIFY(QDir().mkpath(store + sub + QStringLiteral("/k")));
+                for (int i = 0; i < 1500; ++i)
+                    QVERIFY(makeFileByBytes(store + sub + QStringLiteral("/f%1.gpg").arg(i), "gpg\n"));
+            }
+            linkFolder = store + QStringLiteral("/y/k");
+        }
+        QVERIFY(QFile::link(folder + QStringLiteral("/keys"), linkFolder + QStringLiteral("/work")));
+
+        QCOMPARE(keysNoticeOf(road),
+                 QStringLiteral("受保护目录 ~/.password-store 中的项目过多，其中的链接未能读完，任何内容均不会列出或移动"));
+        const Shown shown = shownBy(road, folder);
+        QVERIFY(shown == Shown::absent || shown == Shown::protectedPlace);
+        const BatchMoveResult r = moveBy(road, folder);
+        QCOMPARE(r.results.size(), 1);
+        QVERIFY(r.results.at(0).error.has_value());
+        Platform::TrashMoveRequest request;
+        request.root = home.path();
+        request.path = folder;
+        QCOMPARE(int(Platform::moveToTrashBelow(request).status), int(Platform::TrashMoveStatus::refused));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/keys/id_ed25519")));
+        QCOMPARE(trashed(), QStringList());
     }
 
     // A protected folder that is a link whose place cannot be resolved
