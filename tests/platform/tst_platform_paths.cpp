@@ -8,6 +8,8 @@
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "platform/XdgDirs.h"
+#include "safety/ProtectedPaths.h"
 #include "support/RecordingDesktopServices.h"
 
 #include <QCoreApplication>
@@ -362,6 +364,22 @@ private slots:
         const QByteArray saved = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(home->path() + QStringLiteral("/")));
         QCOMPARE(homePath(), home->path());
+        // Read by its bytes, and cleaned as QDir::homePath() cleans it: the
+        // rules of home (~/.ssh) hold for a HOME written "/a//b/." as well.
+        const qsizetype slash = home->path().lastIndexOf(QLatin1Char('/'));
+        for (const QString& written : {home->path() + QStringLiteral("/."),
+                                       home->path().left(slash) + QLatin1Char('/') + home->path().mid(slash),
+                                       home->path() + QStringLiteral("/../") + home->path().mid(slash + 1)}) {
+            qputenv("HOME", QFile::encodeName(written));
+            QCOMPARE(homePath(), home->path());
+            QVERIFY(ProtectedPaths::isProtected(written + QStringLiteral("/.ssh/id_ed25519")));
+            QVERIFY(ProtectedPaths::isProtected(home->path() + QStringLiteral("/.ssh/id_ed25519")));
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(written + QStringLiteral("//.cache/")));
+            QCOMPARE(XdgDirs::cacheHome(), home->path() + QStringLiteral("/.cache"));
+        }
+        qunsetenv("XDG_CACHE_HOME");
+        qputenv("HOME", QByteArray("/tmp//\xD7\xCA/."));
+        QCOMPARE(homePath(), QStringLiteral("/tmp/") + Platform::pathFromBytes("\xD7\xCA"));
         qputenv("HOME", saved);
         QCOMPARE(homePath(), home->path());
     }
