@@ -96,6 +96,7 @@ QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds,
     QList<Pending> todo{{pathBytes(start), 0}};
     QSet<QByteArray> read;
     int budget = bounds.entries;
+    int names = bounds.names;
     while (!todo.isEmpty() && budget > 0) {
         const Pending at = todo.takeLast();
         if (read.contains(at.real))
@@ -119,13 +120,13 @@ QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds,
             const QByteArray name(entry->d_name);
             if (name == "." || name == "..")
                 continue;
-            // An entry past the bound is not looked at: what it may lead
+            // An entry past the bounds is not looked at: what it may lead
             // to is not known.
-            if (budget <= 0) {
+            if (names <= 0) {
                 cut = true;
                 break;
             }
-            --budget;
+            --names;
             unsigned char type = entry->d_type;
             if (type == DT_UNKNOWN) {
                 struct stat st {};
@@ -133,6 +134,13 @@ QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds,
                     continue;
                 type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
             }
+            if (type != DT_DIR && type != DT_LNK)
+                continue;
+            if (budget <= 0) {
+                cut = true;
+                break;
+            }
+            --budget;
             const QByteArray child = prefix + '/' + name;
             if (type == DT_DIR) {
                 if (at.depth < bounds.depth)
@@ -141,8 +149,6 @@ QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds,
                     cut = true;
                 continue;
             }
-            if (type != DT_LNK)
-                continue;
             const QString place = placeLeadsTo(pathFromBytes(child));
             if (place.isEmpty() || places.contains(place))
                 continue;

@@ -19,7 +19,8 @@ QString placeLeadsTo(const QString& path);
 // How far linkPlacesBelow reads.
 struct LinkReadBounds {
     int depth = 8;        // folder levels below the folder itself
-    int entries = 1024;   // entries looked at, in all
+    int entries = 1024;   // folders and links looked at, in all
+    int names = 100000;   // names read, in all (a plain file costs no more)
 };
 
 // The real place (placeLeadsTo) of every link found in the folder and the

@@ -691,6 +691,12 @@ private slots:
         for (int i = 0; i < 6000; ++i)
             QVERIFY(QFile::link(QStringLiteral("/nonexistent/%1").arg(i), many + QStringLiteral("/l%1").arg(i)));
         QVERIFY(QFile::link(many, ssh + QStringLiteral("/many")));
+        // Plain files beside a link cost the reading nothing: a password
+        // store's git history does not hide its links.
+        const QString store = home.filePath(QStringLiteral(".password-store"));
+        for (int i = 0; i < 3000; ++i)
+            QVERIFY(makeFileByBytes(store + QStringLiteral("/.git/objects/f%1").arg(i), "obj\n"));
+        QVERIFY(QFile::link(home.filePath(QStringLiteral("pass-work")), store + QStringLiteral("/.git/objects/work")));
 
         QElapsedTimer timer;
         timer.start();
@@ -699,6 +705,7 @@ private slots:
         QVERIFY(places.keyPlaces.contains(QStringLiteral("/dev/zero")));
         QVERIFY(places.keyPlaces.contains(ssh + QStringLiteral("/agent")));
         QVERIFY(places.keyPlaces.contains(many));
+        QVERIFY(places.keyPlaces.contains(home.filePath(QStringLiteral("pass-work"))));
         QVERIFY(!places.keyPlaces.contains(home.filePath(QStringLiteral("far"))));
         QVERIFY(places.keyPlaces.size() < 1100);
         QVERIFY(ProtectedPaths::holdsProtected(many, places));
@@ -710,8 +717,8 @@ private slots:
         QVERIFY(ProtectedPaths::holdsProtected(home.filePath(QStringLiteral("other")), places));
     }
 
-    // A key folder holding more than its links are read for (a password
-    // store with its git history, a stow package deeper than the bound):
+    // A key folder holding more than its links are read for (a stow
+    // package deeper than the bound, thousands of folders):
     // a link left unread may lead to any folder, so every road errs to
     // keep it. Here each of two folders fills the bound before its own
     // subfolder with the link is reached, whichever is read first.
@@ -742,10 +749,11 @@ private slots:
                 linkFolder += QStringLiteral("/d");
             QVERIFY(QDir().mkpath(linkFolder));
         } else {
+            // Plain files cost the reading nothing; folders and links do.
             for (const QString& sub : {QStringLiteral("/x"), QStringLiteral("/y")}) {
                 QVERIFY(QDir().mkpath(store + sub + QStringLiteral("/k")));
                 for (int i = 0; i < 1500; ++i)
-                    QVERIFY(makeFileByBytes(store + sub + QStringLiteral("/f%1.gpg").arg(i), "gpg\n"));
+                    QVERIFY(QDir().mkpath(store + sub + QStringLiteral("/f%1").arg(i)));
             }
             linkFolder = store + QStringLiteral("/y/k");
         }
