@@ -484,6 +484,18 @@ private slots:
             << Road::installedApps << ".ssh/keys" << "../Applications/Tool.app/keys"
             << "Applications/Tool.app/keys/id_ed25519" << "Applications/Tool.app" << "" << Shown::protectedPlace
             << QStringLiteral("其中有受保护的文件夹，不能移入回收站：") << "";
+        // A link to a file three folders down climbing four times, a link
+        // through another key folder, a key folder that is a link and
+        // holds links.
+        QTest::newRow("downloads: ~/.ssh/a/b/c/id to ../../../../Downloads/stuff/keys/id_ed25519")
+            << Road::downloads << ".ssh/a/b/c/id" << "../../../../Downloads/stuff/keys/id_ed25519"
+            << "Downloads/stuff/keys/id_ed25519" << "Downloads/stuff" << "" << Shown::absent << engine << "";
+        QTest::newRow("downloads: ~/.ssh/k to ../.gnupg/next, ~/.gnupg/next to ../Downloads/stuff/keys")
+            << Road::downloads << ".ssh/k" << "../.gnupg/next" << "Downloads/stuff/keys/id_ed25519"
+            << "Downloads/stuff" << "" << Shown::absent << engine << "";
+        QTest::newRow("large folders: ~/.aws to dotfiles/aws, its credentials to ../../proj/aws/credentials")
+            << Road::largeFolders << ".aws" << "dotfiles/aws" << "proj/aws/credentials" << "proj" << ""
+            << Shown::protectedPlace << engine << "";
         // Names that are not UTF-8 lead there as well.
         QTest::newRow("downloads: a GBK-named link in ~/.ssh to a GBK-named folder of Downloads")
             << Road::downloads << QStringLiteral(".ssh/") + Platform::pathFromBytes("\xC3\xDC")
@@ -574,6 +586,13 @@ private slots:
             QVERIFY(QFile::link(home.filePath(QStringLiteral("Downloads/stuff/inner")), home.filePath(QStringLiteral("mnt"))));
         if (link == QLatin1String(".ssh/a"))
             QVERIFY(QFile::link(QStringLiteral("../Downloads/stuff/keys"), home.filePath(QStringLiteral(".ssh/b"))));
+        if (target == QLatin1String("../.gnupg/next"))
+            QVERIFY(QFile::link(QStringLiteral("../Downloads/stuff/keys"), home.filePath(QStringLiteral(".gnupg/next"))));
+        if (target == QLatin1String("dotfiles/aws")) {
+            QVERIFY(QDir().mkpath(home.filePath(target)));
+            QVERIFY(QFile::link(QStringLiteral("../../proj/aws/credentials"),
+                                home.filePath(QStringLiteral("dotfiles/aws/credentials"))));
+        }
         QDir().mkpath(home.filePath(QStringLiteral("Downloads/stuff/inner")));
         QDir().mkpath(QFileInfo(home.filePath(link)).path());
         const QString written = target == QLatin1String("~") ? home.path() : target;
