@@ -496,6 +496,16 @@ private slots:
         QTest::newRow("large folders: ~/.aws to dotfiles/aws, its credentials to ../../proj/aws/credentials")
             << Road::largeFolders << ".aws" << "dotfiles/aws" << "proj/aws/credentials" << "proj" << ""
             << Shown::protectedPlace << engine << "";
+        // A link inside the key folder into a folder at 000, read without
+        // the rights to search any folder.
+        QTest::newRow("downloads: ~/.ssh/keys to ../Downloads/stuff/locked/keys, locked at 000")
+            << Road::downloads << ".ssh/keys" << "../Downloads/stuff/locked/keys"
+            << "Downloads/stuff/locked/keys/id_ed25519" << "Downloads/stuff" << "Downloads/stuff/locked"
+            << Shown::absent << engine << "";
+        QTest::newRow("caches: ~/.gnupg/d/private-keys-v1.d to ../../.cache/app/locked/gnupg, locked at 000")
+            << Road::caches << ".gnupg/d/private-keys-v1.d" << "../../.cache/app/locked/gnupg"
+            << ".cache/app/locked/gnupg/key.key" << ".cache/app" << ".cache/app/locked" << Shown::protectedPlace
+            << engine << "";
         // Names that are not UTF-8 lead there as well.
         QTest::newRow("downloads: a GBK-named link in ~/.ssh to a GBK-named folder of Downloads")
             << Road::downloads << QStringLiteral(".ssh/") + Platform::pathFromBytes("\xC3\xDC")
