@@ -746,6 +746,25 @@ private slots:
         QVERIFY(ProtectedPaths::holdsProtected(home.filePath(QStringLiteral("other")), places));
     }
 
+    // A key folder that leads to a folder holding home, whose name is not
+    // text (or holds a newline): the note names it as the rows would, on
+    // one line, and nothing below it is offered.
+    void theNoteNamesAFolderAboveHomeAsShown()
+    {
+        FixtureHome fixture;
+        QVERIFY(fixture.isValid());
+        const QByteArray above = Platform::pathBytes(fixture.path()) + "/\xD7\xCA\nx";
+        const QByteArray home = above + "/me";
+        QVERIFY(makeFileByBytes(Platform::pathFromBytes(home + "/proj/b.bin"), QByteArray(2 * 1024 * 1024, 'x')));
+        QCOMPARE(::symlink(above.constData(), (home + "/.ssh").constData()), 0);
+        qputenv("HOME", home);
+        const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
+        QCOMPARE(ProtectedPaths::leadsWideText(places),
+                 QStringLiteral("受保护目录 ~/.ssh 指向 ") + fixture.path()
+                     + QStringLiteral("/\\xD7\\xCA\\nx，其下的内容均不会列出或移动"));
+        QVERIFY(ProtectedPaths::holdsProtected(Platform::pathFromBytes(home + "/proj"), places));
+    }
+
     // A key folder holding more than its links are read for (a stow
     // package deeper than the bound, thousands of folders):
     // a link left unread may lead to any folder, so every road errs to
