@@ -746,6 +746,43 @@ private slots:
         QVERIFY(ProtectedPaths::holdsProtected(home.filePath(QStringLiteral("other")), places));
     }
 
+    // An AppImage a link in a key folder leads to (an askpass program kept
+    // with the keys) is a key place: listed as protected, its move refused
+    // on the road and with no check of the caller.
+    void anAppImageAKeyLinkLeadsToIsKept()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString folder = Platform::appImagesFolder();
+        const QString image = folder + QStringLiteral("/askpass.AppImage");
+        const QString other = folder + QStringLiteral("/other.AppImage");
+        for (const QString& f : {image, other}) {
+            QVERIFY(makeFileByBytes(f, QByteArray("\x7f" "ELF") + QByteArray(64 * 1024, 'x')));
+            QVERIFY(QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        QVERIFY(makeFileByBytes(home.filePath(QStringLiteral(".ssh/known_hosts")), "host\n"));
+        QVERIFY(QFile::link(image, home.filePath(QStringLiteral(".ssh/askpass"))));
+        bool listed = false;
+        for (const InstalledApp& app : InstalledAppScanner::scan().items) {
+            if (app.path == image) {
+                listed = true;
+                QVERIFY(app.isProtected);
+            }
+            if (app.path == other)
+                QVERIFY(!app.isProtected);
+        }
+        QVERIFY(listed);
+        const BatchMoveResult r = InstalledAppScanner::moveToTrash({image});
+        QCOMPARE(r.results.size(), 1);
+        QVERIFY(r.results.at(0).error.has_value());
+        Platform::TrashMoveRequest request;
+        request.root = home.path();
+        request.path = image;
+        QCOMPARE(int(Platform::moveToTrashBelow(request).status), int(Platform::TrashMoveStatus::refused));
+        QVERIFY(QFileInfo::exists(image));
+        QCOMPARE(trashed(), QStringList());
+    }
+
     // A key folder that leads to a folder holding home, whose name is not
     // text (or holds a newline): the note names it as the rows would, on
     // one line, and nothing below it is offered.
