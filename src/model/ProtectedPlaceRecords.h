@@ -10,10 +10,13 @@
 
 // A folder that holds keys (or a link found in one) whose real place is
 // the root folder, the home folder or a folder holding home: everything
-// below it is kept, so no road offers anything there.
+// below it is kept, so no road offers anything there. So is everything
+// when the folder holds more than its links are read for (`unread`): a
+// link not read may lead anywhere.
 struct KeyFolderLeadsWide {
     QString folder;  // as written, below the home folder
-    QString leadsTo; // where it really leads
+    QString leadsTo; // where it really leads ("/" when unread)
+    bool unread = false;
 };
 
 // The protected folders of home as written and where each really lies (one

@@ -5,14 +5,15 @@
 // The value comes here already unescaped by the desktop-entry reader
 // (\s \n \t \r \\), as GLib's key-file reader gives it. The splitting:
 // - words are separated by unquoted blanks (space, tab) and newlines;
-// - a "#" at the very start, or right after a space or a newline, starts a
-//   comment that runs to the end of the line;
+// - a "#" at the very start, or right after a space or a newline (an
+//   escaped one too), starts a comment that runs to the end of the line;
+//   the newline that ends it is dropped and parts no words;
 // - outside quotes a backslash takes the next character as it is (a
 //   backslash before a newline joins the lines); a backslash with nothing
 //   after it is an error;
 // - in single quotes every character stands for itself, a backslash too;
 // - in double quotes a backslash escapes only $ ` " \ and the newline (which
-//   it removes); before any other character it stays;
+//   it keeps); before any other character it stays;
 // - a quote left open, or a line with no word at all, is an error: the
 //   session starts nothing from it.
 
@@ -50,10 +51,11 @@ std::optional<QStringList> execWords(const QString& exec)
         } else if (isBlank(c)) {
             endWord();
             ++i;
-        } else if (c == QLatin1Char('#') && !inWord
+        } else if (c == QLatin1Char('#')
                    && (i == 0 || exec.at(i - 1) == QLatin1Char(' ') || exec.at(i - 1) == QLatin1Char('\n'))) {
             while (i < n && exec.at(i) != QLatin1Char('\n'))
                 ++i;
+            ++i;
         } else if (c == QLatin1Char('\\')) {
             if (i + 1 >= n)
                 return std::nullopt;
@@ -82,12 +84,8 @@ std::optional<QStringList> execWords(const QString& exec)
                 if (d == QLatin1Char('\\') && i + 1 < n) {
                     const QChar e = exec.at(i + 1);
                     if (e == QLatin1Char('$') || e == QLatin1Char('`') || e == QLatin1Char('"')
-                        || e == QLatin1Char('\\')) {
+                        || e == QLatin1Char('\\') || e == QLatin1Char('\n')) {
                         word += e;
-                        i += 2;
-                        continue;
-                    }
-                    if (e == QLatin1Char('\n')) {
                         i += 2;
                         continue;
                     }

@@ -32,6 +32,13 @@ void pushComponents(QList<QByteArray>& pending, const QByteArray& path)
     }
 }
 
+// A folder (following links): one the reading would have to enter.
+bool isFolderAt(const QByteArray& path)
+{
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 } // namespace
 
 QString placeLeadsTo(const QString& path)
@@ -70,12 +77,18 @@ QString placeLeadsTo(const QString& path)
     return current.isEmpty() ? QStringLiteral("/") : pathFromBytes(current);
 }
 
-QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds)
+QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds, bool* cutShort)
 {
     QStringList places;
+    bool cut = false;
+    const auto done = [&] {
+        if (cutShort)
+            *cutShort = cut;
+        return places;
+    };
     const QString start = realPathOf(folder);
     if (start.isEmpty())
-        return places;
+        return done();
     struct Pending {
         QByteArray real; // no link in it
         int depth;
@@ -83,6 +96,7 @@ QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds)
     QList<Pending> todo{{pathBytes(start), 0}};
     QSet<QByteArray> read;
     int budget = bounds.entries;
+    int names = bounds.names;
     while (!todo.isEmpty() && budget > 0) {
         const Pending at = todo.takeLast();
         if (read.contains(at.real))
@@ -98,7 +112,7 @@ QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds)
             continue;
         }
         const QByteArray prefix = at.real == "/" ? QByteArray() : at.real;
-        while (budget > 0) {
+        for (;;) {
             errno = 0;
             const dirent* entry = ::readdir(dir);
             if (!entry)
@@ -106,7 +120,13 @@ QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds)
             const QByteArray name(entry->d_name);
             if (name == "." || name == "..")
                 continue;
-            --budget;
+            // An entry past the bounds is not looked at: what it may lead
+            // to is not known.
+            if (names <= 0) {
+                cut = true;
+                break;
+            }
+            --names;
             unsigned char type = entry->d_type;
             if (type == DT_UNKNOWN) {
                 struct stat st {};
@@ -114,14 +134,21 @@ QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds)
                     continue;
                 type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
             }
+            if (type != DT_DIR && type != DT_LNK)
+                continue;
+            if (budget <= 0) {
+                cut = true;
+                break;
+            }
+            --budget;
             const QByteArray child = prefix + '/' + name;
             if (type == DT_DIR) {
                 if (at.depth < bounds.depth)
                     todo.append({child, at.depth + 1});
+                else
+                    cut = true;
                 continue;
             }
-            if (type != DT_LNK)
-                continue;
             const QString place = placeLeadsTo(pathFromBytes(child));
             if (place.isEmpty() || places.contains(place))
                 continue;
@@ -129,12 +156,20 @@ QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds)
             // What the link leads to is read in turn, unless it holds the
             // folder read (the root folder, home): everything there is kept
             // by the place itself.
-            if (at.depth < bounds.depth && !isAtOrBelow(start, place))
-                todo.append({pathBytes(place), at.depth + 1});
+            if (!isAtOrBelow(start, place)) {
+                if (at.depth < bounds.depth)
+                    todo.append({pathBytes(place), at.depth + 1});
+                else if (isFolderAt(pathBytes(place)))
+                    cut = true;
+            }
         }
         ::closedir(dir);
     }
-    return places;
+    // Folders found but never read for want of entries.
+    if (std::any_of(todo.cbegin(), todo.cend(),
+                    [&read](const Pending& p) { return !read.contains(p.real) && isFolderAt(p.real); }))
+        cut = true;
+    return done();
 }
 
 } // namespace Platform

@@ -19,13 +19,16 @@ QString placeLeadsTo(const QString& path);
 // How far linkPlacesBelow reads.
 struct LinkReadBounds {
     int depth = 8;        // folder levels below the folder itself
-    int entries = 1024;   // entries looked at, in all
+    int entries = 1024;   // folders and links looked at, in all
+    int names = 100000;   // names read, in all (a plain file costs no more)
 };
 
 // The real place (placeLeadsTo) of every link found in the folder and the
 // folders below it, by their bytes, within the bounds; a link that leads
 // to a folder is read in turn, as that folder really lies, each folder
-// once. A folder that cannot be listed is skipped.
-QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds = {});
+// once. A folder that cannot be listed is skipped. `cutShort`, when given,
+// is set when the bounds left a folder (or part of one) unread: a link
+// there may lead anywhere.
+QStringList linkPlacesBelow(const QString& folder, const LinkReadBounds& bounds = {}, bool* cutShort = nullptr);
 
 } // namespace Platform

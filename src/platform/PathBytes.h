@@ -31,8 +31,9 @@ int escapedByteAt(const QString& text, qsizetype i);
 // a byte that is not text as "\xNN" (NN 80..FF), a backslash as "\\", a
 // newline, tab and carriage return as "\n", "\t", "\r", any other control
 // character below U+0080 as "\xNN" (NN below 80), and a C1 control, a
-// bidirectional control, a zero-width character or a line or paragraph
-// separator as "\uNNNN" (a zero-width joiner between two emoji, which
+// bidirectional control, a zero-width character, a line or paragraph
+// separator or another character drawn as nothing (a soft hyphen, a
+// filler, a variation selector) as "\uNNNN" (a zero-width joiner between two emoji, which
 // draws them as one picture, is kept). Two names never show alike: the text "\xE9" shows
 // as "\\xE9", the byte E9 as "\xE9". Applied once, where the text is shown.
 QString shownPath(const QString& text);

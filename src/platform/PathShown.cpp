@@ -46,11 +46,15 @@ bool isControl(char16_t u)
 // A character the eye does not see, or that moves or breaks what follows:
 // C1 controls, the bidirectional controls, the zero-width characters, the
 // word joiner and invisible operators, the line and paragraph separators
-// and the byte-order mark.
+// and the byte-order mark; and the other characters Unicode draws as
+// nothing (its default-ignorable ones: the soft hyphen, the fillers that
+// draw as a blank, variation selectors that change nothing in a name).
 bool isUnseen(char16_t u)
 {
-    return (u >= 0x80 && u <= 0x9F) || u == 0x061C || (u >= 0x200B && u <= 0x200F) || u == 0x2028 || u == 0x2029
-        || (u >= 0x202A && u <= 0x202E) || (u >= 0x2060 && u <= 0x2069) || u == 0xFEFF;
+    return (u >= 0x80 && u <= 0x9F) || u == 0x00AD || u == 0x034F || u == 0x061C || u == 0x115F || u == 0x1160
+        || u == 0x17B4 || u == 0x17B5 || (u >= 0x180B && u <= 0x180F) || (u >= 0x200B && u <= 0x200F)
+        || u == 0x2028 || u == 0x2029 || (u >= 0x202A && u <= 0x202E) || (u >= 0x2060 && u <= 0x206F)
+        || u == 0x3164 || (u >= 0xFE00 && u <= 0xFE0E) || u == 0xFEFF || u == 0xFFA0 || (u >= 0xFFF0 && u <= 0xFFF8);
 }
 
 // A part of an emoji sequence: a symbol, a skin-tone modifier, the emoji

@@ -49,7 +49,10 @@ QString homePath()
     const QByteArray home = qgetenv("HOME");
     if (home.isEmpty())
         return withoutTrailingSlash(QDir::homePath());
-    return withoutTrailingSlash(pathFromBytes(home));
+    // Cleaned as QDir::homePath() cleans it: "/home//u/." is /home/u, or
+    // every place written below it would miss the rules of home.
+    const QString text = pathFromBytes(home);
+    return text.startsWith(QLatin1Char('/')) ? standardizeFileUrlPath(text) : withoutTrailingSlash(text);
 }
 
 QString homeFormOf(const QString& realPath)

@@ -111,8 +111,15 @@ void addKeyPlaces(ResolvedPlaces& resolved, const QStringList& keyFolders)
         add(folder, real);
         if (real.isEmpty() || leadsWide(real))
             continue; // nothing to read, or everything below is kept already
-        for (const QString& place : linkPlacesBelow(folder))
+        bool cutShort = false;
+        for (const QString& place : linkPlacesBelow(folder, {}, &cutShort))
             add(folder, place);
+        // Links left unread may lead anywhere: nothing is offered, as for
+        // a key folder that leads to the root folder.
+        if (cutShort) {
+            addForms(resolved.keyPlaces, QStringLiteral("/"), resolved);
+            resolved.leadsWide.append({tildeForm(folder, resolved), QStringLiteral("/"), true});
+        }
     }
 }
 

@@ -20,7 +20,7 @@ QString baseFolder(const char* variable, const char* fallback)
 {
     const QString value = variableOf(variable);
     if (value.startsWith(QLatin1Char('/')))
-        return withoutTrailingSlash(value);
+        return standardizeFileUrlPath(value);
     return homePath() + QLatin1String(fallback);
 }
 

@@ -1,5 +1,6 @@
 #include "safety/ProtectedPaths.h"
 
+#include "platform/PathBytes.h"
 #include "platform/PathUtils.h"
 #include "platform/Platform.h"
 #include "platform/ProtectedPlaces.h"
@@ -115,8 +116,14 @@ QString leadsWideText(const Resolved& resolved)
 {
     QStringList lines;
     for (const KeyFolderLeadsWide& wide : resolved.leadsWide) {
-        const QString line = QStringLiteral("受保护目录 ") + wide.folder + QStringLiteral(" 指向 ") + wide.leadsTo
-            + QStringLiteral("，其下的内容均不会列出或移动");
+        // A folder holding home is named as HOME writes it: shown as the
+        // rows show a name (a byte that is not text as "\xNN", on one line).
+        const QString folder = Platform::shownPath(wide.folder);
+        const QString line = wide.unread
+            ? QStringLiteral("受保护目录 ") + folder
+                + QStringLiteral(" 中的项目过多，其中的链接未能读完，任何内容均不会列出或移动")
+            : QStringLiteral("受保护目录 ") + folder + QStringLiteral(" 指向 ") + Platform::shownPath(wide.leadsTo)
+                + QStringLiteral("，其下的内容均不会列出或移动");
         if (!lines.contains(line))
             lines.append(line);
     }

@@ -64,8 +64,10 @@ bool liesInUserFolder(const QString& place, const Resolved& resolved);
 QString homeForm(const QString& realPath, const Resolved& resolved);
 // The note for a key folder (or a link in one) that leads to the root
 // folder or to home, one line each ("受保护目录 ~/.ssh 指向 /，其下的内容
-// 均不会列出或移动"); empty when none does. Nothing below such a place is
-// offered on any road.
+// 均不会列出或移动"), or that holds more than its links are read for ("受保护
+// 目录 ~/.password-store 中的项目过多，其中的链接未能读完，任何内容均不会列出
+// 或移动"); empty when none does. Nothing below such a place (nothing at
+// all for the second) is offered on any road.
 QString leadsWideText(const Resolved& resolved);
 
 } // namespace ProtectedPaths

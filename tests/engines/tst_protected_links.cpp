@@ -484,6 +484,28 @@ private slots:
             << Road::installedApps << ".ssh/keys" << "../Applications/Tool.app/keys"
             << "Applications/Tool.app/keys/id_ed25519" << "Applications/Tool.app" << "" << Shown::protectedPlace
             << QStringLiteral("其中有受保护的文件夹，不能移入回收站：") << "";
+        // A link to a file three folders down climbing four times, a link
+        // through another key folder, a key folder that is a link and
+        // holds links.
+        QTest::newRow("downloads: ~/.ssh/a/b/c/id to ../../../../Downloads/stuff/keys/id_ed25519")
+            << Road::downloads << ".ssh/a/b/c/id" << "../../../../Downloads/stuff/keys/id_ed25519"
+            << "Downloads/stuff/keys/id_ed25519" << "Downloads/stuff" << "" << Shown::absent << engine << "";
+        QTest::newRow("downloads: ~/.ssh/k to ../.gnupg/next, ~/.gnupg/next to ../Downloads/stuff/keys")
+            << Road::downloads << ".ssh/k" << "../.gnupg/next" << "Downloads/stuff/keys/id_ed25519"
+            << "Downloads/stuff" << "" << Shown::absent << engine << "";
+        QTest::newRow("large folders: ~/.aws to dotfiles/aws, its credentials to ../../proj/aws/credentials")
+            << Road::largeFolders << ".aws" << "dotfiles/aws" << "proj/aws/credentials" << "proj" << ""
+            << Shown::protectedPlace << engine << "";
+        // A link inside the key folder into a folder at 000, read without
+        // the rights to search any folder.
+        QTest::newRow("downloads: ~/.ssh/keys to ../Downloads/stuff/locked/keys, locked at 000")
+            << Road::downloads << ".ssh/keys" << "../Downloads/stuff/locked/keys"
+            << "Downloads/stuff/locked/keys/id_ed25519" << "Downloads/stuff" << "Downloads/stuff/locked"
+            << Shown::absent << engine << "";
+        QTest::newRow("caches: ~/.gnupg/d/private-keys-v1.d to ../../.cache/app/locked/gnupg, locked at 000")
+            << Road::caches << ".gnupg/d/private-keys-v1.d" << "../../.cache/app/locked/gnupg"
+            << ".cache/app/locked/gnupg/key.key" << ".cache/app" << ".cache/app/locked" << Shown::protectedPlace
+            << engine << "";
         // Names that are not UTF-8 lead there as well.
         QTest::newRow("downloads: a GBK-named link in ~/.ssh to a GBK-named folder of Downloads")
             << Road::downloads << QStringLiteral(".ssh/") + Platform::pathFromBytes("\xC3\xDC")
@@ -574,6 +596,13 @@ private slots:
             QVERIFY(QFile::link(home.filePath(QStringLiteral("Downloads/stuff/inner")), home.filePath(QStringLiteral("mnt"))));
         if (link == QLatin1String(".ssh/a"))
             QVERIFY(QFile::link(QStringLiteral("../Downloads/stuff/keys"), home.filePath(QStringLiteral(".ssh/b"))));
+        if (target == QLatin1String("../.gnupg/next"))
+            QVERIFY(QFile::link(QStringLiteral("../Downloads/stuff/keys"), home.filePath(QStringLiteral(".gnupg/next"))));
+        if (target == QLatin1String("dotfiles/aws")) {
+            QVERIFY(QDir().mkpath(home.filePath(target)));
+            QVERIFY(QFile::link(QStringLiteral("../../proj/aws/credentials"),
+                                home.filePath(QStringLiteral("dotfiles/aws/credentials"))));
+        }
         QDir().mkpath(home.filePath(QStringLiteral("Downloads/stuff/inner")));
         QDir().mkpath(QFileInfo(home.filePath(link)).path());
         const QString written = target == QLatin1String("~") ? home.path() : target;
@@ -691,6 +720,12 @@ private slots:
         for (int i = 0; i < 6000; ++i)
             QVERIFY(QFile::link(QStringLiteral("/nonexistent/%1").arg(i), many + QStringLiteral("/l%1").arg(i)));
         QVERIFY(QFile::link(many, ssh + QStringLiteral("/many")));
+        // Plain files beside a link cost the reading nothing: a password
+        // store's git history does not hide its links.
+        const QString store = home.filePath(QStringLiteral(".password-store"));
+        for (int i = 0; i < 3000; ++i)
+            QVERIFY(makeFileByBytes(store + QStringLiteral("/.git/objects/f%1").arg(i), "obj\n"));
+        QVERIFY(QFile::link(home.filePath(QStringLiteral("pass-work")), store + QStringLiteral("/.git/objects/work")));
 
         QElapsedTimer timer;
         timer.start();
@@ -699,11 +734,129 @@ private slots:
         QVERIFY(places.keyPlaces.contains(QStringLiteral("/dev/zero")));
         QVERIFY(places.keyPlaces.contains(ssh + QStringLiteral("/agent")));
         QVERIFY(places.keyPlaces.contains(many));
+        QVERIFY(places.keyPlaces.contains(home.filePath(QStringLiteral("pass-work"))));
         QVERIFY(!places.keyPlaces.contains(home.filePath(QStringLiteral("far"))));
         QVERIFY(places.keyPlaces.size() < 1100);
-        QVERIFY(places.leadsWide.isEmpty());
         QVERIFY(ProtectedPaths::holdsProtected(many, places));
-        QVERIFY(!ProtectedPaths::holdsProtected(home.filePath(QStringLiteral("other")), places));
+        // The links left unread may lead anywhere (~/far): nothing is
+        // offered, and the note says why.
+        QCOMPARE(ProtectedPaths::leadsWideText(places),
+                 QStringLiteral("受保护目录 ~/.ssh 中的项目过多，其中的链接未能读完，任何内容均不会列出或移动"));
+        QVERIFY(ProtectedPaths::holdsProtected(home.filePath(QStringLiteral("far")), places));
+        QVERIFY(ProtectedPaths::holdsProtected(home.filePath(QStringLiteral("other")), places));
+    }
+
+    // An AppImage a link in a key folder leads to (an askpass program kept
+    // with the keys) is a key place: listed as protected, its move refused
+    // on the road and with no check of the caller.
+    void anAppImageAKeyLinkLeadsToIsKept()
+    {
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString folder = Platform::appImagesFolder();
+        const QString image = folder + QStringLiteral("/askpass.AppImage");
+        const QString other = folder + QStringLiteral("/other.AppImage");
+        for (const QString& f : {image, other}) {
+            QVERIFY(makeFileByBytes(f, QByteArray("\x7f" "ELF") + QByteArray(64 * 1024, 'x')));
+            QVERIFY(QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        QVERIFY(makeFileByBytes(home.filePath(QStringLiteral(".ssh/known_hosts")), "host\n"));
+        QVERIFY(QFile::link(image, home.filePath(QStringLiteral(".ssh/askpass"))));
+        bool listed = false;
+        for (const InstalledApp& app : InstalledAppScanner::scan().items) {
+            if (app.path == image) {
+                listed = true;
+                QVERIFY(app.isProtected);
+            }
+            if (app.path == other)
+                QVERIFY(!app.isProtected);
+        }
+        QVERIFY(listed);
+        const BatchMoveResult r = InstalledAppScanner::moveToTrash({image});
+        QCOMPARE(r.results.size(), 1);
+        QVERIFY(r.results.at(0).error.has_value());
+        Platform::TrashMoveRequest request;
+        request.root = home.path();
+        request.path = image;
+        QCOMPARE(int(Platform::moveToTrashBelow(request).status), int(Platform::TrashMoveStatus::refused));
+        QVERIFY(QFileInfo::exists(image));
+        QCOMPARE(trashed(), QStringList());
+    }
+
+    // A key folder that leads to a folder holding home, whose name is not
+    // text (or holds a newline): the note names it as the rows would, on
+    // one line, and nothing below it is offered.
+    void theNoteNamesAFolderAboveHomeAsShown()
+    {
+        FixtureHome fixture;
+        QVERIFY(fixture.isValid());
+        const QByteArray above = Platform::pathBytes(fixture.path()) + "/\xD7\xCA\nx";
+        const QByteArray home = above + "/me";
+        QVERIFY(makeFileByBytes(Platform::pathFromBytes(home + "/proj/b.bin"), QByteArray(2 * 1024 * 1024, 'x')));
+        QCOMPARE(::symlink(above.constData(), (home + "/.ssh").constData()), 0);
+        qputenv("HOME", home);
+        const ProtectedPaths::Resolved places = ProtectedPaths::resolve();
+        QCOMPARE(ProtectedPaths::leadsWideText(places),
+                 QStringLiteral("受保护目录 ~/.ssh 指向 ") + fixture.path()
+                     + QStringLiteral("/\\xD7\\xCA\\nx，其下的内容均不会列出或移动"));
+        QVERIFY(ProtectedPaths::holdsProtected(Platform::pathFromBytes(home + "/proj"), places));
+    }
+
+    // A key folder holding more than its links are read for (a stow
+    // package deeper than the bound, thousands of folders):
+    // a link left unread may lead to any folder, so every road errs to
+    // keep it. Here each of two folders fills the bound before its own
+    // subfolder with the link is reached, whichever is read first.
+    void aKeyFolderReadOnlyInPartKeepsEverything_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<bool>("deep"); // past the depth bound, else past the entries bound
+        for (const Road road : {Road::downloads, Road::largeFolders, Road::caches, Road::leftovers}) {
+            const QByteArray name = QByteArray::number(int(road));
+            QTest::newRow(("entries, road " + name).constData()) << road << false;
+            QTest::newRow(("depth, road " + name).constData()) << road << true;
+        }
+    }
+    void aKeyFolderReadOnlyInPartKeepsEverything()
+    {
+        QFETCH(Road, road);
+        QFETCH(bool, deep);
+        FixtureHome home;
+        QVERIFY(home.isValid());
+        const QString root = rootOf(road, home);
+        const QString folder = root + QStringLiteral("/stuff");
+        QVERIFY(makeFileByBytes(folder + QStringLiteral("/keys/id_ed25519"), QByteArray(2 * 1024 * 1024, 'k')));
+        const QString store = home.filePath(QStringLiteral(".password-store"));
+        QString linkFolder;
+        if (deep) {
+            linkFolder = store;
+            for (int i = 0; i < 10; ++i)
+                linkFolder += QStringLiteral("/d");
+            QVERIFY(QDir().mkpath(linkFolder));
+        } else {
+            // Plain files cost the reading nothing; folders and links do.
+            for (const QString& sub : {QStringLiteral("/x"), QStringLiteral("/y")}) {
+                QVERIFY(QDir().mkpath(store + sub + QStringLiteral("/k")));
+                for (int i = 0; i < 1500; ++i)
+                    QVERIFY(QDir().mkpath(store + sub + QStringLiteral("/f%1").arg(i)));
+            }
+            linkFolder = store + QStringLiteral("/y/k");
+        }
+        QVERIFY(QFile::link(folder + QStringLiteral("/keys"), linkFolder + QStringLiteral("/work")));
+
+        QCOMPARE(keysNoticeOf(road),
+                 QStringLiteral("受保护目录 ~/.password-store 中的项目过多，其中的链接未能读完，任何内容均不会列出或移动"));
+        const Shown shown = shownBy(road, folder);
+        QVERIFY(shown == Shown::absent || shown == Shown::protectedPlace);
+        const BatchMoveResult r = moveBy(road, folder);
+        QCOMPARE(r.results.size(), 1);
+        QVERIFY(r.results.at(0).error.has_value());
+        Platform::TrashMoveRequest request;
+        request.root = home.path();
+        request.path = folder;
+        QCOMPARE(int(Platform::moveToTrashBelow(request).status), int(Platform::TrashMoveStatus::refused));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/keys/id_ed25519")));
+        QCOMPARE(trashed(), QStringList());
     }
 
     // A protected folder that is a link whose place cannot be resolved

@@ -348,6 +348,12 @@ void TestSessionPlaces::execWordsAsGLib_data()
     row("a hash inside a word", "prog a#b", w({"prog", "a#b"}));
     row("a hash after a tab", "prog a\\t#b", w({"prog", "a", "#b"}));
     row("a hash after a quote", "prog \"x\"#y", w({"prog", "x#y"}));
+    // After an escaped blank or newline a "#" starts a comment all the
+    // same, and the newline ending a comment parts no words.
+    row("a hash after an escaped blank", "prog a\\\\ #b\\nc", w({"prog", "a c"}));
+    row("a hash after an escaped newline", "prog a\\\\\\n#b\\nc", w({"prog", "ac"}));
+    row("a comment on a line of its own", "prog x\\n#b\\nc d", w({"prog", "x", "c", "d"}));
+    row("an escaped newline in double quotes", "prog \"a\\\\\\nb\"", w({"prog", "a\nb"}));
     // Empty words stay.
     row("an empty word", "prog \"\" x", w({"prog", "", "x"}));
     row("empty single quotes", "prog ''", w({"prog", ""}));

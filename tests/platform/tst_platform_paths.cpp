@@ -9,6 +9,8 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/MoveInFlight.h"
+#include "platform/XdgDirs.h"
+#include "safety/ProtectedPaths.h"
 #include "support/RecordingDesktopServices.h"
 
 #include <QJsonDocument>
@@ -210,6 +212,10 @@ private slots:
         QTest::newRow("an override") << QByteArray("/invoice\xe2\x80\xae" "fdp.exe") << QStringLiteral("/invoice\\u202Efdp.exe");
         QTest::newRow("an isolate and a mark") << QByteArray("/a\xe2\x81\xa6\xe2\x80\x8f\xd8\x9c") << QStringLiteral("/a\\u2066\\u200F\\u061C");
         QTest::newRow("zero-width") << QByteArray("/zw\xe2\x80\x8bx\xe2\x81\xa0\xef\xbb\xbf") << QStringLiteral("/zw\\u200Bx\\u2060\\uFEFF");
+        // What Unicode draws as nothing: a soft hyphen, a filler that draws
+        // as a blank, a variation selector, a vowel separator.
+        QTest::newRow("drawn as nothing") << QByteArray("/a\xc2\xad" "b\xe3\x85\xa4" "c\xef\xb8\x80" "d\xe1\xa0\x8e" "e\xe2\x81\xaf")
+                                          << QStringLiteral("/a\\u00ADb\\u3164c\\uFE00d\\u180Ee\\u206F");
         QTest::newRow("a joiner between letters") << QByteArray("/a\xe2\x80\x8d" "b") << QStringLiteral("/a\\u200Db");
         QTest::newRow("a joiner between emoji kept") << QStringLiteral("/\U0001F469\u200D\U0001F4BB").toUtf8()
                                                      << QStringLiteral("/\U0001F469\u200D\U0001F4BB");
@@ -365,6 +371,22 @@ private slots:
         const QByteArray saved = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(home->path() + QStringLiteral("/")));
         QCOMPARE(homePath(), home->path());
+        // Read by its bytes, and cleaned as QDir::homePath() cleans it: the
+        // rules of home (~/.ssh) hold for a HOME written "/a//b/." as well.
+        const qsizetype slash = home->path().lastIndexOf(QLatin1Char('/'));
+        for (const QString& written : {home->path() + QStringLiteral("/."),
+                                       home->path().left(slash) + QLatin1Char('/') + home->path().mid(slash),
+                                       home->path() + QStringLiteral("/../") + home->path().mid(slash + 1)}) {
+            qputenv("HOME", QFile::encodeName(written));
+            QCOMPARE(homePath(), home->path());
+            QVERIFY(ProtectedPaths::isProtected(written + QStringLiteral("/.ssh/id_ed25519")));
+            QVERIFY(ProtectedPaths::isProtected(home->path() + QStringLiteral("/.ssh/id_ed25519")));
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(written + QStringLiteral("//.cache/")));
+            QCOMPARE(XdgDirs::cacheHome(), home->path() + QStringLiteral("/.cache"));
+        }
+        qunsetenv("XDG_CACHE_HOME");
+        qputenv("HOME", QByteArray("/tmp//\xD7\xCA/."));
+        QCOMPARE(homePath(), QStringLiteral("/tmp/") + Platform::pathFromBytes("\xD7\xCA"));
         qputenv("HOME", saved);
         QCOMPARE(homePath(), home->path());
     }

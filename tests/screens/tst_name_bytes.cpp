@@ -86,7 +86,7 @@ const QList<Name>& names()
 // The shown-name table: the names above, and names that are text but
 // would show like another name or hide what they hold: the text "\xE9"
 // (beside the byte E9 above), a newline, a tab, a right-to-left override,
-// a zero-width space. Every place shows each on one line, distinct.
+// a zero-width space, a soft hyphen. Every place shows each on one line, distinct.
 const QList<Name>& shownNames()
 {
     static const QList<Name> list = names() + QList<Name>{
@@ -95,6 +95,7 @@ const QList<Name>& shownNames()
         {"a tab", QByteArray("a\tb"), QStringLiteral("a\\tb")},
         {"a right-to-left override", QByteArray("invoice\xe2\x80\xae" "fdp"), QStringLiteral("invoice\\u202Efdp")},
         {"a zero-width space", QByteArray("zw\xe2\x80\x8bx"), QStringLiteral("zw\\u200Bx")},
+        {"a soft hyphen", QByteArray("soft\xc2\xad" "x"), QStringLiteral("soft\\u00ADx")},
     };
     return list;
 }
