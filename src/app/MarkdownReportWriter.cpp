@@ -76,6 +76,19 @@ QString markdown(const CleanupReport& report)
     return lines.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+// How many names a save tries before it gives up.
+constexpr int maxNameTries = 100;
+
+// "磁盘清理报告-<stamp>-N.md" for "磁盘清理报告-<stamp>.md".
+QString numberedName(const QString& name, int n)
+{
+    return name.chopped(3) + QLatin1Char('-') + QString::number(n) + QStringLiteral(".md");
+}
+
+} // namespace
+
 QString fileNameFor(const QDateTime& moment)
 {
     return QStringLiteral("磁盘清理报告-") + moment.toString(QStringLiteral("yyyyMMdd-HHmmss"))
@@ -92,12 +105,13 @@ std::optional<QString> write(const CleanupReport& report)
 
     // Everything happens inside the folder through its descriptor: a new
     // temporary file that no one else can have made (exclusive, no link
-    // followed), then one rename onto the name. Whatever stood at the name
-    // (a link included) is replaced; nothing a link points to is written.
+    // followed), then one rename onto a name where nothing stands. A file
+    // (or link) of that name is the user's, whoever wrote it: it is never
+    // replaced nor written through; the report takes the next free name
+    // ("…-2.md", "…-3.md").
     const Platform::OwnedFd dir(::open(Platform::pathBytes(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return std::nullopt;
-    const QByteArray target = Platform::pathBytes(name);
     const QByteArray temp = ".sweep-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16) + ".tmp";
     bool saved = false;
     {
@@ -107,13 +121,19 @@ std::optional<QString> write(const CleanupReport& report)
             return std::nullopt;
         saved = Platform::writeAll(out.get(), text.toUtf8()) == 0 && ::fsync(out.get()) == 0;
     }
-    if (saved)
-        saved = ::renameat(dir.get(), temp.constData(), dir.get(), target.constData()) == 0;
-    if (!saved) {
+    QString placed;
+    for (int n = 1; saved && placed.isEmpty() && n <= maxNameTries; ++n) {
+        const QString candidate = n == 1 ? name : numberedName(name, n);
+        if (Platform::renameAtNoReplace(dir.get(), temp, dir.get(), Platform::pathBytes(candidate)))
+            placed = candidate;
+        else if (errno != EEXIST)
+            saved = false;
+    }
+    if (placed.isEmpty()) {
         ::unlinkat(dir.get(), temp.constData(), 0);
         return std::nullopt;
     }
-    return folder + QLatin1Char('/') + name;
+    return folder + QLatin1Char('/') + placed;
 }
 
 } // namespace MarkdownReportWriter

@@ -25,9 +25,10 @@ QString markdown(const CleanupReport& report);
 
 // Saves the text atomically into Platform::downloadsPath() (used as found,
 // never created): a temporary file made in that folder, then renamed onto
-// the name there, so whatever stands at the name (a symbolic link too) is
-// replaced and never written through. The saved file's path, or nothing
-// when the write fails.
+// the name there only where nothing stands. Whatever stands at the name (a
+// file of the user's, a symbolic link) is never replaced nor written
+// through: the report takes the next free name ("磁盘清理报告-<stamp>-2.md"
+// and so on). The saved file's path, or nothing when the write fails.
 std::optional<QString> write(const CleanupReport& report);
 
 // The escaping applied to data inside the text.

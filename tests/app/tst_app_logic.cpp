@@ -67,7 +67,7 @@ private slots:
     void markdownFileNameCannotFakeLines();
     void writeIntoDownloads();
     void writeFailsWithoutDownloads();
-    void writeReplacesALinkAtTheName();
+    void writeNeverReplacesWhatStandsAtTheName();
 
 private:
     std::unique_ptr<FixtureHome> m_home;
@@ -468,10 +468,11 @@ void TstAppLogic::writeFailsWithoutDownloads()
     QVERIFY(!MarkdownReportWriter::write(report));
 }
 
-void TstAppLogic::writeReplacesALinkAtTheName()
+void TstAppLogic::writeNeverReplacesWhatStandsAtTheName()
 {
-    // A file outside the fixture home, and links named like the report of
-    // this second and the next ones planted in Downloads, pointing at it.
+    // A file outside the fixture home; in Downloads, named like the report
+    // of this second and the next ones, a file of the user's and links
+    // pointing at the outside file.
     QTemporaryDir outside(FixtureHome::realHome() + QStringLiteral("/sweep-outside-XXXXXX"));
     QVERIFY(outside.isValid());
     const QString victim = outside.filePath(QStringLiteral("victim.txt"));
@@ -482,29 +483,44 @@ void TstAppLogic::writeReplacesALinkAtTheName()
     }
     const QString downloads = m_home->makeDir(QStringLiteral("Downloads"));
     const QDateTime now = QDateTime::currentDateTime();
-    QStringList links;
+    QStringList planted;
     for (int s = 0; s < 4; ++s) {
         const QString name = MarkdownReportWriter::fileNameFor(now.addSecs(s));
-        QVERIFY(QFile::link(victim, downloads + QLatin1Char('/') + name));
-        links << name;
+        if (s == 0) {
+            QFile mine(downloads + QLatin1Char('/') + name);
+            QVERIFY(mine.open(QIODevice::WriteOnly));
+            mine.write("mine");
+        } else {
+            QVERIFY(QFile::link(victim, downloads + QLatin1Char('/') + name));
+        }
+        planted << name;
     }
 
     const CleanupReport report(ReportActionType::moveToTrash, 0, {}, {}, DiskInfo::empty, DiskInfo::empty);
     const std::optional<QString> saved = MarkdownReportWriter::write(report);
     QVERIFY(saved);
-    QVERIFY(links.contains(QFileInfo(*saved).fileName()));
-    // The link was replaced by the report; its target is untouched.
+    // The report took the next free name beside the one of its second.
+    const QString savedName = QFileInfo(*saved).fileName();
+    QVERIFY2(!planted.contains(savedName), qPrintable(savedName));
+    QVERIFY2(std::any_of(planted.cbegin(), planted.cend(),
+                         [&](const QString& name) { return savedName == name.chopped(3) + QStringLiteral("-2.md"); }),
+             qPrintable(savedName));
     QVERIFY(!QFileInfo(*saved).isSymLink());
-    QVERIFY(QFileInfo(*saved).isFile());
     QFile file(*saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), MarkdownReportWriter::markdown(report));
+    // What stood at the names is as it was; the link's target is untouched.
+    QFile mine(downloads + QLatin1Char('/') + planted.first());
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), QByteArray("mine"));
+    for (qsizetype i = 1; i < planted.size(); ++i)
+        QVERIFY(QFileInfo(downloads + QLatin1Char('/') + planted.at(i)).isSymLink());
     QFile kept(victim);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("keep me"));
     // No temporary file was left behind.
     for (const QString& entry : QDir(downloads).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        QVERIFY2(links.contains(entry), qPrintable(entry));
+        QVERIFY2(planted.contains(entry) || entry == savedName, qPrintable(entry));
 }
 
 QTEST_GUILESS_MAIN(TstAppLogic)
