@@ -8,10 +8,17 @@
 #include "app_screen_fixtures.h"
 #include "screen_test_support.h"
 #include "shell_test_support.h"
+#include "app/ModeStrip.h"
 #include "screens/apps/InstalledAppsTabView.h"
+#include "screens/apps/MonitorTabView.h"
+#include "screens/sweep/PrivacyTabView.h"
+#include "sweep_fixtures.h"
 #include "screens/kit/ModeAction.h"
 #include "support/Settle.h"
 
+#include "app/components/OverlayEscape.h"
+
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -26,6 +33,8 @@ private slots:
     void init();
     void cleanup();
     void confirmationGoesWithTheListing();
+    void escapeClosesEachConfirmation_data();
+    void escapeClosesEachConfirmation();
 
 private:
     std::unique_ptr<ScreenTest::ShellWorld> m_world;
@@ -94,6 +103,119 @@ void TstModeActions2::confirmationGoesWithTheListing()
     QVERIFY(!screen->isConfirmVisible());
     QVERIFY(fake.sizes().isEmpty());
     QCOMPARE(view.screenHost()->actionOf(ScanMode::installedApps)->begunCount(), 0);
+}
+
+void TstModeActions2::escapeClosesEachConfirmation_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("onChip");
+    const QStringList names = {QStringLiteral("已安装应用"), QStringLiteral("端口监测"), QStringLiteral("隐私体检")};
+    for (int kind = 0; kind < 3; ++kind) {
+        QTest::newRow(qPrintable(names.at(kind) + QStringLiteral(", backdrop"))) << kind << false;
+        QTest::newRow(qPrintable(names.at(kind) + QStringLiteral(", chip"))) << kind << true;
+    }
+}
+
+// Each kind of confirmation (the shared panel, the processes panel, the
+// privacy panel) goes on one Escape after a click on its dimmed layer, or
+// with the keyboard put on a chip of the mode strip beneath it; a held
+// Escape takes nothing else with it, and nothing is acted on.
+void TstModeActions2::escapeClosesEachConfirmation()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, onChip);
+    auto acted = std::make_shared<QAtomicInt>(0);
+    const ScanMode mode = kind == 0 ? ScanMode::installedApps : kind == 1 ? ScanMode::monitor : ScanMode::privacy;
+    if (kind == 0) {
+        ScreenHost::registerFactory(mode, [acted](const ScreenContext& context) -> QWidget* {
+            InstalledAppsTabView::Ports ports;
+            ports.scan = [](const Platform::ScanStop&) {
+                return AppFixtures::installedResult({AppFixtures::installed(QStringLiteral("/home/demo/Applications/Notes.AppImage"), QStringLiteral("Notes"), 4096)});
+            };
+            ports.move = [acted](const QStringList&) {
+                acted->ref();
+                return BatchMoveResult{};
+            };
+            ports.desktop.openSettings = [] {};
+            return new InstalledAppsTabView(context, ports);
+        });
+    } else if (kind == 1) {
+        ScreenHost::registerFactory(mode, [acted](const ScreenContext&) -> QWidget* {
+            return new MonitorTabView(MonitorPorts{
+                .scan = [] { return AppFixtures::monitorResult({AppFixtures::process(4100, QStringLiteral("stubborn"), 1.0)}); },
+                .terminate = [acted](const ProcessPortItem&) {
+                    acted->ref();
+                    return true;
+                },
+                .terminateAll = {},
+            });
+        });
+    } else {
+        ScreenHost::registerFactory(mode, [acted](const ScreenContext& context) -> QWidget* {
+            PrivacyPorts ports;
+            ports.scan = [](const Platform::ScanStop&) { return SweepFixtures::privacy(); };
+            ports.move = [acted](const QStringList&) {
+                acted->ref();
+                return PrivacyService::MoveResult{};
+            };
+            return new PrivacyTabView(context, ports);
+        });
+    }
+    ContentView view;
+    view.resize(860, 640);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.activateWindow();
+    view.tapMode(mode);
+    ScreenFrame* screen = nullptr;
+    QVERIFY(SweepTest::waitFor([&] {
+        screen = view.screenHost()->builtMode() == mode ? qobject_cast<ScreenFrame*>(view.screenHost()->currentScreen()) : nullptr;
+        return screen && screen->content() == ScreenFrame::Content::list;
+    }));
+    // Opens the screen's confirmation; whether it is up.
+    std::function<bool()> isUp;
+    if (auto* apps = qobject_cast<InstalledAppsTabView*>(screen)) {
+        apps->model().toggle(0);
+        apps->requestMove();
+        isUp = [apps] { return apps->isConfirmVisible(); };
+    } else if (auto* monitor = qobject_cast<MonitorTabView*>(screen)) {
+        monitor->requestKill(monitor->result()->items.first());
+        isUp = [monitor] { return monitor->isKillConfirmVisible(); };
+    } else {
+        auto* privacy = qobject_cast<PrivacyTabView*>(screen);
+        for (int row = 0; row < privacy->model().rowCount() && privacy->model().tickedCount() == 0; ++row)
+            privacy->model().toggle(row);
+        privacy->requestClean();
+        isUp = [privacy] { return privacy->isPanelVisible(); };
+    }
+    QVERIFY(isUp());
+    QWidget* overlay = OverlayEscape::topmost(view.window());
+    QVERIFY(overlay);
+    QWidget* target = nullptr;
+    if (onChip) {
+        target = view.findChild<ModeStrip*>()->chip(ScanMode::home);
+        target->setFocus(Qt::OtherFocusReason);
+    } else {
+        // A corner of the dimmed layer, away from the panel.
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, overlay->height() - 3));
+        target = QApplication::focusWidget() ? QApplication::focusWidget() : overlay;
+    }
+    QCoreApplication::processEvents();
+    if (!onChip && kind == 0) {
+        // The shared panel goes with a tap on its layer already.
+        QVERIFY(!isUp());
+        QCOMPARE(acted->loadAcquire(), 0);
+        return;
+    }
+    QVERIFY(isUp());
+    if (QApplication::focusWidget())
+        target = QApplication::focusWidget();
+    QTest::keyPress(target, Qt::Key_Escape);
+    QVERIFY(SweepTest::waitFor([&] { return !isUp(); }));
+    QTest::keyRelease(target, Qt::Key_Escape);
+    QCOMPARE(acted->loadAcquire(), 0);
+    QCOMPARE(view.screenHost()->currentScreen(), screen);
+    QVERIFY(!view.report().has_value());
 }
 
 QTEST_MAIN(TstModeActions2)
