@@ -9,6 +9,8 @@
 #include "screen_test_support.h"
 #include "shell_test_support.h"
 #include "app/ModeStrip.h"
+#include "app/VoiceTour.h"
+#include "screens/files/LargeFilesTabView.h"
 #include "screens/apps/InstalledAppsTabView.h"
 #include "screens/apps/MonitorTabView.h"
 #include "screens/sweep/PrivacyTabView.h"
@@ -19,6 +21,7 @@
 #include "app/components/OverlayEscape.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -35,6 +38,7 @@ private slots:
     void confirmationGoesWithTheListing();
     void escapeClosesEachConfirmation_data();
     void escapeClosesEachConfirmation();
+    void voiceTourPassesAMoveBy();
 
 private:
     std::unique_ptr<ScreenTest::ShellWorld> m_world;
@@ -216,6 +220,90 @@ void TstModeActions2::escapeClosesEachConfirmation()
     QCOMPARE(acted->loadAcquire(), 0);
     QCOMPARE(view.screenHost()->currentScreen(), screen);
     QVERIFY(!view.report().has_value());
+}
+
+// A spoken scan tours the screens while a move of 大文件 runs: the tour
+// passes its screen (which shows the wait) and goes on; the move ends
+// meanwhile. One move, one report, and its outcome on the screen when the
+// user comes to it, once.
+void TstModeActions2::voiceTourPassesAMoveBy()
+{
+    FakeMove fake;
+    Gate hold;
+    ScreenHost::registerFactory(ScanMode::largeFiles, [fake, hold](const ScreenContext& context) -> QWidget* {
+        auto ports = LargeFilesTabView::enginePorts();
+        ports.scan = [](int, const Platform::ScanStop&) {
+            QList<LargeFile> items;
+            for (int i = 0; i < 3; ++i)
+                items << LargeFile(QStringLiteral("/nowhere/clip%1.mov").arg(i), QStringLiteral("clip%1.mov").arg(i), (200 + i) * 1024LL * 1024,
+                                   QStringLiteral("2024-05-01"), QStringLiteral("~/Movies/clip%1.mov").arg(i), true);
+            return LargeScanResult{.minMB = 100, .count = 3, .totalBytes = 0, .elapsedSec = 1.0, .permissionDenied = false,
+                                   .permissionErrors = 0, .items = items};
+        };
+        auto move = fake.fn();
+        ports.move = [move, hold](const QStringList& paths) {
+            hold.wait();
+            return move(paths);
+        };
+        return new LargeFilesTabView(context, ports);
+    });
+    ContentView view;
+    view.resize(1080, 760);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    int reportsShown = 0;
+    connect(&view, &ContentView::reportChanged, this, [&] {
+        if (view.reportView())
+            ++reportsShown;
+    });
+    view.tapMode(ScanMode::largeFiles);
+    LargeFilesTabView* screen = nullptr;
+    QVERIFY(SweepTest::waitFor([&] {
+        screen = qobject_cast<LargeFilesTabView*>(view.screenHost()->currentScreen());
+        return screen && screen->result().has_value() && !screen->isLoading();
+    }));
+    screen->model().toggleAll();
+    screen->requestMove();
+    QTest::mouseClick(screen->confirmPanel()->confirmButton(), Qt::LeftButton);
+    ModeAction* action = view.screenHost()->actionOf(ScanMode::largeFiles);
+    QVERIFY(action->isRunning());
+
+    VoiceTour tour([&view](ScanMode mode) { view.setMode(mode); });
+    tour.setStepInterval(std::chrono::milliseconds(150));
+    bool waitShown = false;
+    connect(&tour, &VoiceTour::stepShown, this, [&](int index) {
+        if (VoiceTour::steps().at(index).contains(ScanMode::largeFiles)) {
+            // Its screen, built during the move, shows the wait.
+            QTimer::singleShot(50, this, [&] {
+                auto* s = qobject_cast<LargeFilesTabView*>(view.screenHost()->currentScreen());
+                waitShown = s && s->content() == ScreenFrame::Content::loading
+                    && s->loadingView()->text() == ScreenFrame::movingText()
+                    && !s->findChild<QPushButton*>(QStringLiteral("moveButton"))->isEnabled();
+                hold.open();
+            });
+        }
+    });
+    tour.start();
+    QVERIFY(SweepTest::waitFor([&] { return !tour.isRunning(); }));
+    QVERIFY(waitShown);
+    QVERIFY(!action->isRunning());
+    QCOMPARE(action->begunCount(), 1);
+    QCOMPARE(fake.sizes(), QList<int>{3});
+    QVERIFY(view.report().has_value());
+    QCOMPARE(view.report()->results.size(), 3);
+    QCOMPARE(reportsShown, 1);
+    view.closeReport();
+
+    // Its outcome waits for the user on the screen of the mode.
+    view.tapMode(ScanMode::largeFiles);
+    QVERIFY(SweepTest::waitFor([&] {
+        screen = qobject_cast<LargeFilesTabView*>(view.screenHost()->currentScreen());
+        return screen && screen->result().has_value() && !screen->isLoading();
+    }));
+    const bool shownBefore = screen->bar().has_value() && screen->bar()->text.startsWith(QStringLiteral("已移入回收站 3 个文件"));
+    QVERIFY2(shownBefore || !action->hasEnded(QString()), "the outcome is neither on the screen nor kept for it");
+    QCOMPARE(reportsShown, 1);
+    QVERIFY(view.queuedReports().isEmpty());
 }
 
 QTEST_MAIN(TstModeActions2)
