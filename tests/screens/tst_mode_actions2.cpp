@@ -11,6 +11,8 @@
 #include "app/ModeStrip.h"
 #include "app/VoiceTour.h"
 #include "screens/files/LargeFilesTabView.h"
+#include "screens/files/LargeFoldersTabView.h"
+#include "screens/files/TrashTabView.h"
 #include "screens/apps/InstalledAppsTabView.h"
 #include "screens/apps/MonitorTabView.h"
 #include "screens/sweep/PrivacyTabView.h"
@@ -39,6 +41,8 @@ private slots:
     void escapeClosesEachConfirmation_data();
     void escapeClosesEachConfirmation();
     void voiceTourPassesAMoveBy();
+    void leaveAndReturnMidAction_data();
+    void leaveAndReturnMidAction();
 
 private:
     std::unique_ptr<ScreenTest::ShellWorld> m_world;
@@ -304,6 +308,191 @@ void TstModeActions2::voiceTourPassesAMoveBy()
     QVERIFY2(shownBefore || !action->hasEnded(QString()), "the outcome is neither on the screen nor kept for it");
     QCOMPARE(reportsShown, 1);
     QVERIFY(view.queuedReports().isEmpty());
+}
+
+void TstModeActions2::leaveAndReturnMidAction_data()
+{
+    QTest::addColumn<int>("modeValue");
+    QTest::newRow("隐私体检") << static_cast<int>(ScanMode::privacy);
+    QTest::newRow("回收站 删除选中") << static_cast<int>(ScanMode::trash);
+    QTest::newRow("大文件夹") << static_cast<int>(ScanMode::largeFolders);
+}
+
+// Away and back while the action of the screen is held: the wait, the
+// request refused, one action; it ends while away: one report (where the
+// screen makes one), its outcome on the next screen of the mode, once.
+void TstModeActions2::leaveAndReturnMidAction()
+{
+    QFETCH(int, modeValue);
+    const auto mode = static_cast<ScanMode>(modeValue);
+    Gate hold;
+    auto acted = std::make_shared<QAtomicInt>(0);
+    QString waitText = ScreenFrame::movingText();
+    QString outcome;
+    bool reports = true;
+    if (mode == ScanMode::privacy) {
+        reports = false;
+        outcome = QStringLiteral("清理完成：移入回收站成功 1 个");
+        ScreenHost::registerFactory(mode, [hold, acted](const ScreenContext& context) -> QWidget* {
+            PrivacyPorts ports;
+            ports.scan = [](const Platform::ScanStop&) { return SweepFixtures::privacy(); };
+            ports.move = [hold, acted](const QStringList& paths) {
+                hold.wait();
+                acted->ref();
+                return PrivacyService::MoveResult{.ok = static_cast<int>(paths.size()), .fail = 0};
+            };
+            return new PrivacyTabView(context, ports);
+        });
+    } else if (mode == ScanMode::trash) {
+        // A real Trash of two entries; the real deletion, held.
+        waitText = QStringLiteral("正在删除选中条目…");
+        outcome = QStringLiteral("已永久删除 1 个条目");
+        for (int i = 0; i < 2; ++i) {
+            const QString name = QStringLiteral("old%1.txt").arg(i);
+            m_world->home.makeFile(QStringLiteral(".local/share/Trash/files/") + name, 4096 * (i + 1));
+            m_world->home.makeFileWithContent(QStringLiteral(".local/share/Trash/info/") + name + QStringLiteral(".trashinfo"),
+                                              QByteArray("[Trash Info]\nPath=") + QFile::encodeName(m_world->home.filePath(name))
+                                                  + "\nDeletionDate=2024-01-01T10:00:00\n");
+        }
+        ScreenHost::registerFactory(mode, [hold, acted](const ScreenContext& context) -> QWidget* {
+            auto ports = TrashTabView::enginePorts();
+            auto remove = ports.deleteBatch;
+            ports.deleteBatch = [remove, hold, acted](const QStringList& paths, const AsListed& listed) {
+                hold.wait();
+                acted->ref();
+                return remove(paths, listed);
+            };
+            return new TrashTabView(context, ports);
+        });
+    } else {
+        outcome = QStringLiteral("已移入回收站 1 个文件夹");
+        FakeMove fake;
+        ScreenHost::registerFactory(mode, [fake, hold, acted](const ScreenContext& context) -> QWidget* {
+            auto ports = LargeFoldersTabView::enginePorts();
+            ports.scan = [](int, const Platform::ScanStop&) {
+                QList<LargeFolder> items;
+                for (const QString& rel : {QStringLiteral(".cache/pip"), QStringLiteral("Projects/web/node_modules")})
+                    items << LargeFolder{.path = QStringLiteral("/nowhere/") + rel, .display = QStringLiteral("~/") + rel,
+                                         .name = rel.section(QLatin1Char('/'), -1), .size = 3 * 1024LL * 1024 * 1024,
+                                         .category = QStringLiteral("cache"), .purpose = QStringLiteral("缓存"),
+                                         .advice = QStringLiteral("safe"), .appHint = std::nullopt, .safe = true};
+                return LargeFolderScanResult{.minMB = 200, .count = 2, .totalBytes = 6 * 1024LL * 1024 * 1024, .elapsedSec = 1.0,
+                                             .scannedCount = 10, .items = items};
+            };
+            ports.protectedAmong = {};
+            ports.isProtected = {};
+            auto move = fake.fn();
+            ports.move = [move, hold, acted](const QStringList& paths) {
+                hold.wait();
+                acted->ref();
+                return move(paths);
+            };
+            return new LargeFoldersTabView(context, ports);
+        });
+    }
+    // The screen of the mode on show, once it lists.
+    const auto listed = [&](ContentView& view) -> ScreenFrame* {
+        ScreenFrame* frame = nullptr;
+        if (!SweepTest::waitFor([&] {
+                frame = view.screenHost()->builtMode() == mode ? qobject_cast<ScreenFrame*>(view.screenHost()->currentScreen()) : nullptr;
+                return frame && frame->isVisible() && frame->content() == ScreenFrame::Content::list;
+            }))
+            return nullptr;
+        return frame;
+    };
+    const auto modelOf = [](ScreenFrame* frame) -> CheckListModel& {
+        if (auto* p = qobject_cast<PrivacyTabView*>(frame))
+            return p->model();
+        if (auto* t = qobject_cast<TrashTabView*>(frame))
+            return t->model();
+        return qobject_cast<LargeFoldersTabView*>(frame)->model();
+    };
+    // Asks for the action; whether its confirmation is up.
+    const auto request = [](ScreenFrame* frame) {
+        if (auto* p = qobject_cast<PrivacyTabView*>(frame)) {
+            p->requestClean();
+            return p->isPanelVisible();
+        }
+        if (auto* t = qobject_cast<TrashTabView*>(frame))
+            t->requestConfirm(TrashTabView::ConfirmKind::deleteSelected);
+        else
+            qobject_cast<LargeFoldersTabView*>(frame)->requestMove();
+        return frame->isConfirmVisible();
+    };
+    const auto leave = [](ContentView& view) {
+        QPointer<QWidget> old = view.screenHost()->currentScreen();
+        view.tapMode(ScanMode::home);
+        return SweepTest::waitFor([&] { return old.isNull() && view.screenHost()->builtMode() == ScanMode::home; });
+    };
+
+    ContentView view;
+    view.resize(1080, 760);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    int reportsShown = 0;
+    connect(&view, &ContentView::reportChanged, this, [&] {
+        if (view.reportView())
+            ++reportsShown;
+    });
+    view.tapMode(mode);
+    ScreenFrame* screen = listed(view);
+    QVERIFY(screen);
+    CheckListModel& model = modelOf(screen);
+    for (int row = 0; row < model.rowCount() && model.tickedCount() == 0; ++row)
+        model.toggle(row);
+    QCOMPARE(model.tickedCount(), 1);
+    QVERIFY(request(screen));
+    if (auto* p = qobject_cast<PrivacyTabView*>(screen))
+        p->confirmClean();
+    else
+        QTest::mouseClick(screen->confirmPanel()->confirmButton(), Qt::LeftButton);
+    ModeAction* action = view.screenHost()->actionOf(mode);
+    QVERIFY(action->isRunning());
+
+    // Back while it is held: its wait, nothing to tick, no second action.
+    QVERIFY(leave(view));
+    view.tapMode(mode);
+    QVERIFY(SweepTest::waitFor([&] {
+        screen = view.screenHost()->builtMode() == mode ? qobject_cast<ScreenFrame*>(view.screenHost()->currentScreen()) : nullptr;
+        return screen && screen->isVisible();
+    }));
+    QCOMPARE(screen->content(), ScreenFrame::Content::loading);
+    QCOMPARE(screen->loadingView()->text(), waitText);
+    for (QPushButton* button : screen->findChildren<QPushButton*>()) {
+        const QString name = button->objectName();
+        if (name == QLatin1String("moveButton") || name == QLatin1String("deleteButton") || name == QLatin1String("emptyAllButton")
+            || name == QLatin1String("safeButton"))
+            QVERIFY2(!button->isEnabled(), qPrintable(name));
+    }
+    QVERIFY(!request(screen));
+    QCOMPARE(action->begunCount(), 1);
+
+    // It ends while the user is away.
+    QVERIFY(leave(view));
+    hold.open(4);
+    QVERIFY(SweepTest::waitFor([&] { return !action->isRunning(); }));
+    QCOMPARE(acted->loadAcquire(), 1);
+    if (reports) {
+        QVERIFY(SweepTest::waitFor([&] { return view.report().has_value(); }));
+        QCOMPARE(view.report()->results.size(), 1);
+        view.closeReport();
+    }
+    QTest::qWait(50);
+    QCOMPARE(reportsShown, reports ? 1 : 0);
+    view.tapMode(mode);
+    screen = listed(view);
+    QVERIFY(screen);
+    QVERIFY(screen->bar().has_value());
+    QVERIFY2(screen->bar()->text.startsWith(outcome), qPrintable(screen->bar()->text));
+    QVERIFY(screen->resultBar()->isVisible());
+    // Once: the next visit does not show it again.
+    QVERIFY(leave(view));
+    view.tapMode(mode);
+    screen = listed(view);
+    QVERIFY(screen);
+    QVERIFY(!screen->bar().has_value() || !screen->bar()->text.startsWith(outcome));
+    QCOMPARE(action->begunCount(), 1);
+    QCOMPARE(reportsShown, reports ? 1 : 0);
 }
 
 QTEST_MAIN(TstModeActions2)
