@@ -38,6 +38,7 @@ private slots:
     void init();
     void cleanup();
     void confirmationGoesWithTheListing();
+    void foldersConfirmationGoesWithTheListing();
     void escapeClosesEachConfirmation_data();
     void escapeClosesEachConfirmation();
     void voiceTourPassesAMoveBy();
@@ -111,6 +112,63 @@ void TstModeActions2::confirmationGoesWithTheListing()
     QVERIFY(!screen->isConfirmVisible());
     QVERIFY(fake.sizes().isEmpty());
     QCOMPARE(view.screenHost()->actionOf(ScanMode::installedApps)->begunCount(), 0);
+}
+
+// The same on 大文件夹, whose open panel is drawn again from the new list
+// (as on 回收站): with nothing of it ticked, its confirm closes it and acts
+// on nothing, rather than doing nothing and leaving it up.
+void TstModeActions2::foldersConfirmationGoesWithTheListing()
+{
+    FakeMove fake;
+    Gate hold;
+    auto scans = std::make_shared<QAtomicInt>(0);
+    ScreenHost::registerFactory(ScanMode::largeFolders, [fake, hold, scans](const ScreenContext& context) -> QWidget* {
+        auto ports = LargeFoldersTabView::enginePorts();
+        ports.scan = [hold, scans](int, const Platform::ScanStop&) {
+            if (scans->fetchAndAddOrdered(1) > 0)
+                hold.wait();
+            QList<LargeFolder> items;
+            for (const QString& rel : {QStringLiteral(".cache/pip"), QStringLiteral("Projects/web/node_modules")})
+                items << LargeFolder{.path = QStringLiteral("/nowhere/") + rel, .display = QStringLiteral("~/") + rel,
+                                     .name = rel.section(QLatin1Char('/'), -1), .size = 3 * 1024LL * 1024 * 1024,
+                                     .category = QStringLiteral("cache"), .purpose = QStringLiteral("缓存"),
+                                     .advice = QStringLiteral("safe"), .appHint = std::nullopt, .safe = true};
+            return LargeFolderScanResult{.minMB = 200, .count = 2, .totalBytes = 6 * 1024LL * 1024 * 1024, .elapsedSec = 1.0,
+                                         .scannedCount = 10, .items = items};
+        };
+        ports.protectedAmong = {};
+        ports.isProtected = {};
+        ports.move = fake.fn();
+        return new LargeFoldersTabView(context, ports);
+    });
+    ContentView view;
+    view.resize(1080, 760);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.tapMode(ScanMode::largeFolders);
+    LargeFoldersTabView* screen = nullptr;
+    QVERIFY(SweepTest::waitFor([&] {
+        screen = qobject_cast<LargeFoldersTabView*>(view.screenHost()->currentScreen());
+        return screen && screen->result().has_value() && !screen->isLoading();
+    }));
+    screen->model().toggle(0);
+    screen->load();
+    QVERIFY(screen->isLoading());
+    auto* move = screen->findChild<QPushButton*>(QStringLiteral("moveButton"));
+    if (move->isEnabled())
+        QTest::mouseClick(move, Qt::LeftButton);
+    else
+        screen->requestMove();
+    const bool opened = screen->isConfirmVisible();
+    hold.open();
+    QVERIFY(SweepTest::waitFor([&] { return !screen->isLoading(); }));
+    QCOMPARE(screen->model().tickedCount(), 0);
+    if (opened && screen->isConfirmVisible()) {
+        QTest::mouseClick(screen->confirmPanel()->confirmButton(), Qt::LeftButton);
+        QVERIFY2(!screen->isConfirmVisible(), "a panel of nothing stays up, and its button does nothing");
+    }
+    QVERIFY(fake.sizes().isEmpty());
+    QCOMPARE(view.screenHost()->actionOf(ScanMode::largeFolders)->begunCount(), 0);
 }
 
 void TstModeActions2::escapeClosesEachConfirmation_data()
