@@ -8,6 +8,7 @@
 #include "app_screen_fixtures.h"
 #include "screen_test_support.h"
 #include "shell_test_support.h"
+#include "snapshot_support.h"
 #include "app/ModeStrip.h"
 #include "app/VoiceTour.h"
 #include "screens/files/LargeFilesTabView.h"
@@ -112,6 +113,21 @@ void TstModeActions2::confirmationGoesWithTheListing()
     QVERIFY(!screen->isConfirmVisible());
     QVERIFY(fake.sizes().isEmpty());
     QCOMPARE(view.screenHost()->actionOf(ScanMode::installedApps)->begunCount(), 0);
+    // The new list, with no panel over it, at the opening size and at the least.
+    QSize opening;
+    {
+        ContentView probe;
+        opening = probe.fullSize().expandedTo(QSize(860, 640));
+    }
+    for (const QSize& size : {opening, QSize(860, 640)}) {
+        view.resize(size);
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        const QImage image = view.grab().toImage();
+        QVERIFY(SnapshotSupport::colours(image) > 8);
+        QVERIFY(image.save(SnapshotSupport::snapshotDir()
+                           + QStringLiteral("/mode_action_relisted_%1x%2.png").arg(size.width()).arg(size.height())));
+    }
 }
 
 // The same on 大文件夹, whose open panel is drawn again from the new list
