@@ -1,7 +1,12 @@
-// A confirmation acts on exactly what it lists: in the real main view, a
-// confirmation opened while a rescan runs (its buttons stay on while the
-// ticks of the listing before it are kept) must not stay up, naming what
-// the rescan took away, with a button that then acts on nothing.
+// More of an action belonging to its mode, in the real main view:
+// - a confirmation acts on exactly what it lists: one opened while a
+//   rescan runs (the buttons stay on while the ticks of the listing before
+//   it are kept) must not stay up, naming what the rescan took away, with a
+//   button that then acts on nothing (已安装应用, 大文件夹);
+// - Escape closes each kind of confirmation wherever the focus is;
+// - a voice tour passes a running move by;
+// - leaving and coming back mid-action on 隐私体检, 回收站 删除选中 and
+//   大文件夹: the wait, one action, one report, the outcome once.
 
 #include "app/ContentView.h"
 #include "app/ScreenHost.h"
