@@ -104,3 +104,9 @@ sweep_add_test(NAME tst_mode_actions
           ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h ${CMAKE_CURRENT_LIST_DIR}/shell_test_support.h
           ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h
   LIBS sweep_ui)
+# A confirmation goes with the listing it names.
+sweep_add_test(NAME tst_mode_actions2
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_mode_actions2.cpp ${CMAKE_CURRENT_LIST_DIR}/app_screen_fixtures.h
+          ${CMAKE_CURRENT_LIST_DIR}/screen_test_support.h ${CMAKE_CURRENT_LIST_DIR}/shell_test_support.h
+          ${CMAKE_CURRENT_LIST_DIR}/snapshot_support.h ${CMAKE_CURRENT_LIST_DIR}/sweep_fixtures.h
+  LIBS sweep_ui)

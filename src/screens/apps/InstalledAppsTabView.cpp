@@ -210,6 +210,9 @@ void InstalledAppsTabView::load(bool keepBar)
         if (const auto warning = scanWarning(*m_result))
             setBar(warning);
         render();
+        // The ticks went with the old result: a panel still listing them goes too.
+        if (isConfirmVisible())
+            closeConfirm();
     });
 }
 

@@ -289,8 +289,12 @@ void LargeFoldersTabView::openMovePanel()
 void LargeFoldersTabView::performMoveToTrash()
 {
     const QList<LargeFolder> folders = selectedFolders();
-    if (folders.isEmpty())
+    if (folders.isEmpty()) {
+        // A panel drawn again from a new list that has nothing ticked:
+        // confirming it closes it, as cancelling would.
+        closeConfirm();
         return;
+    }
     QStringList paths;
     QHash<QString, qint64> scanned;
     for (const LargeFolder& folder : folders) {
