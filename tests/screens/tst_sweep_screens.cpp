@@ -411,6 +411,20 @@ void TstSweepScreens::oneClickTicksDuringRescan()
     QVERIFY(scanDone(view));
     QCOMPARE(view.selectedProcess(), QSet<qint64>{4242});
     QCOMPARE(view.selectedCache(), QSet<QString>{first.cache.items.at(0).path});
+
+    // Another run of the same program, with the same command line, that
+    // got pid 4242 again: not the process the user ticked.
+    *fx.scan.make = [] {
+        OneClickScanResult r = oneClick();
+        r.processes[0].startTime += 100;
+        return r;
+    };
+    view.startScan();
+    if (!view.selectedProcess().contains(4242))
+        view.toggleProcess(first.processes.at(0));
+    QCOMPARE(view.selectedProcess(), QSet<qint64>{4242});
+    QVERIFY(scanDone(view));
+    QVERIFY(view.selectedProcess().isEmpty());
 }
 
 void TstSweepScreens::oneClickEmptyPressWarns_data()

@@ -81,11 +81,15 @@ void OneClickScanTabView::applyProgress(double value, OneClickStage stage)
 void OneClickScanTabView::storeResult(OneClickScanResult result)
 {
     // A process id ticked on the earlier rows only stays ticked when it
-    // still names the same program (ids are reused).
+    // still names the same process (ids are reused): the same program,
+    // started at the same moment.
+    const auto processKey = [](const ProcessPortItem& item) {
+        return item.name + QLatin1Char('\n') + item.args + QLatin1Char('\n') + QString::number(item.startTime);
+    };
     QHash<qint64, QString> programs;
     if (m_result) {
         for (const ProcessPortItem& item : m_result->processes)
-            programs.insert(item.id(), item.name + QLatin1Char('\n') + item.args);
+            programs.insert(item.id(), processKey(item));
     }
     m_result = std::move(result);
     m_scanning = false;
@@ -102,7 +106,7 @@ void OneClickScanTabView::storeResult(OneClickScanResult result)
     const QList<ProcessPortItem> terminable = m_result->terminableProcesses(Platform::homePath());
     m_terminableProcesses = terminable.size();
     for (const ProcessPortItem& item : terminable) {
-        if (programs.value(item.id()) == item.name + QLatin1Char('\n') + item.args)
+        if (programs.value(item.id()) == processKey(item))
             pids.insert(item.id());
     }
     QSet<QUuid> ids;
