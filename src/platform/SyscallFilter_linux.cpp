@@ -102,15 +102,18 @@ private:
 constexpr uint32_t refuse(int error) { return SECCOMP_RET_ERRNO | (uint32_t(error) & SECCOMP_RET_DATA); }
 
 // The call `nr` goes through only when its first argument is `self` (a
-// whole 64-bit word); else it is refused.
-void onlyForSelf(Program& p, long nr, uint32_t self)
+// whole 64-bit word), or, with `orZero`, 0 (which names the caller); else
+// it is refused.
+void onlyForSelf(Program& p, long nr, uint32_t self, bool orZero = false)
 {
     p.load(offsetof(seccomp_data, nr));
-    p.unlessEqualSkip(uint32_t(nr), 6);
+    p.unlessEqualSkip(uint32_t(nr), 8);
     p.load(argHigh(0));
-    p.unlessEqualSkip(0, 3);
+    p.unlessEqualSkip(0, 5);
     p.load(argLow(0));
     p.unlessEqualSkip(self, 1);
+    p.ret(SECCOMP_RET_ALLOW);
+    p.unlessEqualSkip(orZero ? 0U : self, 1);
     p.ret(SECCOMP_RET_ALLOW);
     p.ret(refuse(EPERM));
 }
@@ -156,6 +159,9 @@ bool install()
     onlyForSelf(p, SYS_tgkill, self);
     onlyForSelf(p, SYS_rt_sigqueueinfo, self);
     onlyForSelf(p, SYS_rt_tgsigqueueinfo, self);
+    // Its own resource limits only (0 names itself): another process's
+    // limit lowered below what it has used ends it.
+    onlyForSelf(p, SYS_prlimit64, self, true);
     // A file is opened to read only: never to write, make or truncate
     // (Landlock before version 3 lets a file be emptied by opening it to
     // read). openat2's flags lie beyond the filter's reach: it is refused,
