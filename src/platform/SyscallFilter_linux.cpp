@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <linux/audit.h>
+#include <linux/sched.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -153,6 +154,25 @@ bool install()
         p.unlessEqualSkip(uint32_t(nr), 1);
         p.ret(refuse(EPERM));
     }
+    // Threads of its own, but no new process: one would not end with the
+    // program (the request for that is not handed on) and could hold the
+    // file it was handed open for good. clone3's flags lie beyond the
+    // filter's reach: it is refused as unknown, and the C library then
+    // makes its threads with clone.
+#if defined(__x86_64__)
+    p.load(offsetof(seccomp_data, nr));
+    p.unlessEqualSkip(uint32_t(SYS_fork), 1);
+    p.ret(refuse(EPERM));
+    p.unlessEqualSkip(uint32_t(SYS_vfork), 1);
+    p.ret(refuse(EPERM));
+#endif
+    p.load(offsetof(seccomp_data, nr));
+    p.unlessEqualSkip(435 /* clone3 */, 1);
+    p.ret(refuse(ENOSYS));
+    p.unlessEqualSkip(uint32_t(SYS_clone), 3);
+    p.load(argLow(0));
+    p.code().push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, uint32_t(CLONE_THREAD), 1, 0));
+    p.ret(refuse(EPERM));
     // Signals go to the child itself only (its pid as the process, or the
     // thread group).
     onlyForSelf(p, SYS_kill, self);

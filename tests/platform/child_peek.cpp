@@ -56,13 +56,6 @@ void peek()
         const struct rlimit few {16, 16};
         add("prlimit", outcome(::prlimit(pid_t(std::atoi(pid)), RLIMIT_NOFILE, &few, nullptr)));
     }
-    if (std::getenv("SWEEP_PEEK_FORK")) {
-        // A process of its own, outside the threads that draw.
-        const pid_t child = ::fork();
-        if (child == 0)
-            ::_exit(0);
-        add("fork", outcome(child));
-    }
     struct rlimit as {};
     ::getrlimit(RLIMIT_AS, &as);
     at += std::snprintf(line + at, sizeof(line) - size_t(at), "limit=%llu\n",

@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -40,7 +41,7 @@ constexpr rlim_t inf = RLIM_INFINITY;
 enum class Act {
     writeFile, truncateByName, openTruncating, removeFile, makeFile, makeFolder, removeFolder, renameFile, linkFile,
     symlinkFile, makeFifo, openReadableTruncating, readHomeFile, listHomeFolder, makeInReadable, changeMode, changeModeOfHanded, changeTimes,
-    setAttribute, runProgram, signalParent, traceParent, limitParent, useRootsRights, connectTcp, connectPath,
+    setAttribute, runProgram, signalParent, traceParent, limitParent, useRootsRights, makeProcess, connectTcp, connectPath,
     // What the child may still do.
     readHanded, readReadable, readSystemFont,
 };
@@ -118,6 +119,15 @@ int act(Act a, const QByteArray& home, const QByteArray& readable, int handed, i
         if (::prlimit(::getppid(), RLIMIT_NOFILE, nullptr, &now) != 0)
             return -1;
         return ::prlimit(::getppid(), RLIMIT_NOFILE, &now, nullptr);
+    }
+    case Act::makeProcess: {
+        // A process of its own (a thread is not one).
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        if (child > 0)
+            ::waitpid(child, nullptr, 0);
+        return child < 0 ? -1 : 0;
     }
     case Act::useRootsRights: {
         // Any capability still in effect or to be taken up again.
@@ -312,6 +322,7 @@ void TestChildLimits::confinedChildIsRefused_data()
         {"trace its parent", Act::traceParent, Needs::either, true},
         {"set its parent's limits", Act::limitParent, Needs::filter, true},
         {"use root's rights", Act::useRootsRights, Needs::nothing, true},
+        {"start a process of its own", Act::makeProcess, Needs::filter, true},
         {"connect over TCP", Act::connectTcp, Needs::tcp, true},
         {"connect to a path socket", Act::connectPath, Needs::filter, true},
         {"read the file it was handed", Act::readHanded, Needs::nothing, false},
