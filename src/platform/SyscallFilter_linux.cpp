@@ -182,6 +182,15 @@ bool install()
     // Its own resource limits only (0 names itself): another process's
     // limit lowered below what it has used ends it.
     onlyForSelf(p, SYS_prlimit64, self, true);
+    // No signal on a descriptor's events: F_SETOWN would name any process
+    // of the user's to get it, F_SETSIG any signal (SIGKILL too).
+    p.load(offsetof(seccomp_data, nr));
+    p.unlessEqualSkip(uint32_t(SYS_fcntl), 7);
+    p.load(argLow(1));
+    for (const uint32_t command : {uint32_t(F_SETOWN), uint32_t(F_SETOWN_EX), uint32_t(F_SETSIG)}) {
+        p.unlessEqualSkip(command, 1);
+        p.ret(refuse(EPERM));
+    }
     // A file is opened to read only: never to write, make or truncate
     // (Landlock before version 3 lets a file be emptied by opening it to
     // read). openat2's flags lie beyond the filter's reach: it is refused,

@@ -41,7 +41,7 @@ constexpr rlim_t inf = RLIM_INFINITY;
 enum class Act {
     writeFile, truncateByName, openTruncating, removeFile, makeFile, makeFolder, removeFolder, renameFile, linkFile,
     symlinkFile, makeFifo, openReadableTruncating, readHomeFile, listHomeFolder, makeInReadable, changeMode, changeModeOfHanded, changeTimes,
-    setAttribute, runProgram, signalParent, traceParent, limitParent, useRootsRights, makeProcess, connectTcp, connectPath,
+    setAttribute, runProgram, signalParent, traceParent, limitParent, signalByDescriptor, useRootsRights, makeProcess, connectTcp, connectPath,
     // What the child may still do.
     readHanded, readReadable, readSystemFont,
 };
@@ -119,6 +119,18 @@ int act(Act a, const QByteArray& home, const QByteArray& readable, int handed, i
         if (::prlimit(::getppid(), RLIMIT_NOFILE, nullptr, &now) != 0)
             return -1;
         return ::prlimit(::getppid(), RLIMIT_NOFILE, &now, nullptr);
+    }
+    case Act::signalByDescriptor: {
+        // Its parent named to get a signal when the pipe can be read.
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return -1;
+        const int r = ::fcntl(fds[0], F_SETOWN, ::getppid());
+        const int error = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        errno = error;
+        return r;
     }
     case Act::makeProcess: {
         // A process of its own (a thread is not one).
@@ -321,6 +333,7 @@ void TestChildLimits::confinedChildIsRefused_data()
         {"signal its parent", Act::signalParent, Needs::signal, true},
         {"trace its parent", Act::traceParent, Needs::either, true},
         {"set its parent's limits", Act::limitParent, Needs::filter, true},
+        {"have its parent signalled by a descriptor", Act::signalByDescriptor, Needs::filter, true},
         {"use root's rights", Act::useRootsRights, Needs::nothing, true},
         {"start a process of its own", Act::makeProcess, Needs::filter, true},
         {"connect over TCP", Act::connectTcp, Needs::tcp, true},
