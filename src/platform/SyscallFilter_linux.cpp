@@ -173,6 +173,12 @@ bool install()
     p.load(argLow(0));
     p.code().push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, uint32_t(CLONE_THREAD), 1, 0));
     p.ret(refuse(EPERM));
+    // It ends with the program: the request for that stays as it was made.
+    p.load(offsetof(seccomp_data, nr));
+    p.unlessEqualSkip(uint32_t(SYS_prctl), 3);
+    p.load(argLow(0));
+    p.unlessEqualSkip(uint32_t(PR_SET_PDEATHSIG), 1);
+    p.ret(refuse(EPERM));
     // Signals go to the child itself only (its pid as the process, or the
     // thread group).
     onlyForSelf(p, SYS_kill, self);

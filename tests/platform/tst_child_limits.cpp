@@ -22,6 +22,7 @@
 #include <linux/capability.h>
 #include <netinet/in.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -41,7 +42,7 @@ constexpr rlim_t inf = RLIM_INFINITY;
 enum class Act {
     writeFile, truncateByName, openTruncating, removeFile, makeFile, makeFolder, removeFolder, renameFile, linkFile,
     symlinkFile, makeFifo, openReadableTruncating, readHomeFile, listHomeFolder, makeInReadable, changeMode, changeModeOfHanded, changeTimes,
-    setAttribute, runProgram, signalParent, traceParent, limitParent, signalByDescriptor, useRootsRights, makeProcess, connectTcp, connectPath,
+    setAttribute, runProgram, signalParent, traceParent, limitParent, signalByDescriptor, outliveParent, useRootsRights, makeProcess, connectTcp, connectPath,
     // What the child may still do.
     readHanded, readReadable, readSystemFont,
 };
@@ -132,6 +133,7 @@ int act(Act a, const QByteArray& home, const QByteArray& readable, int handed, i
         errno = error;
         return r;
     }
+    case Act::outliveParent: return ::prctl(PR_SET_PDEATHSIG, 0, 0, 0, 0);
     case Act::makeProcess: {
         // A process of its own (a thread is not one).
         const pid_t child = ::fork();
@@ -334,6 +336,7 @@ void TestChildLimits::confinedChildIsRefused_data()
         {"trace its parent", Act::traceParent, Needs::either, true},
         {"set its parent's limits", Act::limitParent, Needs::filter, true},
         {"have its parent signalled by a descriptor", Act::signalByDescriptor, Needs::filter, true},
+        {"give up ending with its parent", Act::outliveParent, Needs::filter, true},
         {"use root's rights", Act::useRootsRights, Needs::nothing, true},
         {"start a process of its own", Act::makeProcess, Needs::filter, true},
         {"connect over TCP", Act::connectTcp, Needs::tcp, true},
