@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,15 +25,46 @@ FileRead openFailure(int error)
 {
     if (error == ENOENT || error == ENOTDIR)
         return failure(FileReadStatus::missing, error);
-    // O_NOFOLLOW on a link; a FIFO without O_NONBLOCK never gets here.
+    // A link not followed, or anything but a regular file.
     if (error == ELOOP || error == ENXIO)
         return failure(FileReadStatus::notRegular, error);
     return failure(FileReadStatus::failed, error);
 }
 
-int openFlags(const BoundedReadOptions& options)
+constexpr int readFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Opens `name` (relative to `dirFd`) to read only once it is known to be a
+// regular file: what is there is first taken hold of without being opened
+// (O_PATH), so that a FIFO's writer waiting for a reader is never let
+// through (it would be ended by SIGPIPE at its next write once we close)
+// and a device's driver never hears of it (a serial line resets what is
+// on it when opened); then that same file is opened through its
+// descriptor in /proc. Without /proc it is opened by its name, still
+// without waiting. -1 with errno set: ELOOP for a link not followed, ENXIO
+// for anything but a regular file.
+int openRegularAt(int dirFd, const char* name, bool followLinks)
 {
-    return O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (options.followLinks ? 0 : O_NOFOLLOW);
+    const int nofollow = followLinks ? 0 : O_NOFOLLOW;
+    const int held = ::openat(dirFd, name, O_PATH | O_CLOEXEC | nofollow);
+    if (held < 0)
+        return -1;
+    struct stat st {};
+    int fd = -1;
+    if (::fstat(held, &st) != 0) {
+        fd = -1;
+    } else if (!S_ISREG(st.st_mode)) {
+        errno = S_ISLNK(st.st_mode) ? ELOOP : ENXIO;
+    } else {
+        char self[48];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", held);
+        fd = ::open(self, readFlags);
+        if (fd < 0 && errno == ENOENT)
+            fd = ::openat(dirFd, name, readFlags | nofollow);
+    }
+    const int error = errno;
+    ::close(held);
+    errno = error;
+    return fd;
 }
 
 FileRead readAndClose(int fd, const BoundedReadOptions& options)
@@ -89,7 +121,7 @@ int openRegularFd(const QString& path)
     const QByteArray native = Platform::pathBytes(path);
     if (native.isEmpty())
         return -1;
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openRegularAt(AT_FDCWD, native.constData(), true);
     if (fd < 0)
         return -1;
     struct stat st {};
@@ -104,7 +136,7 @@ FileRead readBoundedFile(const QByteArray& nativePath, const BoundedReadOptions&
 {
     if (nativePath.isEmpty())
         return failure(FileReadStatus::missing, ENOENT);
-    return readAndClose(::open(nativePath.constData(), openFlags(options)), options);
+    return readAndClose(openRegularAt(AT_FDCWD, nativePath.constData(), options.followLinks), options);
 }
 
 FileRead readBoundedFile(const QString& path, const BoundedReadOptions& options)
@@ -116,7 +148,7 @@ FileRead readBoundedFileAt(int dirFd, const QByteArray& name, const BoundedReadO
 {
     if (name.isEmpty())
         return failure(FileReadStatus::missing, ENOENT);
-    return readAndClose(::openat(dirFd, name.constData(), openFlags(options)), options);
+    return readAndClose(openRegularAt(dirFd, name.constData(), options.followLinks), options);
 }
 
 } // namespace Platform

@@ -1,7 +1,8 @@
 #pragma once
-// The one way the program reads a file it did not write itself: the open
-// never blocks (a FIFO put in place of a file waits for no writer), only a
-// regular file is read (never a device, a socket or a FIFO), and never more
+// The one way the program reads a file it did not write itself: only a
+// regular file is opened and read (never a device, a socket or a FIFO: what
+// is at the path is looked at before it is opened, so a FIFO's writer is
+// never let through and no device's driver hears of it), and never more
 // than a cap, whatever the file's size says (files in /proc report 0, a
 // file may grow while it is read).
 

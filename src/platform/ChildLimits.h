@@ -82,7 +82,8 @@ struct Confinement {
 // font configuration. Those that do not exist are passed over.
 std::vector<std::string> systemReadable();
 
-// Confines the calling process for good: no new privileges; a Landlock
+// Confines the calling process for good: no new privileges, no
+// capability (a child of a program run as root holds none); a Landlock
 // ruleset that refuses every write, truncation, removal, making and
 // linking of a file or folder, every run of a program, TCP and device
 // controls, and every read outside systemReadable() and `readable`; and a

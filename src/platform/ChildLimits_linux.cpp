@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -150,6 +151,23 @@ int restrictTo(const std::vector<std::string>& readable)
 
 } // namespace Landlock
 
+// Gives up whatever rights the process holds beyond its user's (a child of
+// a program run as root holds them all: to load kernel modules, set the
+// clock, restart the machine, pass every permission check), for good:
+// none left to use, to take up again or to hand on.
+void dropCapabilities()
+{
+    for (int cap = 0; cap <= 63; ++cap)
+        ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+#ifdef PR_CAP_AMBIENT
+    ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+#endif
+    __user_cap_header_struct header{};
+    header.version = _LINUX_CAPABILITY_VERSION_3;
+    __user_cap_data_struct none[2] = {};
+    ::syscall(SYS_capset, &header, none);
+}
+
 } // namespace
 
 namespace detail {
@@ -220,6 +238,7 @@ Confinement confine(const std::vector<std::string>& readable)
 {
     Confinement out;
     out.noNewPrivileges = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
+    dropCapabilities();
     std::vector<std::string> places = systemReadable();
     places.insert(places.end(), readable.begin(), readable.end());
     // The sanitizers read the process's own maps to report.

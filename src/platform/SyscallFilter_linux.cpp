@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <linux/audit.h>
+#include <linux/sched.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -102,15 +103,18 @@ private:
 constexpr uint32_t refuse(int error) { return SECCOMP_RET_ERRNO | (uint32_t(error) & SECCOMP_RET_DATA); }
 
 // The call `nr` goes through only when its first argument is `self` (a
-// whole 64-bit word); else it is refused.
-void onlyForSelf(Program& p, long nr, uint32_t self)
+// whole 64-bit word), or, with `orZero`, 0 (which names the caller); else
+// it is refused.
+void onlyForSelf(Program& p, long nr, uint32_t self, bool orZero = false)
 {
     p.load(offsetof(seccomp_data, nr));
-    p.unlessEqualSkip(uint32_t(nr), 6);
+    p.unlessEqualSkip(uint32_t(nr), 8);
     p.load(argHigh(0));
-    p.unlessEqualSkip(0, 3);
+    p.unlessEqualSkip(0, 5);
     p.load(argLow(0));
     p.unlessEqualSkip(self, 1);
+    p.ret(SECCOMP_RET_ALLOW);
+    p.unlessEqualSkip(orZero ? 0U : self, 1);
     p.ret(SECCOMP_RET_ALLOW);
     p.ret(refuse(EPERM));
 }
@@ -150,12 +154,49 @@ bool install()
         p.unlessEqualSkip(uint32_t(nr), 1);
         p.ret(refuse(EPERM));
     }
+    // Threads of its own, but no new process: one would not end with the
+    // program (the request for that is not handed on) and could hold the
+    // file it was handed open for good. clone3's flags lie beyond the
+    // filter's reach: it is refused as unknown, and the C library then
+    // makes its threads with clone.
+#if defined(__x86_64__)
+    p.load(offsetof(seccomp_data, nr));
+    p.unlessEqualSkip(uint32_t(SYS_fork), 1);
+    p.ret(refuse(EPERM));
+    p.unlessEqualSkip(uint32_t(SYS_vfork), 1);
+    p.ret(refuse(EPERM));
+#endif
+    p.load(offsetof(seccomp_data, nr));
+    p.unlessEqualSkip(435 /* clone3 */, 1);
+    p.ret(refuse(ENOSYS));
+    p.unlessEqualSkip(uint32_t(SYS_clone), 3);
+    p.load(argLow(0));
+    p.code().push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, uint32_t(CLONE_THREAD), 1, 0));
+    p.ret(refuse(EPERM));
+    // It ends with the program: the request for that stays as it was made.
+    p.load(offsetof(seccomp_data, nr));
+    p.unlessEqualSkip(uint32_t(SYS_prctl), 3);
+    p.load(argLow(0));
+    p.unlessEqualSkip(uint32_t(PR_SET_PDEATHSIG), 1);
+    p.ret(refuse(EPERM));
     // Signals go to the child itself only (its pid as the process, or the
     // thread group).
     onlyForSelf(p, SYS_kill, self);
     onlyForSelf(p, SYS_tgkill, self);
     onlyForSelf(p, SYS_rt_sigqueueinfo, self);
     onlyForSelf(p, SYS_rt_tgsigqueueinfo, self);
+    // Its own resource limits only (0 names itself): another process's
+    // limit lowered below what it has used ends it.
+    onlyForSelf(p, SYS_prlimit64, self, true);
+    // No signal on a descriptor's events: F_SETOWN would name any process
+    // of the user's to get it, F_SETSIG any signal (SIGKILL too).
+    p.load(offsetof(seccomp_data, nr));
+    p.unlessEqualSkip(uint32_t(SYS_fcntl), 7);
+    p.load(argLow(1));
+    for (const uint32_t command : {uint32_t(F_SETOWN), uint32_t(F_SETOWN_EX), uint32_t(F_SETSIG)}) {
+        p.unlessEqualSkip(command, 1);
+        p.ret(refuse(EPERM));
+    }
     // A file is opened to read only: never to write, make or truncate
     // (Landlock before version 3 lets a file be emptied by opening it to
     // read). openat2's flags lie beyond the filter's reach: it is refused,

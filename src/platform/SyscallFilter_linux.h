@@ -3,9 +3,11 @@
 // the kernel has Landlock: opening a file to write, make or truncate it;
 // whatever changes a file or folder without opening it (making, removing,
 // renaming, linking, truncating by name, mode, owner, times, extended
-// attributes, flags by control call); running a program; opening a
-// socket; signals to any process but itself; tracing or reading another
-// process, or the user's keys; io_uring, which would carry out the calls
+// attributes, flags by control call); running a program, or starting a
+// process (threads only); giving up its end with its parent; opening a
+// socket; signals to any process but itself (also on a descriptor's
+// events); setting another process's resource limits; tracing or reading
+// another process, or the user's keys; io_uring, which would carry out the calls
 // refused here without the filter seeing them; and mounting. A call of
 // another architecture ends the process.
 

@@ -51,6 +51,11 @@ void peek()
         add("remove", outcome(::unlink(path)));
     if (const char* path = std::getenv("SWEEP_PEEK_CHMOD"))
         add("chmod", outcome(::chmod(path, 0777)));
+    if (const char* pid = std::getenv("SWEEP_PEEK_PRLIMIT")) {
+        // Lowers another process's limit on open files.
+        const struct rlimit few {16, 16};
+        add("prlimit", outcome(::prlimit(pid_t(std::atoi(pid)), RLIMIT_NOFILE, &few, nullptr)));
+    }
     struct rlimit as {};
     ::getrlimit(RLIMIT_AS, &as);
     at += std::snprintf(line + at, sizeof(line) - size_t(at), "limit=%llu\n",

@@ -69,6 +69,7 @@ private slots:
     void regularFiles();
     void specialFilesAreRefusedAtOnce();
     void streamingOpenTakesRegularFilesOnly();
+    void fifoWithAWriterIsNeverOpened();
     void procFilesReportNoSize();
     void growingFileStaysWithinTheCap();
     void readsRelativeToAFolder();
@@ -166,6 +167,45 @@ void TestBoundedRead::streamingOpenTakesRegularFilesOnly()
         return answers;
     });
     QCOMPARE(answers, QByteArray("-;-;-;-;abc;abc;"));
+}
+
+// A FIFO a program of the user's writes to (waiting, in its open, for a
+// reader): no road opens it, for the writer would be let through and then
+// ended by SIGPIPE at its next write once the reader closed. The writer
+// is still waiting afterwards.
+void TestBoundedRead::fifoWithAWriterIsNeverOpened()
+{
+    FixtureHome home;
+    const QString folder = home.makeDir(QStringLiteral("pipes"));
+    const QString fifo = folder + QStringLiteral("/feed.png");
+    const QByteArray native = QFile::encodeName(fifo);
+    QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    std::atomic<bool> through{false};
+    std::thread writer([&] {
+        const int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC);
+        through = true;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    // The writer waits in its open.
+    QTest::qWait(150);
+    QVERIFY(!through);
+
+    QCOMPARE(Platform::readBoundedFile(fifo, options(64, true)).status, FileReadStatus::notRegular);
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(dir >= 0);
+    QCOMPARE(Platform::readBoundedFileAt(dir, "feed.png", options(64, true)).status, FileReadStatus::notRegular);
+    ::close(dir);
+    QCOMPARE(Platform::openRegularFd(fifo), -1);
+    QTest::qWait(100);
+    const bool letThrough = through;
+
+    // The writer goes on its way.
+    const int reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (reader >= 0)
+        ::close(reader);
+    QVERIFY2(!letThrough, "the FIFO was opened: its writer was let through");
 }
 
 // Files of /proc say they hold nothing; they are read to their end, and a

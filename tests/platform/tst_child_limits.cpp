@@ -19,13 +19,16 @@
 #include <cstring>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <netinet/in.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -39,7 +42,7 @@ constexpr rlim_t inf = RLIM_INFINITY;
 enum class Act {
     writeFile, truncateByName, openTruncating, removeFile, makeFile, makeFolder, removeFolder, renameFile, linkFile,
     symlinkFile, makeFifo, openReadableTruncating, readHomeFile, listHomeFolder, makeInReadable, changeMode, changeModeOfHanded, changeTimes,
-    setAttribute, runProgram, signalParent, traceParent, connectTcp, connectPath,
+    setAttribute, runProgram, signalParent, traceParent, limitParent, signalByDescriptor, outliveParent, useRootsRights, makeProcess, connectTcp, connectPath,
     // What the child may still do.
     readHanded, readReadable, readSystemFont,
 };
@@ -109,6 +112,49 @@ int act(Act a, const QByteArray& home, const QByteArray& readable, int handed, i
         if (r == 0)
             ::ptrace(PTRACE_DETACH, ::getppid(), nullptr, nullptr);
         return int(r);
+    }
+    case Act::limitParent: {
+        // Its parent's limit on open files, set to what it is (lowered, a
+        // processor-time limit would end it).
+        struct rlimit now {};
+        if (::prlimit(::getppid(), RLIMIT_NOFILE, nullptr, &now) != 0)
+            return -1;
+        return ::prlimit(::getppid(), RLIMIT_NOFILE, &now, nullptr);
+    }
+    case Act::signalByDescriptor: {
+        // Its parent named to get a signal when the pipe can be read.
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return -1;
+        const int r = ::fcntl(fds[0], F_SETOWN, ::getppid());
+        const int error = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        errno = error;
+        return r;
+    }
+    case Act::outliveParent: return ::prctl(PR_SET_PDEATHSIG, 0, 0, 0, 0);
+    case Act::makeProcess: {
+        // A process of its own (a thread is not one).
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        if (child > 0)
+            ::waitpid(child, nullptr, 0);
+        return child < 0 ? -1 : 0;
+    }
+    case Act::useRootsRights: {
+        // Any capability still in effect or to be taken up again.
+        __user_cap_header_struct header{};
+        header.version = _LINUX_CAPABILITY_VERSION_3;
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return -1;
+        if ((data[0].effective | data[1].effective | data[0].permitted | data[1].permitted) == 0) {
+            errno = EPERM;
+            return -1;
+        }
+        return 0;
     }
     case Act::connectTcp: {
         const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -288,6 +334,11 @@ void TestChildLimits::confinedChildIsRefused_data()
         {"run a program", Act::runProgram, Needs::either, true},
         {"signal its parent", Act::signalParent, Needs::signal, true},
         {"trace its parent", Act::traceParent, Needs::either, true},
+        {"set its parent's limits", Act::limitParent, Needs::filter, true},
+        {"have its parent signalled by a descriptor", Act::signalByDescriptor, Needs::filter, true},
+        {"give up ending with its parent", Act::outliveParent, Needs::filter, true},
+        {"use root's rights", Act::useRootsRights, Needs::nothing, true},
+        {"start a process of its own", Act::makeProcess, Needs::filter, true},
         {"connect over TCP", Act::connectTcp, Needs::tcp, true},
         {"connect to a path socket", Act::connectPath, Needs::filter, true},
         {"read the file it was handed", Act::readHanded, Needs::nothing, false},

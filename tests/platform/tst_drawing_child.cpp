@@ -106,6 +106,7 @@ private slots:
     void outOfMemoryUnderTheUsersLimit_data();
     void outOfMemoryUnderTheUsersLimit();
     void picturesDrawAsUnconfined();
+    void helperLeavesOtherProcessesAlone();
 };
 
 void TestDrawingChild::helperIsRefusedWhatItWasNotHanded_data()
@@ -255,6 +256,41 @@ void TestDrawingChild::picturesDrawAsUnconfined()
     QCOMPARE(confined.count('\n'), files.size());
     QVERIFY2(!confined.contains("null"), confined.constData());
     QCOMPARE(confined, unconfined);
+}
+
+// Another process of the user's (the program, an editor) keeps its limits:
+// the helper may set its own only (one lowered far enough ends a process,
+// as a processor-time limit below what it has used does).
+void TestDrawingChild::helperLeavesOtherProcessesAlone()
+{
+    FixtureHome home;
+    QVERIFY(home.isValid());
+    const QString pdf = home.makeFileWithContent(QStringLiteral("scan.pdf"), textPdf());
+    QProcess other;
+    other.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+    QVERIFY(other.waitForStarted());
+    const QString limits = QStringLiteral("/proc/%1/limits").arg(other.processId());
+    const auto openFiles = [&limits] {
+        QFile file(limits);
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("Max open files"))
+                return line.simplified();
+        }
+        return QByteArray();
+    };
+    const QByteArray before = openFiles();
+    QVERIFY(!before.isEmpty());
+    const HelperRun run = runHelper(pdf, {}, {{QStringLiteral("SWEEP_PEEK_PRLIMIT"), QString::number(other.processId())}});
+    const QByteArray after = openFiles();
+    other.kill();
+    other.waitForFinished();
+    QVERIFY(run.finished);
+    QCOMPARE(run.peeked.value("prlimit"), QByteArray::number(EPERM));
+    QCOMPARE(after, before);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(isPage(run.page));
 }
 
 QTEST_GUILESS_MAIN(TestDrawingChild)
