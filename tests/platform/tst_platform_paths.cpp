@@ -624,7 +624,10 @@ private slots:
         UserDefaults::startReading();
         QTRY_VERIFY(UserDefaults::isKept());
         UserDefaults::queueStringList(key, {QStringLiteral("lost")});
-        QCOMPARE(UserDefaults::keptStringList(key)->list, std::optional<QStringList>(QStringList{QStringLiteral("lost")}));
+        // Kept at once; the writer may already have failed and put back
+        // what the store holds (nothing) by the time this looks.
+        const std::optional<QStringList> meanwhile = UserDefaults::keptStringList(key)->list;
+        QVERIFY(!meanwhile || *meanwhile == QStringList{QStringLiteral("lost")});
         UserDefaults::waitForQueuedWrites();
         QVERIFY(!UserDefaults::keptStringList(key)->list);
 
