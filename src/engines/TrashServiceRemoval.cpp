@@ -62,7 +62,7 @@ RecordState lookAtRecord(int folderFd, const QByteArray& name, OwnedFd& fd)
     // The program's records hold one name: nothing larger is one.
     if (!S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid() || seen.st_size > kMaxName)
         return RecordState::foreign;
-    fd.reset(::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    fd.reset(Platform::openRegularAt(folderFd, name.constData(), false));
     struct stat own;
     if (!fd.valid() || ::fstat(fd.get(), &own) != 0 || !S_ISREG(own.st_mode) || own.st_uid != ::geteuid()
         || own.st_size > kMaxName) {

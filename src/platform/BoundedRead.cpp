@@ -33,6 +33,17 @@ FileRead openFailure(int error)
 
 constexpr int readFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
+FileRead readAndClose(int fd, const BoundedReadOptions& options)
+{
+    if (fd < 0)
+        return openFailure(errno);
+    FileRead read = readBoundedFd(fd, options);
+    ::close(fd);
+    return read;
+}
+
+} // namespace
+
 // Opens `name` (relative to `dirFd`) to read only once it is known to be a
 // regular file: what is there is first taken hold of without being opened
 // (O_PATH), so that a FIFO's writer waiting for a reader is never let
@@ -67,16 +78,6 @@ int openRegularAt(int dirFd, const char* name, bool followLinks)
     return fd;
 }
 
-FileRead readAndClose(int fd, const BoundedReadOptions& options)
-{
-    if (fd < 0)
-        return openFailure(errno);
-    FileRead read = readBoundedFd(fd, options);
-    ::close(fd);
-    return read;
-}
-
-} // namespace
 
 FileRead readBoundedFd(int fd, const BoundedReadOptions& options)
 {

@@ -46,4 +46,11 @@ FileRead readBoundedFd(int fd, const BoundedReadOptions& options);
 // non-blocking; -1 for anything but a regular file. The caller closes it.
 int openRegularFd(const QString& path);
 
+// Opens `name` (relative to `dirFd`; links at its last component followed
+// or not) to read, non-blocking, only when it is a regular file, found so
+// without opening anything else: a FIFO's waiting writer is never let
+// through, a device never opened. -1 with errno set (ELOOP for a link not
+// followed, ENXIO for anything but a regular file). The caller closes it.
+int openRegularAt(int dirFd, const char* name, bool followLinks);
+
 } // namespace Platform

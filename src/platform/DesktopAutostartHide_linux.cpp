@@ -91,8 +91,10 @@ Change hideEntry(const QString& path, const FolderIdentity& listedFolder, const 
         return failed(entryChangedText(path, notDisabled));
     const bool isLink = S_ISLNK(own.st_mode);
 
-    // The content: the entry itself, or what a link of it leads to.
-    const OwnedFd file(::openat(dir.get(), name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (isLink ? 0 : O_NOFOLLOW)));
+    // The content: the entry itself, or what a link of it leads to, read
+    // only when it is a regular file (a FIFO's waiting writer is never let
+    // through, a device never opened).
+    const OwnedFd file(Platform::openRegularAt(dir.get(), name.constData(), isLink));
     struct stat held {};
     if (!file.valid() || ::fstat(file.get(), &held) != 0)
         return failed(QStringLiteral("无法读取自启文件"));

@@ -1,4 +1,5 @@
 #include "update/UpdatePartFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/PathBytes.h"
 
 #include "platform/SystemErrorText.h"
@@ -42,7 +43,9 @@ bool namesFileAt(int dirFd, const char* name, int fd)
 // names the file locked. The lock goes with the descriptor.
 void removeIfUnheld(int dirFd, const char* name)
 {
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Only a regular file is opened: a FIFO of that name and its writer
+    // are left alone.
+    const int fd = Platform::openRegularAt(dirFd, name, false);
     if (fd < 0)
         return;
     struct stat st {};

@@ -21,9 +21,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -464,6 +467,39 @@ private slots:
         QCOMPARE(int(modeOf(entry)), expectedMode);
         if (kind == QLatin1String("link"))
             QCOMPARE(readAll(path(QStringLiteral("private/sync.desktop"))), content);
+    }
+
+    // An entry that is a link, listed while it led to a real entry, now
+    // leads to a FIFO whose writer waits for a reader: disabling it never
+    // opens the FIFO, so the writer (a program of the user's) is neither
+    // let through nor ended by SIGPIPE once the reader goes.
+    void disableNeverOpensAFifoBehindALink()
+    {
+        const QByteArray content = "[Desktop Entry]\nType=Application\nName=Sync\nExec=/usr/bin/sync\n";
+        const QString target = home->makeFileWithContent(QStringLiteral("dotfiles/sync.desktop"), content);
+        const QString entry = autostart(QStringLiteral("sync.desktop"));
+        home->makeSymlink(target, QStringLiteral(".config/autostart/sync.desktop"));
+        const AutostartScanResult r = AutostartScanner::scan();
+        const AutostartItem* listed = itemAt(r, entry);
+        QVERIFY(listed);
+
+        QVERIFY(QFile::remove(target));
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        QProcess writer;
+        writer.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec 3>\"$0\"; echo hello >&3"), target});
+        QVERIFY(writer.waitForStarted());
+        QTest::qWait(100); // the writer waits in its open
+
+        const AutostartActionResult disabled = AutostartScanner::disable(*listed);
+        QVERIFY(!disabled.ok);
+        QVERIFY2(!writer.waitForFinished(300), "the FIFO was opened: its writer was let through");
+        QVERIFY(QFileInfo(entry).isSymLink());
+
+        // Let the writer go.
+        const int reader = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        QVERIFY(writer.waitForFinished(5000));
+        ::close(reader);
     }
 
     void fileWithoutMainGroupIsNoEntry_data()
