@@ -418,7 +418,7 @@ void TstModeActions2::leaveAndReturnMidAction()
             ports.move = [hold, acted](const QStringList& paths) {
                 hold.wait();
                 acted->ref();
-                return PrivacyService::MoveResult{.ok = static_cast<int>(paths.size()), .fail = 0};
+                return PrivacyService::MoveResult{.ok = static_cast<int>(paths.size()), .fail = 0, .failures = {}};
             };
             return new PrivacyTabView(context, ports);
         });

@@ -1229,7 +1229,8 @@ void TstSweepScreens::whiteListPane()
 {
     // The real store, in the fixture home's settings, once they are read.
     QVERIFY(SweepTest::waitFor([] { return WhiteListPorts::defaultList()().has_value(); }));
-    for (const QString& entry : *WhiteListPorts::defaultList()())
+    const std::optional<QStringList> stored = WhiteListPorts::defaultList()();
+    for (const QString& entry : *stored)
         WhiteListPorts::defaultRemove()(entry);
     WhiteListPane pane;
     showScreen(&pane);
