@@ -3,9 +3,8 @@
 // outside them, as plain functions whose defaults are the real engines.
 // Tests replace single members with fakes.
 //
-// Threads: the scans and the one-click actions run on pool threads; the
-// privacy move runs on the GUI thread (it renames inside the home folder
-// and is quick); the whitelist ports are called on the GUI thread and use
+// Threads: the scans, the one-click actions and the privacy move run on
+// pool threads; the whitelist ports are called on the GUI thread and use
 // the settings as kept (read and written on workers).
 
 #include "engines/EngineError.h"
@@ -66,7 +65,8 @@ struct WhiteListPorts {
 
 struct PrivacyPorts {
     std::function<PrivacyScanResult(const Platform::ScanStop&)> scan = defaultScan();
-    // All paths in one call, on the GUI thread, held to what the scan listed.
+    // All paths in one call, on a pool thread as the mode's action, held to
+    // what the scan listed.
     ListedMove<PrivacyService::MoveResult> move = defaultMove();
     DesktopPorts desktop{};
 
