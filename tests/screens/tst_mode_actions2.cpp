@@ -55,6 +55,25 @@ private:
     std::unique_ptr<ScreenTest::ShellWorld> m_world;
 };
 
+// Shows `view` at the size it opens at, taps `mode` and waits for the
+// screen's first listing; null when none came.
+template <typename T>
+T* openListed(ContentView& view, ScanMode mode)
+{
+    view.resize(1080, 760);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return nullptr;
+    view.tapMode(mode);
+    T* screen = nullptr;
+    if (!SweepTest::waitFor([&] {
+            screen = qobject_cast<T*>(view.screenHost()->currentScreen());
+            return screen && screen->result().has_value() && !screen->isLoading();
+        }))
+        return nullptr;
+    return screen;
+}
+
 void TstModeActions2::init()
 {
     m_world = std::make_unique<ScreenTest::ShellWorld>();
@@ -87,15 +106,8 @@ void TstModeActions2::confirmationGoesWithTheListing()
         return new InstalledAppsTabView(context, ports);
     });
     ContentView view;
-    view.resize(1080, 760);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.tapMode(ScanMode::installedApps);
-    InstalledAppsTabView* screen = nullptr;
-    QVERIFY(SweepTest::waitFor([&] {
-        screen = qobject_cast<InstalledAppsTabView*>(view.screenHost()->currentScreen());
-        return screen && screen->result().has_value() && !screen->isLoading();
-    }));
+    InstalledAppsTabView* screen = openListed<InstalledAppsTabView>(view, ScanMode::installedApps);
+    QVERIFY(screen);
     screen->model().toggle(0);
     QCOMPARE(screen->model().tickedCount(), 1);
 
@@ -163,15 +175,8 @@ void TstModeActions2::foldersConfirmationGoesWithTheListing()
         return new LargeFoldersTabView(context, ports);
     });
     ContentView view;
-    view.resize(1080, 760);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.tapMode(ScanMode::largeFolders);
-    LargeFoldersTabView* screen = nullptr;
-    QVERIFY(SweepTest::waitFor([&] {
-        screen = qobject_cast<LargeFoldersTabView*>(view.screenHost()->currentScreen());
-        return screen && screen->result().has_value() && !screen->isLoading();
-    }));
+    LargeFoldersTabView* screen = openListed<LargeFoldersTabView>(view, ScanMode::largeFolders);
+    QVERIFY(screen);
     screen->model().toggle(0);
     screen->load();
     QVERIFY(screen->isLoading());
