@@ -1,5 +1,7 @@
 #include "FixtureHome.h"
 
+#include "platform/UserDefaults.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +71,10 @@ FixtureHome::FixtureHome()
 
 FixtureHome::~FixtureHome()
 {
+    // A change of the settings queued while the fixture was home is
+    // written to its store there, in the background: it lands before the
+    // fixture goes (it would make the folder again after it).
+    Platform::UserDefaults::waitForQueuedWrites();
     restoreEnv("HOME", m_oldHome, m_hadHome);
     restoreEnv("XDG_DATA_HOME", m_oldData, m_hadData);
     restoreEnv("XDG_CONFIG_HOME", m_oldConfig, m_hadConfig);
