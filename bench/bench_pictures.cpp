@@ -254,14 +254,19 @@ int sideBySide(const QString& folder)
         if (!writeFile(path, file.second))
             return over + 1;
         const double inProcess = medianMs(runs, [&] { decodeInProcess(path, Platform::Pictures::previewCaps(2400)); });
+        // Timed only when the helper drew the picture every time: one that
+        // fails fast would read as quick.
+        bool drawn = true;
         const double inHelper = medianMs(runs, [&] {
             const int fd = Platform::openRegularFd(path);
-            Platform::Pictures::decodePreview(fd, path, 2400);
+            const Platform::Pictures::Shown shown = Platform::Pictures::decodePreview(fd, path, 2400);
+            drawn = drawn && shown.end == Platform::Pictures::End::answered
+                && shown.picture.status == Platform::Pictures::Status::picture && !shown.picture.image.isNull();
             ::close(fd);
         });
-        std::printf("%-46s %8.1f ms in process, %8.1f ms in the helper (+%.1f ms)\n", name, inProcess, inHelper,
-                    inHelper - inProcess);
-        if (inHelper > inProcess + 50)
+        std::printf("%-46s %8.1f ms in process, %8.1f ms in the helper (+%.1f ms)%s\n", name, inProcess, inHelper,
+                    inHelper - inProcess, drawn ? "" : "  the helper drew no picture: no measurement");
+        if (!drawn || inHelper > inProcess + 50)
             ++over;
     }
     return over;
